@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QSettings>
+#include <QString>
+
+#include <memory>
+
+namespace core {
+
+// What belongs to one installation rather than to the database: the database
+// password, the stamping provider's addresses, support contacts, the
+// remote-assistance command, the fallback mail account. One file, `Vorlim.ini`,
+// beside BaseDeDatos.ini in the installation folder.
+class InstallSettings {
+public:
+    explicit InstallSettings(const QString& installDir);
+
+    static QString fileName() { return QStringLiteral("Vorlim.ini"); }
+    QString filePath() const;
+
+    // The database password (for a PostgreSQL server; an SQLite file has none).
+    // The shipped installation carries "qid507".
+    QString databasePassword() const;
+
+    // The base addresses (scheme and host) of the stamping provider's services.
+    QString stampingAddress33() const;
+    QString stampingAddress32() const;
+    QString providerBuiltAddress() const;
+    QString stampingCaFile() const;
+    bool stampingAllowPlainHttp() const;
+
+    QString supportEmail() const;
+    QString supportPhones() const;
+    QString remoteAssistanceCommand() const;
+    QString makerWebAddress() const;
+
+    QString fallbackMailSender() const;
+    QString fallbackMailServer() const;
+    QString fallbackMailUser() const;
+    QString fallbackMailPassword() const; // decrypted
+
+    QString value(const QString& key, const QString& fallback = {}) const;
+    void setValue(const QString& key, const QString& value);
+
+    // Writes the file with its shipped values where it does not exist yet.
+    static void writeDefaultsIfMissing(const QString& installDir);
+
+private:
+    QString m_dir;
+    std::unique_ptr<QSettings> m_settings;
+};
+
+} // namespace core

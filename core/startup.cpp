@@ -1,0 +1,103 @@
+#include "core/startup.h"
+
+#include "platform/clock.h"
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "platform/errors.h"
+#include "platform/logging.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace core {
+
+QString msgSinBaseDeDatos()
+{
+    return QStringLiteral(
+        "No ha sido posible accesar la base de datos, por favor checa la configuración de red, gracias");
+}
+
+QString cnnName()
+{
+    return QStringLiteral("Cnn");
+}
+
+QString cnn2Name()
+{
+    return QStringLiteral("Cnn2");
+}
+
+QString readIniFirstLine(const QString& installDir, bool* ok)
+{
+    *ok = false;
+    QFile f(QDir(installDir).filePath(QStringLiteral("BaseDeDatos.ini")));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QString line = QString::fromUtf8(f.readLine());
+    if (line.endsWith(u'\n'))
+        line.chop(1);
+    if (line.endsWith(u'\r'))
+        line.chop(1);
+    *ok = !line.isEmpty();
+    return line;
+}
+
+Connections openConnections(const QString& installDir, const QString& databasePassword)
+{
+    const vt::db::ConnectionSpec local = vt::db::localSpec(installDir);
+    Connections c;
+    try {
+        c.cnn = vt::db::open(local, cnnName());
+        c.cnn2 = vt::db::open(local, cnn2Name());
+    } catch (const vt::DbError& e) {
+        qCWarning(lcCore) << "local database:" << e.text();
+        throw vt::BusinessError(
+            QStringLiteral("No se pudo abrir la base de datos local de la instalación (%1), gracias").arg(local.sqliteFile));
+    }
+    bool ok = false;
+    const QString line = readIniFirstLine(installDir, &ok);
+    if (!ok) {
+        qCWarning(lcCore) << "BaseDeDatos.ini is missing or its first line is empty";
+        throw vt::BusinessError(msgSinBaseDeDatos());
+    }
+    const vt::db::ConnectionSpec shared = vt::db::specFromIniLine(line, databasePassword);
+    c.cnn = QSqlDatabase();
+    try {
+        c.cnn = vt::db::open(shared, cnnName());
+        // A file that opens but is not the store's database fails here, not later.
+        vt::db::Query(c.cnn, QStringLiteral("SELECT count(*) FROM tbl_app_configuracion")).scalar();
+    } catch (const vt::DbError& e) {
+        qCWarning(lcCore) << "shared database" << vt::db::describe(shared) << ":" << e.text();
+        c.cnn = QSqlDatabase();
+        vt::db::close(cnnName());
+        throw vt::BusinessError(msgSinBaseDeDatos());
+    }
+    return c;
+}
+
+bool writeClosingSnapshot(const QSqlDatabase& cnn)
+{
+    try {
+        vt::db::Transaction tx(cnn);
+        vt::db::Query pagar(cnn, QStringLiteral("SELECT sum(Saldo) AS TotalPagar FROM TblCtrl_CuentasxPagar"));
+        const vt::Money totalPagar = vt::Money::fromUnits(pagar.scalar().toLongLong());
+        pagar.finish();
+        vt::db::Query cobrar(cnn, QStringLiteral("SELECT sum(Saldo) AS totalcobrar FROM TblCtrl_Credito"));
+        const vt::Money totalCobrar = vt::Money::fromUnits(cobrar.scalar().toLongLong());
+        cobrar.finish();
+        vt::db::Query add(cnn, QStringLiteral("INSERT INTO Tbl_Hist_CuentasXPagarXCobrar (Fecha, SaldoXPagar, "
+                                              "SaldoXCobrar) VALUES (:f, :p, :c)"));
+        add.bind(QStringLiteral("f"), vt::clock::now())
+            .bind(QStringLiteral("p"), totalPagar)
+            .bind(QStringLiteral("c"), totalCobrar)
+            .exec();
+        tx.commit();
+        return true;
+    } catch (const vt::DbError& e) {
+        qCWarning(lcCore) << "closing snapshot not written:" << e.text();
+        return false;
+    }
+}
+
+} // namespace core

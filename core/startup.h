@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+namespace core {
+
+// The message of a failed start: the database could not be reached.
+QString msgSinBaseDeDatos();
+
+// The program's two connections: Cnn to the shared database named by the first
+// line of BaseDeDatos.ini, Cnn2 to the local installation's own file.
+struct Connections {
+    QSqlDatabase cnn;
+    QSqlDatabase cnn2;
+};
+
+// Names under which the two connections are registered.
+QString cnnName();
+QString cnn2Name();
+
+// Opens both connections as the program starts: both on the local file, then the
+// first line of BaseDeDatos.ini is read and Cnn re-pointed there. Throws
+// vt::BusinessError with msgSinBaseDeDatos() when the ini is missing or empty or
+// the shared database cannot be opened; with another text when the local file
+// itself cannot be opened.
+Connections openConnections(const QString& installDir, const QString& databasePassword);
+
+// The first line of BaseDeDatos.ini, used as it stands; nullopt-like empty string
+// with ok=false when the file is missing or its first line empty.
+QString readIniFirstLine(const QString& installDir, bool* ok);
+
+// The closing snapshot of payables and receivables: one row in
+// Tbl_Hist_CuentasXPagarXCobrar dated now, 0 for an empty side. Failures are
+// logged and swallowed: the program closes all the same.
+bool writeClosingSnapshot(const QSqlDatabase& cnn);
+
+} // namespace core

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+namespace vt::db {
+
+// The few places where the two engines need different SQL. Each returns a piece
+// of statement text for a column (an identifier the program chose) and a named
+// parameter; values always stay bound.
+class Dialect {
+public:
+    explicit Dialect(const QSqlDatabase& db);
+
+    // column = :param, case-blind on all of Unicode.
+    QString equalsCi(const QString& column, const QString& param) const;
+    // column LIKE :param, case-blind on all of Unicode (% and _ as wild cards).
+    QString likeCi(const QString& column, const QString& param) const;
+    // The same with '\' escaping % and _ in the bound value (see escapeLike).
+    QString likeCiEscaped(const QString& column, const QString& param) const;
+    // Cast of an expression to text.
+    QString toText(const QString& expr) const;
+
+    bool isSqlite() const { return m_sqlite; }
+
+private:
+    bool m_sqlite;
+};
+
+// A user's text made literal inside a like pattern (for likeCiEscaped).
+QString escapeLike(const QString& text);
+
+} // namespace vt::db

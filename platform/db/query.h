@@ -1,0 +1,72 @@
+#pragma once
+
+#include "platform/money.h"
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+namespace vt::db {
+
+// A prepared statement with named parameters (:name) whose failures throw
+// DbError. Values are bound in the stored forms of both engines: Money as its
+// count of ten-thousandths, a moment as "yyyy-MM-dd HH:mm:ss", a flag as 0/1.
+class Query {
+public:
+    Query(const QSqlDatabase& db, const QString& sql);
+
+    Query& bind(const QString& name, const QVariant& value);
+    Query& bind(const QString& name, const QString& value) { return bind(name, QVariant(value)); }
+    Query& bind(const QString& name, const char16_t* value) { return bind(name, QVariant(QString::fromUtf16(value))); }
+    Query& bind(const QString& name, int value) { return bind(name, QVariant(value)); }
+    Query& bind(const QString& name, qint64 value) { return bind(name, QVariant(value)); }
+    Query& bind(const QString& name, double value) { return bind(name, QVariant(value)); }
+    Query& bind(const QString& name, bool value) { return bind(name, QVariant(value ? 1 : 0)); }
+    Query& bind(const QString& name, Money value) { return bind(name, QVariant(value.units())); }
+    Query& bind(const QString& name, const QDateTime& value);
+    Query& bind(const QString& name, const QDate& value);
+    // SQL NULL.
+    Query& bindNull(const QString& name);
+
+    // Runs the statement; returns *this so a caller can chain next().
+    Query& exec();
+    bool next() { return m_q.next(); }
+    // Runs and returns the first column of the first row (null when no row).
+    QVariant scalar();
+    // Runs an INSERT … RETURNING Id and gives the new id.
+    qint64 insertReturningId();
+    int rowsAffected() const { return m_q.numRowsAffected(); }
+    // Lets the engine release the statement (needed before COMMIT on SQLite).
+    void finish() { m_q.finish(); }
+
+    QVariant value(const QString& column) const;
+    QVariant value(int index) const { return m_q.value(index); }
+    QString text(const QString& column) const { return value(column).toString(); }
+    qint64 integer(const QString& column) const { return value(column).toLongLong(); }
+    double real(const QString& column) const { return value(column).toDouble(); }
+    bool flag(const QString& column) const { return value(column).toLongLong() != 0; }
+    Money money(const QString& column) const { return Money::fromUnits(value(column).toLongLong()); }
+    QDateTime dateTime(const QString& column) const;
+    bool isNull(const QString& column) const { return value(column).isNull(); }
+
+    QSqlQuery& raw() { return m_q; }
+
+private:
+    QSqlQuery m_q;
+    QString m_sql;
+};
+
+// Text of a moment as both engines store and compare it.
+QString toDbText(const QDateTime& moment);
+// A moment read back from either engine (text on SQLite, a timestamp on PostgreSQL).
+QDateTime fromDbValue(const QVariant& value);
+// The date-range convention: the first day at 00:00:00 and the last at 23:59:59.
+QString rangeStart(const QDate& day);
+QString rangeEnd(const QDate& day);
+
+// Runs one statement without parameters (DDL, BEGIN…); throws DbError.
+void execRaw(const QSqlDatabase& db, const QString& sql);
+
+} // namespace vt::db

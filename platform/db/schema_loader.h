@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/db/connection.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace vt::db {
+
+// Makes the empty database of the store from the files of db/ (the schema of the
+// engine, the fixed rows, the tax authority's catalogues) and gives user 1 its
+// password. It refuses to touch a database that already exists: an SQLite file
+// that is there, or a PostgreSQL database that holds any table. An SQLite file is
+// built under a temporary name and renamed at the end, so a failed run leaves
+// nothing behind.
+struct InitOptions {
+    QString schemaDir;       // the db/ folder
+    QString adminPassword;   // user 1's password (stored hashed)
+    bool loadSatCatalogues = true;
+    std::function<void(const QString&)> progress; // optional step texts
+};
+
+void createDatabase(const ConnectionSpec& spec, const InitOptions& options);
+
+// Whether the database already exists (see above).
+bool databaseExists(const ConnectionSpec& spec);
+
+// Statements of a .sql file of db/: each ends with ';' at the end of a line;
+// whole-line '--' comments are dropped.
+QStringList splitStatements(const QString& sqlText);
+
+// RFC 4180 rows of a CSV text (the first row is the header).
+QList<QStringList> parseCsv(const QString& text);
+
+// The db/ folder of the source tree or of an installation: $VORLIM_DB_DIR, else
+// next to the program, else the source tree the program was built from.
+QString defaultSchemaDir();
+
+} // namespace vt::db

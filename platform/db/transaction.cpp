@@ -1,0 +1,70 @@
+#include "platform/db/transaction.h"
+
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
+#include "platform/errors.h"
+#include "platform/logging.h"
+
+#include <QHash>
+#include <QSqlQuery>
+
+namespace vt::db {
+namespace {
+QHash<QString, int>& depths()
+{
+    static QHash<QString, int> d;
+    return d;
+}
+// Connections whose open unit of work lost an inner part: it can only roll back.
+QHash<QString, bool>& doomed()
+{
+    static QHash<QString, bool> d;
+    return d;
+}
+} // namespace
+
+bool inTransaction(const QSqlDatabase& db)
+{
+    return depths().value(db.connectionName()) > 0;
+}
+
+Transaction::Transaction(const QSqlDatabase& db)
+    : m_db(db)
+{
+    int& depth = depths()[db.connectionName()];
+    if (depth == 0) {
+        execRaw(db, engineOf(db) == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+        m_outer = true;
+    }
+    ++depth;
+}
+
+Transaction::~Transaction()
+{
+    if (!m_done) {
+        --depths()[m_db.connectionName()];
+        if (!m_outer)
+            doomed()[m_db.connectionName()] = true;
+        if (m_outer) {
+            doomed().remove(m_db.connectionName());
+            QSqlQuery q(m_db);
+            if (!q.exec(QStringLiteral("ROLLBACK")))
+                qCWarning(lcDb) << "rollback failed on" << m_db.connectionName();
+        }
+    }
+}
+
+void Transaction::commit()
+{
+    if (m_done)
+        return;
+    if (m_outer) {
+        if (doomed().value(m_db.connectionName()))
+            throw DbError(QStringLiteral("an inner unit of work failed; nothing was written"));
+        execRaw(m_db, QStringLiteral("COMMIT"));
+    }
+    m_done = true;
+    --depths()[m_db.connectionName()];
+}
+
+} // namespace vt::db
