@@ -1041,7 +1041,8 @@ CREATE INDEX ix_tblrel_permisos_usuario_modulo ON tblrel_permisos (Usuario, Modu
 
 -- Company data for printed documents and invoice issuers: one row, one column per setting of
 -- tbl_app_configuracion (2-9, 15, 16, 140-146). Contacto5 is the place of issue (setting 9).
--- No setting feeds Mensaje to Mensaje5: they are empty texts kept for the templates that name them.
+-- No setting feeds Mensaje and Mensaje1 to Mensaje5: they are empty texts kept for the templates that
+-- name them.
 CREATE VIEW View_App_Datos AS
 SELECT
     COALESCE((SELECT c.Valor FROM tbl_app_configuracion c WHERE c.Id = 2), '') AS NombreEmpresa,
@@ -1062,6 +1063,7 @@ SELECT
     COALESCE((SELECT c.Valor FROM tbl_app_configuracion c WHERE c.Id = 145), '') AS Municipio,
     COALESCE((SELECT c.Valor FROM tbl_app_configuracion c WHERE c.Id = 146), '') AS Regimen,
     CAST('' AS VARCHAR(250)) AS Mensaje,
+    CAST('' AS VARCHAR(250)) AS Mensaje1,
     CAST('' AS VARCHAR(250)) AS Mensaje2,
     CAST('' AS VARCHAR(250)) AS Mensaje3,
     CAST('' AS VARCHAR(250)) AS Mensaje4,

@@ -886,7 +886,7 @@ CREATE INDEX ix_tbl_app_movimientospasivos_pasivo ON tbl_app_movimientospasivos 
 
 -- SAT product/service keys (c_ClaveProdServ).
 CREATE TABLE Tbl_SAT_ClavesProductosYServicios (
-    ClaveProdServ TEXT COLLATE NOCASE NOT NULL PRIMARY KEY,
+    ClaveProdServ TEXT NOT NULL PRIMARY KEY,
     Descripcion   TEXT
 );
 
@@ -906,7 +906,7 @@ CREATE INDEX ix_tbl_sat_clasif_clavesproductosyservicios_cve_clase ON Tbl_SAT_Cl
 
 -- SAT unit keys (c_ClaveUnidad).
 CREATE TABLE Tbl_SAT_Unidades (
-    ClaveUnidad TEXT COLLATE NOCASE NOT NULL PRIMARY KEY,
+    ClaveUnidad TEXT NOT NULL PRIMARY KEY,
     Nombre      TEXT,
     Simbolo     TEXT,
     Descripcion TEXT
@@ -1040,7 +1040,8 @@ CREATE INDEX ix_tblrel_permisos_usuario_modulo ON tblrel_permisos (Usuario, Modu
 
 -- Company data for printed documents and invoice issuers: one row, one column per setting of
 -- tbl_app_configuracion (2-9, 15, 16, 140-146). Contacto5 is the place of issue (setting 9).
--- No setting feeds Mensaje to Mensaje5: they are empty texts kept for the templates that name them.
+-- No setting feeds Mensaje and Mensaje1 to Mensaje5: they are empty texts kept for the templates that
+-- name them.
 CREATE VIEW View_App_Datos AS
 SELECT
     COALESCE((SELECT c.Valor FROM tbl_app_configuracion c WHERE c.Id = 2), '') AS NombreEmpresa,
@@ -1061,6 +1062,7 @@ SELECT
     COALESCE((SELECT c.Valor FROM tbl_app_configuracion c WHERE c.Id = 145), '') AS Municipio,
     COALESCE((SELECT c.Valor FROM tbl_app_configuracion c WHERE c.Id = 146), '') AS Regimen,
     CAST('' AS VARCHAR(250)) AS Mensaje,
+    CAST('' AS VARCHAR(250)) AS Mensaje1,
     CAST('' AS VARCHAR(250)) AS Mensaje2,
     CAST('' AS VARCHAR(250)) AS Mensaje3,
     CAST('' AS VARCHAR(250)) AS Mensaje4,
