@@ -18,7 +18,8 @@ struct Entry {
     int id;
     ConfigConn conn;
     Form form;
-    std::variant<QString ConfigCache::*, int ConfigCache::*, bool ConfigCache::*, double ConfigCache::*> field;
+    std::variant<QString ConfigCache::*, int ConfigCache::*, bool ConfigCache::*, double ConfigCache::*>
+        field;
 };
 
 using C = ConfigCache;
@@ -76,16 +77,14 @@ const Entry kRegistry[] = {
     {162, S, Form::Flag, &C::ConfCnn2015},
 };
 
-const Entry* find(int id)
-{
+const Entry* find(int id) {
     for (const Entry& e : kRegistry)
         if (e.id == id)
             return &e;
     return nullptr;
 }
 
-int toWhole(int id, const QString& v)
-{
+int toWhole(int id, const QString& v) {
     bool ok = false;
     const int n = v.trimmed().toInt(&ok);
     if (!ok && !v.trimmed().isEmpty())
@@ -93,8 +92,7 @@ int toWhole(int id, const QString& v)
     return ok ? n : 0;
 }
 
-double toReal(int id, const QString& v)
-{
+double toReal(int id, const QString& v) {
     bool ok = false;
     double d = QLocale().toDouble(v.trimmed(), &ok);
     if (!ok)
@@ -104,8 +102,7 @@ double toReal(int id, const QString& v)
     return ok ? d : 0.0;
 }
 
-void apply(ConfigCache& cache, const Entry& e, const QString& v)
-{
+void apply(ConfigCache& cache, const Entry& e, const QString& v) {
     switch (e.form) {
     case Form::Text:
         cache.*std::get<QString C::*>(e.field) = v;
@@ -129,8 +126,7 @@ void apply(ConfigCache& cache, const Entry& e, const QString& v)
     }
 }
 
-void loadFrom(ConfigCache& cache, const QSqlDatabase& db, ConfigConn conn, const Secrets& secrets)
-{
+void loadFrom(ConfigCache& cache, const QSqlDatabase& db, ConfigConn conn, const Secrets& secrets) {
     vt::db::Query q(db, QStringLiteral("SELECT Id, Valor FROM tbl_app_configuracion"));
     q.exec();
     while (q.next()) {
@@ -153,39 +149,35 @@ void loadFrom(ConfigCache& cache, const QSqlDatabase& db, ConfigConn conn, const
 
 } // namespace
 
-ConfigConn connectionOf(int id)
-{
+ConfigConn connectionOf(int id) {
     const Entry* e = find(id);
     return e ? e->conn : ConfigConn::Shared;
 }
 
-bool isSecretSetting(int id)
-{
+bool isSecretSetting(int id) {
     return id == setting::PasswordProveedor || id == setting::PasswordLlave || id == 156;
 }
 
-void applySetting(ConfigCache& cache, int id, const QString& value)
-{
+void applySetting(ConfigCache& cache, int id, const QString& value) {
     if (const Entry* e = find(id))
         apply(cache, *e, value);
 }
 
-void loadConfig(ConfigCache& cache, const QSqlDatabase& cnn, const QSqlDatabase& cnn2, const QString& installDir)
-{
+void loadConfig(ConfigCache& cache, const QSqlDatabase& cnn, const QSqlDatabase& cnn2,
+                const QString& installDir) {
     const Secrets secrets(installDir);
     loadFrom(cache, cnn, ConfigConn::Shared, secrets);
     loadFrom(cache, cnn2, ConfigConn::Local, secrets);
 }
 
-QString readSetting(const QSqlDatabase& db, int id, const QString& installDir)
-{
+QString readSetting(const QSqlDatabase& db, int id, const QString& installDir) {
     vt::db::Query q(db, QStringLiteral("SELECT Valor FROM tbl_app_configuracion WHERE Id = :id"));
     const QString v = q.bind(QStringLiteral("id"), id).scalar().toString();
     return isSecretSetting(id) ? Secrets(installDir).reveal(v) : v;
 }
 
-void writeSetting(ConfigCache& cache, const QSqlDatabase& db, int id, const QString& value, const QString& installDir)
-{
+void writeSetting(ConfigCache& cache, const QSqlDatabase& db, int id, const QString& value,
+                  const QString& installDir) {
     const QString stored = isSecretSetting(id) ? Secrets(installDir).protect(value) : value;
     vt::db::Query q(db, QStringLiteral("UPDATE tbl_app_configuracion SET Valor = :v WHERE Id = :id"));
     q.bind(QStringLiteral("v"), stored).bind(QStringLiteral("id"), id).exec();

@@ -68,7 +68,8 @@ bool isSecretSetting(int id);
 // Fills the cache: every registered shared row from `cnn`, then the ticket rows
 // from `cnn2`. Rows of other ids are skipped; a missing row leaves its field at its
 // starting value; a number that is not one loads as 0.
-void loadConfig(ConfigCache& cache, const QSqlDatabase& cnn, const QSqlDatabase& cnn2, const QString& installDir);
+void loadConfig(ConfigCache& cache, const QSqlDatabase& cnn, const QSqlDatabase& cnn2,
+                const QString& installDir);
 
 // The text of one setting, read from its row (decrypted when it is a secret).
 QString readSetting(const QSqlDatabase& db, int id, const QString& installDir);

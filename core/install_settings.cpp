@@ -9,107 +9,88 @@ namespace core {
 
 InstallSettings::InstallSettings(const QString& installDir)
     : m_dir(installDir)
-    , m_settings(std::make_unique<QSettings>(QDir(installDir).filePath(fileName()), QSettings::IniFormat))
-{
-}
+    , m_settings(std::make_unique<QSettings>(QDir(installDir).filePath(fileName()), QSettings::IniFormat)) {}
 
-QString InstallSettings::filePath() const
-{
+QString InstallSettings::filePath() const {
     return QDir(m_dir).filePath(fileName());
 }
 
-QString InstallSettings::value(const QString& key, const QString& fallback) const
-{
+QString InstallSettings::value(const QString& key, const QString& fallback) const {
     return m_settings->value(key, fallback).toString();
 }
 
-void InstallSettings::setValue(const QString& key, const QString& value)
-{
+void InstallSettings::setValue(const QString& key, const QString& value) {
     m_settings->setValue(key, value);
     m_settings->sync();
 }
 
-QString InstallSettings::databasePassword() const
-{
+QString InstallSettings::databasePassword() const {
     return Secrets(m_dir).reveal(value(QStringLiteral("BaseDeDatos/Password"), QStringLiteral("qid507")));
 }
 
-QString InstallSettings::stampingAddress33() const
-{
+QString InstallSettings::stampingAddress33() const {
     return value(QStringLiteral("Timbrado/Direccion33"));
 }
 
-QString InstallSettings::stampingAddress32() const
-{
+QString InstallSettings::stampingAddress32() const {
     return value(QStringLiteral("Timbrado/Direccion32"));
 }
 
-QString InstallSettings::providerBuiltAddress() const
-{
+QString InstallSettings::providerBuiltAddress() const {
     return value(QStringLiteral("Timbrado/DireccionConexionRemota"));
 }
 
-QString InstallSettings::stampingCaFile() const
-{
+QString InstallSettings::stampingCaFile() const {
     return value(QStringLiteral("Timbrado/ArchivoCA"));
 }
 
-bool InstallSettings::stampingAllowPlainHttp() const
-{
+bool InstallSettings::stampingAllowPlainHttp() const {
     return value(QStringLiteral("Timbrado/PermitirHttpSinCifrar")) == u"1";
 }
 
-QString InstallSettings::supportEmail() const
-{
+QString InstallSettings::supportEmail() const {
     return value(QStringLiteral("Soporte/Correo"));
 }
 
-QString InstallSettings::supportPhones() const
-{
+QString InstallSettings::supportPhones() const {
     return value(QStringLiteral("Soporte/Telefonos"));
 }
 
-QString InstallSettings::remoteAssistanceCommand() const
-{
+QString InstallSettings::remoteAssistanceCommand() const {
     return value(QStringLiteral("Soporte/AsistenciaRemota"));
 }
 
-QString InstallSettings::makerWebAddress() const
-{
+QString InstallSettings::makerWebAddress() const {
     return value(QStringLiteral("Soporte/PaginaWeb"));
 }
 
-QString InstallSettings::fallbackMailSender() const
-{
+QString InstallSettings::fallbackMailSender() const {
     return value(QStringLiteral("CorreoAlterno/Remitente"));
 }
 
-QString InstallSettings::fallbackMailServer() const
-{
+QString InstallSettings::fallbackMailServer() const {
     return value(QStringLiteral("CorreoAlterno/Servidor"));
 }
 
-QString InstallSettings::fallbackMailUser() const
-{
+QString InstallSettings::fallbackMailUser() const {
     return value(QStringLiteral("CorreoAlterno/Usuario"));
 }
 
-QString InstallSettings::fallbackMailPassword() const
-{
+QString InstallSettings::fallbackMailPassword() const {
     return Secrets(m_dir).reveal(value(QStringLiteral("CorreoAlterno/Password")));
 }
 
-void InstallSettings::writeDefaultsIfMissing(const QString& installDir)
-{
+void InstallSettings::writeDefaultsIfMissing(const QString& installDir) {
     const QString path = QDir(installDir).filePath(fileName());
     if (QFileInfo::exists(path))
         return;
     QSettings s(path, QSettings::IniFormat);
     s.setValue(QStringLiteral("BaseDeDatos/Password"), QStringLiteral("qid507"));
-    for (const char* key : {"Timbrado/Direccion33", "Timbrado/Direccion32", "Timbrado/DireccionConexionRemota",
-                            "Timbrado/ArchivoCA", "Soporte/Correo", "Soporte/Telefonos", "Soporte/AsistenciaRemota",
-                            "Soporte/PaginaWeb", "CorreoAlterno/Remitente", "CorreoAlterno/Servidor",
-                            "CorreoAlterno/Usuario", "CorreoAlterno/Password"})
+    for (const char* key :
+         {"Timbrado/Direccion33", "Timbrado/Direccion32", "Timbrado/DireccionConexionRemota",
+          "Timbrado/ArchivoCA", "Soporte/Correo", "Soporte/Telefonos", "Soporte/AsistenciaRemota",
+          "Soporte/PaginaWeb", "CorreoAlterno/Remitente", "CorreoAlterno/Servidor", "CorreoAlterno/Usuario",
+          "CorreoAlterno/Password"})
         s.setValue(QLatin1StringView(key), QString());
     s.setValue(QStringLiteral("Timbrado/PermitirHttpSinCifrar"), QStringLiteral("0"));
     s.sync();

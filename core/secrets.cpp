@@ -32,31 +32,27 @@ const QString kUnreadable = QStringLiteral(
 } // namespace
 
 Secrets::Secrets(const QString& installDir)
-    : m_dir(installDir)
-{
-}
+    : m_dir(installDir) {}
 
-bool Secrets::isProtected(const QString& stored)
-{
+bool Secrets::isProtected(const QString& stored) {
     return stored.startsWith(kPrefix);
 }
 
-void Secrets::ensureKeyFile(const QString& installDir)
-{
+void Secrets::ensureKeyFile(const QString& installDir) {
     const QString path = QDir(installDir).filePath(keyFileName());
     if (QFileInfo::exists(path))
         return;
     QByteArray key(kKeyBytes, Qt::Uninitialized);
     if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), kKeyBytes) != 1)
-        throw vt::BusinessError(QStringLiteral("No hay datos aleatorios para crear la clave de la instalación"));
+        throw vt::BusinessError(
+            QStringLiteral("No hay datos aleatorios para crear la clave de la instalación"));
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(key.toBase64()) < 0 || !f.commit())
         throw vt::BusinessError(QStringLiteral("No se pudo crear el archivo de clave %1").arg(path));
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
-QByteArray Secrets::key() const
-{
+QByteArray Secrets::key() const {
     QFile f(QDir(m_dir).filePath(keyFileName()));
     if (!f.open(QIODevice::ReadOnly))
         return {};
@@ -64,8 +60,7 @@ QByteArray Secrets::key() const
     return k.size() == kKeyBytes ? k : QByteArray();
 }
 
-QString Secrets::protect(const QString& plain) const
-{
+QString Secrets::protect(const QString& plain) const {
     if (plain.isEmpty())
         return {};
     ensureKeyFile(m_dir);
@@ -80,18 +75,16 @@ QString Secrets::protect(const QString& plain) const
     Ctx ctx(EVP_CIPHER_CTX_new());
     int len = 0, total = 0;
     auto* o = reinterpret_cast<unsigned char*>(out.data());
-    if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
-        || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) != 1
-        || EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, reinterpret_cast<const unsigned char*>(k.constData()),
-                              reinterpret_cast<const unsigned char*>(nonce.constData()))
-               != 1
-        || EVP_EncryptUpdate(ctx.get(), o, &len, reinterpret_cast<const unsigned char*>(in.constData()),
-                             int(in.size()))
-               != 1)
+    if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) != 1 ||
+        EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, reinterpret_cast<const unsigned char*>(k.constData()),
+                           reinterpret_cast<const unsigned char*>(nonce.constData())) != 1 ||
+        EVP_EncryptUpdate(ctx.get(), o, &len, reinterpret_cast<const unsigned char*>(in.constData()),
+                          int(in.size())) != 1)
         throw vt::BusinessError(kUnreadable);
     total = len;
-    if (EVP_EncryptFinal_ex(ctx.get(), o + total, &len) != 1
-        || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes, tag.data()) != 1)
+    if (EVP_EncryptFinal_ex(ctx.get(), o + total, &len) != 1 ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes, tag.data()) != 1)
         throw vt::BusinessError(kUnreadable);
     total += len;
     out.truncate(total);
@@ -99,8 +92,7 @@ QString Secrets::protect(const QString& plain) const
     return kPrefix + QString::fromLatin1(all.toBase64());
 }
 
-QString Secrets::reveal(const QString& stored) const
-{
+QString Secrets::reveal(const QString& stored) const {
     if (!isProtected(stored))
         return stored;
     const QByteArray k = key();
@@ -114,18 +106,17 @@ QString Secrets::reveal(const QString& stored) const
     auto* o = reinterpret_cast<unsigned char*>(out.data());
     Ctx ctx(EVP_CIPHER_CTX_new());
     int len = 0, total = 0;
-    if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
-        || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) != 1
-        || EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, reinterpret_cast<const unsigned char*>(k.constData()),
-                              reinterpret_cast<const unsigned char*>(nonce.constData()))
-               != 1
-        || EVP_DecryptUpdate(ctx.get(), o, &len, reinterpret_cast<const unsigned char*>(body.constData()),
-                             int(body.size()))
-               != 1)
+    if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) != 1 ||
+        EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, reinterpret_cast<const unsigned char*>(k.constData()),
+                           reinterpret_cast<const unsigned char*>(nonce.constData())) != 1 ||
+        EVP_DecryptUpdate(ctx.get(), o, &len, reinterpret_cast<const unsigned char*>(body.constData()),
+                          int(body.size())) != 1)
         throw vt::BusinessError(kUnreadable);
     total = len;
-    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagBytes, const_cast<char*>(tag.constData())) != 1
-        || EVP_DecryptFinal_ex(ctx.get(), o + total, &len) != 1)
+    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagBytes, const_cast<char*>(tag.constData())) !=
+            1 ||
+        EVP_DecryptFinal_ex(ctx.get(), o + total, &len) != 1)
         throw vt::BusinessError(kUnreadable);
     total += len;
     return QString::fromUtf8(out.constData(), total);

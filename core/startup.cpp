@@ -12,24 +12,20 @@
 
 namespace core {
 
-QString msgSinBaseDeDatos()
-{
+QString msgSinBaseDeDatos() {
     return QStringLiteral(
         "No ha sido posible accesar la base de datos, por favor checa la configuración de red, gracias");
 }
 
-QString cnnName()
-{
+QString cnnName() {
     return QStringLiteral("Cnn");
 }
 
-QString cnn2Name()
-{
+QString cnn2Name() {
     return QStringLiteral("Cnn2");
 }
 
-QString readIniFirstLine(const QString& installDir, bool* ok)
-{
+QString readIniFirstLine(const QString& installDir, bool* ok) {
     *ok = false;
     QFile f(QDir(installDir).filePath(QStringLiteral("BaseDeDatos.ini")));
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -43,8 +39,7 @@ QString readIniFirstLine(const QString& installDir, bool* ok)
     return line;
 }
 
-Connections openConnections(const QString& installDir, const QString& databasePassword)
-{
+Connections openConnections(const QString& installDir, const QString& databasePassword) {
     const vt::db::ConnectionSpec local = vt::db::localSpec(installDir);
     Connections c;
     try {
@@ -53,7 +48,8 @@ Connections openConnections(const QString& installDir, const QString& databasePa
     } catch (const vt::DbError& e) {
         qCWarning(lcCore) << "local database:" << e.text();
         throw vt::BusinessError(
-            QStringLiteral("No se pudo abrir la base de datos local de la instalación (%1), gracias").arg(local.sqliteFile));
+            QStringLiteral("No se pudo abrir la base de datos local de la instalación (%1), gracias")
+                .arg(local.sqliteFile));
     }
     bool ok = false;
     const QString line = readIniFirstLine(installDir, &ok);
@@ -76,18 +72,19 @@ Connections openConnections(const QString& installDir, const QString& databasePa
     return c;
 }
 
-bool writeClosingSnapshot(const QSqlDatabase& cnn)
-{
+bool writeClosingSnapshot(const QSqlDatabase& cnn) {
     try {
         vt::db::Transaction tx(cnn);
-        vt::db::Query pagar(cnn, QStringLiteral("SELECT sum(Saldo) AS TotalPagar FROM TblCtrl_CuentasxPagar"));
+        vt::db::Query pagar(cnn,
+                            QStringLiteral("SELECT sum(Saldo) AS TotalPagar FROM TblCtrl_CuentasxPagar"));
         const vt::Money totalPagar = vt::Money::fromUnits(pagar.scalar().toLongLong());
         pagar.finish();
         vt::db::Query cobrar(cnn, QStringLiteral("SELECT sum(Saldo) AS totalcobrar FROM TblCtrl_Credito"));
         const vt::Money totalCobrar = vt::Money::fromUnits(cobrar.scalar().toLongLong());
         cobrar.finish();
-        vt::db::Query add(cnn, QStringLiteral("INSERT INTO Tbl_Hist_CuentasXPagarXCobrar (Fecha, SaldoXPagar, "
-                                              "SaldoXCobrar) VALUES (:f, :p, :c)"));
+        vt::db::Query add(cnn,
+                          QStringLiteral("INSERT INTO Tbl_Hist_CuentasXPagarXCobrar (Fecha, SaldoXPagar, "
+                                         "SaldoXCobrar) VALUES (:f, :p, :c)"));
         add.bind(QStringLiteral("f"), vt::clock::now())
             .bind(QStringLiteral("p"), totalPagar)
             .bind(QStringLiteral("c"), totalCobrar)

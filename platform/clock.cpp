@@ -5,8 +5,7 @@ namespace {
 QDateTime g_fixed;
 }
 
-QDateTime now()
-{
+QDateTime now() {
     if (g_fixed.isValid())
         return g_fixed;
     QDateTime t = QDateTime::currentDateTime();
@@ -14,29 +13,24 @@ QDateTime now()
     return t.addMSecs(-t.time().msec());
 }
 
-QDate today()
-{
+QDate today() {
     return now().date();
 }
 
-void setFixed(const QDateTime& moment)
-{
+void setFixed(const QDateTime& moment) {
     g_fixed = moment;
 }
 
-void advance(qint64 seconds)
-{
+void advance(qint64 seconds) {
     if (g_fixed.isValid())
         g_fixed = g_fixed.addSecs(seconds);
 }
 
-void reset()
-{
+void reset() {
     g_fixed = QDateTime();
 }
 
-bool isFixed()
-{
+bool isFixed() {
     return g_fixed.isValid();
 }
 

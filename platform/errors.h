@@ -12,9 +12,7 @@ class BusinessError : public std::runtime_error {
 public:
     explicit BusinessError(const QString& message)
         : std::runtime_error(message.toStdString())
-        , m_message(message)
-    {
-    }
+        , m_message(message) {}
     const QString& message() const { return m_message; }
 
 private:
@@ -27,9 +25,7 @@ public:
     explicit DbError(const QString& driverText, const QString& statement = {})
         : std::runtime_error(driverText.toStdString())
         , m_text(driverText)
-        , m_statement(statement)
-    {
-    }
+        , m_statement(statement) {}
     const QString& text() const { return m_text; }
     const QString& statement() const { return m_statement; }
 

@@ -17,8 +17,7 @@ struct Decimal {
     bool valid = true;
 };
 
-i128 pow10(int n)
-{
+i128 pow10(int n) {
     i128 r = 1;
     while (n-- > 0)
         r *= 10;
@@ -26,8 +25,7 @@ i128 pow10(int n)
 }
 
 // Divides by 10^n, rounding half away from zero.
-i128 shiftDownRounded(i128 v, int n)
-{
+i128 shiftDownRounded(i128 v, int n) {
     if (n <= 0)
         return v * pow10(-n);
     if (n > 38)
@@ -41,8 +39,7 @@ i128 shiftDownRounded(i128 v, int n)
     return q;
 }
 
-Decimal parseDecimal(QStringView s)
-{
+Decimal parseDecimal(QStringView s) {
     Decimal d;
     int i = 0;
     bool neg = false;
@@ -82,15 +79,13 @@ Decimal parseDecimal(QStringView s)
     return d;
 }
 
-Decimal fromDoubleExact(double v)
-{
+Decimal fromDoubleExact(double v) {
     if (!std::isfinite(v))
         return {0, 0, false};
     return parseDecimal(QString::number(v, 'g', QLocale::FloatingPointShortest));
 }
 
-qint64 clampUnits(i128 v)
-{
+qint64 clampUnits(i128 v) {
     if (v > std::numeric_limits<qint64>::max())
         return std::numeric_limits<qint64>::max();
     if (v < std::numeric_limits<qint64>::min())
@@ -98,8 +93,7 @@ qint64 clampUnits(i128 v)
     return qint64(v);
 }
 
-QString unitsToText(qint64 units, int places)
-{
+QString unitsToText(qint64 units, int places) {
     const bool neg = units < 0;
     const quint64 abs = neg ? quint64(0) - quint64(units) : quint64(units);
     QString s = QString::number(abs / Money::Scale);
@@ -112,16 +106,14 @@ QString unitsToText(qint64 units, int places)
 
 } // namespace
 
-Money Money::fromDouble(double value)
-{
+Money Money::fromDouble(double value) {
     const Decimal d = fromDoubleExact(value);
     if (!d.valid)
         return {};
     return Money(clampUnits(shiftDownRounded(d.mantissa, -(d.exponent + 4))));
 }
 
-std::optional<Money> Money::parse(QStringView text)
-{
+std::optional<Money> Money::parse(QStringView text) {
     QString clean;
     clean.reserve(text.size());
     for (QChar c : text) {
@@ -135,8 +127,7 @@ std::optional<Money> Money::parse(QStringView text)
     return Money(clampUnits(shiftDownRounded(d.mantissa, -(d.exponent + 4))));
 }
 
-std::optional<Money> Money::parse(QStringView text, const QLocale& locale)
-{
+std::optional<Money> Money::parse(QStringView text, const QLocale& locale) {
     QString clean;
     const QString group = locale.groupSeparator();
     const QString decimal = locale.decimalPoint();
@@ -147,15 +138,13 @@ std::optional<Money> Money::parse(QStringView text, const QLocale& locale)
     return parse(t);
 }
 
-Money Money::rounded(int places) const
-{
+Money Money::rounded(int places) const {
     places = std::clamp(places, 0, 4);
     const int drop = 4 - places;
     return Money(clampUnits(shiftDownRounded(m_units, drop) * pow10(drop)));
 }
 
-Money Money::times(double factor, int places) const
-{
+Money Money::times(double factor, int places) const {
     const Decimal f = fromDoubleExact(factor);
     if (!f.valid)
         return {};
@@ -166,8 +155,7 @@ Money Money::times(double factor, int places) const
     return Money(clampUnits(atPlaces * pow10(4 - places)));
 }
 
-Money Money::percentOf(double percent, int places) const
-{
+Money Money::percentOf(double percent, int places) const {
     const Decimal f = fromDoubleExact(percent);
     if (!f.valid)
         return {};
@@ -177,8 +165,7 @@ Money Money::percentOf(double percent, int places) const
     return Money(clampUnits(atPlaces * pow10(4 - places)));
 }
 
-Money Money::dividedBy(double divisor, int places) const
-{
+Money Money::dividedBy(double divisor, int places) const {
     const Decimal d = fromDoubleExact(divisor);
     if (!d.valid || d.mantissa == 0)
         return {};
@@ -195,19 +182,16 @@ Money Money::dividedBy(double divisor, int places) const
     return Money(clampUnits(shiftDownRounded(q, guard) * pow10(4 - places)));
 }
 
-QString Money::toString(int places) const
-{
+QString Money::toString(int places) const {
     places = std::clamp(places, 0, 4);
     return unitsToText(rounded(places).m_units, places);
 }
 
-QString Money::toCurrencyString() const
-{
+QString Money::toCurrencyString() const {
     return toCurrencyString(QLocale());
 }
 
-QString Money::toCurrencyString(const QLocale& locale) const
-{
+QString Money::toCurrencyString(const QLocale& locale) const {
     const Money r = rounded(2);
     const qint64 abs = r.m_units < 0 ? -r.m_units : r.m_units;
     QString whole = locale.toString(abs / Scale);
@@ -219,8 +203,7 @@ QString Money::toCurrencyString(const QLocale& locale) const
     return r.m_units < 0 ? u'-' + body : body;
 }
 
-double decimalRound(double value, int places)
-{
+double decimalRound(double value, int places) {
     const Decimal d = fromDoubleExact(value);
     if (!d.valid)
         return value;
@@ -229,8 +212,7 @@ double decimalRound(double value, int places)
     return decimalText(value, places).toDouble();
 }
 
-QString decimalText(double value, int places)
-{
+QString decimalText(double value, int places) {
     places = std::clamp(places, 0, 15);
     const Decimal d = fromDoubleExact(value);
     if (!d.valid)

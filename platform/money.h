@@ -48,8 +48,14 @@ public:
     QString toCurrencyString(const QLocale& locale) const;
 
     constexpr Money operator-() const { return Money(-m_units); }
-    constexpr Money& operator+=(Money o) { m_units += o.m_units; return *this; }
-    constexpr Money& operator-=(Money o) { m_units -= o.m_units; return *this; }
+    constexpr Money& operator+=(Money o) {
+        m_units += o.m_units;
+        return *this;
+    }
+    constexpr Money& operator-=(Money o) {
+        m_units -= o.m_units;
+        return *this;
+    }
     friend constexpr Money operator+(Money a, Money b) { return Money(a.m_units + b.m_units); }
     friend constexpr Money operator-(Money a, Money b) { return Money(a.m_units - b.m_units); }
     friend constexpr Money operator*(Money a, qint64 n) { return Money(a.m_units * n); }
@@ -57,7 +63,8 @@ public:
     friend constexpr auto operator<=>(Money, Money) = default;
 
 private:
-    constexpr explicit Money(qint64 u) : m_units(u) {}
+    constexpr explicit Money(qint64 u)
+        : m_units(u) {}
     qint64 m_units = 0;
 };
 

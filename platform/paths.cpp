@@ -5,28 +5,24 @@
 
 namespace vt::paths {
 
-QString installDir()
-{
+QString installDir() {
     QString dir = qEnvironmentVariable("VORLIM_HOME");
     if (dir.isEmpty())
         dir = QDir::homePath() + QStringLiteral("/Vorlim_Tamberio_2");
     return QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
 }
 
-QString path(const QString& relative)
-{
+QString path(const QString& relative) {
     return QDir::cleanPath(installDir() + u'/' + relative);
 }
 
-QStringList subfolders()
-{
-    return {QStringLiteral("Db"),     QStringLiteral("Reportes"),     QStringLiteral("RestoreReports"),
-            QStringLiteral("Imagenes"), QStringLiteral("CBBs"),       QStringLiteral("XML"),
+QStringList subfolders() {
+    return {QStringLiteral("Db"),           QStringLiteral("Reportes"), QStringLiteral("RestoreReports"),
+            QStringLiteral("Imagenes"),     QStringLiteral("CBBs"),     QStringLiteral("XML"),
             QStringLiteral("Certificados"), QStringLiteral("CFDi")};
 }
 
-bool ensureLayout(QString* error)
-{
+bool ensureLayout(QString* error) {
     QDir root(installDir());
     if (!root.mkpath(QStringLiteral("."))) {
         if (error)

@@ -11,13 +11,11 @@
 
 namespace vt::db {
 
-QString databaseFileName()
-{
+QString databaseFileName() {
     return QStringLiteral("Vorlim_Autopartes_DB.sqlite");
 }
 
-ConnectionSpec specFromIniLine(const QString& firstLine, const QString& password)
-{
+ConnectionSpec specFromIniLine(const QString& firstLine, const QString& password) {
     ConnectionSpec spec;
     if (firstLine.startsWith(u"postgresql://") || firstLine.startsWith(u"postgres://")) {
         const QUrl url(firstLine.trimmed());
@@ -34,22 +32,22 @@ ConnectionSpec specFromIniLine(const QString& firstLine, const QString& password
     return spec;
 }
 
-ConnectionSpec localSpec(const QString& installDir)
-{
+ConnectionSpec localSpec(const QString& installDir) {
     ConnectionSpec spec;
     spec.sqliteFile = installDir + QStringLiteral("/Db/") + databaseFileName();
     return spec;
 }
 
-QString describe(const ConnectionSpec& spec)
-{
+QString describe(const ConnectionSpec& spec) {
     if (spec.engine == Engine::SQLite)
         return QStringLiteral("sqlite:%1").arg(spec.sqliteFile);
-    return QStringLiteral("postgresql://%1@%2:%3/%4").arg(spec.user, spec.host).arg(spec.port).arg(spec.database);
+    return QStringLiteral("postgresql://%1@%2:%3/%4")
+        .arg(spec.user, spec.host)
+        .arg(spec.port)
+        .arg(spec.database);
 }
 
-QSqlDatabase open(const ConnectionSpec& spec, const QString& name)
-{
+QSqlDatabase open(const ConnectionSpec& spec, const QString& name) {
     close(name);
     if (spec.engine == Engine::SQLite) {
         const QFileInfo file(spec.sqliteFile);
@@ -67,8 +65,8 @@ QSqlDatabase open(const ConnectionSpec& spec, const QString& name)
         registerSqliteFunctions(db);
         QSqlQuery probe(db);
         // A corrupt file or one that is not a database fails here, not on first use.
-        if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !probe.next()
-            || !probe.exec(QStringLiteral("PRAGMA foreign_keys = OFF"))) {
+        if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !probe.next() ||
+            !probe.exec(QStringLiteral("PRAGMA foreign_keys = OFF"))) {
             const QString text = probe.lastError().text();
             probe = QSqlQuery();
             close(name);
@@ -89,6 +87,8 @@ QSqlDatabase open(const ConnectionSpec& spec, const QString& name)
     if (!spec.password.isEmpty())
         db.setPassword(spec.password);
     db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    // Sums of currency columns come back as NUMERIC: read them exactly, never through a double.
+    db.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!db.open()) {
         const QString text = db.lastError().text();
         close(name);
@@ -105,8 +105,7 @@ QSqlDatabase open(const ConnectionSpec& spec, const QString& name)
     return db;
 }
 
-void close(const QString& name)
-{
+void close(const QString& name) {
     if (!QSqlDatabase::contains(name))
         return;
     {
@@ -117,8 +116,7 @@ void close(const QString& name)
     QSqlDatabase::removeDatabase(name);
 }
 
-Engine engineOf(const QSqlDatabase& db)
-{
+Engine engineOf(const QSqlDatabase& db) {
     return db.driverName() == u"QPSQL" ? Engine::PostgreSQL : Engine::SQLite;
 }
 

@@ -10,12 +10,12 @@ enum class Engine { SQLite, PostgreSQL };
 // Where a database is: an SQLite file, or a PostgreSQL server.
 struct ConnectionSpec {
     Engine engine = Engine::SQLite;
-    QString sqliteFile;  // absolute path of the SQLite file
-    QString host;        // PostgreSQL; empty fields fall back to libpq's PG… variables
+    QString sqliteFile; // absolute path of the SQLite file
+    QString host;       // PostgreSQL; empty fields fall back to libpq's PG… variables
     int port = 0;
     QString user;
     QString database;
-    QString password;    // never logged
+    QString password; // never logged
 };
 
 // The name of the database file inside the folder that BaseDeDatos.ini names.

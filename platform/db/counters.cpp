@@ -10,8 +10,7 @@ namespace vt::db {
 namespace {
 // Table and column names come from the program, never from a user; still, only
 // plain identifiers reach the statement text.
-const QString& checkedName(const QString& name)
-{
+const QString& checkedName(const QString& name) {
     static const QRegularExpression ident(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     if (!ident.match(name).hasMatch())
         throw DbError(QStringLiteral("invalid identifier: %1").arg(name));
@@ -19,11 +18,12 @@ const QString& checkedName(const QString& name)
 }
 } // namespace
 
-qint64 nextCounter(const QSqlDatabase& db, const QString& table, const QString& column)
-{
+qint64 nextCounter(const QSqlDatabase& db, const QString& table, const QString& column) {
     Transaction tx(db);
     const QString col = checkedName(column);
-    Query q(db, QStringLiteral("UPDATE %1 SET %2 = COALESCE(%2, 0) + 1 RETURNING %2").arg(checkedName(table), col));
+    Query q(
+        db,
+        QStringLiteral("UPDATE %1 SET %2 = COALESCE(%2, 0) + 1 RETURNING %2").arg(checkedName(table), col));
     q.exec();
     if (!q.next())
         throw DbError(QStringLiteral("the counter row of %1 is missing").arg(table));
@@ -33,15 +33,13 @@ qint64 nextCounter(const QSqlDatabase& db, const QString& table, const QString& 
     return n;
 }
 
-qint64 takeCounter(const QSqlDatabase& db, const QString& table, const QString& column)
-{
+qint64 takeCounter(const QSqlDatabase& db, const QString& table, const QString& column) {
     if (inTransaction(db))
         throw DbError(QStringLiteral("takeCounter must run outside the document's transaction"));
     return nextCounter(db, table, column);
 }
 
-bool giveBackCounter(const QSqlDatabase& db, const QString& table, const QString& column, qint64 taken)
-{
+bool giveBackCounter(const QSqlDatabase& db, const QString& table, const QString& column, qint64 taken) {
     const QString col = checkedName(column);
     Query q(db, QStringLiteral("UPDATE %1 SET %2 = %2 - 1 WHERE %2 = :taken").arg(checkedName(table), col));
     q.bind(QStringLiteral("taken"), taken).exec();

@@ -5,36 +5,30 @@
 namespace vt::db {
 
 Dialect::Dialect(const QSqlDatabase& db)
-    : m_sqlite(engineOf(db) == Engine::SQLite)
-{
-}
+    : m_sqlite(engineOf(db) == Engine::SQLite) {}
 
-QString Dialect::equalsCi(const QString& column, const QString& param) const
-{
+QString Dialect::equalsCi(const QString& column, const QString& param) const {
     if (m_sqlite)
         return QStringLiteral("vt_fold(%1) = vt_fold(:%2)").arg(column, param);
     return QStringLiteral("lower(%1) = lower(:%2)").arg(column, param);
 }
 
-QString Dialect::likeCi(const QString& column, const QString& param) const
-{
+QString Dialect::likeCi(const QString& column, const QString& param) const {
     if (m_sqlite)
         return QStringLiteral("%1 LIKE :%2").arg(column, param);
     return QStringLiteral("%1 ILIKE :%2").arg(column, param);
 }
 
-QString Dialect::likeCiEscaped(const QString& column, const QString& param) const
-{
+QString Dialect::likeCiEscaped(const QString& column, const QString& param) const {
     return likeCi(column, param) + QStringLiteral(" ESCAPE '\\'");
 }
 
-QString Dialect::toText(const QString& expr) const
-{
-    return m_sqlite ? QStringLiteral("CAST(%1 AS TEXT)").arg(expr) : QStringLiteral("CAST(%1 AS VARCHAR)").arg(expr);
+QString Dialect::toText(const QString& expr) const {
+    return m_sqlite ? QStringLiteral("CAST(%1 AS TEXT)").arg(expr)
+                    : QStringLiteral("CAST(%1 AS VARCHAR)").arg(expr);
 }
 
-QString escapeLike(const QString& text)
-{
+QString escapeLike(const QString& text) {
     QString out;
     out.reserve(text.size());
     for (QChar c : text) {

@@ -10,35 +10,29 @@ namespace vt::db {
 
 Query::Query(const QSqlDatabase& db, const QString& sql)
     : m_q(db)
-    , m_sql(sql)
-{
+    , m_sql(sql) {
     if (!m_q.prepare(sql))
         throw DbError(m_q.lastError().text(), sql);
 }
 
-Query& Query::bind(const QString& name, const QVariant& value)
-{
+Query& Query::bind(const QString& name, const QVariant& value) {
     m_q.bindValue(name.startsWith(u':') ? name : u':' + name, value);
     return *this;
 }
 
-Query& Query::bind(const QString& name, const QDateTime& value)
-{
+Query& Query::bind(const QString& name, const QDateTime& value) {
     return value.isValid() ? bind(name, QVariant(toDbText(value))) : bindNull(name);
 }
 
-Query& Query::bind(const QString& name, const QDate& value)
-{
+Query& Query::bind(const QString& name, const QDate& value) {
     return value.isValid() ? bind(name, QVariant(toDbText(QDateTime(value, QTime(0, 0))))) : bindNull(name);
 }
 
-Query& Query::bindNull(const QString& name)
-{
+Query& Query::bindNull(const QString& name) {
     return bind(name, QVariant(QMetaType::fromType<QString>()));
 }
 
-Query& Query::exec()
-{
+Query& Query::exec() {
     if (!m_q.exec()) {
         const QString text = m_q.lastError().text();
         qCWarning(lcDb) << "failed:" << text << "in" << m_sql;
@@ -47,14 +41,12 @@ Query& Query::exec()
     return *this;
 }
 
-QVariant Query::scalar()
-{
+QVariant Query::scalar() {
     exec();
     return next() ? m_q.value(0) : QVariant();
 }
 
-qint64 Query::insertReturningId()
-{
+qint64 Query::insertReturningId() {
     exec();
     if (!next())
         throw DbError(QStringLiteral("INSERT returned no id"), m_sql);
@@ -63,24 +55,20 @@ qint64 Query::insertReturningId()
     return id;
 }
 
-QVariant Query::value(const QString& column) const
-{
+QVariant Query::value(const QString& column) const {
     const int i = m_q.record().indexOf(column);
     return i < 0 ? QVariant() : m_q.value(i);
 }
 
-QDateTime Query::dateTime(const QString& column) const
-{
+QDateTime Query::dateTime(const QString& column) const {
     return fromDbValue(value(column));
 }
 
-QString toDbText(const QDateTime& moment)
-{
+QString toDbText(const QDateTime& moment) {
     return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-QDateTime fromDbValue(const QVariant& value)
-{
+QDateTime fromDbValue(const QVariant& value) {
     if (value.isNull())
         return {};
     if (value.typeId() == QMetaType::QDateTime)
@@ -96,18 +84,15 @@ QDateTime fromDbValue(const QVariant& value)
     return t;
 }
 
-QString rangeStart(const QDate& day)
-{
+QString rangeStart(const QDate& day) {
     return day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
 }
 
-QString rangeEnd(const QDate& day)
-{
+QString rangeEnd(const QDate& day) {
     return day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59");
 }
 
-void execRaw(const QSqlDatabase& db, const QString& sql)
-{
+void execRaw(const QSqlDatabase& db, const QString& sql) {
     QSqlQuery q(db);
     if (!q.exec(sql))
         throw DbError(q.lastError().text(), sql);

@@ -19,7 +19,9 @@ public:
 
     Query& bind(const QString& name, const QVariant& value);
     Query& bind(const QString& name, const QString& value) { return bind(name, QVariant(value)); }
-    Query& bind(const QString& name, const char16_t* value) { return bind(name, QVariant(QString::fromUtf16(value))); }
+    Query& bind(const QString& name, const char16_t* value) {
+        return bind(name, QVariant(QString::fromUtf16(value)));
+    }
     Query& bind(const QString& name, int value) { return bind(name, QVariant(value)); }
     Query& bind(const QString& name, qint64 value) { return bind(name, QVariant(value)); }
     Query& bind(const QString& name, double value) { return bind(name, QVariant(value)); }

@@ -20,16 +20,14 @@
 namespace vt::db {
 namespace {
 
-QString readText(const QString& path)
-{
+QString readText(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw DbError(QStringLiteral("cannot read %1: %2").arg(path, f.errorString()));
     return QString::fromUtf8(f.readAll());
 }
 
-void runFile(const QSqlDatabase& db, const QString& path)
-{
+void runFile(const QSqlDatabase& db, const QString& path) {
     for (const QString& stmt : splitStatements(readText(path)))
         execRaw(db, stmt);
 }
@@ -44,8 +42,7 @@ constexpr CatalogueFile kCatalogues[] = {
     {"sat_unidades.csv", "Tbl_SAT_Unidades"},
 };
 
-void loadCsv(const QSqlDatabase& db, const QString& path, const QString& table)
-{
+void loadCsv(const QSqlDatabase& db, const QString& path, const QString& table) {
     const QList<QStringList> rows = parseCsv(readText(path));
     if (rows.isEmpty())
         return;
@@ -55,7 +52,8 @@ void loadCsv(const QSqlDatabase& db, const QString& path, const QString& table)
         params << QStringLiteral(":c%1").arg(i);
     // Column names come from our own shipped files; still only identifiers pass.
     for (const QString& h : header)
-        if (h.isEmpty() || !std::all_of(h.begin(), h.end(), [](QChar c) { return c.isLetterOrNumber() || c == u'_'; }))
+        if (h.isEmpty() ||
+            !std::all_of(h.begin(), h.end(), [](QChar c) { return c.isLetterOrNumber() || c == u'_'; }))
             throw DbError(QStringLiteral("bad column name in %1").arg(path));
     Transaction tx(db);
     Query insert(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
@@ -72,8 +70,7 @@ void loadCsv(const QSqlDatabase& db, const QString& path, const QString& table)
     tx.commit();
 }
 
-void fill(const QSqlDatabase& db, Engine engine, const InitOptions& o)
-{
+void fill(const QSqlDatabase& db, Engine engine, const InitOptions& o) {
     const QDir dir(o.schemaDir);
     auto step = [&](const QString& s) {
         if (o.progress)
@@ -91,7 +88,8 @@ void fill(const QSqlDatabase& db, Engine engine, const InitOptions& o)
     if (o.loadSatCatalogues) {
         for (const CatalogueFile& c : kCatalogues) {
             step(QStringLiteral("Cargando %1").arg(QLatin1StringView(c.table)));
-            loadCsv(db, dir.filePath(QStringLiteral("sat/") + QLatin1StringView(c.file)), QLatin1StringView(c.table));
+            loadCsv(db, dir.filePath(QStringLiteral("sat/") + QLatin1StringView(c.file)),
+                    QLatin1StringView(c.table));
         }
     }
     if (engine == Engine::PostgreSQL)
@@ -104,19 +102,18 @@ void fill(const QSqlDatabase& db, Engine engine, const InitOptions& o)
         execRaw(db, QStringLiteral("ANALYZE"));
 }
 
-bool pgHasTables(const QSqlDatabase& db)
-{
+bool pgHasTables(const QSqlDatabase& db) {
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema = 'public'"))
-        || !q.next())
+    if (!q.exec(
+            QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema = 'public'")) ||
+        !q.next())
         throw DbError(q.lastError().text());
     return q.value(0).toLongLong() > 0;
 }
 
 } // namespace
 
-QStringList splitStatements(const QString& sqlText)
-{
+QStringList splitStatements(const QString& sqlText) {
     QStringList out;
     QString current;
     const QStringList lines = sqlText.split(u'\n');
@@ -139,8 +136,7 @@ QStringList splitStatements(const QString& sqlText)
     return out;
 }
 
-QList<QStringList> parseCsv(const QString& text)
-{
+QList<QStringList> parseCsv(const QString& text) {
     QList<QStringList> rows;
     QStringList row;
     QString field;
@@ -190,8 +186,7 @@ QList<QStringList> parseCsv(const QString& text)
     return rows;
 }
 
-bool databaseExists(const ConnectionSpec& spec)
-{
+bool databaseExists(const ConnectionSpec& spec) {
     if (spec.engine == Engine::SQLite)
         return QFileInfo::exists(spec.sqliteFile);
     const QString name = QStringLiteral("vt-probe-") + QUuid::createUuid().toString(QUuid::Id128);
@@ -205,8 +200,7 @@ bool databaseExists(const ConnectionSpec& spec)
     }
 }
 
-void createDatabase(const ConnectionSpec& spec, const InitOptions& options)
-{
+void createDatabase(const ConnectionSpec& spec, const InitOptions& options) {
     if (options.adminPassword.isEmpty())
         throw DbError(QStringLiteral("the administrator's password is empty"));
     if (!QFileInfo(QDir(options.schemaDir).filePath(QStringLiteral("fixed_rows.sql"))).exists())
@@ -215,7 +209,8 @@ void createDatabase(const ConnectionSpec& spec, const InitOptions& options)
 
     if (spec.engine == Engine::SQLite) {
         if (QFileInfo::exists(spec.sqliteFile))
-            throw DbError(QStringLiteral("the database %1 already exists; it was left untouched").arg(spec.sqliteFile));
+            throw DbError(
+                QStringLiteral("the database %1 already exists; it was left untouched").arg(spec.sqliteFile));
         QDir().mkpath(QFileInfo(spec.sqliteFile).absolutePath());
         const QString temp = spec.sqliteFile + QStringLiteral(".building");
         QFile::remove(temp);
@@ -255,9 +250,8 @@ void createDatabase(const ConnectionSpec& spec, const InitOptions& options)
         {
             QSqlDatabase a = open(admin, adminName);
             QString dbName = spec.database;
-            if (dbName.isEmpty() || !std::all_of(dbName.begin(), dbName.end(), [](QChar c) {
-                    return c.isLetterOrNumber() || c == u'_';
-                }))
+            if (dbName.isEmpty() || !std::all_of(dbName.begin(), dbName.end(),
+                                                 [](QChar c) { return c.isLetterOrNumber() || c == u'_'; }))
                 throw DbError(QStringLiteral("invalid database name: %1").arg(dbName));
             execRaw(a, QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(dbName));
         }
@@ -266,7 +260,8 @@ void createDatabase(const ConnectionSpec& spec, const InitOptions& options)
     }
     try {
         if (pgHasTables(db))
-            throw DbError(QStringLiteral("the database %1 already holds tables; it was left untouched").arg(spec.database));
+            throw DbError(QStringLiteral("the database %1 already holds tables; it was left untouched")
+                              .arg(spec.database));
         Transaction tx(db);
         fill(db, Engine::PostgreSQL, options);
         tx.commit();
@@ -279,8 +274,7 @@ void createDatabase(const ConnectionSpec& spec, const InitOptions& options)
     close(name);
 }
 
-QString defaultSchemaDir()
-{
+QString defaultSchemaDir() {
     const QString env = qEnvironmentVariable("VORLIM_DB_DIR");
     if (!env.isEmpty())
         return env;

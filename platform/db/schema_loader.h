@@ -16,8 +16,8 @@ namespace vt::db {
 // built under a temporary name and renamed at the end, so a failed run leaves
 // nothing behind.
 struct InitOptions {
-    QString schemaDir;       // the db/ folder
-    QString adminPassword;   // user 1's password (stored hashed)
+    QString schemaDir;     // the db/ folder
+    QString adminPassword; // user 1's password (stored hashed)
     bool loadSatCatalogues = true;
     std::function<void(const QString&)> progress; // optional step texts
 };

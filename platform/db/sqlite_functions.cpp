@@ -11,15 +11,13 @@
 namespace vt::db {
 namespace {
 
-QString argText(sqlite3_value* v)
-{
+QString argText(sqlite3_value* v) {
     const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
     return p ? QString::fromUtf8(p, sqlite3_value_bytes(v)) : QString();
 }
 
 // A pattern as tokens: -1 any run, -2 one character, else a literal code unit.
-QList<int> tokens(QStringView p, QChar esc)
-{
+QList<int> tokens(QStringView p, QChar esc) {
     QList<int> out;
     out.reserve(p.size());
     for (qsizetype i = 0; i < p.size(); ++i) {
@@ -37,8 +35,7 @@ QList<int> tokens(QStringView p, QChar esc)
 }
 
 // Wildcard matching with one backtrack point: linear in practice, never exponential.
-bool likeTokens(const QList<int>& p, QStringView t)
-{
+bool likeTokens(const QList<int>& p, QStringView t) {
     qsizetype pi = 0, ti = 0, star = -1, mark = 0;
     while (ti < t.size()) {
         if (pi < p.size() && (p[pi] == -2 || (p[pi] >= 0 && p[pi] == t[ti].unicode()))) {
@@ -59,8 +56,7 @@ bool likeTokens(const QList<int>& p, QStringView t)
     return pi == p.size();
 }
 
-void sqlLike(sqlite3_context* ctx, int argc, sqlite3_value** argv)
-{
+void sqlLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
         return;
@@ -77,8 +73,7 @@ void sqlLike(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     sqlite3_result_int(ctx, likeMatch(argText(argv[0]), argText(argv[1]), esc) ? 1 : 0);
 }
 
-void sqlFold(sqlite3_context* ctx, int, sqlite3_value** argv)
-{
+void sqlFold(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
         return;
@@ -89,28 +84,25 @@ void sqlFold(sqlite3_context* ctx, int, sqlite3_value** argv)
 
 } // namespace
 
-QString fold(QStringView text)
-{
+QString fold(QStringView text) {
     return text.toString().toCaseFolded();
 }
 
-bool likeMatch(QStringView pattern, QStringView text, QChar escape)
-{
+bool likeMatch(QStringView pattern, QStringView text, QChar escape) {
     const QString p = fold(pattern);
     const QString t = fold(text);
     return likeTokens(tokens(p, escape.isNull() ? QChar() : escape.toCaseFolded()), t);
 }
 
-void registerSqliteFunctions(QSqlDatabase& db)
-{
+void registerSqliteFunctions(QSqlDatabase& db) {
     const QVariant v = db.driver()->handle();
     if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
         throw DbError(QStringLiteral("not an SQLite connection"));
     auto* handle = *static_cast<sqlite3* const*>(v.data());
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-    if (sqlite3_create_function(handle, "like", 2, flags, nullptr, sqlLike, nullptr, nullptr) != SQLITE_OK
-        || sqlite3_create_function(handle, "like", 3, flags, nullptr, sqlLike, nullptr, nullptr) != SQLITE_OK
-        || sqlite3_create_function(handle, "vt_fold", 1, flags, nullptr, sqlFold, nullptr, nullptr) != SQLITE_OK)
+    if (sqlite3_create_function(handle, "like", 2, flags, nullptr, sqlLike, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_create_function(handle, "like", 3, flags, nullptr, sqlLike, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_create_function(handle, "vt_fold", 1, flags, nullptr, sqlFold, nullptr, nullptr) != SQLITE_OK)
         throw DbError(QString::fromUtf8(sqlite3_errmsg(handle)));
 }
 

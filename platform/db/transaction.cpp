@@ -10,37 +10,33 @@
 
 namespace vt::db {
 namespace {
-QHash<QString, int>& depths()
-{
+QHash<QString, int>& depths() {
     static QHash<QString, int> d;
     return d;
 }
 // Connections whose open unit of work lost an inner part: it can only roll back.
-QHash<QString, bool>& doomed()
-{
+QHash<QString, bool>& doomed() {
     static QHash<QString, bool> d;
     return d;
 }
 } // namespace
 
-bool inTransaction(const QSqlDatabase& db)
-{
+bool inTransaction(const QSqlDatabase& db) {
     return depths().value(db.connectionName()) > 0;
 }
 
 Transaction::Transaction(const QSqlDatabase& db)
-    : m_db(db)
-{
+    : m_db(db) {
     int& depth = depths()[db.connectionName()];
     if (depth == 0) {
-        execRaw(db, engineOf(db) == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+        execRaw(db,
+                engineOf(db) == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
         m_outer = true;
     }
     ++depth;
 }
 
-Transaction::~Transaction()
-{
+Transaction::~Transaction() {
     if (!m_done) {
         --depths()[m_db.connectionName()];
         if (!m_outer)
@@ -54,8 +50,7 @@ Transaction::~Transaction()
     }
 }
 
-void Transaction::commit()
-{
+void Transaction::commit() {
     if (m_done)
         return;
     if (m_outer) {

@@ -10,27 +10,22 @@
 namespace vt::ui {
 namespace {
 
-QString captionOr(const QString& title)
-{
+QString captionOr(const QString& title) {
     return title.isEmpty() ? QApplication::applicationDisplayName() : title;
 }
 
 class QtDialogs final : public DialogService {
 public:
-    void information(QWidget* parent, const QString& text, const QString& title) override
-    {
+    void information(QWidget* parent, const QString& text, const QString& title) override {
         QMessageBox::information(parent, captionOr(title), text);
     }
-    void warning(QWidget* parent, const QString& text, const QString& title) override
-    {
+    void warning(QWidget* parent, const QString& text, const QString& title) override {
         QMessageBox::warning(parent, captionOr(title), text);
     }
-    void error(QWidget* parent, const QString& text, const QString& title) override
-    {
+    void error(QWidget* parent, const QString& text, const QString& title) override {
         QMessageBox::critical(parent, captionOr(title), text);
     }
-    bool question(QWidget* parent, const QString& text, const QString& title) override
-    {
+    bool question(QWidget* parent, const QString& text, const QString& title) override {
         QMessageBox box(QMessageBox::Question, captionOr(title), text, QMessageBox::Yes | QMessageBox::No,
                         parent);
         box.button(QMessageBox::Yes)->setText(QStringLiteral("Sí"));
@@ -39,21 +34,20 @@ public:
         return box.exec() == QMessageBox::Yes;
     }
     std::optional<QString> inputLine(QWidget* parent, const QString& title, const QString& label,
-                                     const QString& initial, bool secret) override
-    {
+                                     const QString& initial, bool secret) override {
         bool ok = false;
-        const QString text = QInputDialog::getText(parent, captionOr(title), label,
-                                                   secret ? QLineEdit::Password : QLineEdit::Normal, initial, &ok);
+        const QString text = QInputDialog::getText(
+            parent, captionOr(title), label, secret ? QLineEdit::Password : QLineEdit::Normal, initial, &ok);
         if (!ok)
             return std::nullopt;
         return text;
     }
-    QString openFile(QWidget* parent, const QString& title, const QString& folder, const QString& filter) override
-    {
+    QString openFile(QWidget* parent, const QString& title, const QString& folder,
+                     const QString& filter) override {
         return QFileDialog::getOpenFileName(parent, title, folder, filter);
     }
-    QString saveFile(QWidget* parent, const QString& title, const QString& folder, const QString& filter) override
-    {
+    QString saveFile(QWidget* parent, const QString& title, const QString& folder,
+                     const QString& filter) override {
         return QFileDialog::getSaveFileName(parent, title, folder, filter);
     }
 };
@@ -63,13 +57,11 @@ DialogService* g_current = nullptr;
 
 } // namespace
 
-DialogService& dialogs()
-{
+DialogService& dialogs() {
     return g_current ? *g_current : g_qt;
 }
 
-void setDialogs(DialogService* service)
-{
+void setDialogs(DialogService* service) {
     g_current = service;
 }
 

@@ -15,8 +15,7 @@ private Q_SLOTS:
     void installFolder();
 };
 
-void TestClockDialogs::fixedClock()
-{
+void TestClockDialogs::fixedClock() {
     const QDateTime t(QDate(2026, 12, 31), QTime(23, 59, 59));
     {
         vt::clock::ScopedFixed fixed(t);
@@ -29,15 +28,15 @@ void TestClockDialogs::fixedClock()
     QVERIFY(qAbs(vt::clock::now().secsTo(QDateTime::currentDateTime())) < 5);
 }
 
-void TestClockDialogs::fakeAnswersInOrder()
-{
+void TestClockDialogs::fakeAnswersInOrder() {
     vt::test::FakeDialogs fake;
     fake.answerYes().answerInput(QStringLiteral("3")).answerNo().answerInput(std::nullopt);
     auto& d = vt::ui::dialogs();
     QVERIFY(&d == &fake);
     d.information(nullptr, QStringLiteral("Hola, gracias"));
     QVERIFY(d.question(nullptr, QStringLiteral("¿Seguro?")));
-    QCOMPARE(d.inputLine(nullptr, {}, QStringLiteral("Cantidad")), std::optional<QString>(QStringLiteral("3")));
+    QCOMPARE(d.inputLine(nullptr, {}, QStringLiteral("Cantidad")),
+             std::optional<QString>(QStringLiteral("3")));
     QVERIFY(!d.question(nullptr, QStringLiteral("¿Otra vez?")));
     QCOMPARE(d.inputLine(nullptr, {}, QStringLiteral("Nada")), std::nullopt);
     d.error(nullptr, QStringLiteral("Falló"));
@@ -45,15 +44,13 @@ void TestClockDialogs::fakeAnswersInOrder()
     QCOMPARE(fake.pendingAnswers(), 0);
 }
 
-void TestClockDialogs::unscriptedQuestionFails()
-{
+void TestClockDialogs::unscriptedQuestionFails() {
     vt::test::FakeDialogs fake;
     QEXPECT_FAIL("", "an unscripted question must fail the running test", Continue);
     QVERIFY(!vt::ui::dialogs().question(nullptr, QStringLiteral("¿Borrar?")));
 }
 
-void TestClockDialogs::installFolder()
-{
+void TestClockDialogs::installFolder() {
     QTemporaryDir tmp;
     const QByteArray old = qgetenv("VORLIM_HOME");
     qputenv("VORLIM_HOME", (tmp.path() + QStringLiteral("/inst/")).toUtf8());

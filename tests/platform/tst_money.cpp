@@ -20,8 +20,7 @@ private Q_SLOTS:
     void currencyFormat();
 };
 
-void TestMoney::parse_data()
-{
+void TestMoney::parse_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<qint64>("units");
@@ -39,8 +38,7 @@ void TestMoney::parse_data()
     QTest::newRow("exponent refused") << "1e3" << false << qint64(0);
 }
 
-void TestMoney::parse()
-{
+void TestMoney::parse() {
     QFETCH(QString, text);
     QFETCH(bool, ok);
     QFETCH(qint64, units);
@@ -50,8 +48,7 @@ void TestMoney::parse()
         QCOMPARE(m->units(), units);
 }
 
-void TestMoney::rounding_data()
-{
+void TestMoney::rounding_data() {
     QTest::addColumn<qint64>("units");
     QTest::addColumn<int>("places");
     QTest::addColumn<qint64>("expected");
@@ -66,16 +63,14 @@ void TestMoney::rounding_data()
     QTest::newRow("0.125 to 2") << qint64(1250) << 2 << qint64(1300);
 }
 
-void TestMoney::rounding()
-{
+void TestMoney::rounding() {
     QFETCH(qint64, units);
     QFETCH(int, places);
     QFETCH(qint64, expected);
     QCOMPARE(Money::fromUnits(units).rounded(places).units(), expected);
 }
 
-void TestMoney::decimalRoundOfDoubles_data()
-{
+void TestMoney::decimalRoundOfDoubles_data() {
     QTest::addColumn<double>("value");
     QTest::addColumn<int>("places");
     QTest::addColumn<QString>("text");
@@ -90,8 +85,7 @@ void TestMoney::decimalRoundOfDoubles_data()
     QTest::newRow("zero") << 0.0 << 2 << "0.00";
 }
 
-void TestMoney::decimalRoundOfDoubles()
-{
+void TestMoney::decimalRoundOfDoubles() {
     QFETCH(double, value);
     QFETCH(int, places);
     QFETCH(QString, text);
@@ -99,23 +93,27 @@ void TestMoney::decimalRoundOfDoubles()
     QCOMPARE(vt::decimalRound(value, places), text.toDouble());
 }
 
-void TestMoney::products_data()
-{
+void TestMoney::products_data() {
     QTest::addColumn<QString>("amount");
     QTest::addColumn<double>("factor");
     QTest::addColumn<int>("places");
     QTest::addColumn<QString>("times");
     QTest::addColumn<QString>("percentOf");
-    QTest::newRow("price by quantity") << "19.99" << 3.0 << 4 << "59.9700" << "0.5997";
-    QTest::newRow("fractional quantity") << "10.00" << 2.5 << 2 << "25.00" << "0.25";
-    QTest::newRow("tax 16") << "100.00" << 16.0 << 4 << "1600.0000" << "16.0000";
-    QTest::newRow("half cent up") << "0.05" << 0.5 << 2 << "0.03" << "0.00";
-    QTest::newRow("1.0004 quantity") << "116.00" << 1.0004 << 4 << "116.0464" << "1.1605";
-    QTest::newRow("negative") << "-10.00" << 0.125 << 2 << "-1.25" << "-0.01";
+    QTest::newRow("price by quantity") << "19.99" << 3.0 << 4 << "59.9700"
+                                       << "0.5997";
+    QTest::newRow("fractional quantity") << "10.00" << 2.5 << 2 << "25.00"
+                                         << "0.25";
+    QTest::newRow("tax 16") << "100.00" << 16.0 << 4 << "1600.0000"
+                            << "16.0000";
+    QTest::newRow("half cent up") << "0.05" << 0.5 << 2 << "0.03"
+                                  << "0.00";
+    QTest::newRow("1.0004 quantity") << "116.00" << 1.0004 << 4 << "116.0464"
+                                     << "1.1605";
+    QTest::newRow("negative") << "-10.00" << 0.125 << 2 << "-1.25"
+                              << "-0.01";
 }
 
-void TestMoney::products()
-{
+void TestMoney::products() {
     QFETCH(QString, amount);
     QFETCH(double, factor);
     QFETCH(int, places);
@@ -126,8 +124,7 @@ void TestMoney::products()
     QCOMPARE(m.percentOf(factor, places).toString(places), percentOf);
 }
 
-void TestMoney::sumsAreExact()
-{
+void TestMoney::sumsAreExact() {
     Money total;
     for (int i = 0; i < 1000; ++i)
         total += *Money::parse(u"0.10");
@@ -138,8 +135,7 @@ void TestMoney::sumsAreExact()
     QCOMPARE(Money::parse(u"1")->dividedBy(0).units(), 0);
 }
 
-void TestMoney::currencyFormat()
-{
+void TestMoney::currencyFormat() {
     const QLocale mx(QLocale::Spanish, QLocale::Mexico);
     QCOMPARE(Money::parse(u"1234.5")->toCurrencyString(mx), QStringLiteral("$1,234.50"));
     QCOMPARE(Money::parse(u"-0.005")->toCurrencyString(mx), QStringLiteral("-$0.01"));

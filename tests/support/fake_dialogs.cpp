@@ -5,8 +5,7 @@
 namespace vt::test {
 
 namespace {
-const char* kindName(FakeDialogs::Kind k)
-{
+const char* kindName(FakeDialogs::Kind k) {
     switch (k) {
     case FakeDialogs::Kind::Question:
         return "question";
@@ -22,42 +21,35 @@ const char* kindName(FakeDialogs::Kind k)
 }
 } // namespace
 
-FakeDialogs::FakeDialogs()
-{
+FakeDialogs::FakeDialogs() {
     ui::setDialogs(this);
 }
 
-FakeDialogs::~FakeDialogs()
-{
+FakeDialogs::~FakeDialogs() {
     ui::setDialogs(nullptr);
 }
 
-FakeDialogs& FakeDialogs::answerYes()
-{
+FakeDialogs& FakeDialogs::answerYes() {
     m_script.append({Kind::Question, true, std::nullopt});
     return *this;
 }
 
-FakeDialogs& FakeDialogs::answerNo()
-{
+FakeDialogs& FakeDialogs::answerNo() {
     m_script.append({Kind::Question, false, std::nullopt});
     return *this;
 }
 
-FakeDialogs& FakeDialogs::answerInput(std::optional<QString> text)
-{
+FakeDialogs& FakeDialogs::answerInput(std::optional<QString> text) {
     m_script.append({Kind::Input, false, std::move(text)});
     return *this;
 }
 
-FakeDialogs& FakeDialogs::answerFile(const QString& path)
-{
+FakeDialogs& FakeDialogs::answerFile(const QString& path) {
     m_script.append({Kind::OpenFile, false, path});
     return *this;
 }
 
-QStringList FakeDialogs::messages() const
-{
+QStringList FakeDialogs::messages() const {
     QStringList out;
     for (const Shown& s : m_shown)
         if (s.kind == Kind::Information || s.kind == Kind::Warning || s.kind == Kind::Error)
@@ -65,20 +57,17 @@ QStringList FakeDialogs::messages() const
     return out;
 }
 
-QString FakeDialogs::lastMessage() const
-{
+QString FakeDialogs::lastMessage() const {
     const QStringList m = messages();
     return m.isEmpty() ? QString() : m.last();
 }
 
-void FakeDialogs::clear()
-{
+void FakeDialogs::clear() {
     m_script.clear();
     m_shown.clear();
 }
 
-FakeDialogs::Answer FakeDialogs::take(Kind kind, const QString& prompt)
-{
+FakeDialogs::Answer FakeDialogs::take(Kind kind, const QString& prompt) {
     m_shown.append({kind, prompt, {}});
     const Kind wanted = kind == Kind::SaveFile ? Kind::OpenFile : kind;
     if (m_script.isEmpty() || m_script.first().kind != wanted) {
@@ -89,38 +78,32 @@ FakeDialogs::Answer FakeDialogs::take(Kind kind, const QString& prompt)
     return m_script.takeFirst();
 }
 
-void FakeDialogs::information(QWidget*, const QString& text, const QString& title)
-{
+void FakeDialogs::information(QWidget*, const QString& text, const QString& title) {
     m_shown.append({Kind::Information, text, title});
 }
 
-void FakeDialogs::warning(QWidget*, const QString& text, const QString& title)
-{
+void FakeDialogs::warning(QWidget*, const QString& text, const QString& title) {
     m_shown.append({Kind::Warning, text, title});
 }
 
-void FakeDialogs::error(QWidget*, const QString& text, const QString& title)
-{
+void FakeDialogs::error(QWidget*, const QString& text, const QString& title) {
     m_shown.append({Kind::Error, text, title});
 }
 
-bool FakeDialogs::question(QWidget*, const QString& text, const QString&)
-{
+bool FakeDialogs::question(QWidget*, const QString& text, const QString&) {
     return take(Kind::Question, text).yes;
 }
 
-std::optional<QString> FakeDialogs::inputLine(QWidget*, const QString&, const QString& label, const QString&, bool)
-{
+std::optional<QString> FakeDialogs::inputLine(QWidget*, const QString&, const QString& label, const QString&,
+                                              bool) {
     return take(Kind::Input, label).text;
 }
 
-QString FakeDialogs::openFile(QWidget*, const QString& title, const QString&, const QString&)
-{
+QString FakeDialogs::openFile(QWidget*, const QString& title, const QString&, const QString&) {
     return take(Kind::OpenFile, title).text.value_or(QString());
 }
 
-QString FakeDialogs::saveFile(QWidget*, const QString& title, const QString&, const QString&)
-{
+QString FakeDialogs::saveFile(QWidget*, const QString& title, const QString&, const QString&) {
     return take(Kind::SaveFile, title).text.value_or(QString());
 }
 

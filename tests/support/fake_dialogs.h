@@ -40,8 +40,8 @@ public:
     void warning(QWidget*, const QString& text, const QString& title) override;
     void error(QWidget*, const QString& text, const QString& title) override;
     bool question(QWidget*, const QString& text, const QString& title) override;
-    std::optional<QString> inputLine(QWidget*, const QString& title, const QString& label, const QString& initial,
-                                     bool secret) override;
+    std::optional<QString> inputLine(QWidget*, const QString& title, const QString& label,
+                                     const QString& initial, bool secret) override;
     QString openFile(QWidget*, const QString& title, const QString& folder, const QString& filter) override;
     QString saveFile(QWidget*, const QString& title, const QString& folder, const QString& filter) override;
 

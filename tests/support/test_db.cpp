@@ -22,23 +22,20 @@ namespace {
 
 db::Engine g_engine = db::Engine::SQLite;
 
-QString buildDir()
-{
+QString buildDir() {
     QString d = qEnvironmentVariable("VORLIM_BINARY_DIR");
     if (d.isEmpty())
         d = QDir::tempPath();
     return d + QStringLiteral("/test-databases");
 }
 
-QString schemaDir()
-{
+QString schemaDir() {
     const QString src = qEnvironmentVariable("VORLIM_SOURCE_DIR");
     return src.isEmpty() ? db::defaultSchemaDir() : src + QStringLiteral("/db");
 }
 
 // A stamp of the db/ files, so that a changed schema builds a new template.
-QString schemaStamp()
-{
+QString schemaStamp() {
     QByteArray all;
     QDir dir(schemaDir());
     const QStringList files = {QStringLiteral("sqlite/schema.sql"), QStringLiteral("postgresql/schema.sql"),
@@ -51,16 +48,14 @@ QString schemaStamp()
     return QString::number(qHash(all), 16);
 }
 
-db::ConnectionSpec pgSpec(const QString& database)
-{
+db::ConnectionSpec pgSpec(const QString& database) {
     db::ConnectionSpec s;
     s.engine = db::Engine::PostgreSQL;
     s.database = database;
     return s; // host, port, user and password from the PG… variables
 }
 
-QString templateSqliteFile()
-{
+QString templateSqliteFile() {
     const QString dir = buildDir();
     QDir().mkpath(dir);
     const QString file = dir + QStringLiteral("/template-") + schemaStamp() + QStringLiteral(".sqlite");
@@ -75,8 +70,7 @@ QString templateSqliteFile()
     return file;
 }
 
-QString templatePgName()
-{
+QString templatePgName() {
     const QString dir = buildDir();
     QDir().mkpath(dir);
     const QString name = QStringLiteral("vt_template_") + schemaStamp();
@@ -88,8 +82,7 @@ QString templatePgName()
     return name;
 }
 
-void execOnServer(const QString& sql)
-{
+void execOnServer(const QString& sql) {
     const QString conn = QStringLiteral("vt-admin-") + QUuid::createUuid().toString(QUuid::Id128);
     {
         QSqlDatabase admin = db::open(pgSpec(QStringLiteral("postgres")), conn);
@@ -100,36 +93,65 @@ void execOnServer(const QString& sql)
 
 } // namespace
 
-QList<db::Engine> testEngines()
-{
+QList<db::Engine> testEngines() {
     QList<db::Engine> e{db::Engine::SQLite};
     if (qEnvironmentVariableIsSet("VORLIM_TEST_PG"))
         e << db::Engine::PostgreSQL;
     return e;
 }
 
-db::Engine currentEngine()
-{
+db::Engine currentEngine() {
     return g_engine;
 }
 
-void setCurrentEngine(db::Engine engine)
-{
+void setCurrentEngine(db::Engine engine) {
     g_engine = engine;
 }
 
-QString engineName(db::Engine engine)
-{
+QString emptySqliteFile() {
+    return templateSqliteFile();
+}
+
+TempInstall::TempInstall(const QString& iniLine)
+    : m_oldHome(qgetenv("VORLIM_HOME")) {
+    QDir root(m_dir.path());
+    for (const char* sub :
+         {"Db", "Reportes", "RestoreReports", "Imagenes", "CBBs", "XML", "Certificados", "CFDi"})
+        root.mkpath(QLatin1StringView(sub));
+    if (!QFile::copy(templateSqliteFile(), localFile()))
+        throw DbError(QStringLiteral("cannot copy the template database"));
+    QFile::setPermissions(localFile(), QFile::ReadOwner | QFile::WriteOwner);
+    if (!iniLine.isEmpty())
+        writeIni(iniLine + QStringLiteral("\r\n"));
+    qputenv("VORLIM_HOME", m_dir.path().toUtf8());
+}
+
+TempInstall::~TempInstall() {
+    if (m_oldHome.isNull())
+        qunsetenv("VORLIM_HOME");
+    else
+        qputenv("VORLIM_HOME", m_oldHome);
+}
+
+QString TempInstall::localFile() const {
+    return m_dir.path() + QStringLiteral("/Db/") + db::databaseFileName();
+}
+
+void TempInstall::writeIni(const QString& content) {
+    QFile f(m_dir.path() + QStringLiteral("/BaseDeDatos.ini"));
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(content.toUtf8());
+}
+
+QString engineName(db::Engine engine) {
     return engine == db::Engine::SQLite ? QStringLiteral("sqlite") : QStringLiteral("postgresql");
 }
 
-QString adminPassword()
-{
+QString adminPassword() {
     return QStringLiteral("admin");
 }
 
-TempDatabase::TempDatabase(db::Engine engine)
-{
+TempDatabase::TempDatabase(db::Engine engine) {
     m_name = QStringLiteral("vt-test-") + QUuid::createUuid().toString(QUuid::Id128);
     if (engine == db::Engine::SQLite) {
         const QString source = templateSqliteFile();
@@ -156,8 +178,7 @@ TempDatabase::TempDatabase(db::Engine engine)
     db::open(m_spec, m_name);
 }
 
-TempDatabase::~TempDatabase()
-{
+TempDatabase::~TempDatabase() {
     for (const QString& n : m_extra)
         db::close(n);
     db::close(m_name);
@@ -170,19 +191,16 @@ TempDatabase::~TempDatabase()
     }
 }
 
-QSqlDatabase TempDatabase::db() const
-{
+QSqlDatabase TempDatabase::db() const {
     return QSqlDatabase::database(m_name, false);
 }
 
-QSqlDatabase TempDatabase::connect(const QString& name)
-{
+QSqlDatabase TempDatabase::connect(const QString& name) {
     m_extra << name;
     return db::open(m_spec, name);
 }
 
-QString TempDatabase::iniLine() const
-{
+QString TempDatabase::iniLine() const {
     if (m_spec.engine == db::Engine::SQLite)
         return QFileInfo(m_spec.sqliteFile).absolutePath();
     const QString host = qEnvironmentVariable("PGHOST", QStringLiteral("localhost"));
@@ -191,8 +209,7 @@ QString TempDatabase::iniLine() const
     return QStringLiteral("postgresql://%1@%2:%3/%4").arg(user, host, port, m_spec.database);
 }
 
-int runOnEngines(int argc, char** argv, QObject* (*make)())
-{
+int runOnEngines(int argc, char** argv, QObject* (*make)()) {
     int rc = 0;
     for (db::Engine e : testEngines()) {
         setCurrentEngine(e);

@@ -44,16 +44,34 @@ private:
     QTemporaryDir m_dir;
 };
 
+// The empty SQLite database built for this test run (read-only: copy it).
+QString emptySqliteFile();
+
+// A temporary installation folder: the subfolders, a local database in Db/ and a
+// BaseDeDatos.ini whose first line is `iniLine` (none when empty). VORLIM_HOME
+// points at it while it lives.
+class TempInstall {
+public:
+    explicit TempInstall(const QString& iniLine = {});
+    ~TempInstall();
+    QString dir() const { return m_dir.path(); }
+    QString localFile() const;
+    void writeIni(const QString& content);
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_oldHome;
+};
+
 // Runs a test class once per engine.
 int runOnEngines(int argc, char** argv, QObject* (*make)());
 
 } // namespace vt::test
 
-#define VT_DB_TEST_MAIN_IMPL(AppType, TestClass)                                                                   \
-    int main(int argc, char** argv)                                                                                \
-    {                                                                                                              \
-        AppType app(argc, argv);                                                                                   \
-        return vt::test::runOnEngines(argc, argv, []() -> QObject* { return new TestClass; });                     \
+#define VT_DB_TEST_MAIN_IMPL(AppType, TestClass)                                                             \
+    int main(int argc, char** argv) {                                                                        \
+        AppType app(argc, argv);                                                                             \
+        return vt::test::runOnEngines(argc, argv, []() -> QObject* { return new TestClass; });               \
     }
 
 // For rules and SQL tests.

@@ -1,0 +1,56 @@
+#include "core/forms/program.h"
+
+#include "core/forms/frm_main.h"
+#include "core/install_settings.h"
+#include "core/secrets.h"
+#include "core/startup.h"
+#include "platform/errors.h"
+#include "platform/paths.h"
+#include "platform/ui/dialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+
+namespace core::forms {
+
+bool Program::start() {
+    QString error;
+    if (!vt::paths::ensureLayout(&error)) {
+        vt::ui::dialogs().error(nullptr, error);
+        m_exitCode = 1;
+        return false;
+    }
+    const QString dir = vt::paths::installDir();
+    QDir::setCurrent(dir);
+    try {
+        InstallSettings::writeDefaultsIfMissing(dir);
+        Secrets::ensureKeyFile(dir);
+        const InstallSettings settings(dir);
+        Connections c = openConnections(dir, settings.databasePassword());
+        m_main = new TFrmMain(c.cnn, c.cnn2, dir);
+        m_main->setAttribute(Qt::WA_DeleteOnClose, false);
+    } catch (const vt::BusinessError& e) {
+        vt::ui::dialogs().error(nullptr, e.message());
+        m_exitCode = 1;
+        return false;
+    } catch (const vt::DbError&) {
+        vt::ui::dialogs().error(nullptr, msgSinBaseDeDatos());
+        m_exitCode = 1;
+        return false;
+    }
+    return true;
+}
+
+int Program::run() {
+    m_main->showMaximized();
+    // For smoke runs without a person at the screen: close as the user would.
+    if (const int ms = qEnvironmentVariableIntValue("VORLIM_QUIT_AFTER_MS"); ms > 0)
+        QTimer::singleShot(ms, m_main, &QWidget::close);
+    const int rc = QApplication::exec();
+    delete m_main;
+    m_main = nullptr;
+    return rc;
+}
+
+} // namespace core::forms

@@ -1,0 +1,238 @@
+#include "platform/db/counters.h"
+#include "platform/db/dialect.h"
+#include "platform/db/query.h"
+#include "platform/db/sqlite_functions.h"
+#include "platform/db/transaction.h"
+#include "platform/errors.h"
+#include "tests/support/test_db.h"
+
+#include <QCoreApplication>
+#include <QSet>
+#include <QTest>
+#include <QThread>
+
+using vt::Money;
+using vt::db::Query;
+
+class TestDb : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void likeMatcher_data();
+    void likeMatcher();
+    void caseBlindText_data();
+    void caseBlindText();
+    void dateRangeBounds();
+    void moneyStoredAndSummedExactly();
+    void transactionRollsBackUnlessCommitted();
+    void innerFailureDoomsOuter();
+    void concurrentFoliosNeverRepeat();
+    void giveBackOnlyWhileUnchanged();
+};
+
+void TestDb::likeMatcher_data() {
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("match");
+    QTest::newRow("prefix") << "FR%"
+                            << "freno" << true;
+    QTest::newRow("infix accents") << "%MUÑ%"
+                                   << "Buje muñón" << true;
+    QTest::newRow("accented capital") << "%ÁRBOL%"
+                                      << "árbol de levas" << true;
+    QTest::newRow("accent is not plain letter") << "%arbol%"
+                                                << "árbol" << false;
+    QTest::newRow("one char") << "A_C"
+                              << "abc" << true;
+    QTest::newRow("one char needs one") << "A_C"
+                                        << "ac" << false;
+    QTest::newRow("many runs") << "%a%a%a%a%a%b" << QString(200, u'a') << false;
+    QTest::newRow("empty pattern") << ""
+                                   << "" << true;
+    QTest::newRow("quote") << "O'RING%"
+                           << "o'ring 3mm" << true;
+}
+
+void TestDb::likeMatcher() {
+    QFETCH(QString, pattern);
+    QFETCH(QString, text);
+    QFETCH(bool, match);
+    QCOMPARE(vt::db::likeMatch(pattern, text), match);
+}
+
+void TestDb::caseBlindText_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("equal");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("like");
+    QTest::newRow("ñ/Ñ") << "PEÑA"
+                         << "peña" << true << "%eña%" << true;
+    QTest::newRow("á/Á") << "Ángel"
+                         << "ÁNGEL" << true << "á%" << true;
+    QTest::newRow("different letters") << "Peña"
+                                       << "Pena" << false << "%ena" << false;
+    QTest::newRow("escaped percent") << "50% off"
+                                     << "50% OFF" << true << "50\\%%" << true;
+    QTest::newRow("escaped percent literal") << "500 off"
+                                             << "500 off" << true << "50\\%%" << false;
+}
+
+void TestDb::caseBlindText() {
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
+    QFETCH(bool, equal);
+    QFETCH(QString, pattern);
+    QFETCH(bool, like);
+    vt::test::TempDatabase t;
+    const vt::db::Dialect d(t.db());
+    Query(t.db(), QStringLiteral("INSERT INTO tblcat_marcas (Marca) VALUES (:m)"))
+        .bind(QStringLiteral("m"), stored)
+        .exec();
+    const auto count = [&](const QString& where, const QString& v) {
+        Query q(t.db(), QStringLiteral("SELECT count(*) FROM tblcat_marcas WHERE ") + where);
+        return q.bind(QStringLiteral("v"), v).scalar().toInt();
+    };
+    QCOMPARE(count(d.equalsCi(QStringLiteral("Marca"), QStringLiteral("v")), typed), equal ? 1 : 0);
+    QCOMPARE(count(d.likeCiEscaped(QStringLiteral("Marca"), QStringLiteral("v")), pattern), like ? 1 : 0);
+}
+
+void TestDb::dateRangeBounds() {
+    vt::test::TempDatabase t;
+    const QDate day(2026, 3, 31);
+    const QList<QDateTime> moments = {QDateTime(day.addDays(-1), QTime(23, 59, 59)),
+                                      QDateTime(day, QTime(0, 0)), QDateTime(day, QTime(23, 59, 59)),
+                                      QDateTime(day.addDays(1), QTime(0, 0))};
+    for (const QDateTime& m : moments)
+        Query(t.db(),
+              QStringLiteral("INSERT INTO Tbl_Hist_CuentasXPagarXCobrar (Fecha, SaldoXPagar, SaldoXCobrar) "
+                             "VALUES (:f, 0, 0)"))
+            .bind(QStringLiteral("f"), m)
+            .exec();
+    Query q(t.db(),
+            QStringLiteral("SELECT Fecha FROM Tbl_Hist_CuentasXPagarXCobrar WHERE Fecha BETWEEN :a AND :b "
+                           "ORDER BY Fecha"));
+    q.bind(QStringLiteral("a"), vt::db::rangeStart(day))
+        .bind(QStringLiteral("b"), vt::db::rangeEnd(day))
+        .exec();
+    QList<QDateTime> got;
+    while (q.next())
+        got << q.dateTime(QStringLiteral("Fecha"));
+    QCOMPARE(got, QList<QDateTime>({moments[1], moments[2]}));
+}
+
+void TestDb::moneyStoredAndSummedExactly() {
+    vt::test::TempDatabase t;
+    for (int i = 0; i < 1000; ++i)
+        Query(t.db(),
+              QStringLiteral("INSERT INTO tblctrl_credito (Cliente, Cantidad, Saldo) VALUES (1, :c, :s)"))
+            .bind(QStringLiteral("c"), *Money::parse(u"0.1"))
+            .bind(QStringLiteral("s"), *Money::parse(u"1234567.0001"))
+            .exec();
+    Query q(t.db(), QStringLiteral("SELECT sum(Cantidad) AS c, sum(Saldo) AS s FROM tblctrl_credito"));
+    q.exec();
+    QVERIFY(q.next());
+    QCOMPARE(q.money(QStringLiteral("c")), Money::fromPesos(100));
+    QCOMPARE(q.money(QStringLiteral("s")).toString(4), QStringLiteral("1234567000.1000"));
+}
+
+void TestDb::transactionRollsBackUnlessCommitted() {
+    vt::test::TempDatabase t;
+    const QString insert = QStringLiteral("INSERT INTO tblcat_marcas (Marca) VALUES ('X')");
+    try {
+        vt::db::Transaction tx(t.db());
+        Query(t.db(), insert).exec();
+        throw vt::BusinessError(QStringLiteral("algo falló"));
+    } catch (const vt::BusinessError&) {
+    }
+    QCOMPARE(Query(t.db(), QStringLiteral("SELECT count(*) FROM tblcat_marcas")).scalar().toInt(), 0);
+    {
+        vt::db::Transaction tx(t.db());
+        Query(t.db(), insert).exec();
+        tx.commit();
+    }
+    QCOMPARE(Query(t.db(), QStringLiteral("SELECT count(*) FROM tblcat_marcas")).scalar().toInt(), 1);
+}
+
+void TestDb::innerFailureDoomsOuter() {
+    vt::test::TempDatabase t;
+    {
+        vt::db::Transaction outer(t.db());
+        Query(t.db(), QStringLiteral("INSERT INTO tblcat_marcas (Marca) VALUES ('A')")).exec();
+        {
+            vt::db::Transaction inner(t.db());
+            Query(t.db(), QStringLiteral("INSERT INTO tblcat_marcas (Marca) VALUES ('B')")).exec();
+            // no commit: the inner part failed
+        }
+        QVERIFY_THROWS_EXCEPTION(vt::DbError, outer.commit());
+    }
+    QCOMPARE(Query(t.db(), QStringLiteral("SELECT count(*) FROM tblcat_marcas")).scalar().toInt(), 0);
+    QVERIFY(!vt::db::inTransaction(t.db()));
+}
+
+namespace {
+class FolioTaker : public QThread {
+public:
+    FolioTaker(vt::test::TempDatabase& t, int n)
+        : m_t(t)
+        , m_n(n) {}
+    QList<qint64> folios;
+    QString error;
+
+protected:
+    void run() override {
+        const QString name = QStringLiteral("taker-%1").arg(quintptr(this));
+        try {
+            QSqlDatabase db = vt::db::open(m_t.spec(), name);
+            for (int i = 0; i < m_n; ++i)
+                folios << vt::db::nextCounter(db, QStringLiteral("tblctrl_consecutivos"),
+                                              QStringLiteral("IdNotaVenta"));
+        } catch (const vt::DbError& e) {
+            error = e.text();
+        }
+        vt::db::close(name);
+    }
+
+private:
+    vt::test::TempDatabase& m_t;
+    int m_n;
+};
+} // namespace
+
+void TestDb::concurrentFoliosNeverRepeat() {
+    vt::test::TempDatabase t;
+    constexpr int kEach = 60;
+    FolioTaker a(t, kEach), b(t, kEach), c(t, kEach);
+    a.start();
+    b.start();
+    c.start();
+    a.wait();
+    b.wait();
+    c.wait();
+    QVERIFY2(a.error.isEmpty() && b.error.isEmpty() && c.error.isEmpty(),
+             qPrintable(a.error + b.error + c.error));
+    QSet<qint64> all;
+    for (const auto* taker : {&a, &b, &c})
+        for (qint64 f : taker->folios)
+            all.insert(f);
+    QCOMPARE(all.size(), 3 * kEach);
+    QCOMPARE(*std::max_element(all.begin(), all.end()), qint64(3 * kEach));
+}
+
+void TestDb::giveBackOnlyWhileUnchanged() {
+    vt::test::TempDatabase t;
+    const QString table = QStringLiteral("Tbl_App_Consecutivos");
+    const QString col = QStringLiteral("FacturaConsecutivo");
+    const qint64 first = vt::db::takeCounter(t.db(), table, col);
+    QVERIFY(vt::db::giveBackCounter(t.db(), table, col, first));
+    const qint64 again = vt::db::takeCounter(t.db(), table, col);
+    QCOMPARE(again, first);
+    vt::db::takeCounter(t.db(), table, col); // someone else drew the next one
+    QVERIFY(!vt::db::giveBackCounter(t.db(), table, col, again));
+    {
+        vt::db::Transaction tx(t.db());
+        QVERIFY_THROWS_EXCEPTION(vt::DbError, vt::db::takeCounter(t.db(), table, col));
+    }
+}
+
+VT_DB_TEST_MAIN(TestDb)
+#include "tst_db.moc"
