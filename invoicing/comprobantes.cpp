@@ -1,0 +1,330 @@
+#include "invoicing/comprobantes.h"
+
+#include "invoicing/cadena_original.h"
+#include "invoicing/xml_ordenado.h"
+
+using namespace Qt::StringLiterals;
+
+namespace vt::invoicing {
+namespace {
+
+QString fechaTexto(const QDateTime& d) {
+    return d.toString(u"yyyy-MM-dd'T'HH:mm:ss"_s);
+}
+
+QString tasaTexto(double tasaIva) {
+    return vt::decimalText(tasaIva / 100.0, 6);
+}
+
+// Values go through LimpiaCampo once, so the document carries exactly what the
+// original string holds and the seal matches it.
+struct Valores {
+    Emisor emisor;
+    QString rfcReceptor;
+    QString nombreReceptor;
+
+    Valores(const Emisor& e, const QString& rfcR, const QString& nombreR) {
+        emisor.rfc = LimpiaCampo(e.rfc);
+        emisor.razonSocial = LimpiaCampo(e.razonSocial);
+        emisor.regimen = LimpiaCampo(e.regimen.left(3));
+        emisor.codigoPostal = LimpiaCampo(e.codigoPostal);
+        rfcReceptor = LimpiaCampo(rfcR);
+        nombreReceptor = LimpiaCampo(nombreR);
+    }
+};
+
+XmlElemento raiz(bool conPagos) {
+    XmlElemento r(u"cfdi:Comprobante"_s);
+    r.atributo(u"xmlns:cfdi"_s, NamespaceCfdi33);
+    r.atributo(u"xmlns:xsi"_s, u"http://www.w3.org/2001/XMLSchema-instance"_s);
+    QString ubicacion = NamespaceCfdi33 + u' ' + EsquemaCfdi33;
+    if (conPagos) {
+        r.atributo(u"xmlns:pago10"_s, NamespacePagos10);
+        ubicacion += u' ' + NamespacePagos10 + u' ' + EsquemaPagos10;
+    }
+    r.atributo(u"xsi:schemaLocation"_s, ubicacion);
+    r.atributo(u"Version"_s, u"3.3"_s);
+    return r;
+}
+
+void emisorYReceptor(XmlElemento& r, const Valores& v, const QString& usoCfdi) {
+    r.hijo(u"cfdi:Emisor"_s)
+        .atributo(u"RegimenFiscal"_s, v.emisor.regimen)
+        .atributo(u"Nombre"_s, v.emisor.razonSocial)
+        .atributo(u"Rfc"_s, v.emisor.rfc);
+    auto& receptor = r.hijo(u"cfdi:Receptor"_s);
+    if (!v.nombreReceptor.isEmpty())
+        receptor.atributo(u"Nombre"_s, v.nombreReceptor);
+    receptor.atributo(u"Rfc"_s, v.rfcReceptor).atributo(u"UsoCFDI"_s, usoCfdi);
+}
+
+void emisorYReceptorEnCadena(CadenaOriginal& c, const Valores& v, const QString& usoCfdi) {
+    c.AgregarACadenaOriginal(v.emisor.rfc);
+    c.AgregarACadenaOriginal(v.emisor.razonSocial);
+    c.AgregarACadenaOriginal(v.emisor.regimen);
+    c.AgregarACadenaOriginal(v.rfcReceptor);
+    c.AgregarACadenaOriginal(v.nombreReceptor);
+    c.AgregarACadenaOriginal(usoCfdi);
+}
+
+void sellar(XmlElemento& r, CadenaOriginal& c, const IOpenSSL& sellador, DocumentoSellado& d) {
+    c.terminar();
+    d.cadenaOriginal = c.texto();
+    d.sello = QString::fromLatin1(sellador.HacerDigestion(c.utf8(), TMetodoDigestion::tdSHA256));
+    r.atributo(u"Sello"_s, d.sello);
+    d.xml = r.documento();
+}
+
+} // namespace
+
+Concepto conceptoDeLinea(const LineaNota& linea, const OpcionesImpuestos& o) {
+    Concepto c;
+    vt::Money p;
+    if (o.noDesglosarIva)
+        p = linea.precio;
+    else if (!o.impuestosDesdeVentas)
+        p = o.noAumentarIva ? linea.precio.dividedBy(1.0 + o.tasaIva / 100.0, 2) : linea.precio;
+    else
+        p = linea.precioSinIva;
+    c.precioUnitario = p.rounded(2);
+    c.cantidad = vt::decimalRound(linea.cantidad, 3);
+    c.importe = c.precioUnitario.times(c.cantidad, 2);
+
+    const bool conTraslado = !o.impuestosDesdeVentas || (linea.totalIva > vt::Money() && !o.noDesglosarIva);
+    if (conTraslado)
+        c.traslado = c.importe.percentOf(o.tasaIva, 2);
+
+    if (!linea.unidadSat.isEmpty()) {
+        c.claveUnidad = linea.unidadSat;
+        c.unidad = linea.unidadSimbolo.isEmpty() ? linea.unidadNombre : linea.unidadSimbolo;
+        if (c.claveUnidad == u"XKI")
+            c.unidad = u"Kit"_s;
+    } else {
+        c.claveUnidad = u"XUN"_s;
+        c.unidad = u"Unidad"_s;
+    }
+    c.claveProdServ = linea.claveSat.isEmpty() ? u"01010101"_s : linea.claveSat;
+    c.noIdentificacion =
+        linea.codigoOriginal.isEmpty() ? QString::number(linea.idLinea) : linea.codigoOriginal;
+    c.descripcion = linea.nombre.trimmed();
+    return c;
+}
+
+QString formaDePago(const QStringList& formasElegidas, bool na) {
+    if (na || formasElegidas.isEmpty())
+        return u"99"_s;
+    const QString& primera = formasElegidas.first();
+    if (primera == u"Efectivo")
+        return u"01"_s;
+    if (primera == u"Transferencia")
+        return u"03"_s;
+    if (primera == u"Tarjeta Crédito")
+        return u"04"_s;
+    if (primera == u"Tarjeta Débito")
+        return u"28"_s;
+    if (primera == u"Cheque")
+        return u"02"_s;
+    return u"99"_s;
+}
+
+DocumentoSellado construirCfdi33(const Factura33& f, const CertificadoEmisor& certificado,
+                                 const IOpenSSL& sellador) {
+    DocumentoSellado d;
+    const Valores v(f.emisor, f.rfcReceptor, f.nombreReceptor);
+    const bool credito = !f.notas.isEmpty() && f.notas.last().credito;
+    const QString condiciones = credito ? u"Crédito"_s : u"Contado"_s;
+    const QString metodo = credito ? u"PPD"_s : u"PUE"_s;
+    const QString forma = formaDePago(f.formasDePago, f.formaPagoNA);
+    const QString serie = LimpiaCampo(f.serie);
+    const QString folio = QString::number(f.folio);
+    const QString fecha = fechaTexto(f.fecha);
+    const QString uso = LimpiaCampo(f.usoCfdi.left(3));
+    const QString tasa = tasaTexto(f.impuestos.tasaIva);
+
+    for (const NotaFactura& nota : f.notas) {
+        for (const LineaNota& linea : nota.lineas) {
+            Concepto c = conceptoDeLinea(linea, f.impuestos);
+            c.claveProdServ = LimpiaCampo(c.claveProdServ);
+            c.noIdentificacion = LimpiaCampo(c.noIdentificacion);
+            c.claveUnidad = LimpiaCampo(c.claveUnidad);
+            c.unidad = LimpiaCampo(c.unidad);
+            c.descripcion = LimpiaCampo(c.descripcion);
+            d.subtotal += c.importe;
+            if (c.traslado)
+                d.totalTraslados += *c.traslado;
+            d.conceptos.append(std::move(c));
+        }
+    }
+    d.total = d.subtotal.rounded(2) + d.totalTraslados.rounded(2);
+    const QString subtotal = d.subtotal.toString(2);
+    const QString total = textoCorto(d.total);
+
+    XmlElemento r = raiz(false);
+    if (!serie.isEmpty())
+        r.atributo(u"Serie"_s, serie);
+    r.atributo(u"Folio"_s, folio)
+        .atributo(u"Fecha"_s, fecha)
+        .atributo(u"FormaPago"_s, forma)
+        .atributo(u"TipoDeComprobante"_s, u"I"_s)
+        .atributo(u"CondicionesDePago"_s, condiciones)
+        .atributo(u"SubTotal"_s, subtotal)
+        .atributo(u"Moneda"_s, u"MXN"_s)
+        .atributo(u"Total"_s, total)
+        .atributo(u"MetodoPago"_s, metodo)
+        .atributo(u"LugarExpedicion"_s, v.emisor.codigoPostal)
+        .atributo(u"NoCertificado"_s, certificado.noCertificado)
+        .atributo(u"Certificado"_s, certificado.certificado);
+    emisorYReceptor(r, v, uso);
+
+    CadenaOriginal c;
+    c.AgregarACadenaOriginal(u"3.3"_s);
+    c.AgregarACadenaOriginal(serie);
+    c.AgregarACadenaOriginal(folio);
+    c.AgregarACadenaOriginal(fecha);
+    c.AgregarACadenaOriginal(forma);
+    c.AgregarACadenaOriginal(certificado.noCertificado);
+    c.AgregarACadenaOriginal(condiciones);
+    c.AgregarACadenaOriginal(subtotal);
+    c.AgregarACadenaOriginal(u"MXN"_s);
+    c.AgregarACadenaOriginal(total);
+    c.AgregarACadenaOriginal(u"I"_s);
+    c.AgregarACadenaOriginal(metodo);
+    c.AgregarACadenaOriginal(v.emisor.codigoPostal);
+    emisorYReceptorEnCadena(c, v, uso);
+
+    auto& conceptos = r.hijo(u"cfdi:Conceptos"_s);
+    for (const Concepto& k : std::as_const(d.conceptos)) {
+        const QString cantidad = textoCorto(k.cantidad, 3);
+        const QString valorUnitario = textoCorto(k.precioUnitario);
+        const QString importe = textoCorto(k.importe);
+        auto& e = conceptos.hijo(u"cfdi:Concepto"_s);
+        e.atributo(u"Cantidad"_s, cantidad)
+            .atributo(u"Unidad"_s, k.unidad)
+            .atributo(u"Descripcion"_s, k.descripcion)
+            .atributo(u"ValorUnitario"_s, valorUnitario)
+            .atributo(u"Importe"_s, importe)
+            .atributo(u"NoIdentificacion"_s, k.noIdentificacion)
+            .atributo(u"ClaveUnidad"_s, k.claveUnidad)
+            .atributo(u"ClaveProdServ"_s, k.claveProdServ);
+        c.AgregarACadenaOriginal(k.claveProdServ);
+        c.AgregarACadenaOriginal(k.noIdentificacion);
+        c.AgregarACadenaOriginal(cantidad);
+        c.AgregarACadenaOriginal(k.claveUnidad);
+        c.AgregarACadenaOriginal(k.unidad);
+        c.AgregarACadenaOriginal(k.descripcion);
+        c.AgregarACadenaOriginal(valorUnitario);
+        c.AgregarACadenaOriginal(importe);
+        if (k.traslado) {
+            const QString monto = k.traslado->toString(2);
+            e.hijo(u"cfdi:Impuestos"_s)
+                .hijo(u"cfdi:Traslados"_s)
+                .hijo(u"cfdi:Traslado"_s)
+                .atributo(u"Importe"_s, monto)
+                .atributo(u"TasaOCuota"_s, tasa)
+                .atributo(u"TipoFactor"_s, u"Tasa"_s)
+                .atributo(u"Impuesto"_s, u"002"_s)
+                .atributo(u"Base"_s, importe);
+            c.AgregarACadenaOriginal(importe);
+            c.AgregarACadenaOriginal(u"002"_s);
+            c.AgregarACadenaOriginal(u"Tasa"_s);
+            c.AgregarACadenaOriginal(tasa);
+            c.AgregarACadenaOriginal(monto);
+        }
+    }
+
+    const QString totalTraslados = d.totalTraslados.toString(2);
+    const QString importeTraslado = textoCorto(d.totalTraslados);
+    auto& impuestos = r.hijo(u"cfdi:Impuestos"_s);
+    impuestos.hijo(u"cfdi:Traslados"_s)
+        .hijo(u"cfdi:Traslado"_s)
+        .atributo(u"Impuesto"_s, u"002"_s)
+        .atributo(u"TipoFactor"_s, u"Tasa"_s)
+        .atributo(u"TasaOCuota"_s, tasa)
+        .atributo(u"Importe"_s, importeTraslado);
+    impuestos.atributo(u"TotalImpuestosTrasladados"_s, totalTraslados);
+    c.AgregarACadenaOriginal(u"002"_s);
+    c.AgregarACadenaOriginal(u"Tasa"_s);
+    c.AgregarACadenaOriginal(tasa);
+    c.AgregarACadenaOriginal(importeTraslado);
+    c.AgregarACadenaOriginal(totalTraslados);
+
+    sellar(r, c, sellador, d);
+    return d;
+}
+
+DocumentoSellado construirPagos10(const ComplementoPago10& p, const CertificadoEmisor& certificado,
+                                  const IOpenSSL& sellador) {
+    DocumentoSellado d;
+    const Valores v(p.emisor, p.rfcReceptor, p.nombreReceptor);
+    const QString folio = LimpiaCampo(p.folio);
+    const QString fecha = fechaTexto(p.fecha);
+    const QString fechaPago = fechaTexto(p.fechaPago);
+    const QString forma = LimpiaCampo(p.formaDePago.left(2));
+    const QString monto = p.monto.toString(2);
+
+    XmlElemento r = raiz(true);
+    r.atributo(u"Folio"_s, folio)
+        .atributo(u"Fecha"_s, fecha)
+        .atributo(u"TipoDeComprobante"_s, u"P"_s)
+        .atributo(u"SubTotal"_s, u"0"_s)
+        .atributo(u"Moneda"_s, u"XXX"_s)
+        .atributo(u"Total"_s, u"0"_s)
+        .atributo(u"LugarExpedicion"_s, v.emisor.codigoPostal)
+        .atributo(u"NoCertificado"_s, certificado.noCertificado)
+        .atributo(u"Certificado"_s, certificado.certificado);
+    emisorYReceptor(r, v, u"P01"_s);
+    r.hijo(u"cfdi:Conceptos"_s)
+        .hijo(u"cfdi:Concepto"_s)
+        .atributo(u"Cantidad"_s, u"1"_s)
+        .atributo(u"Descripcion"_s, u"Pago"_s)
+        .atributo(u"ValorUnitario"_s, u"0"_s)
+        .atributo(u"Importe"_s, u"0"_s)
+        .atributo(u"ClaveUnidad"_s, u"ACT"_s)
+        .atributo(u"ClaveProdServ"_s, u"84111506"_s);
+
+    CadenaOriginal c;
+    for (const QString& valor : {u"3.3"_s, folio, fecha, certificado.noCertificado, u"0"_s, u"XXX"_s, u"0"_s,
+                                 u"P"_s, v.emisor.codigoPostal})
+        c.AgregarACadenaOriginal(valor);
+    emisorYReceptorEnCadena(c, v, u"P01"_s);
+    for (const QString& valor : {u"84111506"_s, u"1"_s, u"ACT"_s, u"Pago"_s, u"0"_s, u"0"_s, u"1.0"_s,
+                                 fechaPago, forma, u"MXN"_s, monto})
+        c.AgregarACadenaOriginal(valor);
+
+    auto& pago = r.hijo(u"cfdi:Complemento"_s)
+                     .hijo(u"pago10:Pagos"_s)
+                     .atributo(u"Version"_s, u"1.0"_s)
+                     .hijo(u"pago10:Pago"_s);
+    pago.atributo(u"FechaPago"_s, fechaPago)
+        .atributo(u"FormaDePagoP"_s, forma)
+        .atributo(u"MonedaP"_s, u"MXN"_s)
+        .atributo(u"Monto"_s, monto);
+    for (const DoctoRelacionado& doc : p.documentos) {
+        const QString id = LimpiaCampo(doc.idDocumento);
+        const QString serie = LimpiaCampo(doc.serie);
+        const QString folioDoc = LimpiaCampo(doc.folio);
+        const QString parcialidad = QString::number(doc.numParcialidad);
+        const QString anterior = doc.impSaldoAnt.toString(2);
+        const QString pagado = doc.impPagado.toString(2);
+        const QString insoluto = doc.impSaldoInsoluto.toString(2);
+        auto& e = pago.hijo(u"pago10:DoctoRelacionado"_s);
+        e.atributo(u"IdDocumento"_s, id);
+        if (!serie.isEmpty())
+            e.atributo(u"Serie"_s, serie);
+        e.atributo(u"Folio"_s, folioDoc)
+            .atributo(u"MonedaDR"_s, u"MXN"_s)
+            .atributo(u"MetodoDePagoDR"_s, u"PPD"_s)
+            .atributo(u"NumParcialidad"_s, parcialidad)
+            .atributo(u"ImpSaldoAnt"_s, anterior)
+            .atributo(u"ImpPagado"_s, pagado)
+            .atributo(u"ImpSaldoInsoluto"_s, insoluto);
+        for (const QString& valor :
+             {id, serie, folioDoc, u"MXN"_s, u"PPD"_s, parcialidad, anterior, pagado, insoluto})
+            c.AgregarACadenaOriginal(valor);
+    }
+
+    sellar(r, c, sellador, d);
+    return d;
+}
+
+} // namespace vt::invoicing
