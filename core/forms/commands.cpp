@@ -1,0 +1,56 @@
+#include "core/forms/commands.h"
+
+#include "core/forms/frm_main.h"
+
+#include <QHash>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace core::forms {
+namespace {
+QHash<QString, CommandHandler>& handlers()
+{
+    static QHash<QString, CommandHandler> h;
+    return h;
+}
+QString key(const QString& command)
+{
+    QString k = command;
+    k.remove(u'&');
+    return k.trimmed();
+}
+} // namespace
+
+void setCommandHandler(const QString& command, CommandHandler handler)
+{
+    handlers().insert(key(command), std::move(handler));
+}
+
+bool runCommand(const QString& command)
+{
+    const auto it = handlers().constFind(key(command));
+    if (it == handlers().constEnd() || !*it)
+        return false;
+    (*it)();
+    return true;
+}
+
+bool hasCommandHandler(const QString& command)
+{
+    return handlers().contains(key(command));
+}
+
+void showChild(QWidget* screen)
+{
+    screen->setAttribute(Qt::WA_DeleteOnClose);
+    if (FrmMain && FrmMain->mdiArea()) {
+        QMdiSubWindow* sub = FrmMain->mdiArea()->addSubWindow(screen);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->show();
+        screen->show();
+        return;
+    }
+    screen->show();
+}
+
+} // namespace core::forms
