@@ -1,0 +1,229 @@
+#include "invoicing/stamping.h"
+
+#include "platform/errors.h"
+#include "platform/logging.h"
+
+#include <QFile>
+#include <QXmlStreamReader>
+
+using namespace Qt::StringLiterals;
+
+namespace vt::invoicing {
+
+namespace {
+
+const QString kTituloTimbrado = u"Timbrando CFDi"_s;
+const QString kTituloConsulta = u"Consultando Timbres"_s;
+const QString kErrorFel = u"Error de conexión con FEL, favor de checar conexión a la red"_s;
+
+// How one exchange with a service ended, before its result is looked at.
+struct Exchange {
+    enum class Kind { Result, Refused, Unknown };
+    Kind kind = Kind::Unknown;
+    QString errorKind; // a short name of the kind of error
+    QString errorText;
+};
+
+template <typename T, typename Reader>
+Exchange exchange(const StampingServices& services, const QString& baseAddress, const soap::Request& request,
+                  Reader read, T& result) {
+    // A fresh client for every call: nothing survives from one to the next.
+    const net::SoapClient client(services.http);
+    const net::HttpResult http =
+        client.post(soap::serviceUrl(baseAddress, request.service), request.soapAction, request.envelope);
+    if (!http.answered())
+        return {http.requestSent ? Exchange::Kind::Unknown : Exchange::Kind::Refused, u"Error de conexión"_s,
+                http.reason};
+
+    const auto answer = read(http.body);
+    using Kind = typename decltype(answer)::Kind;
+    if (answer.kind == Kind::Fault)
+        return {Exchange::Kind::Refused, u"Falla SOAP"_s,
+                answer.fault.message.isEmpty() ? answer.fault.code : answer.fault.message};
+    if (http.status < 200 || http.status >= 300) {
+        // A server error may come after the document was processed; any
+        // other status means the service never took the request.
+        return {http.status >= 500 ? Exchange::Kind::Unknown : Exchange::Kind::Refused,
+                u"Error HTTP %1"_s.arg(http.status),
+                u"El servidor respondió con el estado HTTP %1."_s.arg(http.status)};
+    }
+    if (answer.kind == Kind::Malformed)
+        return {Exchange::Kind::Unknown, u"Respuesta no válida"_s, answer.problem};
+    result = answer.result;
+    return {Exchange::Kind::Result, {}, {}};
+}
+
+StampResult::Outcome outcomeOf(Exchange::Kind kind) {
+    return kind == Exchange::Kind::Refused ? StampResult::Outcome::Refused : StampResult::Outcome::Unknown;
+}
+
+QString yesNo(bool value) {
+    return value ? u"Si"_s : u"No"_s;
+}
+
+} // namespace
+
+Stamper::Stamper(StampingServices services, AccountSource account, Progress progress)
+    : m_services(std::move(services))
+    , m_account(std::move(account))
+    , m_progress(std::move(progress)) {}
+
+void Stamper::step(const QString& title, const QString& text) const {
+    if (m_progress)
+        m_progress(title, text);
+}
+
+StampResult Stamper::timbrar33(const QString& workingFile, const QString& dato) const {
+    step(kTituloTimbrado, u"Creando Xml..."_s);
+    const QString documento = readWorkingFile(workingFile);
+    step(kTituloTimbrado, u"Cargando Configuración..."_s);
+    const CuentaTimbrado cuenta = m_account ? m_account() : CuentaTimbrado{};
+    step(kTituloTimbrado, u"Enviando XML para timbrado..."_s);
+
+    const soap::Request request =
+        soap::timbrarCFDI33(m_services.namespaces, cuenta.usuario, cuenta.password, documento, dato);
+    soap::RespuestaTFD33 respuesta;
+    const Exchange ex =
+        exchange(m_services, m_services.direccionCfdi33, request, soap::readTimbrarCFDI33, respuesta);
+
+    StampResult result;
+    const auto failure = [&](StampResult::Outcome outcome, const QString& kind, const QString& text) {
+        result.outcome = outcome;
+        result.message = kind + u" Error generado en el proceso de timbrado. Mensaje: "_s + text;
+        qCWarning(lcInvoicing) << "Stamping" << dato << "failed:" << kind << text;
+        return result;
+    };
+    if (ex.kind != Exchange::Kind::Result)
+        return failure(outcomeOf(ex.kind), ex.errorKind, ex.errorText);
+    if (!respuesta.OperacionExitosa) {
+        result.outcome = StampResult::Outcome::Refused;
+        result.message = u"Error!!!"_s + respuesta.MensajeError + u" - "_s + respuesta.MensajeErrorDetallado;
+        qCInfo(lcInvoicing) << "Stamping" << dato << "refused:" << respuesta.MensajeError;
+        return result;
+    }
+    if (respuesta.XMLResultado.isEmpty()) {
+        // Success without the stamped document: the stamp may well exist.
+        return failure(StampResult::Outcome::Unknown, u"Respuesta no válida"_s,
+                       u"El proveedor informó un timbrado exitoso pero no devolvió el XML timbrado."_s);
+    }
+    step(kTituloTimbrado, u"Timbrado exitoso, guardando factura..."_s);
+    result.outcome = StampResult::Outcome::Stamped;
+    result.xml = respuesta.XMLResultado;
+    return result;
+}
+
+StampResult Stamper::timbrar(const QString& workingFile, const QString& dato) const {
+    step(kTituloTimbrado, u"Creando Xml..."_s);
+    const QString documento = readWorkingFile(workingFile);
+    step(kTituloTimbrado, u"Cargando Configuración..."_s);
+    const CuentaTimbrado cuenta = m_account ? m_account() : CuentaTimbrado{};
+    step(kTituloTimbrado, u"Enviando XML para timbrado..."_s);
+
+    const soap::Request request =
+        soap::timbrarCFDI2015(m_services.namespaces, cuenta.usuario, cuenta.password, documento, dato);
+    soap::RespuestaTFD respuesta;
+    const Exchange ex =
+        exchange(m_services, m_services.direccionCfdi32, request, soap::readTimbrarCFDI2015, respuesta);
+
+    StampResult result;
+    if (ex.kind != Exchange::Kind::Result) {
+        qCWarning(lcInvoicing) << "Stamping" << dato << "failed:" << ex.errorKind << ex.errorText;
+        result.outcome = outcomeOf(ex.kind);
+        result.message = kErrorFel;
+        return result;
+    }
+    if (!respuesta.OperacionExitosa) {
+        result.outcome = StampResult::Outcome::Refused;
+        result.message = u"Error!!!"_s + respuesta.MensajeError + u" - "_s + respuesta.MensajeErrorDetallado;
+        qCInfo(lcInvoicing) << "Stamping" << dato << "refused:" << respuesta.MensajeError;
+        return result;
+    }
+    if (respuesta.XMLResultado.isEmpty()) {
+        qCWarning(lcInvoicing) << "Stamping" << dato << "succeeded without a stamped document";
+        result.outcome = StampResult::Outcome::Unknown;
+        result.message = kErrorFel;
+        return result;
+    }
+    step(kTituloTimbrado, u"Timbrado exitoso, guardando factura..."_s);
+    result.outcome = StampResult::Outcome::Stamped;
+    result.xml = respuesta.XMLResultado;
+    return result;
+}
+
+CreditsResult Stamper::consultar33(const QLocale& locale) const {
+    const CuentaTimbrado cuenta = m_account ? m_account() : CuentaTimbrado{};
+    step(kTituloConsulta, u"Solicitando Información..."_s);
+    soap::RespuestaCreditos respuesta;
+    const Exchange ex =
+        exchange(m_services, m_services.direccionCfdi33,
+                 soap::consultarCreditos33(m_services.namespaces, cuenta.usuario, cuenta.password),
+                 soap::readConsultarCreditos33, respuesta);
+    if (ex.kind != Exchange::Kind::Result)
+        return {false, {}, kErrorFel};
+    if (!respuesta.OperacionExitosa)
+        return {false, {}, u"Error en solicitud de timbres: "_s + respuesta.MensajeError};
+    return {true, listadoCreditos33(respuesta, locale), {}};
+}
+
+CreditsResult Stamper::consultar() const {
+    const CuentaTimbrado cuenta = m_account ? m_account() : CuentaTimbrado{};
+    step(kTituloConsulta, u"Solicitando Información..."_s);
+    soap::RespuestaCreditos respuesta;
+    const Exchange ex =
+        exchange(m_services, m_services.direccionCfdi32,
+                 soap::consultarCreditos2015(m_services.namespaces, cuenta.usuario, cuenta.password),
+                 soap::readConsultarCreditos2015, respuesta);
+    if (ex.kind != Exchange::Kind::Result)
+        return {false, {}, kErrorFel};
+    if (!respuesta.OperacionExitosa)
+        return {false, {}, u"Error en solicitud de timbres: "_s + respuesta.MensajeError};
+    return {true, listadoCreditos2015(respuesta), {}};
+}
+
+QString readWorkingFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw BusinessError(u"No se pudo leer el archivo %1: %2"_s.arg(path, file.errorString()));
+    QByteArray bytes = file.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+
+    QXmlStreamReader reader(bytes);
+    bool hasRoot = false;
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement)
+            hasRoot = true;
+    }
+    if (reader.hasError() || !hasRoot)
+        throw BusinessError(u"El archivo %1 no es un XML válido: %2"_s.arg(
+            path, reader.hasError() ? reader.errorString() : u"no tiene contenido"_s));
+    return QString::fromUtf8(bytes);
+}
+
+QString listadoCreditos33(const soap::RespuestaCreditos& respuesta, const QLocale& locale) {
+    QString listado = u"-- ÚLTIMOS 5 PAQUETES ADQUIRIDOS --\r\n"_s;
+    const qsizetype count = respuesta.Paquetes.size();
+    for (qsizetype i = qMax<qsizetype>(0, count - 5); i < count; ++i) {
+        const soap::DetallesPaqueteCreditos& p = respuesta.Paquetes.at(i);
+        if (!p.FechaVencimiento.isValid())
+            continue; // its line cannot be formed
+        listado += u"*"_s + p.Paquete + u". Usados: "_s + QString::number(p.TimbresUsados) +
+                   u", Restantes: "_s + QString::number(p.TimbresRestantes) + u", En Uso: "_s +
+                   yesNo(p.EnUso) + u", Expiración: "_s +
+                   locale.toString(p.FechaVencimiento.date(), u"dd/MMM/yyyy"_s) + u"\r\n"_s;
+    }
+    return listado;
+}
+
+QString listadoCreditos2015(const soap::RespuestaCreditos& respuesta) {
+    QString listado;
+    for (const soap::DetallesPaqueteCreditos& p : respuesta.Paquetes) {
+        if (p.TimbresRestantes <= 0)
+            continue;
+        listado += p.Paquete + u" Timbres Usados: "_s + QString::number(p.TimbresUsados) + u" Restantes: "_s +
+                   QString::number(p.TimbresRestantes) + u" En Uso: "_s + yesNo(p.EnUso) + u" - "_s;
+    }
+    return listado;
+}
+
+} // namespace vt::invoicing
