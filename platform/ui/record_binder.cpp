@@ -1,0 +1,388 @@
+#include "platform/ui/record_binder.h"
+
+#include "platform/db/query.h"
+#include "platform/errors.h"
+#include "platform/money.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QSqlRecord>
+#include <QTextEdit>
+
+namespace vt::ui {
+namespace {
+
+const QString& identifier(const QString& name)
+{
+    static const QRegularExpression ident(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!ident.match(name).hasMatch())
+        throw DbError(QStringLiteral("invalid identifier: %1").arg(name));
+    return name;
+}
+
+QString shown(const QVariant& stored, RecordBinder::Kind kind)
+{
+    if (stored.isNull())
+        return {};
+    switch (kind) {
+    case RecordBinder::Kind::Money:
+        return Money::fromUnits(stored.toLongLong()).toString(2);
+    case RecordBinder::Kind::Real:
+        return QString::number(stored.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case RecordBinder::Kind::DateTime:
+        return db::fromDbValue(stored).toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    default:
+        return stored.toString();
+    }
+}
+
+QVariant fromText(const QString& text, RecordBinder::Kind kind)
+{
+    const QString t = text.trimmed();
+    switch (kind) {
+    case RecordBinder::Kind::Text:
+        return text;
+    case RecordBinder::Kind::Integer: {
+        bool ok = false;
+        const qint64 n = t.toLongLong(&ok);
+        return ok ? QVariant(n) : QVariant();
+    }
+    case RecordBinder::Kind::Real: {
+        bool ok = false;
+        const double d = QLocale().toDouble(t, &ok);
+        return ok ? QVariant(d) : (t.isEmpty() ? QVariant() : QVariant(QLocale::c().toDouble(t)));
+    }
+    case RecordBinder::Kind::Money: {
+        const auto m = Money::parse(t, QLocale());
+        return m ? QVariant(m->units()) : QVariant();
+    }
+    case RecordBinder::Kind::Flag:
+        return QVariant(t == u"1" ? 1 : 0);
+    case RecordBinder::Kind::DateTime: {
+        const QDateTime d = QDateTime::fromString(t, QStringLiteral("dd/MM/yyyy HH:mm"));
+        return d.isValid() ? QVariant(db::toDbText(d)) : QVariant();
+    }
+    }
+    return text;
+}
+
+} // namespace
+
+RecordBinder::RecordBinder(const QSqlDatabase& db, const QString& table, const QString& keyColumn, QObject* parent)
+    : QObject(parent)
+    , m_db(db)
+    , m_table(identifier(table))
+    , m_key(identifier(keyColumn))
+{
+    m_select = QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(m_table, m_key);
+}
+
+void RecordBinder::setSelect(const QString& sql)
+{
+    m_select = sql;
+}
+
+void RecordBinder::setParam(const QString& name, const QVariant& value)
+{
+    m_params.insert(name, value);
+}
+
+void RecordBinder::bind(QWidget* box, const QString& column, Kind kind)
+{
+    m_bindings.append({box, identifier(column), kind});
+    applyEnabled();
+}
+
+void RecordBinder::setBrowseWidgets(const QList<QWidget*>& widgets)
+{
+    m_browseWidgets.clear();
+    for (QWidget* w : widgets)
+        m_browseWidgets << w;
+    applyEnabled();
+}
+
+void RecordBinder::setCaptureWidgets(const QList<QWidget*>& widgets)
+{
+    m_captureWidgets.clear();
+    for (QWidget* w : widgets)
+        m_captureWidgets << w;
+    applyEnabled();
+}
+
+void RecordBinder::reload(const QVariant& key)
+{
+    const QVariant keep = key.isValid() ? key : currentKey();
+    db::Query q(m_db, m_select);
+    for (auto it = m_params.cbegin(); it != m_params.cend(); ++it)
+        q.bind(it.key(), it.value());
+    q.exec();
+    m_rows.clear();
+    while (q.next()) {
+        const QSqlRecord r = q.raw().record();
+        QVariantMap row;
+        for (int i = 0; i < r.count(); ++i)
+            row.insert(r.fieldName(i).toLower(), r.value(i));
+        m_rows << row;
+    }
+    m_index = m_rows.isEmpty() ? -1 : 0;
+    if (keep.isValid()) {
+        for (int i = 0; i < m_rows.size(); ++i)
+            if (m_rows[i].value(m_key.toLower()).toString() == keep.toString())
+                m_index = i;
+    }
+    show();
+    Q_EMIT currentChanged(m_index);
+}
+
+QVariant RecordBinder::currentKey() const
+{
+    return m_index < 0 ? QVariant() : m_rows[m_index].value(m_key.toLower());
+}
+
+const QVariantMap& RecordBinder::currentRow() const
+{
+    static const QVariantMap empty;
+    return m_index < 0 ? empty : m_rows[m_index];
+}
+
+QVariant RecordBinder::value(const QString& column) const
+{
+    if (isCapturing()) {
+        for (const Binding& b : m_bindings)
+            if (b.box && b.column.compare(column, Qt::CaseInsensitive) == 0 && !qobject_cast<QLabel*>(b.box))
+                return readBox(b.box, b.kind);
+    }
+    return currentRow().value(column.toLower());
+}
+
+bool RecordBinder::first()
+{
+    return !isCapturing() && !m_rows.isEmpty() && seek(m_rows.first().value(m_key.toLower()));
+}
+
+bool RecordBinder::last()
+{
+    return !isCapturing() && !m_rows.isEmpty() && seek(m_rows.last().value(m_key.toLower()));
+}
+
+bool RecordBinder::previous()
+{
+    if (isCapturing() || m_index <= 0)
+        return false;
+    --m_index;
+    show();
+    Q_EMIT currentChanged(m_index);
+    return true;
+}
+
+bool RecordBinder::next()
+{
+    if (isCapturing() || m_index < 0 || m_index + 1 >= m_rows.size())
+        return false;
+    ++m_index;
+    show();
+    Q_EMIT currentChanged(m_index);
+    return true;
+}
+
+bool RecordBinder::seek(const QVariant& key)
+{
+    if (isCapturing())
+        return false;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i].value(m_key.toLower()).toString() == key.toString()) {
+            m_index = i;
+            show();
+            Q_EMIT currentChanged(m_index);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool RecordBinder::beginInsert()
+{
+    if (isCapturing())
+        return false;
+    m_newValues.clear();
+    if (onNewRecord)
+        onNewRecord(m_newValues);
+    for (const Binding& b : m_bindings)
+        if (b.box)
+            writeBox(b.box, b.kind, m_newValues.value(b.column));
+    setState(State::Insert);
+    return true;
+}
+
+bool RecordBinder::beginEdit()
+{
+    if (isCapturing() || m_index < 0)
+        return false;
+    setState(State::Edit);
+    return true;
+}
+
+QVariantMap RecordBinder::captured() const
+{
+    QVariantMap values;
+    for (const Binding& b : m_bindings)
+        if (b.box && !qobject_cast<QLabel*>(b.box) && b.column.compare(m_key, Qt::CaseInsensitive) != 0)
+            values.insert(b.column, readBox(b.box, b.kind));
+    return values;
+}
+
+QVariant RecordBinder::post()
+{
+    if (!isCapturing())
+        return currentKey();
+    QVariantMap values = captured();
+    if (m_state == State::Insert)
+        for (auto it = m_newValues.cbegin(); it != m_newValues.cend(); ++it)
+            if (!values.contains(it.key()))
+                values.insert(it.key(), it.value());
+    if (validate)
+        validate(values);
+    if (beforePost)
+        beforePost(values, m_state);
+    QStringList cols, params, sets;
+    int i = 0;
+    for (auto it = values.cbegin(); it != values.cend(); ++it, ++i) {
+        cols << identifier(it.key());
+        params << QStringLiteral(":v%1").arg(i);
+        sets << QStringLiteral("%1 = :v%2").arg(it.key()).arg(i);
+    }
+    QVariant key;
+    if (m_state == State::Insert) {
+        const QString sql = cols.isEmpty()
+            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING %2").arg(m_table, m_key)
+            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
+                  .arg(m_table, cols.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")), m_key);
+        db::Query q(m_db, sql);
+        i = 0;
+        for (auto it = values.cbegin(); it != values.cend(); ++it, ++i)
+            q.bind(QStringLiteral("v%1").arg(i), it.value());
+        q.exec();
+        if (!q.next())
+            throw DbError(QStringLiteral("the new row returned no key"), sql);
+        key = q.value(0);
+        q.finish();
+    } else {
+        key = currentKey();
+        if (!cols.isEmpty()) {
+            db::Query q(m_db, QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :key")
+                                  .arg(m_table, sets.join(QStringLiteral(", ")), m_key));
+            i = 0;
+            for (auto it = values.cbegin(); it != values.cend(); ++it, ++i)
+                q.bind(QStringLiteral("v%1").arg(i), it.value());
+            q.bind(QStringLiteral("key"), key).exec();
+        }
+    }
+    setState(State::Browse);
+    reload(key);
+    Q_EMIT posted(key);
+    return key;
+}
+
+void RecordBinder::cancel()
+{
+    if (!isCapturing())
+        return;
+    setState(State::Browse);
+    show();
+}
+
+void RecordBinder::deleteCurrent()
+{
+    if (isCapturing() || m_index < 0)
+        return;
+    const QVariant key = currentKey();
+    db::Query(m_db, QStringLiteral("DELETE FROM %1 WHERE %2 = :key").arg(m_table, m_key))
+        .bind(QStringLiteral("key"), key)
+        .exec();
+    const int was = m_index;
+    m_rows.removeAt(m_index);
+    m_index = m_rows.isEmpty() ? -1 : std::min(was, int(m_rows.size()) - 1);
+    show();
+    Q_EMIT currentChanged(m_index);
+}
+
+void RecordBinder::show()
+{
+    const QVariantMap& row = currentRow();
+    for (const Binding& b : m_bindings)
+        if (b.box)
+            writeBox(b.box, b.kind, row.value(b.column.toLower()));
+}
+
+void RecordBinder::setState(State s)
+{
+    m_state = s;
+    applyEnabled();
+    Q_EMIT stateChanged(s);
+}
+
+void RecordBinder::applyEnabled()
+{
+    const bool capturing = isCapturing();
+    for (const Binding& b : m_bindings)
+        if (b.box && !qobject_cast<QLabel*>(b.box))
+            b.box->setEnabled(capturing && b.column.compare(m_key, Qt::CaseInsensitive) != 0);
+    for (const auto& w : m_browseWidgets)
+        if (w)
+            w->setEnabled(!capturing);
+    for (const auto& w : m_captureWidgets)
+        if (w)
+            w->setEnabled(capturing);
+}
+
+QVariant RecordBinder::readBox(QWidget* box, Kind kind)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(box))
+        return fromText(e->text(), kind);
+    if (auto* e = qobject_cast<QPlainTextEdit*>(box))
+        return fromText(e->toPlainText(), kind);
+    if (auto* e = qobject_cast<QTextEdit*>(box))
+        return fromText(e->toPlainText(), kind);
+    if (auto* c = qobject_cast<QCheckBox*>(box))
+        return QVariant(c->isChecked() ? 1 : 0);
+    if (auto* c = qobject_cast<QComboBox*>(box))
+        return fromText(c->currentText(), kind);
+    if (auto* s = qobject_cast<QSpinBox*>(box))
+        return QVariant(qint64(s->value()));
+    if (auto* s = qobject_cast<QDoubleSpinBox*>(box))
+        return kind == Kind::Money ? QVariant(Money::fromDouble(s->value()).units()) : QVariant(s->value());
+    if (auto* d = qobject_cast<QDateTimeEdit*>(box))
+        return QVariant(db::toDbText(d->dateTime()));
+    return {};
+}
+
+void RecordBinder::writeBox(QWidget* box, Kind kind, const QVariant& stored)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(box))
+        e->setText(shown(stored, kind));
+    else if (auto* e = qobject_cast<QPlainTextEdit*>(box))
+        e->setPlainText(shown(stored, kind));
+    else if (auto* e = qobject_cast<QTextEdit*>(box))
+        e->setPlainText(shown(stored, kind));
+    else if (auto* c = qobject_cast<QCheckBox*>(box))
+        c->setChecked(stored.toLongLong() != 0);
+    else if (auto* c = qobject_cast<QComboBox*>(box))
+        c->setCurrentText(shown(stored, kind));
+    else if (auto* s = qobject_cast<QSpinBox*>(box))
+        s->setValue(stored.toInt());
+    else if (auto* s = qobject_cast<QDoubleSpinBox*>(box))
+        s->setValue(kind == Kind::Money ? Money::fromUnits(stored.toLongLong()).toDouble() : stored.toDouble());
+    else if (auto* d = qobject_cast<QDateTimeEdit*>(box))
+        d->setDateTime(stored.isNull() ? QDateTime() : db::fromDbValue(stored));
+    else if (auto* l = qobject_cast<QLabel*>(box))
+        l->setText(shown(stored, kind));
+}
+
+} // namespace vt::ui

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <functional>
+
+class QWidget;
+
+namespace vt::ui {
+
+// One record at a time on a screen: the rows of a table (or of a select over it),
+// a current row shown in bound boxes, and the two states of the store's record
+// screens — browsing (boxes disabled, navigation allowed) and capturing after
+// "Agregar" or "Modificar" (boxes enabled, navigation refused) until "Aceptar"/
+// "Guardar" posts or "Cancelar" drops. Posting writes only the bound columns,
+// through bound parameters. Failures throw (vt::DbError, or vt::BusinessError from
+// a validation hook) and leave the capture open, so nothing typed is lost.
+class RecordBinder : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Browse, Insert, Edit };
+    // How a column's stored value shows in its box.
+    enum class Kind { Text, Integer, Real, Money, Flag, DateTime };
+
+    RecordBinder(const QSqlDatabase& db, const QString& table, const QString& keyColumn = QStringLiteral("Id"),
+                 QObject* parent = nullptr);
+
+    // The rows to browse: by default "SELECT * FROM <table> ORDER BY <key>".
+    // It must return the key column; its parameters come from setParam().
+    void setSelect(const QString& sql);
+    void setParam(const QString& name, const QVariant& value);
+
+    // Binds a box to a column: QLineEdit, QPlainTextEdit, QTextEdit, QCheckBox,
+    // QComboBox (its current text), QSpinBox, QDoubleSpinBox, QDateEdit/QDateTimeEdit,
+    // or a QLabel (shown only, never posted).
+    void bind(QWidget* box, const QString& column, Kind kind = Kind::Text);
+    // Widgets enabled only while browsing (navigation, Agregar, Modificar, Borrar)
+    // and only while capturing (Guardar, Cancelar), besides the bound boxes.
+    void setBrowseWidgets(const QList<QWidget*>& widgets);
+    void setCaptureWidgets(const QList<QWidget*>& widgets);
+
+    // Hooks: values of a new row before it shows; a check before posting (throw
+    // vt::BusinessError to refuse); columns to add to what is posted.
+    std::function<void(QVariantMap& values)> onNewRecord;
+    std::function<void(const QVariantMap& values)> validate;
+    std::function<void(QVariantMap& values, State state)> beforePost;
+
+    // Rereads the rows, staying on the row with `key` when given (else the same one).
+    void reload(const QVariant& key = {});
+    int count() const { return int(m_rows.size()); }
+    int currentIndex() const { return m_index; }
+    QVariant currentKey() const;
+    // The current row's value of a column (as stored), or of the box while capturing.
+    QVariant value(const QString& column) const;
+    const QVariantMap& currentRow() const;
+
+    // Navigation: false (and nothing moves) while capturing or at the end.
+    bool first();
+    bool previous();
+    bool next();
+    bool last();
+    bool seek(const QVariant& key);
+
+    State state() const { return m_state; }
+    bool isCapturing() const { return m_state != State::Browse; }
+    // False while already capturing.
+    bool beginInsert();
+    bool beginEdit();
+    // Posts the capture; returns the row's key. Throws on failure and stays capturing.
+    QVariant post();
+    void cancel();
+    // Deletes the current row (the caller asks first). Throws on failure.
+    void deleteCurrent();
+
+    // A box's value in the column's stored form.
+    static QVariant readBox(QWidget* box, Kind kind);
+    static void writeBox(QWidget* box, Kind kind, const QVariant& stored);
+
+Q_SIGNALS:
+    void stateChanged(vt::ui::RecordBinder::State state);
+    void currentChanged(int index);
+    void posted(const QVariant& key);
+
+private:
+    struct Binding {
+        QPointer<QWidget> box;
+        QString column;
+        Kind kind;
+    };
+    void show();
+    void setState(State s);
+    void applyEnabled();
+    QVariantMap captured() const;
+
+    QSqlDatabase m_db;
+    QString m_table;
+    QString m_key;
+    QString m_select;
+    QVariantMap m_params;
+    QList<Binding> m_bindings;
+    QList<QPointer<QWidget>> m_browseWidgets;
+    QList<QPointer<QWidget>> m_captureWidgets;
+    QList<QVariantMap> m_rows;
+    int m_index = -1;
+    State m_state = State::Browse;
+    QVariantMap m_newValues;
+};
+
+} // namespace vt::ui
