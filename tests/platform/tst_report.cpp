@@ -355,6 +355,17 @@ void TestReport::rowLimitAndEmptyData() {
     r.layout().bands[0].printIfEmpty = true;
     r.prepare();
     QCOMPARE(texts(r), QStringList{u"Encabezado"_s});
+
+    // The CSV export writes the first data band: its header, then its rows.
+    r.addDataset(table(u"DS"_s, {u"n"_s}, {{u"Filtro, \"grande\""_s}, {u"Bujía"_s}}));
+    r.prepare();
+    const QString csv = m_home.filePath(u"filas.csv"_s);
+    QVERIFY(r.exportCsv(csv));
+    QFile f(csv);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("\xEF\xBB\xBF"
+                                     "Encabezado\r\n\"Filtro, \"\"grande\"\"\"\r\nBuj\xC3\xAD"
+                                     "a\r\n"));
 }
 
 void TestReport::sqlDatasets() {
