@@ -1,0 +1,105 @@
+#include "platform/report/dataset.h"
+
+#include "platform/money.h"
+
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+
+namespace vt::report {
+
+int Dataset::column(const QString& name) const {
+    return m_index.value(name.toCaseFolded(), -1);
+}
+
+void Dataset::indexColumns() {
+    m_index.clear();
+    const QStringList cols = columns();
+    for (int i = 0; i < cols.size(); ++i) {
+        const QString key = cols[i].toCaseFolded();
+        if (!m_index.contains(key)) // the first of two equal names wins
+            m_index.insert(key, i);
+    }
+}
+
+TableDataset::TableDataset(QString name, QStringList columns, QList<QVariantList> rows)
+    : Dataset(std::move(name))
+    , m_columns(std::move(columns))
+    , m_rows(std::move(rows)) {
+    indexColumns();
+}
+
+void TableDataset::addRow(QVariantList row) {
+    m_rows.append(std::move(row));
+}
+
+QVariant TableDataset::value(int row, int column) const {
+    if (row < 0 || row >= m_rows.size() || column < 0)
+        return {};
+    const QVariantList& r = m_rows[row];
+    return column < r.size() ? r[column] : QVariant();
+}
+
+SqlDataset::SqlDataset(QString name, QSqlQueryModel* model, const QStringList& moneyColumns)
+    : Dataset(std::move(name))
+    , m_model(model) {
+    if (m_model) {
+        while (m_model->canFetchMore())
+            m_model->fetchMore();
+        const QSqlRecord rec = m_model->record();
+        for (int i = 0; i < rec.count(); ++i)
+            m_columns.append(rec.fieldName(i));
+    }
+    indexColumns();
+    markMoney(moneyColumns);
+}
+
+SqlDataset::SqlDataset(QString name, QSqlQuery& query, const QStringList& moneyColumns)
+    : Dataset(std::move(name)) {
+    const QSqlRecord rec = query.record();
+    for (int i = 0; i < rec.count(); ++i)
+        m_columns.append(rec.fieldName(i));
+    if (query.isActive() && query.isSelect()) {
+        if (query.at() != QSql::BeforeFirstRow && !query.isForwardOnly())
+            query.seek(QSql::BeforeFirstRow);
+        while (query.next()) {
+            QVariantList row;
+            row.reserve(rec.count());
+            for (int i = 0; i < rec.count(); ++i)
+                row.append(query.value(i));
+            m_rows.append(std::move(row));
+        }
+    }
+    indexColumns();
+    markMoney(moneyColumns);
+}
+
+void SqlDataset::markMoney(const QStringList& moneyColumns) {
+    m_money = QList<bool>(m_columns.size(), false);
+    for (const QString& c : moneyColumns) {
+        const int i = column(c);
+        if (i >= 0)
+            m_money[i] = true;
+    }
+}
+
+int SqlDataset::rowCount() const {
+    return m_model ? m_model->rowCount() : int(m_rows.size());
+}
+
+QVariant SqlDataset::value(int row, int column) const {
+    if (row < 0 || row >= rowCount() || column < 0 || column >= m_columns.size())
+        return {};
+    QVariant v;
+    if (m_model) {
+        v = m_model->data(m_model->index(row, column));
+    } else {
+        const QVariantList& r = m_rows[row];
+        v = column < r.size() ? r[column] : QVariant();
+    }
+    if (m_money[column] && !v.isNull())
+        return QVariant::fromValue(Money::fromUnits(v.toLongLong()));
+    return v;
+}
+
+} // namespace vt::report

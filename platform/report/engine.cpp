@@ -1,0 +1,477 @@
+#include "platform/report/engine.h"
+
+#include "platform/logging.h"
+#include "platform/paths.h"
+#include "platform/report/symbols.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QHash>
+
+#include "platform/money.h"
+
+#include <algorithm>
+#include <numeric>
+
+using namespace Qt::StringLiterals;
+
+namespace vt::report {
+
+QFont reportFont(const QString& family, double pointSize, bool bold, bool italic) {
+    QFont f(family);
+    f.setPointSizeF(pointSize > 0 ? pointSize : 8);
+    f.setBold(bold);
+    f.setItalic(italic);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setKerning(false);
+    return f;
+}
+
+namespace {
+
+constexpr double kMeasureDpi = 1200;
+constexpr double kEpsilon = 0.001;
+
+class Engine : public EvalContext {
+public:
+    Engine(const Template& t, const Sources& s)
+        : m_t(t)
+        , m_src(s)
+        , m_page(t.page) {}
+
+    PreparedReport run();
+
+    int currentRow(const Dataset* ds) const override { return m_current.value(ds, 0); }
+    QList<int> scopeRows(const Dataset* ds) const override;
+    int pageNumber() const override { return int(m_out.pages.size()); }
+
+private:
+    struct Scope {
+        const Dataset* ds;
+        QList<int> rows;
+    };
+
+    void newPage();
+    void placeFixed(const QList<const Band*>& bands);
+    void placePageFooters();
+    void flushColumns();
+    void placeBand(const Band& b, bool columnar = false);
+    QList<PreparedObject> renderObjects(const Band& b, double* height);
+    void processData(const Band& b, QList<int> rows, bool topLevel);
+    void processGroups(const Band& b, const Dataset* ds, int level, const QList<int>& rows, bool topLevel);
+    QList<int> detailRows(const Band& detail, const Dataset* master, int masterRow);
+
+    const Expression& expr(const QString& text);
+    QFont fontFor(const ReportObject& o);
+    QImage loadPicture(const QString& file);
+    double bottomLimit() const;
+
+    const Template& m_t;
+    const Sources& m_src;
+    const Page& m_page;
+    QRectF m_content;
+    double m_y = 0;
+    double m_bodyTop = 0;
+    int m_column = 0;
+    double m_rowHeight = 0;
+    double m_footerHeight = 0;
+    bool m_fixed = false; // placing page headers or footers: never breaks a page
+    PreparedReport m_out;
+    QList<const Band*> m_titles, m_pageHeaders, m_pageFooters, m_summaries;
+    QList<const Band*> m_repeat;
+    QHash<const Dataset*, int> m_current;
+    QList<Scope> m_scopes;
+    QHash<QString, Expression> m_expressions;
+    QHash<QString, QFont> m_fonts;
+    QHash<QString, QImage> m_pictures;
+    QHash<const Band*, QHash<QString, QList<int>>> m_detailIndex;
+    const Band* m_csvBand = nullptr;
+    const Band* m_csvHeader = nullptr;
+    bool m_csvHeaderDone = false;
+};
+
+QList<int> Engine::scopeRows(const Dataset* ds) const {
+    for (auto it = m_scopes.crbegin(); it != m_scopes.crend(); ++it)
+        if (it->ds == ds)
+            return it->rows;
+    QList<int> all(ds ? ds->rowCount() : 0);
+    std::iota(all.begin(), all.end(), 0);
+    return all;
+}
+
+const Expression& Engine::expr(const QString& text) {
+    auto it = m_expressions.find(text);
+    if (it == m_expressions.end())
+        it = m_expressions.insert(text, Expression(text, m_src));
+    return *it;
+}
+
+QFont Engine::fontFor(const ReportObject& o) {
+    const QString family = o.fontFamily.isEmpty() ? m_page.fontFamily : o.fontFamily;
+    const double size = o.fontSize > 0 ? o.fontSize : m_page.fontSize;
+    const QString key = family + u'|' + QString::number(size) + u'|' + QChar(o.bold ? u'b' : u'-') +
+                        QChar(o.italic ? u'i' : u'-');
+    auto it = m_fonts.find(key);
+    if (it == m_fonts.end())
+        it = m_fonts.insert(key, reportFont(family, size, o.bold, o.italic));
+    return *it;
+}
+
+QImage Engine::loadPicture(const QString& file) {
+    if (file.isEmpty())
+        return {};
+    auto it = m_pictures.find(file);
+    if (it == m_pictures.end()) {
+        const QString path = QDir::isAbsolutePath(file) ? file : vt::paths::path(file);
+        QImage img(path);
+        if (img.isNull())
+            qCDebug(lcReport) << "picture not loaded:" << path;
+        it = m_pictures.insert(file, img);
+    }
+    return *it;
+}
+
+double Engine::bottomLimit() const {
+    return m_page.isRoll() ? 1e12 : m_content.bottom() - m_footerHeight;
+}
+
+QList<PreparedObject> Engine::renderObjects(const Band& b, double* height) {
+    static const QImage measureDevice = [] {
+        QImage img(1, 1, QImage::Format_Mono);
+        img.setDotsPerMeterX(qRound(kMeasureDpi / 0.0254));
+        img.setDotsPerMeterY(qRound(kMeasureDpi / 0.0254));
+        return img;
+    }();
+    constexpr double pxPerMm = kMeasureDpi / 25.4;
+
+    *height = b.height;
+    QList<PreparedObject> out;
+    out.reserve(b.objects.size());
+    for (const ReportObject& o : b.objects) {
+        PreparedObject p;
+        p.kind = o.kind;
+        p.name = o.name;
+        p.rect = QRectF(o.x, o.y, o.width, o.height);
+        p.align = o.align;
+        p.valign = o.valign;
+        p.wordWrap = o.wordWrap;
+        p.frame = o.frame;
+        p.lineWidth = o.lineWidth;
+        switch (o.kind) {
+        case ObjectKind::Text:
+            p.text = expr(o.text).evaluate(*this, o.format);
+            p.font = fontFor(o);
+            if (b.canGrow && o.wordWrap && !p.text.isEmpty()) {
+                const QFontMetricsF fm(p.font, &measureDevice);
+                const double h =
+                    fm.boundingRect(QRectF(0, 0, o.width * pxPerMm, 1e6), Qt::TextWordWrap, p.text).height() /
+                    pxPerMm;
+                if (h > p.rect.height())
+                    p.rect.setHeight(h);
+            }
+            break;
+        case ObjectKind::Picture:
+            if (!o.file.isEmpty()) {
+                p.text = expr(o.file).evaluate(*this, {});
+                p.picture = loadPicture(p.text);
+            } else if (!o.text.isEmpty()) {
+                const QVariant v = expr(o.text).value(*this);
+                if (v.metaType().id() == QMetaType::QByteArray) {
+                    p.picture = QImage::fromData(v.toByteArray());
+                    p.text = u"(datos)"_s;
+                } else {
+                    p.text = expr(o.text).evaluate(*this, {});
+                    p.picture = loadPicture(p.text);
+                }
+            }
+            break;
+        case ObjectKind::Barcode:
+            p.text = expr(o.text).evaluate(*this, {});
+            p.symbol = encodeBarcode(o.symbology, p.text);
+            p.showText = o.showText;
+            p.font = fontFor(o);
+            break;
+        case ObjectKind::QrCode:
+            p.text = expr(o.text).evaluate(*this, {});
+            p.symbol = encodeQrCode(p.text, o.level, o.margin);
+            break;
+        case ObjectKind::PieChart: {
+            p.font = fontFor(o);
+            const Dataset* ds = m_src.dataset(o.dataset);
+            const int lc = ds ? ds->column(o.labelField) : -1;
+            const int vc = ds ? ds->column(o.valueField) : -1;
+            QList<PieSlice> slices;
+            if (ds && vc >= 0)
+                for (int r : scopeRows(ds)) {
+                    const QVariant v = ds->value(r, vc);
+                    const double d = v.metaType() == QMetaType::fromType<Money>()
+                                         ? v.value<Money>().toDouble()
+                                         : v.toDouble();
+                    slices.append({lc >= 0 ? ds->value(r, lc).toString() : QString(), d});
+                }
+            std::stable_sort(slices.begin(), slices.end(),
+                             [](const PieSlice& a, const PieSlice& b) { return a.value > b.value; });
+            const int keep = qMax(1, o.maxSlices);
+            if (slices.size() > keep) {
+                double rest = 0;
+                for (qsizetype i = keep; i < slices.size(); ++i)
+                    rest += slices[i].value;
+                slices.resize(keep);
+                slices.append({o.othersLabel, rest});
+            }
+            p.slices = slices;
+            break;
+        }
+        case ObjectKind::Line:
+        case ObjectKind::Box:
+            break;
+        }
+        if (b.canGrow)
+            *height = qMax(*height, p.rect.bottom());
+        out.append(std::move(p));
+    }
+    return out;
+}
+
+void Engine::flushColumns() {
+    if (m_column > 0) {
+        m_y += m_rowHeight;
+        m_column = 0;
+        m_rowHeight = 0;
+    }
+}
+
+void Engine::placeBand(const Band& b, bool columnar) {
+    if (!columnar)
+        flushColumns();
+    double h = 0;
+    QList<PreparedObject> objs = renderObjects(b, &h);
+    const bool startsRow = !columnar || m_column == 0;
+    if (!m_fixed && startsRow && m_y + h > bottomLimit() + kEpsilon && m_y > m_bodyTop + kEpsilon) {
+        newPage();
+        objs = renderObjects(b, &h); // [Page#] has changed
+    }
+    double dx = m_content.left();
+    if (columnar) {
+        const int cols = qMax(1, m_page.columns);
+        const double cw = (m_content.width() - m_page.columnGap * (cols - 1)) / cols;
+        dx += m_column * (cw + m_page.columnGap);
+    }
+    PreparedPage& page = m_out.pages.last();
+    for (PreparedObject& o : objs) {
+        o.rect.translate(dx, m_y);
+        page.objects.append(std::move(o));
+    }
+    if ((&b == m_csvBand) || (&b == m_csvHeader && !m_csvHeaderDone)) {
+        QList<const PreparedObject*> texts;
+        for (qsizetype i = page.objects.size() - objs.size(); i < page.objects.size(); ++i)
+            if (page.objects[i].kind == ObjectKind::Text)
+                texts.append(&page.objects[i]);
+        std::stable_sort(texts.begin(), texts.end(),
+                         [](auto* a, auto* c) { return a->rect.left() < c->rect.left(); });
+        QStringList row;
+        for (auto* t : texts)
+            row.append(t->text);
+        m_out.tableRows.append(row);
+        if (&b == m_csvHeader)
+            m_csvHeaderDone = true;
+    }
+    if (columnar) {
+        m_rowHeight = qMax(m_rowHeight, h);
+        if (++m_column >= qMax(1, m_page.columns))
+            flushColumns();
+    } else {
+        m_y += h;
+    }
+}
+
+void Engine::placeFixed(const QList<const Band*>& bands) {
+    const bool was = m_fixed;
+    m_fixed = true;
+    for (const Band* b : bands)
+        placeBand(*b);
+    m_fixed = was;
+}
+
+void Engine::placePageFooters() {
+    flushColumns();
+    if (!m_page.isRoll())
+        m_y = m_content.bottom() - m_footerHeight;
+    placeFixed(m_pageFooters);
+}
+
+void Engine::newPage() {
+    if (!m_out.pages.isEmpty())
+        placePageFooters();
+    m_out.pages.append(PreparedPage{QSizeF(m_page.paperWidth(), m_page.paperHeight()), {}});
+    m_y = m_content.top();
+    m_column = 0;
+    m_rowHeight = 0;
+    if (m_out.pages.size() == 1)
+        placeFixed(m_titles);
+    placeFixed(m_pageHeaders);
+    placeFixed(m_repeat);
+    m_bodyTop = m_y;
+}
+
+QList<int> Engine::detailRows(const Band& detail, const Dataset* master, int masterRow) {
+    const Dataset* ds = m_src.dataset(detail.dataset);
+    if (!ds)
+        return {};
+    const int mc = master ? master->column(detail.masterField) : -1;
+    const int dc = ds->column(detail.detailField);
+    if (detail.masterField.isEmpty() || detail.detailField.isEmpty() || mc < 0 || dc < 0) {
+        QList<int> all(ds->rowCount());
+        std::iota(all.begin(), all.end(), 0);
+        return all;
+    }
+    auto it = m_detailIndex.find(&detail);
+    if (it == m_detailIndex.end()) {
+        QHash<QString, QList<int>> index;
+        for (int r = 0; r < ds->rowCount(); ++r)
+            index[ds->value(r, dc).toString()].append(r);
+        it = m_detailIndex.insert(&detail, index);
+    }
+    return it->value(master->value(masterRow, mc).toString());
+}
+
+void Engine::processData(const Band& b, QList<int> rows, bool topLevel) {
+    const Dataset* ds = m_src.dataset(b.dataset);
+    if (!ds) {
+        qCDebug(lcReport) << "report" << m_t.name << "names a dataset it was not given:" << b.dataset;
+        rows.clear();
+    }
+    if (b.rowLimit > 0 && rows.size() > b.rowLimit)
+        rows.resize(b.rowLimit);
+    if (rows.isEmpty() && !b.printIfEmpty)
+        return;
+    m_scopes.append({ds, rows});
+    const qsizetype repeatMark = m_repeat.size();
+    for (const Band& c : b.bands)
+        if (c.type == BandType::DataHeader) {
+            placeBand(c);
+            if (c.repeatOnEveryPage)
+                m_repeat.append(&c);
+        }
+    processGroups(b, ds, 0, rows, topLevel);
+    m_repeat.resize(repeatMark);
+    for (const Band& c : b.bands)
+        if (c.type == BandType::DataFooter)
+            placeBand(c);
+    m_scopes.removeLast();
+    m_current.remove(ds);
+}
+
+void Engine::processGroups(const Band& b, const Dataset* ds, int level, const QList<int>& rows,
+                           bool topLevel) {
+    const Band* header = nullptr;
+    int seen = 0;
+    for (const Band& c : b.bands)
+        if (c.type == BandType::GroupHeader && seen++ == level) {
+            header = &c;
+            break;
+        }
+    if (!header) {
+        const bool columnar = topLevel && m_page.columns > 1;
+        for (int r : rows) {
+            m_current[ds] = r;
+            placeBand(b, columnar);
+            for (const Band& c : b.bands)
+                if (c.type == BandType::Data)
+                    processData(c, detailRows(c, ds, r), false);
+        }
+        return;
+    }
+    const Expression& cond = expr(header->condition);
+    qsizetype start = 0;
+    while (start < rows.size()) {
+        m_current[ds] = rows[start];
+        const QString key = cond.evaluate(*this, {});
+        qsizetype end = start + 1;
+        while (end < rows.size()) {
+            m_current[ds] = rows[end];
+            if (cond.evaluate(*this, {}) != key)
+                break;
+            ++end;
+        }
+        const QList<int> run = rows.mid(start, end - start);
+        m_scopes.append({ds, run});
+        m_current[ds] = run.first();
+        placeBand(*header);
+        processGroups(b, ds, level + 1, run, topLevel);
+        m_current[ds] = run.last();
+        for (const Band& c : b.bands)
+            if (c.type == BandType::GroupFooter && !header->name.isEmpty() &&
+                c.group.compare(header->name, Qt::CaseInsensitive) == 0)
+                placeBand(c);
+        m_scopes.removeLast();
+        start = end;
+    }
+}
+
+PreparedReport Engine::run() {
+    if (m_t.bands.isEmpty())
+        return {};
+    m_content = QRectF(
+        m_page.leftMargin, m_page.topMargin, m_page.paperWidth() - m_page.leftMargin - m_page.rightMargin,
+        m_page.isRoll() ? 1e12 : m_page.paperHeight() - m_page.topMargin - m_page.bottomMargin);
+    for (const Band& b : m_t.bands) {
+        switch (b.type) {
+        case BandType::ReportTitle:
+            m_titles.append(&b);
+            break;
+        case BandType::PageHeader:
+            m_pageHeaders.append(&b);
+            break;
+        case BandType::PageFooter:
+            m_pageFooters.append(&b);
+            m_footerHeight += b.height;
+            break;
+        case BandType::Summary:
+            m_summaries.append(&b);
+            break;
+        case BandType::Data:
+            if (!m_csvBand) {
+                m_csvBand = &b;
+                for (const Band& c : b.bands)
+                    if (c.type == BandType::DataHeader) {
+                        m_csvHeader = &c;
+                        break;
+                    }
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    newPage();
+    for (const Band& b : m_t.bands)
+        if (b.type == BandType::Data) {
+            const Dataset* ds = m_src.dataset(b.dataset);
+            QList<int> rows(ds ? ds->rowCount() : 0);
+            std::iota(rows.begin(), rows.end(), 0);
+            processData(b, rows, true);
+        }
+    for (const Band* s : m_summaries)
+        placeBand(*s);
+    placePageFooters();
+    if (m_page.isRoll())
+        m_out.pages.last().size.setHeight(m_y + m_page.bottomMargin);
+
+    const QString total = QString::number(m_out.pages.size());
+    for (PreparedPage& page : m_out.pages)
+        for (PreparedObject& o : page.objects)
+            if (o.kind == ObjectKind::Text && o.text.contains(kTotalPagesMark))
+                o.text.replace(kTotalPagesMark, total);
+    return std::move(m_out);
+}
+
+} // namespace
+
+PreparedReport prepareReport(const Template& t, const Sources& sources) {
+    Engine e(t, sources);
+    return e.run();
+}
+
+} // namespace vt::report

@@ -1,0 +1,127 @@
+#include "platform/report/ui/preview.h"
+
+#include "platform/report/ui/printing.h"
+#include "platform/ui/dialogs.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace vt::report::ui {
+
+namespace {
+constexpr double kScreenDpi = 96;
+}
+
+ReportPreview::ReportPreview(const Report& report, QWidget* parent)
+    : ReportPreview(report.prepared(), report.layout().name, report.printerName(), parent) {}
+
+ReportPreview::ReportPreview(const PreparedReport& report, const QString& title, const QString& printerName,
+                             QWidget* parent)
+    : QWidget(parent)
+    , m_report(report)
+    , m_printer(printerName) {
+    build(title);
+    render();
+}
+
+void ReportPreview::build(const QString& title) {
+    setWindowTitle(title.isEmpty() ? u"Vista Previa"_s : u"Vista Previa - "_s + title);
+    auto* layout = new QVBoxLayout(this);
+    auto* bar = new QHBoxLayout;
+    auto button = [&](const QString& text, const QString& name, auto slot) {
+        auto* b = new QToolButton(this);
+        b->setText(text);
+        b->setObjectName(name);
+        b->setAutoRaise(true);
+        connect(b, &QToolButton::clicked, this, slot);
+        bar->addWidget(b);
+        return b;
+    };
+    button(u"Imprimir"_s, u"BtnImprimir"_s, [this] { printWithDialog(m_report, m_printer, this); });
+    button(u"Exportar PDF"_s, u"BtnPdf"_s, [this] { exportPdf(); });
+    bar->addSpacing(12);
+    button(u"|<"_s, u"BtnPrimera"_s, [this] { setCurrentPage(0); });
+    button(u"<"_s, u"BtnAnterior"_s, [this] { setCurrentPage(m_page - 1); });
+    m_pageLabel = new QLabel(this);
+    bar->addWidget(m_pageLabel);
+    button(u">"_s, u"BtnSiguiente"_s, [this] { setCurrentPage(m_page + 1); });
+    button(u">|"_s, u"BtnUltima"_s, [this] { setCurrentPage(pageCount() - 1); });
+    bar->addSpacing(12);
+    button(u"-"_s, u"BtnAlejar"_s, [this] { setZoom(m_zoom / 1.25); });
+    button(u"+"_s, u"BtnAcercar"_s, [this] { setZoom(m_zoom * 1.25); });
+    bar->addStretch();
+    layout->addLayout(bar);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_scroll->setBackgroundRole(QPalette::Dark);
+    m_image = new QLabel(m_scroll);
+    m_image->setObjectName(u"PaginaPrevia"_s);
+    m_scroll->setWidget(m_image);
+    layout->addWidget(m_scroll, 1);
+    resize(900, 700);
+}
+
+QString ReportPreview::pageText() const {
+    return u"Página "_s + QString::number(pageCount() ? m_page + 1 : 0) + u" de "_s +
+           QString::number(pageCount());
+}
+
+void ReportPreview::setCurrentPage(int page) {
+    page = qBound(0, page, qMax(0, pageCount() - 1));
+    if (page == m_page)
+        return;
+    m_page = page;
+    render();
+    Q_EMIT pageChanged(m_page);
+}
+
+void ReportPreview::setZoom(double zoom) {
+    m_zoom = qBound(0.25, zoom, 6.0);
+    render();
+}
+
+void ReportPreview::render() {
+    m_pageLabel->setText(pageText());
+    if (pageCount() == 0) {
+        m_image->clear();
+        m_image->resize(1, 1);
+        return;
+    }
+    const double ratio = devicePixelRatioF();
+    QImage img = m_report.pageImage(m_page, kScreenDpi * m_zoom * ratio);
+    img.setDevicePixelRatio(ratio);
+    m_image->setPixmap(QPixmap::fromImage(img));
+    m_image->resize(img.size() / ratio);
+}
+
+void ReportPreview::exportPdf() {
+    const QString path =
+        vt::ui::dialogs().saveFile(this, u"Exportar a PDF"_s, QDir::homePath(), u"Archivos PDF (*.pdf)"_s);
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!m_report.writePdf(path, &error))
+        vt::ui::dialogs().error(this, error);
+}
+
+void showPreview(const Report& report, QWidget* parent) {
+    QDialog dialog(parent);
+    auto* preview = new ReportPreview(report, &dialog);
+    dialog.setWindowTitle(preview->windowTitle());
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(preview);
+    dialog.resize(preview->size());
+    dialog.exec();
+}
+
+} // namespace vt::report::ui

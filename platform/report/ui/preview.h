@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/report/report.h"
+
+#include <QWidget>
+
+class QLabel;
+class QScrollArea;
+class QToolButton;
+
+namespace vt::report::ui {
+
+// The preview of a prepared report: one page at a time, with paging, zoom,
+// printing (print dialog) and PDF export. A plain widget: put it in a QMdiArea
+// as a child window, or show it modally with showPreview().
+class ReportPreview : public QWidget {
+    Q_OBJECT
+public:
+    explicit ReportPreview(const Report& report, QWidget* parent = nullptr);
+    ReportPreview(const PreparedReport& report, const QString& title, const QString& printerName,
+                  QWidget* parent = nullptr);
+
+    int pageCount() const { return int(m_report.pages.size()); }
+    int currentPage() const { return m_page; }
+    void setCurrentPage(int page);
+    double zoom() const { return m_zoom; }
+    void setZoom(double zoom);
+    // What the page label shows ("Página 1 de 3").
+    QString pageText() const;
+
+Q_SIGNALS:
+    void pageChanged(int page);
+
+private:
+    void build(const QString& title);
+    void render();
+    void exportPdf();
+
+    PreparedReport m_report;
+    QString m_printer;
+    int m_page = 0;
+    double m_zoom = 1.0;
+    QLabel* m_image = nullptr;
+    QLabel* m_pageLabel = nullptr;
+    QScrollArea* m_scroll = nullptr;
+};
+
+// Shows the report's preview in a modal window and returns when it is closed.
+void showPreview(const Report& report, QWidget* parent);
+
+} // namespace vt::report::ui

@@ -1,0 +1,531 @@
+#include "platform/money.h"
+#include "platform/report/report.h"
+#include "platform/report/ui/preview.h"
+#include "tests/support/fake_printers.h"
+
+#include <QDir>
+#include <QFontDatabase>
+#include <QLocale>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+using namespace vt::report;
+using vt::Money;
+
+namespace {
+
+QString sourceDir() {
+    return qEnvironmentVariable("VORLIM_SOURCE_DIR");
+}
+
+QString dataFile(const QString& name) {
+    return sourceDir() + u"/tests/data/report/"_s + name;
+}
+
+QVariant money(const char* text) {
+    return QVariant::fromValue(*Money::parse(QString::fromLatin1(text)));
+}
+
+std::shared_ptr<TableDataset> table(const QString& name, const QStringList& cols,
+                                    const QList<QVariantList>& rows) {
+    return std::make_shared<TableDataset>(name, cols, rows);
+}
+
+void fillVentas(Report& r) {
+    r.setVariable(u"usuario"_s, u"ANA LÓPEZ"_s);
+    r.setVariable(u"FechaRep"_s, QDate(2024, 3, 5));
+    r.addDataset(table(u"DSNotas"_s, {u"Id"_s, u"Cliente"_s, u"Fecha"_s, u"Total"_s},
+                       {
+                           {1, u"Abarrotes Luna"_s, u"2024-03-05 10:15:00"_s, money("150.00")},
+                           {2, u"Abarrotes Luna"_s, u"2024-03-05 12:40:00"_s, money("80.50")},
+                           {3, u"Taller Díaz"_s, u"2024-03-06 09:00:00"_s, money("1234.56")},
+                           {4, u"Taller Díaz"_s, u"2024-03-07 17:30:00"_s, money("10.00")},
+                           {5, u"Zapata e Hijos"_s, u"2024-03-08 11:11:00"_s, money("99.99")},
+                       }));
+    r.addDataset(table(u"DSLineas"_s, {u"Saldo"_s, u"Producto"_s, u"Nombre"_s, u"Cantidad"_s, u"Importe"_s},
+                       {
+                           {1, u"FIL-001"_s, u"Filtro de aceite"_s, 2.0, money("100.00")},
+                           {1, u"BUJ-014"_s, u"Bujía platino"_s, 1.0, money("50.00")},
+                           {2, u"ANT-4L"_s, u"Anticongelante 4 L"_s, 1.0, money("80.50")},
+                           {3, u"AMO-220"_s, u"Amortiguador delantero"_s, 2.0, money("1000.00")},
+                           {3, u"BAL-77"_s, u"Balata trasera"_s, 1.0, money("200.00")},
+                           {3, u"TOR-5"_s, u"Tornillo"_s, 10.0, money("34.56")},
+                           {4, u"FUS-10"_s, u"Fusible 10 A"_s, 5.0, money("10.00")},
+                           {5, u"FOC-H4"_s, u"Foco H4"_s, 1.0, money("59.99")},
+                           {5, u"LIM-01"_s, u"Limpiaparabrisas"_s, 2.0, money("40.00")},
+                       }));
+}
+
+void fillEtiquetas(Report& r) {
+    QList<QVariantList> rows;
+    for (int i = 1; i <= 5; ++i)
+        rows.append({u"7501000%1"_s.arg(i, 3, 10, QChar(u'0')), u"Producto de prueba número %1"_s.arg(i),
+                     money("19.90")});
+    r.addDataset(table(u"DSEtiquetas"_s, {u"Codigo"_s, u"Nombre"_s, u"Precio1"_s}, rows));
+    r.addDataset(table(u"FDGrafica"_s, {u"Categoria"_s, u"total"_s},
+                       {{u"Renta"_s, 5000.0},
+                        {u"Luz"_s, 800.0},
+                        {u"Sueldos"_s, 12000.0},
+                        {u"Papelería"_s, 150.0},
+                        {u"Agua"_s, 200.0}}));
+}
+
+void fillNotaPI(Report& r) {
+    r.setVariable(u"NomCliente"_s, u"Publico En General"_s);
+    r.addDataset(table(
+        u"DSDatosEmpresa"_s,
+        {u"NombreEmpresa"_s, u"RazonSocial"_s, u"RFC"_s, u"Direccion1"_s, u"Direccion2"_s, u"Contacto1"_s},
+        {{u"REFACCIONARIA EL PISTÓN"_s, u"Refacciones del Centro SA de CV"_s, u"RCE010101AB1"_s,
+          u"Av. Juárez 123, Col. Centro"_s, u"Morelia, Michoacán, C.P. 58000"_s, u"443 312 0000"_s}}));
+    const QStringList cols{u"saldo"_s,      u"fecha"_s,          u"NomUsuario"_s,   u"NomVendedor"_s,
+                           u"producto"_s,   u"nombre"_s,         u"cantidad"_s,     u"precio"_s,
+                           u"subtotal"_s,   u"TotalIVA"_s,       u"PagoEfectivo"_s, u"PagoTarjeta"_s,
+                           u"PagoCheque"_s, u"EfectivoPagado"_s, u"Cambio"_s};
+    auto line = [](const char* code, const QString& name, double qty, const char* price, const char* sub,
+                   double iva) {
+        return QVariantList{42,
+                            QDateTime(QDate(2024, 3, 5), QTime(13, 7)),
+                            u"ANA LÓPEZ"_s,
+                            QString(),
+                            QString::fromLatin1(code),
+                            name,
+                            qty,
+                            money(price),
+                            money(sub),
+                            iva,
+                            money("432.50"),
+                            money("0"),
+                            money("0"),
+                            money("500.00"),
+                            money("67.50")};
+    };
+    r.addDataset(table(u"DSQTicket"_s, cols,
+                       {line("FIL-001", u"FILTRO DE ACEITE CHEVROLET CHEVY 1.6L 1994-2012 MARCA GONHER"_s, 2,
+                             "85.00", "170.00", 23.45),
+                        line("BUJ-014", u"BUJÍA PLATINO"_s, 4, "45.50", "182.00", 25.10),
+                        line("ANT-4L", u"ANTICONGELANTE 4 LITROS"_s, 1, "80.50", "80.50", 11.10)}));
+    r.addDataset(table(u"DSQClientes"_s, {u"Nombre"_s, u"RFC"_s}, {}));
+    r.addDataset(table(u"DSConLetra"_s, {u"conletra"_s},
+                       {{u"$432.50(CUATROCIENTOS TREINTA Y DOS PESOS 50/100 M.N.)"_s}}));
+}
+
+using Filler = void (*)(Report&);
+
+ReportObject textObject(const QString& text) {
+    ReportObject o;
+    o.width = 20;
+    o.height = 4;
+    o.text = text;
+    return o;
+}
+
+void compareLines(const QString& actual, const QString& expected) {
+    const QStringList a = actual.split(u'\n');
+    const QStringList e = expected.split(u'\n');
+    for (qsizetype i = 0; i < qMin(a.size(), e.size()); ++i)
+        if (a[i] != e[i])
+            QFAIL(
+                qPrintable(u"line %1 differs:\n  got:      %2\n  expected: %3"_s.arg(i + 1).arg(a[i], e[i])));
+    QCOMPARE(a.size(), e.size());
+}
+
+QString run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(30000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+class TestReport : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void templatesRoundTrip_data();
+    void templatesRoundTrip();
+    void goldenDumps_data();
+    void goldenDumps();
+    void formats_data();
+    void formats();
+    void namesIgnoreCase();
+    void missingTemplateGivesEmptyReport();
+    void templateFileNameIgnoresCase();
+    void rowLimitAndEmptyData();
+    void sqlDatasets();
+    void pdfHoldsTheValues();
+    void symbolsDecode_data();
+    void symbolsDecode();
+    void printing_data();
+    void printing();
+    void saveWritesOverItsFile();
+    void previewPages();
+
+private:
+    QTemporaryDir m_home;
+};
+
+void TestReport::initTestCase() {
+    QVERIFY(m_home.isValid());
+    qputenv("VORLIM_HOME", m_home.path().toUtf8());
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Mexico));
+    // Layout must not depend on the fonts this machine happens to have.
+    for (const char* f : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"})
+        QVERIFY(QFontDatabase::addApplicationFont(u"/usr/share/fonts/truetype/dejavu/"_s +
+                                                  QString::fromLatin1(f)) >= 0);
+}
+
+void TestReport::templatesRoundTrip_data() {
+    QTest::addColumn<QString>("path");
+    const QString shipped = sourceDir() + u"/templates"_s;
+    for (const QString& f : QDir(shipped).entryList({u"*.vtr"_s}))
+        QTest::newRow(qPrintable(f)) << shipped + u'/' + f;
+    for (const QString& f : QDir(dataFile({})).entryList({u"*.vtr"_s}))
+        QTest::newRow(qPrintable(f)) << dataFile(f);
+}
+
+void TestReport::templatesRoundTrip() {
+    QFETCH(QString, path);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    QString error;
+    const auto t = Template::fromXml(bytes, &error);
+    QVERIFY2(t, qPrintable(error));
+    QVERIFY(!t->bands.isEmpty());
+    if (qEnvironmentVariableIsSet("VORLIM_UPDATE_GOLDEN"))
+        QVERIFY(saveTemplateFile(*t, path));
+    compareLines(QString::fromUtf8(t->toXml()), QString::fromUtf8(bytes));
+    QCOMPARE(*Template::fromXml(t->toXml()), *t);
+}
+
+void TestReport::goldenDumps_data() {
+    QTest::addColumn<QString>("templatePath");
+    QTest::addColumn<QString>("golden");
+    QTest::addColumn<void*>("filler");
+    QTest::newRow("master-detail with groups and page breaks")
+        << dataFile(u"ventas.vtr"_s) << u"ventas.txt"_s << reinterpret_cast<void*>(&fillVentas);
+    QTest::newRow("label columns, barcodes and pie chart")
+        << dataFile(u"etiquetas.vtr"_s) << u"etiquetas.txt"_s << reinterpret_cast<void*>(&fillEtiquetas);
+    QTest::newRow("cash-sale note on a roll") << sourceDir() + u"/templates/NotaPI.vtr"_s << u"NotaPI.txt"_s
+                                              << reinterpret_cast<void*>(&fillNotaPI);
+}
+
+void TestReport::goldenDumps() {
+    QFETCH(QString, templatePath);
+    QFETCH(QString, golden);
+    QFETCH(void*, filler);
+    Report r;
+    QVERIFY(r.loadFromFile(templatePath));
+    reinterpret_cast<Filler>(filler)(r);
+    r.prepare();
+    const QString text = r.toText();
+    if (qEnvironmentVariableIsSet("VORLIM_UPDATE_GOLDEN")) {
+        QFile out(dataFile(golden));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(text.toUtf8());
+    }
+    QFile f(dataFile(golden));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    compareLines(text, QString::fromUtf8(f.readAll()));
+}
+
+void TestReport::formats_data() {
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("money as currency") << money("1234.565") << u"currency"_s << u"$1,234.57"_s;
+    QTest::newRow("negative currency") << money("-67.5") << u"currency"_s << u"-$67.50"_s;
+    QTest::newRow("double as currency") << QVariant(2.675) << u"currency"_s << u"$2.68"_s;
+    QTest::newRow("text as currency") << QVariant(u"1500"_s) << u"currency"_s << u"$1,500.00"_s;
+    QTest::newRow("number, decimal rounding") << QVariant(1234567.125) << u"number:2"_s << u"1,234,567.13"_s;
+    QTest::newRow("number, no decimals") << QVariant(3) << u"number:0"_s << u"3"_s;
+    QTest::newRow("money as plain text") << money("432.5") << QString() << u"432.50"_s;
+    QTest::newRow("long Spanish month")
+        << QVariant(QDate(2024, 3, 5)) << u"date:dd/MMMM/yyyy"_s << u"05/marzo/2024"_s;
+    QTest::newRow("stored date text") << QVariant(u"2020-11-01 18:30:00"_s)
+                                      << u"date:d 'de' MMMM yyyy HH:mm"_s << u"1 de noviembre 2020 18:30"_s;
+    QTest::newRow("plain date") << QVariant(QDate(2024, 12, 31)) << QString() << u"31/12/2024"_s;
+    QTest::newRow("null stays empty") << QVariant() << u"currency"_s << QString();
+    QTest::newRow("not a date") << QVariant(u"abc"_s) << u"date:dd/MM/yyyy"_s << u"abc"_s;
+}
+
+void TestReport::formats() {
+    QFETCH(QVariant, value);
+    QFETCH(QString, format);
+    QFETCH(QString, expected);
+    QCOMPARE(formatValue(value, format), expected);
+}
+
+void TestReport::namesIgnoreCase() {
+    Template t;
+    t.page.height = 0;
+    Band b;
+    b.type = BandType::Data;
+    b.dataset = u"dsqticket"_s;
+    b.height = 5;
+    ReportObject o;
+    o.width = 50;
+    o.height = 5;
+    o.text = u"[DSQTICKET.\"NOMBRE\"]|[NomUsuario]|[nomusuario]|[Page#]/[TotalPages#]"_s;
+    b.objects.append(o);
+    t.bands.append(b);
+
+    Report r;
+    r.layout() = t;
+    r.setVariable(u"NOMUSUARIO"_s, u"Ana"_s);
+    r.addDataset(table(u"DSQTicket"_s, {u"Nombre"_s}, {{u"Filtro"_s}}));
+    r.prepare();
+    QCOMPARE(r.pageCount(), 1);
+    QCOMPARE(r.prepared().pages[0].objects[0].text, u"Filtro|Ana|Ana|1/1"_s);
+
+    // A later variable of the same name in other case replaces the first.
+    r.setVariable(u"nomUsuario"_s, u"Beto"_s);
+    r.prepare();
+    QCOMPARE(r.prepared().pages[0].objects[0].text, u"Filtro|Beto|Beto|1/1"_s);
+}
+
+void TestReport::missingTemplateGivesEmptyReport() {
+    vt::test::FakePrinters printers({u"Caja"_s}, u"Caja"_s);
+    Report r;
+    r.setVariable(u"usuario"_s, u"Ana"_s);
+    QVERIFY(!r.loadFromFile(m_home.filePath(u"Reportes/NoExiste.vtr"_s)));
+    QVERIFY(r.fileName().isEmpty());
+    fillVentas(r);
+    r.prepare();
+    QCOMPARE(r.pageCount(), 0);
+    QCOMPARE(r.toText(), QString());
+    QVERIFY(r.print(1, &printers));
+    QVERIFY(printers.jobs.isEmpty());
+    QString error;
+    QVERIFY(!r.save(&error));
+    QVERIFY(!error.isEmpty());
+    // Variables set before the load stay.
+    QCOMPARE(r.variable(u"USUARIO"_s).toString(), u"ANA LÓPEZ"_s);
+}
+
+void TestReport::templateFileNameIgnoresCase() {
+    QVERIFY(QDir().mkpath(m_home.filePath(u"Reportes"_s)));
+    QVERIFY(QFile::copy(dataFile(u"ventas.vtr"_s), m_home.filePath(u"Reportes/CFDi33.vtr"_s)));
+    Report r;
+    QVERIFY(r.loadFromFile(m_home.filePath(u"Reportes/CFDI33.vtr"_s)));
+    QCOMPARE(QFileInfo(r.fileName()).fileName(), u"CFDi33.vtr"_s);
+    QCOMPARE(r.layout().name, u"VentasPrueba"_s);
+}
+
+void TestReport::rowLimitAndEmptyData() {
+    Template t;
+    t.page.height = 0;
+    Band data;
+    data.dataset = u"DS"_s;
+    data.height = 4;
+    data.rowLimit = 2;
+    data.objects.append(textObject(u"[DS.\"n\"]"_s));
+    Band header;
+    header.type = BandType::DataHeader;
+    header.height = 4;
+    header.objects.append(textObject(u"Encabezado"_s));
+    data.bands.append(header);
+    t.bands.append(data);
+
+    auto texts = [](const Report& r) {
+        QStringList out;
+        for (const auto& p : r.prepared().pages)
+            for (const auto& o : p.objects)
+                out.append(o.text);
+        return out;
+    };
+    Report r;
+    r.layout() = t;
+    r.addDataset(table(u"DS"_s, {u"n"_s}, {{1}, {2}, {3}}));
+    r.prepare();
+    QCOMPARE(texts(r), (QStringList{u"Encabezado"_s, u"1"_s, u"2"_s}));
+
+    r.addDataset(table(u"DS"_s, {u"n"_s}, {}));
+    r.prepare();
+    QCOMPARE(texts(r), QStringList());
+    r.layout().bands[0].printIfEmpty = true;
+    r.prepare();
+    QCOMPARE(texts(r), QStringList{u"Encabezado"_s});
+
+    // The CSV export writes the first data band: its header, then its rows.
+    r.addDataset(table(u"DS"_s, {u"n"_s}, {{u"Filtro, \"grande\""_s}, {u"Bujía"_s}}));
+    r.prepare();
+    const QString csv = m_home.filePath(u"filas.csv"_s);
+    QVERIFY(r.exportCsv(csv));
+    QFile f(csv);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("\xEF\xBB\xBF"
+                                     "Encabezado\r\n\"Filtro, \"\"grande\"\"\"\r\nBuj\xC3\xAD"
+                                     "a\r\n"));
+}
+
+void TestReport::sqlDatasets() {
+    auto db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"report"_s);
+    db.setDatabaseName(u":memory:"_s);
+    QVERIFY(db.open());
+    QSqlQuery q(db);
+    QVERIFY(q.exec(u"create table t (Nombre text, Precio integer, Cantidad real)"_s));
+    QVERIFY(q.exec(u"insert into t values ('Filtro', 1234500, 2), ('Bujía', 455000, 0.5)"_s));
+
+    QVERIFY(q.exec(u"select * from t order by Precio"_s));
+    const SqlDataset fromQuery(u"DSQ"_s, q, {u"precio"_s});
+    QSqlQueryModel model;
+    model.setQuery(u"select * from t order by Precio"_s, db);
+    const SqlDataset fromModel(u"DSM"_s, &model, {u"PRECIO"_s});
+    for (const Dataset* ds :
+         {static_cast<const Dataset*>(&fromQuery), static_cast<const Dataset*>(&fromModel)}) {
+        QCOMPARE(ds->rowCount(), 2);
+        QCOMPARE(ds->value(0, ds->column(u"NOMBRE"_s)).toString(), u"Bujía"_s);
+        QCOMPARE(ds->value(1, ds->column(u"precio"_s)).value<Money>(), Money::fromUnits(1234500));
+        QCOMPARE(ds->value(0, ds->column(u"cantidad"_s)).toDouble(), 0.5);
+        QCOMPARE(ds->column(u"NoExiste"_s), -1);
+        QVERIFY(!ds->value(5, 0).isValid());
+    }
+    q.finish();
+    db.close();
+}
+
+void TestReport::pdfHoldsTheValues() {
+    Report r;
+    QVERIFY(r.loadFromFile(dataFile(u"ventas.vtr"_s)));
+    fillVentas(r);
+    r.prepare();
+    QVERIFY(r.pageCount() > 1);
+    const QString pdf = m_home.filePath(u"ventas.pdf"_s);
+    QString error;
+    QVERIFY2(r.exportPdf(pdf, &error), qPrintable(error));
+    const QString text = run(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
+    QCOMPARE(text.count(u'\f'), r.pageCount());
+    for (const QString& expected :
+         {u"Ventas del periodo"_s, u"05/marzo/2024"_s, u"Usuario: ANA LÓPEZ"_s, u"Cliente: Taller Díaz"_s,
+          u"Total cliente: $1,244.56"_s, u"Total general: $1,575.05"_s, u"Amortiguador delantero"_s,
+          u"Página 1 de %1"_s.arg(r.pageCount())})
+        QVERIFY2(text.contains(expected), qPrintable(expected + u" not in:\n"_s + text));
+}
+
+void TestReport::symbolsDecode_data() {
+    QTest::addColumn<ObjectKind>("kind");
+    QTest::addColumn<QString>("symbology");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("decoded");
+    QTest::newRow("code 128") << ObjectKind::Barcode << u"code128"_s << u"FIL-001/B"_s
+                              << u"CODE-128:FIL-001/B"_s;
+    QTest::newRow("code 39") << ObjectKind::Barcode << u"code39"_s << u"ABC123"_s << u"CODE-39:ABC123"_s;
+    QTest::newRow("ean 13 adds its check digit")
+        << ObjectKind::Barcode << u"ean13"_s << u"750100000001"_s << u"EAN-13:7501000000012"_s;
+    const QString cfdi =
+        u"?re=AAA010101AAA&rr=XAXX010101000&tt=116.000000&id=5FB2822E-396D-4725-8521-CDC4BDD20CCF"_s;
+    QTest::newRow("QR of an invoice") << ObjectKind::QrCode << QString() << cfdi << u"QR-Code:"_s + cfdi;
+}
+
+void TestReport::symbolsDecode() {
+    QFETCH(ObjectKind, kind);
+    QFETCH(QString, symbology);
+    QFETCH(QString, value);
+    QFETCH(QString, decoded);
+    Template t;
+    t.page.width = 120;
+    t.page.height = 80;
+    Band title;
+    title.type = BandType::ReportTitle;
+    title.height = 60;
+    ReportObject o;
+    o.kind = kind;
+    o.x = 5;
+    o.y = 5;
+    o.width = kind == ObjectKind::QrCode ? 50 : 90;
+    o.height = kind == ObjectKind::QrCode ? 50 : 30;
+    o.symbology = symbology;
+    o.text = u"[codigo]"_s;
+    title.objects.append(o);
+    t.bands.append(title);
+
+    Report r;
+    r.layout() = t;
+    r.setVariable(u"codigo"_s, value);
+    r.prepare();
+    const QString png = m_home.filePath(u"symbol.png"_s);
+    QVERIFY(r.pageImage(0, 300).save(png));
+    const QString out = run(u"zbarimg"_s, {u"-q"_s, png}).trimmed();
+    QCOMPARE(out, decoded);
+}
+
+void TestReport::printing_data() {
+    QTest::addColumn<QString>("first");  // selected before the load
+    QTest::addColumn<QString>("second"); // selected after the load ("" none)
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<QString>("printedOn");
+    QTest::newRow("installed printer") << u"Caja 2"_s << QString() << 3 << u"Caja 2"_s;
+    QTest::newRow("unknown name keeps the default") << u"EPSON vieja"_s << QString() << 1 << u"Oficina"_s;
+    QTest::newRow("unknown name keeps the printer in use")
+        << u"Caja 2"_s << u"No instalada"_s << 2 << u"Caja 2"_s;
+    QTest::newRow("names are exact") << u"caja 2"_s << QString() << 1 << u"Oficina"_s;
+}
+
+void TestReport::printing() {
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(int, copies);
+    QFETCH(QString, printedOn);
+    vt::test::FakePrinters printers({u"Oficina"_s, u"Caja 2"_s}, u"Oficina"_s);
+    Report r;
+    r.selectPrinter(first, &printers);
+    QVERIFY(r.loadFromFile(sourceDir() + u"/templates/NotaPI.vtr"_s));
+    if (!second.isEmpty())
+        QVERIFY(!r.selectPrinter(second, &printers));
+    fillNotaPI(r);
+    r.prepare();
+    QVERIFY(r.print(copies, &printers));
+    QCOMPARE(printers.jobs.size(), 1);
+    QCOMPARE(printers.jobs[0].printer, printedOn);
+    QCOMPARE(printers.jobs[0].copies, copies);
+    QCOMPARE(printers.jobs[0].pages, 1);
+    QVERIFY(printers.jobs[0].text.contains(u"TOTAL:"_s));
+
+    printers.fail = true;
+    QString error;
+    QVERIFY(!r.print(1, &printers, &error));
+    QVERIFY(!error.isEmpty());
+}
+
+void TestReport::saveWritesOverItsFile() {
+    const QString path = m_home.filePath(u"Reportes/Guardar.vtr"_s);
+    QVERIFY(QDir().mkpath(m_home.filePath(u"Reportes"_s)));
+    QVERIFY(QFile::copy(dataFile(u"etiquetas.vtr"_s), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    Report r;
+    QVERIFY(r.loadFromFile(path));
+    r.layout().bands[0].objects[1].text = u"[DSEtiquetas.\"CodigoOriginal\"]"_s;
+    QVERIFY(r.save());
+    Report again;
+    QVERIFY(again.loadFromFile(path));
+    QCOMPARE(again.layout(), r.layout());
+}
+
+void TestReport::previewPages() {
+    Report r;
+    QVERIFY(r.loadFromFile(dataFile(u"ventas.vtr"_s)));
+    fillVentas(r);
+    r.prepare();
+    ui::ReportPreview preview(r);
+    QCOMPARE(preview.pageCount(), r.pageCount());
+    QCOMPARE(preview.pageText(), u"Página 1 de %1"_s.arg(r.pageCount()));
+    preview.findChild<QToolButton*>(u"BtnUltima"_s)->click();
+    QCOMPARE(preview.currentPage(), r.pageCount() - 1);
+    preview.findChild<QToolButton*>(u"BtnSiguiente"_s)->click();
+    QCOMPARE(preview.currentPage(), r.pageCount() - 1);
+    preview.findChild<QToolButton*>(u"BtnPrimera"_s)->click();
+    QCOMPARE(preview.pageText(), u"Página 1 de %1"_s.arg(r.pageCount()));
+}
+
+QTEST_MAIN(TestReport)
+#include "tst_report.moc"
