@@ -17,6 +17,11 @@
 
 namespace core::forms {
 
+Program::~Program() {
+    delete FrmLogin;
+    delete m_main;
+}
+
 bool Program::start() {
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         vt::ui::FocusHighlight::install(app);
@@ -67,7 +72,7 @@ int Program::run() {
         rc = QApplication::exec();
     }
     delete FrmLogin;
-    delete m_main;
+    delete m_main; // no closing snapshot when leaving from the login
     m_main = nullptr;
     return rc;
 }

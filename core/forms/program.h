@@ -10,6 +10,11 @@ namespace core::forms {
 // window with its configuration), the run, and the end.
 class Program {
 public:
+    Program() = default;
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
     // Prepares the installation folder, opens the databases and makes the main
     // window (hidden). False, after telling the user, when the program must end.
     bool start();
