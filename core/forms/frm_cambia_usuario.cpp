@@ -26,6 +26,7 @@ TFrmCambiaUsuario::TFrmCambiaUsuario(QWidget* parent)
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setEchoMode(QLineEdit::Password);
+    Edit1->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // '*'
     BitBtn1 = new QPushButton(QStringLiteral("Cambiar Usuario"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn2 = new QPushButton(QStringLiteral("Cancelar"), this);

@@ -19,6 +19,7 @@ private Q_SLOTS:
     void missingIniEndsWithMessage();
     void logsInThroughTheDialogAndRunsACommand();
     void leavingFromTheLoginWritesNoSnapshot();
+    void screenshots();
 };
 
 void TestProgram::missingIniEndsWithMessage() {
@@ -99,6 +100,42 @@ void TestProgram::leavingFromTheLoginWritesNoSnapshot() {
     QVERIFY(!mainShown);
     QCOMPARE(dialogs.messages(), QStringList{core::login::msgUsuarioIncorrecto()});
     QCOMPARE(s.count(QStringLiteral("Tbl_Hist_CuentasXPagarXCobrar")), 0);
+}
+
+// Pictures for the README, taken by hand under a real display:
+// VORLIM_SCREENSHOT_DIR=docs xvfb-run -a -s '-screen 0 1600x900x24' env QT_QPA_PLATFORM=xcb
+//     build/tests/core/core_tst_program screenshots
+void TestProgram::screenshots() {
+    const QString dir = qEnvironmentVariable("VORLIM_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        QSKIP("VORLIM_SCREENSHOT_DIR is not set");
+    struct Shot {
+        QString login, password, file;
+    };
+    const QList<Shot> shots = {
+        {QStringLiteral("admin"), vt::test::adminPassword(), QStringLiteral("ribbon-admin.png")},
+        {QStringLiteral("cajero"), QStringLiteral("c1"), QStringLiteral("ribbon-two-modules.png")}};
+    for (const Shot& shot : shots) {
+        vt::test::StartedProgram s;
+        QVERIFY(s.started);
+        s.addUser(QStringLiteral("Cajero Uno"), QStringLiteral("cajero"), QStringLiteral("c1"), {2, 32});
+        when([] { return FrmLogin && FrmLogin->isVisible(); },
+             [&] {
+                 QTest::keyClicks(FrmLogin->Edit1, shot.login);
+                 QTest::keyClicks(FrmLogin->Edit2, shot.password);
+                 QTest::qWait(300);
+                 FrmLogin->grab().save(dir + QStringLiteral("/login.png"));
+                 QTest::mouseClick(FrmLogin->BitBtn1, Qt::LeftButton);
+             });
+        when([] { return FrmMain && FrmMain->isVisible(); },
+             [&] {
+                 FrmMain->ribbon()->setCurrentPage(0);
+                 QTest::qWait(800);
+                 FrmMain->grab().save(dir + u'/' + shot.file);
+                 FrmMain->close();
+             });
+        QCOMPARE(s.program->run(), 0);
+    }
 }
 
 VT_DB_TEST_MAIN_WIDGETS(TestProgram)
