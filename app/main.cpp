@@ -1,3 +1,6 @@
+#include "core/forms/frm_ayuda.h"
+#include "core/forms/frm_cambia_usuario.h"
+#include "core/forms/frm_main.h"
 #include "core/forms/program.h"
 
 #include <QApplication>
@@ -11,8 +14,18 @@ int main(int argc, char* argv[]) {
     if (!program.start())
         return program.exitCode();
 
-    // The dialogs that live for the whole run are made here, in this order, as
-    // their screens land.
+    // The dialogs that live for the whole run, made right after the login dialog
+    // in this order: FrmAbrirCompras, FrmAjustesRapidos, FrmBuscaCliente,
+    // FrmBuscaProductos, FrmCancelacionesCredito, FrmCancelacionesVentas,
+    // FrmCancelaCuentasxpagar, FrmCotizaciones, FrmHistorialPagos, FrmPago,
+    // FrmReimpresionVentas, FrmTipoDeCambio, FrmFotProductos, FrmMasInfo,
+    // FrmDevoluciones, FrmMovPasivos, FrmHistorialOrdenesCompra, FrmCambiaUsuario,
+    // FrmCopiar, FrmAyuda, FrmConfigFactura, FrmAddBancos, FrmMovCheques,
+    // FrmModMovimientos, FrmModActivos, FrmModPasivos, FrmTimbrado, FrmUnidades,
+    // FrmBuscaVendedores, FrmSeleccionClaveSAT, FrmSeleccionUnidad.
+    // Each is added in its place as its screen lands.
+    FrmCambiaUsuario = new TFrmCambiaUsuario(FrmMain);
+    FrmAyuda = new TFrmAyuda(FrmMain);
 
     return program.run();
 }
