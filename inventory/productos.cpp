@@ -151,7 +151,8 @@ void CatalogoProductos::revisarCodigos(const QString& idActual, const QString& c
         if (blank(*codigo))
             continue;
         vt::db::Query q(m_db, sql);
-        q.bind(u"idprod"_s, idActual)
+        // A new product has no key yet: every other row counts (a null would match none).
+        q.bind(u"idprod"_s, idActual.isEmpty() ? QStringLiteral("") : idActual)
             .bind(u"id"_s, *codigo)
             .bind(u"codigobarras"_s, *codigo)
             .bind(u"codigoparte"_s, *codigo)
