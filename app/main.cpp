@@ -2,6 +2,11 @@
 #include "core/forms/frm_cambia_usuario.h"
 #include "core/forms/frm_main.h"
 #include "core/forms/program.h"
+#include "inventory/forms/commands.h"
+#include "inventory/forms/frm_catalogos.h"
+#include "invoicing/forms/frm_timbrado.h"
+#include "platform/report/report.h"
+#include "platform/report/ui/printing.h"
 
 #include <QApplication>
 
@@ -9,6 +14,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vorlim Tamberio 2"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vorlim Tamberio"));
+
+    vt::report::setPrinters(&vt::report::ui::systemPrinters());
 
     core::forms::Program program;
     if (!program.start())
@@ -26,6 +33,10 @@ int main(int argc, char* argv[]) {
     // Each is added in its place as its screen lands.
     FrmCambiaUsuario = new TFrmCambiaUsuario(FrmMain);
     FrmAyuda = new TFrmAyuda(FrmMain);
+    vt::invoicing::forms::createFrmTimbrado();
+    inventory::forms::crearFrmUnidades(inventory::forms::contextoPrincipal(), FrmMain);
+
+    inventory::forms::registerCommands();
 
     return program.run();
 }

@@ -22,7 +22,4 @@ struct Contexto {
 // cache and current user.
 Contexto contextoPrincipal();
 
-// The permission test: the current user holds the module (a row of tblrel_permisos).
-bool permitido(const QSqlDatabase& db, int usuario, int modulo);
-
 } // namespace inventory::forms
