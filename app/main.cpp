@@ -7,6 +7,7 @@
 #include "invoicing/forms/frm_timbrado.h"
 #include "platform/report/report.h"
 #include "platform/report/ui/printing.h"
+#include "sales/forms/sales_forms.h"
 
 #include <QApplication>
 
@@ -31,12 +32,15 @@ int main(int argc, char* argv[]) {
     // FrmModMovimientos, FrmModActivos, FrmModPasivos, FrmTimbrado, FrmUnidades,
     // FrmBuscaVendedores, FrmSeleccionClaveSAT, FrmSeleccionUnidad.
     // Each is added in its place as its screen lands.
+    sales::forms::createFrmBuscaCliente(FrmMain->Cnn, FrmMain);
     FrmCambiaUsuario = new TFrmCambiaUsuario(FrmMain);
     FrmAyuda = new TFrmAyuda(FrmMain);
     vt::invoicing::forms::createFrmTimbrado();
     inventory::forms::crearFrmUnidades(inventory::forms::contextoPrincipal(), FrmMain);
+    sales::forms::createFrmBuscaVendedores(FrmMain->Cnn, FrmMain);
 
     inventory::forms::registerCommands();
+    sales::forms::registerCommands();
 
     return program.run();
 }

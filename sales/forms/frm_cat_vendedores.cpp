@@ -1,11 +1,11 @@
 #include "sales/forms/frm_cat_vendedores.h"
 
+#include "core/permissions.h"
 #include "platform/errors.h"
 #include "platform/logging.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/record_binder.h"
 #include "sales/forms/frm_busca_vendedores.h"
-#include "sales/permissions.h"
 #include "sales/sellers.h"
 
 #include <QEvent>
@@ -138,9 +138,9 @@ bool TFrmCatVendedores::event(QEvent* e) {
 
 void TFrmCatVendedores::aplicarPermisos() {
     try {
-        BtnNuevo->setEnabled(m_permiso && m_permiso(sales::modulo::VendedoresNuevo));
-        BtnModificar->setEnabled(m_permiso && m_permiso(sales::modulo::VendedoresModificar));
-        BtnBorrar->setEnabled(m_permiso && m_permiso(sales::modulo::VendedoresBorrar));
+        BtnNuevo->setEnabled(m_permiso && m_permiso(core::modulo::NuevoVendedor));
+        BtnModificar->setEnabled(m_permiso && m_permiso(core::modulo::ModificarVendedor));
+        BtnBorrar->setEnabled(m_permiso && m_permiso(core::modulo::BorrarVendedor));
     } catch (const vt::DbError& e) {
         qCWarning(lcSales) << "seller rights:" << e.text();
     }

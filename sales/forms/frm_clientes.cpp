@@ -1,6 +1,7 @@
 #include "sales/forms/frm_clientes.h"
 
 #include "core/forms/commands.h"
+#include "core/permissions.h"
 #include "platform/errors.h"
 #include "platform/logging.h"
 #include "platform/ui/dialogs.h"
@@ -8,7 +9,6 @@
 #include "sales/customers.h"
 #include "sales/forms/frm_busca_cliente.h"
 #include "sales/forms/frm_historial_clientes.h"
-#include "sales/permissions.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -346,9 +346,9 @@ TFrmClientes::TFrmClientes(const QSqlDatabase& db, std::function<bool(int)> perm
             });
 
     // Rights are read when the screen opens: without them the button is hidden.
-    BtnNuevo->setVisible(permiso && permiso(sales::modulo::ClientesNuevo));
-    BtnBorrar->setVisible(permiso && permiso(sales::modulo::ClientesBorrar));
-    BtnModificar->setVisible(permiso && permiso(sales::modulo::ClientesModificar));
+    BtnNuevo->setVisible(permiso && permiso(core::modulo::NuevoCliente));
+    BtnBorrar->setVisible(permiso && permiso(core::modulo::BorrarCliente));
+    BtnModificar->setVisible(permiso && permiso(core::modulo::ModificarCliente));
 
     QClientes->reload();
     mostrarCliente();

@@ -2,6 +2,7 @@
 
 #include "core/forms/commands.h"
 #include "core/forms/frm_main.h"
+#include "core/permissions.h"
 #include "platform/errors.h"
 #include "platform/logging.h"
 #include "platform/ui/dialogs.h"
@@ -9,12 +10,11 @@
 #include "sales/forms/frm_busca_vendedores.h"
 #include "sales/forms/frm_cat_vendedores.h"
 #include "sales/forms/frm_clientes.h"
-#include "sales/permissions.h"
 
 namespace sales::forms {
 
 bool activado(int modulo) {
-    return FrmMain && sales::userHoldsModule(FrmMain->Cnn, FrmMain->usuario, modulo);
+    return FrmMain && FrmMain->Activado(modulo);
 }
 
 namespace {
@@ -34,9 +34,10 @@ template <typename Screen> void open(int modulo) {
 } // namespace
 
 void registerCommands() {
-    core::forms::setCommandHandler(QStringLiteral("Clientes"), [] { open<TFrmClientes>(modulo::Clientes); });
+    core::forms::setCommandHandler(QStringLiteral("Clientes"),
+                                   [] { open<TFrmClientes>(core::modulo::Clientes); });
     core::forms::setCommandHandler(QStringLiteral("Vendedores"),
-                                   [] { open<TFrmCatVendedores>(modulo::Vendedores); });
+                                   [] { open<TFrmCatVendedores>(core::modulo::Vendedores); });
 }
 
 void createFrmBuscaCliente(const QSqlDatabase& db, QWidget* parent) {
