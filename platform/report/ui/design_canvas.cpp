@@ -579,6 +579,13 @@ void DesignScene::commitBandHeight(const BandPath& path, double height) {
 void DesignScene::nudgeSelection(double dx, double dy, bool resize) {
     const QList<DesignRef> refs = selectedRefs();
     m_keep = refs;
+    // Presses of the arrow keys on the same selection make one step.
+    QString mergeKey = resize ? u"size"_s : u"move"_s;
+    for (const DesignRef& r : refs) {
+        for (int i : r.band)
+            mergeKey += u'.' + QString::number(i);
+        mergeKey += u'/' + QString::number(r.object);
+    }
     m_doc->change(
         resize ? u"Cambiar tamaño"_s : u"Mover"_s,
         [&](Template& t) {
@@ -609,7 +616,7 @@ void DesignScene::nudgeSelection(double dx, double dy, bool resize) {
             }
             return any;
         },
-        resize ? u"arrows-size"_s : u"arrows-move"_s);
+        mergeKey);
 }
 
 void DesignScene::deleteSelection() {
