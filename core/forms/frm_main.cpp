@@ -1,5 +1,7 @@
 #include "core/forms/frm_main.h"
 
+#include "platform/report/ui/designer.h"
+
 #include "core/forms/commands.h"
 #include "core/forms/frm_ayuda.h"
 #include "core/forms/main_ribbon.h"
@@ -65,6 +67,7 @@ TFrmMain::TFrmMain(QSqlDatabase cnn, QSqlDatabase cnn2, QString installDir, QWid
             addAction(a);
     connect(m_ribbon, &vt::ui::Ribbon::commandTriggered, this, &TFrmMain::runRibbonCommand);
     connect(m_ribbon, &vt::ui::Ribbon::helpRequested, this, &TFrmMain::showAyuda);
+    frxDesigner1 = new vt::report::ui::ReportDesigner(this);
     core::loadConfig(*this, Cnn, Cnn2, m_installDir);
     FrmMain = this;
 }

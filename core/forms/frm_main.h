@@ -16,6 +16,10 @@ class Ribbon;
 
 // The main window and hub of the program: it owns the two connections, the
 // current user, the configuration cache, the permission test and the ribbon.
+namespace vt::report::ui {
+class ReportDesigner;
+}
+
 class TFrmMain : public QMainWindow, public core::ConfigCache {
     Q_OBJECT
 public:
@@ -26,6 +30,8 @@ public:
     QSqlDatabase Cnn2;
     int usuario = 0;
     QString UsuarioNombre;
+    // The program's one report designer; screens' "Modificar Reporte" buttons open it.
+    vt::report::ui::ReportDesigner* frxDesigner1 = nullptr;
 
     const QString& installDir() const { return m_installDir; }
     core::InstallSettings& settings() { return *m_settings; }
