@@ -48,9 +48,9 @@ void ModeloLista::ejecutar(const QSqlDatabase& db, const QString& sql, const QVa
 }
 
 QVariant ModeloLista::valor(int fila, const QString& campo) const {
-    const QSqlRecord r = record(fila);
-    const int i = r.indexOf(campo);
-    return i < 0 ? QVariant() : r.value(i);
+    // By the query's own columns (the grid shows only some of them).
+    const int i = record().indexOf(campo);
+    return i < 0 || fila < 0 || fila >= rowCount() ? QVariant() : QSqlQueryModel::data(createIndex(fila, i));
 }
 
 int ModeloLista::columnCount(const QModelIndex& parent) const {
@@ -99,6 +99,11 @@ QTableView* rejilla(QWidget* parent, const QString& nombre, ModeloLista* modelo)
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->verticalHeader()->hide();
     g->horizontalHeader()->setStretchLastSection(true);
+    // As a list always stands on a row: the first one after each reading.
+    QObject::connect(modelo, &QAbstractItemModel::modelReset, g, [g, modelo] {
+        if (modelo->rowCount() > 0)
+            g->setCurrentIndex(modelo->index(0, 0));
+    });
     return g;
 }
 

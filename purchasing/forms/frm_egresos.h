@@ -67,6 +67,8 @@ public:
     void leerCuentas();
     void BtnAceptarClick();
     void BtnCancelarClick();
+    // Esc and "&Cancelar": unticks "Afectar Bancos" and closes.
+    void reject() override;
 
     QLineEdit* TxtTitulo;
     QComboBox* CmbCategorias;
@@ -83,7 +85,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
-    void reject() override;
 
 private:
     void revisarAceptar();
