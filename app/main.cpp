@@ -7,6 +7,8 @@
 #include "invoicing/forms/frm_timbrado.h"
 #include "platform/report/report.h"
 #include "platform/report/ui/printing.h"
+#include "purchasing/forms/commands.h"
+#include "purchasing/forms/finanzas_forms.h"
 #include "sales/forms/sales_forms.h"
 
 #include <QApplication>
@@ -33,14 +35,17 @@ int main(int argc, char* argv[]) {
     // FrmBuscaVendedores, FrmSeleccionClaveSAT, FrmSeleccionUnidad.
     // Each is added in its place as its screen lands.
     sales::forms::createFrmBuscaCliente(FrmMain->Cnn, FrmMain);
+    purchasing::forms::crearFrmMovPasivos(purchasing::forms::contextoPrincipal(), FrmMain);
     FrmCambiaUsuario = new TFrmCambiaUsuario(FrmMain);
     FrmAyuda = new TFrmAyuda(FrmMain);
+    purchasing::forms::crearDialogosFinanzas(purchasing::forms::contextoPrincipal(), FrmMain);
     vt::invoicing::forms::createFrmTimbrado();
     inventory::forms::crearFrmUnidades(inventory::forms::contextoPrincipal(), FrmMain);
     sales::forms::createFrmBuscaVendedores(FrmMain->Cnn, FrmMain);
 
     inventory::forms::registerCommands();
     sales::forms::registerCommands();
+    purchasing::forms::registerCommands();
 
     return program.run();
 }
