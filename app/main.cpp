@@ -5,6 +5,7 @@
 #include "inventory/forms/commands.h"
 #include "inventory/forms/frm_catalogos.h"
 #include "invoicing/forms/frm_timbrado.h"
+#include "invoicing/forms/invoicing_forms.h"
 #include "platform/report/report.h"
 #include "platform/report/ui/printing.h"
 #include "sales/forms/sales_forms.h"
@@ -35,12 +36,17 @@ int main(int argc, char* argv[]) {
     sales::forms::createFrmBuscaCliente(FrmMain->Cnn, FrmMain);
     FrmCambiaUsuario = new TFrmCambiaUsuario(FrmMain);
     FrmAyuda = new TFrmAyuda(FrmMain);
+    vt::invoicing::forms::createFrmConfigFactura();
     vt::invoicing::forms::createFrmTimbrado();
     inventory::forms::crearFrmUnidades(inventory::forms::contextoPrincipal(), FrmMain);
     sales::forms::createFrmBuscaVendedores(FrmMain->Cnn, FrmMain);
+    vt::invoicing::forms::createFrmSeleccionClaveSAT(FrmMain->Cnn, FrmMain);
+    vt::invoicing::forms::createFrmSeleccionUnidad(FrmMain->Cnn, FrmMain);
 
     inventory::forms::registerCommands();
     sales::forms::registerCommands();
+    vt::invoicing::forms::registerCommands();
+    vt::invoicing::forms::conectarProductos();
 
     return program.run();
 }

@@ -57,8 +57,9 @@ void agregarDatasetsFormato(vt::report::Report& report, const QSqlDatabase& db) 
     const std::pair<QString, QString> fuentes[] = {
         {u"DSFacturas"_s, u"SELECT * FROM tblCtrl_Facturas WHERE 1 = 0"_s},
         {u"DSCFDi"_s, u"SELECT * FROM Tbl_app_CFDIs WHERE 1 = 0"_s},
-        {u"DSSaldosCFDI"_s, u"SELECT * FROM tbl_app_saldosCFDI s LEFT JOIN tblcat_clientes c ON s.Cliente = c.Id "
-                            u"WHERE 1 = 0"_s},
+        {u"DSSaldosCFDI"_s,
+         u"SELECT * FROM tbl_app_saldosCFDI s LEFT JOIN tblcat_clientes c ON s.Cliente = c.Id "
+         u"WHERE 1 = 0"_s},
         {u"DSKardexCFDI"_s, u"SELECT * FROM tbl_app_KardexCFDI WHERE 1 = 0"_s},
         {u"DSSaldosCFDIPagos"_s, u"SELECT * FROM tbl_app_saldosCFDIPagos s LEFT JOIN tblcat_clientes c "
                                  u"ON s.Cliente = c.Id WHERE 1 = 0"_s},

@@ -147,8 +147,9 @@ void TFrmConfigFactura::construir() {
     BitBtn5 = boton(u"BitBtn5"_s, u"Cancelar"_s);
 
     auto* modos = new QVBoxLayout;
-    for (QWidget* w : {static_cast<QWidget*>(RbCBB), static_cast<QWidget*>(RbCFDi), static_cast<QWidget*>(RBT),
-                       static_cast<QWidget*>(RB33), static_cast<QWidget*>(ChkTim15)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(RbCBB), static_cast<QWidget*>(RbCFDi), static_cast<QWidget*>(RBT),
+          static_cast<QWidget*>(RB33), static_cast<QWidget*>(ChkTim15)})
         modos->addWidget(w);
     auto* botones = new QHBoxLayout;
     for (QPushButton* b : {BitBtn7, BitBtn1})
@@ -266,14 +267,15 @@ void TFrmConfigFactura::guardar() {
     protegido(this, [&] {
         if (RbCFDi->isChecked()) {
             vt::invoicing::guardarConexionRemota(
-                escritor, {txtrfc->text(), txtcuenta->text(), txtpass->text(), txtiva->text(), TxtLugar->text()});
+                escritor,
+                {txtrfc->text(), txtcuenta->text(), txtpass->text(), txtiva->text(), TxtLugar->text()});
             txtpass->clear();
         } else if (RBT->isChecked() || RB33->isChecked()) {
             vt::invoicing::guardarTimbrado(
                 escritor, {TxtUsuarioTim->text(), TxtPassTim->text(), TxtIVAtim->text(), TxtCer->text(),
                            TxtKey->text(), TxtClaveLlave->text(), TxtCorreo->text(), TxtSMTPCopia->text(),
-                           TxtSMTPServer->text(), TxtSMTPUser->text(), TxtSMTPPAss->text(), TxtSMTPPuerto->text(),
-                           TxtMEnsajeCorreo->text(), ChkCorreoaut->isChecked()});
+                           TxtSMTPServer->text(), TxtSMTPUser->text(), TxtSMTPPAss->text(),
+                           TxtSMTPPuerto->text(), TxtMEnsajeCorreo->text(), ChkCorreoaut->isChecked()});
             for (QLineEdit* e : {TxtPassTim, TxtClaveLlave, TxtSMTPPAss})
                 e->clear();
         }
@@ -284,8 +286,8 @@ void TFrmConfigFactura::guardar() {
 }
 
 void TFrmConfigFactura::seleccionarArchivo(QLineEdit* caja, const QString& titulo, const QString& filtro) {
-    const QString ruta = vt::ui::dialogs().openFile(this, titulo, QDir(m_ctx.installDir).filePath(u"Certificados"_s),
-                                                    filtro);
+    const QString ruta =
+        vt::ui::dialogs().openFile(this, titulo, QDir(m_ctx.installDir).filePath(u"Certificados"_s), filtro);
     if (!ruta.isEmpty())
         caja->setText(QDir::toNativeSeparators(QFileInfo(ruta).absoluteFilePath()));
 }
@@ -298,7 +300,8 @@ QString TFrmConfigFactura::plantillaFormato() const {
         nombre = u"CFDi"_s;
     else if (RB33->isChecked())
         nombre = u"CFDI33"_s;
-    return nombre.isEmpty() ? QString() : QDir(m_ctx.installDir).filePath(u"Reportes/"_s + nombre + u".vtr"_s);
+    return nombre.isEmpty() ? QString()
+                            : QDir(m_ctx.installDir).filePath(u"Reportes/"_s + nombre + u".vtr"_s);
 }
 
 QString TFrmConfigFactura::plantillaPagos() const {

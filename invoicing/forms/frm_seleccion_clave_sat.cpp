@@ -209,7 +209,8 @@ void TFrmSeleccionClaveSAT::construir() {
             agregarCodigo();
     });
     connect(BtnLimpiarLista, &QPushButton::clicked, this, [this] { limpiarLista(); });
-    for (QObject* o : {static_cast<QObject*>(TxtBuscar), static_cast<QObject*>(Grid), static_cast<QObject*>(TxtCodigo)})
+    for (QObject* o :
+         {static_cast<QObject*>(TxtBuscar), static_cast<QObject*>(Grid), static_cast<QObject*>(TxtCodigo)})
         o->installEventFilter(this);
 }
 
@@ -324,8 +325,9 @@ void TFrmSeleccionClaveSAT::Asignar() {
         return;
     }
     if (!RbFamilia->isChecked() && !RbSeleccion->isChecked()) {
-        vt::ui::dialogs().information(this, u"Por favor selecciona la forma en que deseas asignar las claves, ya "
-                                            u"sea por familia o por selección de productos, gracias!"_s);
+        vt::ui::dialogs().information(this,
+                                      u"Por favor selecciona la forma en que deseas asignar las claves, ya "
+                                      u"sea por familia o por selección de productos, gracias!"_s);
         return;
     }
     if (elegida.clave.isEmpty()) {
@@ -341,15 +343,17 @@ void TFrmSeleccionClaveSAT::asignarMasivo(const QString& clave) {
         const int i = CmbFamilias->currentIndex();
         if (i < 0 || i >= IndiceFAmilias.size())
             return;
-        const QString texto = u"Estas seguro de querer asignar la clave seleccionada a todos los productos de la "
-                              u"familia: "_s +
-                              CmbFamilias->currentText() + u"??"_s;
+        const QString texto =
+            u"Estas seguro de querer asignar la clave seleccionada a todos los productos de la "
+            u"familia: "_s +
+            CmbFamilias->currentText() + u"??"_s;
         if (!d.question(this, texto) || !d.question(this, u"SEGUNDA CONFIRMACIÓN!! "_s + texto))
             return;
         vt::invoicing::asignarClaveAFamilia(m_db, clave, IndiceFAmilias[i]);
     } else {
-        const QString texto = u"Estas seguro de querer asignar la clave seleccionada a todos los productos en el "
-                              u"listado??"_s;
+        const QString texto =
+            u"Estas seguro de querer asignar la clave seleccionada a todos los productos en el "
+            u"listado??"_s;
         if (!d.question(this, texto) || !d.question(this, u"SEGUNDA CONFIRMACIÓN!! "_s + texto))
             return;
         const QStringList ids = productosListados();
@@ -439,7 +443,8 @@ bool TFrmSeleccionClaveSAT::eventFilter(QObject* watched, QEvent* event) {
         }
     } else if (event->type() == QEvent::FocusOut && watched == TxtCodigo) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (!TxtCodigo->text().isEmpty() && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        if (!TxtCodigo->text().isEmpty() && reason != Qt::ActiveWindowFocusReason &&
+            reason != Qt::PopupFocusReason)
             agregarCodigo();
     }
     return QDialog::eventFilter(watched, event);

@@ -122,7 +122,8 @@ void TFrmSeleccionUnidad::Seleccionar(QTableWidget* g) {
     const int r = g->currentRow();
     if (r < 0 || !g->item(r, 0))
         return;
-    const UnidadSat u{g->item(r, 0)->text(), g->item(r, 1)->text(), g->item(r, 2)->text(), g->item(r, 3)->text()};
+    const UnidadSat u{g->item(r, 0)->text(), g->item(r, 1)->text(), g->item(r, 2)->text(),
+                      g->item(r, 3)->text()};
     if (m_receptor)
         m_receptor(u);
     accept();
@@ -131,7 +132,8 @@ void TFrmSeleccionUnidad::Seleccionar(QTableWidget* g) {
 bool TFrmSeleccionUnidad::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (watched == GridComunes || watched == GridUnidades)) {
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
+            (watched == GridComunes || watched == GridUnidades)) {
             Seleccionar(static_cast<QTableWidget*>(watched));
             return true;
         }
