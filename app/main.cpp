@@ -5,6 +5,7 @@
 #include "inventory/forms/commands.h"
 #include "inventory/forms/frm_catalogos.h"
 #include "invoicing/forms/frm_timbrado.h"
+#include "invoicing/forms/invoicing_forms.h"
 #include "platform/report/report.h"
 #include "platform/report/ui/printing.h"
 #include "purchasing/forms/commands.h"
@@ -38,14 +39,19 @@ int main(int argc, char* argv[]) {
     purchasing::forms::crearFrmMovPasivos(purchasing::forms::contextoPrincipal(), FrmMain);
     FrmCambiaUsuario = new TFrmCambiaUsuario(FrmMain);
     FrmAyuda = new TFrmAyuda(FrmMain);
+    vt::invoicing::forms::createFrmConfigFactura();
     purchasing::forms::crearDialogosFinanzas(purchasing::forms::contextoPrincipal(), FrmMain);
     vt::invoicing::forms::createFrmTimbrado();
     inventory::forms::crearFrmUnidades(inventory::forms::contextoPrincipal(), FrmMain);
     sales::forms::createFrmBuscaVendedores(FrmMain->Cnn, FrmMain);
+    vt::invoicing::forms::createFrmSeleccionClaveSAT(FrmMain->Cnn, FrmMain);
+    vt::invoicing::forms::createFrmSeleccionUnidad(FrmMain->Cnn, FrmMain);
 
     inventory::forms::registerCommands();
     sales::forms::registerCommands();
     purchasing::forms::registerCommands();
+    vt::invoicing::forms::registerCommands();
+    vt::invoicing::forms::conectarProductos();
 
     return program.run();
 }

@@ -1,0 +1,70 @@
+#include "invoicing/forms/invoicing_forms.h"
+
+#include "core/forms/commands.h"
+#include "core/forms/frm_main.h"
+#include "inventory/forms/frm_productos.h"
+#include "invoicing/forms/frm_config_factura.h"
+#include "invoicing/forms/frm_seleccion_clave_sat.h"
+#include "invoicing/forms/frm_seleccion_unidad.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+using namespace Qt::StringLiterals;
+
+namespace vt::invoicing::forms {
+
+void registerCommands() {
+    core::forms::setCommandHandler(u"Configuración Facturación"_s, [] {
+        if (FrmConfigFactura)
+            FrmConfigFactura->exec();
+    });
+}
+
+void createFrmConfigFactura() {
+    if (FrmConfigFactura || !FrmMain)
+        return;
+    FrmConfigFactura = new TFrmConfigFactura({FrmMain->Cnn, FrmMain.data(), FrmMain->installDir()}, FrmMain);
+}
+
+void createFrmSeleccionClaveSAT(const QSqlDatabase& db, QWidget* parent) {
+    if (!FrmSeleccionClaveSAT)
+        FrmSeleccionClaveSAT = new TFrmSeleccionClaveSAT(db, parent);
+}
+
+void createFrmSeleccionUnidad(const QSqlDatabase& db, QWidget* parent) {
+    if (!FrmSeleccionUnidad)
+        FrmSeleccionUnidad = new TFrmSeleccionUnidad(db, parent);
+}
+
+void conectarProductos() {
+    TFrmProductos::setAccion(u"BtnBuscarClaveSAT"_s, [](TFrmProductos& f) {
+        if (!FrmSeleccionClaveSAT)
+            return;
+        QPointer<TFrmProductos> padre(&f);
+        FrmSeleccionClaveSAT->seleccionar(TFrmSeleccionClaveSAT::VentanaProductos, &f,
+                                          [padre](const vt::invoicing::ClaveSat& c) {
+                                              if (!padre)
+                                                  return;
+                                              padre->TxtClaveSAT->setText(c.clave);
+                                              padre->LblClaveSAT->setText(c.descripcion);
+                                          });
+    });
+    TFrmProductos::setAccion(u"BitBtn12"_s, [](TFrmProductos& f) {
+        if (FrmSeleccionClaveSAT)
+            FrmSeleccionClaveSAT->seleccionar(TFrmSeleccionClaveSAT::VentanaMasivo, &f);
+    });
+    TFrmProductos::setAccion(u"BtnBuscarUnidad"_s, [](TFrmProductos& f) {
+        if (!FrmSeleccionUnidad)
+            return;
+        QPointer<TFrmProductos> padre(&f);
+        FrmSeleccionUnidad->seleccionar(&f, [padre](const vt::invoicing::UnidadSat& u) {
+            if (!padre)
+                return;
+            padre->LblClaveUnidad->setText(u.claveUnidad);
+            padre->LblNombreUnidad->setText(u.nombre);
+        });
+    });
+}
+
+} // namespace vt::invoicing::forms

@@ -1,0 +1,249 @@
+#include "core/config.h"
+#include "core/forms/commands.h"
+#include "invoicing/forms/frm_config_factura.h"
+#include "invoicing/forms/invoicing_forms.h"
+#include "platform/db/query.h"
+#include "tests/support/fake_dialogs.h"
+#include "tests/support/test_db.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using vt::test::FakeDialogs;
+
+namespace {
+
+QString stored(const QSqlDatabase& db, int id) {
+    vt::db::Query q(db, u"SELECT Valor FROM tbl_app_configuracion WHERE Id = :id"_s);
+    return q.bind(u"id"_s, id).scalar().toString();
+}
+
+} // namespace
+
+class TestFrmConfigFactura : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void modeWrittenAtClick_data();
+    void modeWrittenAtClick();
+    void saveStamping();
+    void saveProviderBuilt();
+    void taxRateNotANumber();
+    void checkBoxesWrittenAtClick();
+    void certificateChosen();
+    void templates();
+    void ribbonCommand();
+
+private:
+    void write(int id, const QString& v) { core::writeSetting(m_cache, m_db->db(), id, v, m_install->dir()); }
+    std::unique_ptr<TFrmConfigFactura> form() {
+        auto f = std::make_unique<TFrmConfigFactura>(
+            ContextoConfigFactura{m_db->db(), &m_cache, m_install->dir()});
+        f->show();
+        return f;
+    }
+
+    std::unique_ptr<vt::test::TempDatabase> m_db;
+    std::unique_ptr<vt::test::TempInstall> m_install;
+    std::unique_ptr<FakeDialogs> m_dialogs;
+    core::ConfigCache m_cache;
+};
+
+void TestFrmConfigFactura::init() {
+    m_db = std::make_unique<vt::test::TempDatabase>();
+    m_install = std::make_unique<vt::test::TempInstall>();
+    m_dialogs = std::make_unique<FakeDialogs>();
+    m_cache = {};
+    write(71, u"PRV010101AAA"_s);
+    write(9, u"64000"_s);
+    write(70, u"16"_s);
+    write(core::setting::PasswordProveedor, u"viejo-73"_s);
+    write(core::setting::PasswordLlave, u"viejo-149"_s);
+    write(156, u"viejo-156"_s);
+    write(69, u"6"_s);
+}
+
+void TestFrmConfigFactura::cleanup() {
+    m_dialogs.reset();
+    m_install.reset();
+    m_db.reset();
+}
+
+void TestFrmConfigFactura::modeWrittenAtClick_data() {
+    QTest::addColumn<QString>("boton");
+    QTest::addColumn<int>("modo");
+    QTest::addColumn<bool>("datos");
+    QTest::addColumn<bool>("timbrado");
+    QTest::newRow("bidimensional code") << u"RbCBB"_s << 2 << false << false;
+    QTest::newRow("provider-built") << u"RbCFDi"_s << 3 << true << false;
+    QTest::newRow("stamping FEL") << u"RBT"_s << 5 << false << true;
+    QTest::newRow("stamping 3.3") << u"RB33"_s << 6 << false << true;
+}
+
+void TestFrmConfigFactura::modeWrittenAtClick() {
+    QFETCH(QString, boton);
+    QFETCH(int, modo);
+    QFETCH(bool, datos);
+    QFETCH(bool, timbrado);
+    write(69, u"2"_s);
+    auto f = form();
+    QVERIFY(f->RbCBB->isChecked());
+    f->findChild<QRadioButton*>(boton)->click();
+    f->BitBtn5->click(); // "Cancelar" undoes nothing
+    QCOMPARE(stored(m_db->db(), 69), QString::number(modo));
+    QCOMPARE(m_cache.ConfTipoFactura, modo);
+    QCOMPARE(f->GpDatos->isVisibleTo(f.get()), datos);
+    QCOMPARE(f->PnTimbrado->isVisibleTo(f.get()), timbrado);
+    QVERIFY(m_dialogs->shown().isEmpty());
+}
+
+void TestFrmConfigFactura::saveStamping() {
+    auto f = form();
+    QVERIFY(f->RB33->isChecked());
+    // Secrets are never shown back.
+    for (QLineEdit* e : {f->TxtPassTim, f->TxtClaveLlave, f->TxtSMTPPAss}) {
+        QVERIFY(e->text().isEmpty());
+        QCOMPARE(e->echoMode(), QLineEdit::Password);
+    }
+    QCOMPARE(f->TxtIVAtim->text(), u"16"_s);
+    f->TxtUsuarioTim->setText(u"usuario-tim"_s);
+    f->TxtPassTim->setText(u"nuevo-73"_s);
+    f->TxtIVAtim->setText(u"8"_s);
+    f->TxtCer->setText(u"/certs/a.cer"_s);
+    f->TxtKey->setText(u"/certs/a.key"_s);
+    f->TxtCorreo->setText(u"tienda@example.com"_s);
+    f->TxtSMTPServer->setText(u"smtp.example.com"_s);
+    f->TxtSMTPUser->setText(u"tienda"_s);
+    f->TxtSMTPPAss->setText(u"nuevo-156"_s);
+    f->TxtSMTPPuerto->setText(u"25x"_s); // stored as typed
+    f->TxtSMTPCopia->setText(u"copia@example.com"_s);
+    f->TxtMEnsajeCorreo->setText(u"Gracias"_s);
+    f->ChkCorreoaut->setChecked(true);
+    f->BitBtn4->click();
+    QCOMPARE(m_dialogs->lastMessage(), u"Cambios Guardados!"_s);
+
+    const QSqlDatabase db = m_db->db();
+    const QString dir = m_install->dir();
+    // Typed secrets are stored encrypted; an empty box left the key password as it was.
+    for (const auto& [id, plain] :
+         {std::pair{73, u"nuevo-73"_s}, std::pair{149, u"viejo-149"_s}, std::pair{156, u"nuevo-156"_s}}) {
+        QVERIFY2(!stored(db, id).contains(plain), qPrintable(QString::number(id)));
+        QCOMPARE(core::readSetting(db, id, dir), plain);
+    }
+    QCOMPARE(stored(db, 72), u"usuario-tim"_s);
+    QCOMPARE(stored(db, 147), u"/certs/a.cer"_s);
+    QCOMPARE(stored(db, 148), u"/certs/a.key"_s);
+    QCOMPARE(stored(db, 157), u"25x"_s);
+    QCOMPARE(stored(db, 158), u"1"_s);
+    QCOMPARE(m_cache.ConfIva, 8.0);
+    QCOMPARE(m_cache.ConfSMTPPass, u"nuevo-156"_s);
+    QCOMPARE(m_cache.ConfCuentacopia, u"copia@example.com"_s);
+    QCOMPARE(m_cache.ConfMensajeCorreo, u"Gracias"_s);
+    QVERIFY(m_cache.ConfCorreoAut);
+    // Mode 6 leaves the provider-built settings alone.
+    QCOMPARE(stored(db, 71), u"PRV010101AAA"_s);
+    QCOMPARE(stored(db, 9), u"64000"_s);
+    // Shown again: the passwords stay out of the boxes.
+    f->hide();
+    f->show();
+    for (QLineEdit* e : {f->TxtPassTim, f->TxtClaveLlave, f->TxtSMTPPAss})
+        QVERIFY(e->text().isEmpty());
+    QCOMPARE(f->TxtSMTPServer->text(), u"smtp.example.com"_s);
+}
+
+void TestFrmConfigFactura::saveProviderBuilt() {
+    write(69, u"3"_s);
+    auto f = form();
+    QVERIFY(f->RbCFDi->isChecked());
+    QCOMPARE(f->txtrfc->text(), u"PRV010101AAA"_s);
+    QVERIFY(f->txtpass->text().isEmpty());
+    QCOMPARE(f->TxtLugar->text(), u"64000"_s);
+    f->txtcuenta->setText(u"cuenta-rac"_s);
+    f->txtiva->setText(u"16.5"_s);
+    f->TxtLugar->setText(u"01000"_s);
+    f->BitBtn4->click();
+    QCOMPARE(m_dialogs->lastMessage(), u"Cambios Guardados!"_s);
+    const QSqlDatabase db = m_db->db();
+    QCOMPARE(stored(db, 72), u"cuenta-rac"_s);
+    QCOMPARE(core::readSetting(db, 73, m_install->dir()), u"viejo-73"_s);
+    QCOMPARE(stored(db, 9), u"01000"_s);
+    QCOMPARE(m_cache.ConfLugarDeExp, u"01000"_s);
+    QCOMPARE(m_cache.ConfIva, 16.5);
+    // Certificate, key and mail settings untouched.
+    QVERIFY(stored(db, 147).isEmpty());
+    QVERIFY(stored(db, 152).isEmpty());
+    QCOMPARE(core::readSetting(db, 156, m_install->dir()), u"viejo-156"_s);
+}
+
+void TestFrmConfigFactura::taxRateNotANumber() {
+    auto f = form();
+    f->TxtUsuarioTim->setText(u"otro"_s);
+    f->TxtIVAtim->setText(u"dieciseis"_s);
+    f->BitBtn4->click();
+    QCOMPARE(m_dialogs->shown().size(), 1);
+    QCOMPARE(m_dialogs->shown().first().kind, FakeDialogs::Kind::Error);
+    QVERIFY(m_dialogs->lastMessage().contains(u"dieciseis"_s));
+    QCOMPARE(stored(m_db->db(), 70), u"16"_s);
+    QVERIFY(stored(m_db->db(), 72).isEmpty());
+    QCOMPARE(m_cache.ConfIva, 16.0);
+}
+
+void TestFrmConfigFactura::checkBoxesWrittenAtClick() {
+    auto f = form();
+    QVERIFY(!f->ChkTLS->isChecked());
+    f->ChkTLS->click();
+    f->ChkTim15->click();
+    QCOMPARE(stored(m_db->db(), 32), u"1"_s);
+    QCOMPARE(stored(m_db->db(), 162), u"1"_s);
+    QVERIFY(m_cache.ConfUsarTLS && m_cache.ConfCnn2015);
+    f->ChkTLS->click();
+    QCOMPARE(stored(m_db->db(), 32), u"0"_s);
+    QVERIFY(!m_cache.ConfUsarTLS);
+}
+
+void TestFrmConfigFactura::certificateChosen() {
+    auto f = form();
+    const QString cer = QDir(m_install->dir()).filePath(u"Certificados/emisor.cer"_s);
+    m_dialogs->answerFile(cer).answerFile(QString());
+    f->BtnCer->click();
+    QCOMPARE(QDir::fromNativeSeparators(f->TxtCer->text()), cer);
+    f->TxtKey->setText(u"antes.key"_s);
+    f->BtnKey->click(); // cancelled: the box keeps its text
+    QCOMPARE(f->TxtKey->text(), u"antes.key"_s);
+    QCOMPARE(m_dialogs->pendingAnswers(), 0);
+}
+
+void TestFrmConfigFactura::templates() {
+    auto f = form();
+    const QDir reportes(QDir(m_install->dir()).filePath(u"Reportes"_s));
+    const struct {
+        QRadioButton* boton;
+        QString formato;
+        QString pagos;
+    } casos[] = {
+        {f->RbCBB, reportes.filePath(u"FacturaCB.vtr"_s), {}},
+        {f->RbCFDi, {}, {}},
+        {f->RBT, reportes.filePath(u"CFDi.vtr"_s), {}},
+        {f->RB33, reportes.filePath(u"CFDI33.vtr"_s), reportes.filePath(u"CFDI33Pagos.vtr"_s)},
+    };
+    for (const auto& c : casos) {
+        c.boton->click();
+        QCOMPARE(f->plantillaFormato(), c.formato);
+        QCOMPARE(f->plantillaPagos(), c.pagos);
+    }
+}
+
+void TestFrmConfigFactura::ribbonCommand() {
+    vt::invoicing::forms::registerCommands();
+    QVERIFY(core::forms::hasCommandHandler(u"Configuración Facturación"_s));
+}
+
+VT_DB_TEST_MAIN_WIDGETS(TestFrmConfigFactura)
+#include "tst_frm_config_factura.moc"
