@@ -1,3 +1,4 @@
+#include "core/forms/core_screens.h"
 #include "core/forms/frm_ayuda.h"
 #include "core/forms/frm_cambia_usuario.h"
 #include "core/forms/frm_main.h"
@@ -7,6 +8,7 @@
 #include "invoicing/forms/frm_timbrado.h"
 #include "platform/report/report.h"
 #include "platform/report/ui/printing.h"
+#include "sales/forms/frm_tipo_de_cambio.h"
 #include "sales/forms/sales_forms.h"
 
 #include <QApplication>
@@ -33,12 +35,14 @@ int main(int argc, char* argv[]) {
     // FrmBuscaVendedores, FrmSeleccionClaveSAT, FrmSeleccionUnidad.
     // Each is added in its place as its screen lands.
     sales::forms::createFrmBuscaCliente(FrmMain->Cnn, FrmMain);
+    sales::forms::createFrmTipoDeCambio(FrmMain->Cnn, FrmMain);
     FrmCambiaUsuario = new TFrmCambiaUsuario(FrmMain);
     FrmAyuda = new TFrmAyuda(FrmMain);
     vt::invoicing::forms::createFrmTimbrado();
     inventory::forms::crearFrmUnidades(inventory::forms::contextoPrincipal(), FrmMain);
     sales::forms::createFrmBuscaVendedores(FrmMain->Cnn, FrmMain);
 
+    core::forms::registerScreenCommands();
     inventory::forms::registerCommands();
     sales::forms::registerCommands();
 
