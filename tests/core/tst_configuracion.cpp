@@ -277,14 +277,15 @@ void TestConfiguracion::storedValuesNotInTheLists() {
 
 void TestConfiguracion::templateDatasets() {
     vt::test::TempDatabase t;
-    const qint64 nota =
-        Query(t.db(), u"INSERT INTO tblctrl_saldosventas (Fecha, Total, Usuario, Efectivo, "
-                      u"EfectivoPagado, Cambio) VALUES ('2024-03-01 10:00:00', :tot, 1, :tot, "
-                      u":pag, :cam) RETURNING Id"_s)
-            .bind(u"tot"_s, vt::Money::fromPesos(150))
-            .bind(u"pag"_s, vt::Money::fromPesos(200))
-            .bind(u"cam"_s, vt::Money::fromPesos(50))
-            .insertReturningId();
+    const qint64 nota = 7; // notes are stored under their folio
+    Query(t.db(),
+          u"INSERT INTO tblctrl_saldosventas (Id, Fecha, Total, Usuario, Efectivo, EfectivoPagado, Cambio) "
+          u"VALUES (:id, '2024-03-01 10:00:00', :tot, 1, :tot, :pag, :cam)"_s)
+        .bind(u"id"_s, nota)
+        .bind(u"tot"_s, vt::Money::fromPesos(150))
+        .bind(u"pag"_s, vt::Money::fromPesos(200))
+        .bind(u"cam"_s, vt::Money::fromPesos(50))
+        .exec();
     Query(t.db(),
           u"INSERT INTO tblctrl_kardexventas (Saldo, Producto, Nombre, Cantidad, Precio, Costo, Fecha, "
           u"Usuario) VALUES (:s, '0', 'Balata', 2, :p, :c, '2024-03-01 10:00:00', 1)"_s)
