@@ -1,3 +1,4 @@
+#include "core/forms/core_screens.h"
 #include "core/forms/frm_ayuda.h"
 #include "core/forms/frm_cambia_usuario.h"
 #include "core/forms/frm_main.h"
@@ -10,6 +11,7 @@
 #include "platform/report/ui/printing.h"
 #include "purchasing/forms/commands.h"
 #include "purchasing/forms/finanzas_forms.h"
+#include "sales/forms/frm_tipo_de_cambio.h"
 #include "sales/forms/sales_forms.h"
 
 #include <QApplication>
@@ -36,6 +38,7 @@ int main(int argc, char* argv[]) {
     // FrmBuscaVendedores, FrmSeleccionClaveSAT, FrmSeleccionUnidad.
     // Each is added in its place as its screen lands.
     sales::forms::createFrmBuscaCliente(FrmMain->Cnn, FrmMain);
+    sales::forms::createFrmTipoDeCambio(FrmMain->Cnn, FrmMain);
     purchasing::forms::crearFrmMovPasivos(purchasing::forms::contextoPrincipal(), FrmMain);
     FrmCambiaUsuario = new TFrmCambiaUsuario(FrmMain);
     FrmAyuda = new TFrmAyuda(FrmMain);
@@ -47,6 +50,7 @@ int main(int argc, char* argv[]) {
     vt::invoicing::forms::createFrmSeleccionClaveSAT(FrmMain->Cnn, FrmMain);
     vt::invoicing::forms::createFrmSeleccionUnidad(FrmMain->Cnn, FrmMain);
 
+    core::forms::registerScreenCommands();
     inventory::forms::registerCommands();
     sales::forms::registerCommands();
     purchasing::forms::registerCommands();
