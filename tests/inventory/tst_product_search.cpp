@@ -136,9 +136,14 @@ void TestProductSearch::init() {
             QStringLiteral("F-1"));
     product(db, QStringLiteral("XFR01"), QStringLiteral("Ñandú MUÑÓN"), 1, 2, 11, {}, {},
             QStringLiteral("X-9"));
-    exec(db,
-         QStringLiteral("INSERT INTO tblcat_semejantes (Producto, Marca, Modelo, Ano, AnoDesplegado, Parte) "
-                        "VALUES ('fil02', 1, 10, '2010-2012', '2010,2011,2012', 'Filtro especial tsuru')"));
+    // On SQLite a product reference may differ in case from the product's Id (the key ignores case).
+    Query app(db, QStringLiteral(
+                      "INSERT INTO tblcat_semejantes (Producto, Marca, Modelo, Ano, AnoDesplegado, Parte) "
+                      "VALUES (:p, 1, 10, '2010-2012', '2010,2011,2012', 'Filtro especial tsuru')"));
+    app.bind(QStringLiteral("p"), vt::test::currentEngine() == vt::db::Engine::SQLite
+                                      ? QStringLiteral("fil02")
+                                      : QStringLiteral("FIL02"));
+    app.exec();
 }
 
 void TestProductSearch::cleanup() {
@@ -234,11 +239,11 @@ void TestProductSearch::indexFollowsWrites() {
         std::optional<QSqlQuery> q = s.search(f);
         return ids(*q);
     };
-    Query(db, QStringLiteral("UPDATE tblcat_productos SET Parte = 'Bomba de agua' WHERE Id = 'fr001'"))
+    Query(db, QStringLiteral("UPDATE tblcat_productos SET Parte = 'Bomba de agua' WHERE Id = 'FR001'"))
         .exec();
     QCOMPARE(parte("trasera"), QStringList{});
     QCOMPARE(parte("bomba de"), QStringList{QStringLiteral("FR001")});
-    Query(db, QStringLiteral("UPDATE tblcat_semejantes SET Parte = 'Filtro turbo' WHERE Producto = 'fil02'"))
+    Query(db, QStringLiteral("UPDATE tblcat_semejantes SET Parte = 'Filtro turbo' WHERE Ano = '2010-2012'"))
         .exec();
     QCOMPARE(parte("especial"), QStringList{});
     QCOMPARE(parte("turbo"), QStringList{QStringLiteral("FIL02")});
