@@ -292,12 +292,14 @@ int main(int argc, char** argv) {
         init.loadSatCatalogues = false;
         vt::db::createDatabase(spec, init);
         QSqlDatabase db = vt::db::open(spec, u"bench"_s);
+        if (!pg) // room for the trigram index while 600,000 rows go in
+            vt::db::execRaw(db, u"PRAGMA cache_size = -262144"_s);
 
         QElapsedTimer t;
         t.start();
         const Catalogue c = load(db, products, applications);
         out << (pg ? "PostgreSQL" : "SQLite") << ": loaded " << products << " products and " << applications
-            << " further applications in " << t.elapsed() / 1000.0 << " s\n";
+            << " further applications in " << t.elapsed() / 1000.0 << " s" << Qt::endl;
         vt::db::execRaw(db, u"ANALYZE"_s);
 
         auto at = [&](const QStringList& list, int i) { return list[(i * 7919) % list.size()]; };
