@@ -11,6 +11,9 @@
 -- * No foreign-key constraints: several documents keep pointing at rows that were deleted.
 -- * Statements end with ";" at the end of a line; no other line does.
 
+-- Trigram indexes of the catalogue searches (postgresql-contrib).
+CREATE EXTENSION IF NOT EXISTS pg_trgm;
+
 -- ======================================================================
 -- Catalogues
 -- ======================================================================
@@ -71,6 +74,11 @@ CREATE INDEX ix_tblcat_productos_codigoparte_lower ON tblcat_productos (lower(Co
 CREATE INDEX ix_tblcat_productos_codigooriginal_lower ON tblcat_productos (lower(CodigoOriginal));
 CREATE INDEX ix_tblcat_productos_equivalencia ON tblcat_productos (Equivalencia);
 CREATE INDEX ix_tblcat_productos_id_lower ON tblcat_productos (lower(Id));
+CREATE INDEX ix_tblcat_productos_id_prefix ON tblcat_productos ((lower(Id)) COLLATE "C");
+CREATE INDEX ix_tblcat_productos_motor ON tblcat_productos (Motor);
+CREATE INDEX ix_tblcat_productos_marcaproducto ON tblcat_productos (MarcaProducto);
+-- Trigram index of the product's own searchable text; the searches write this same expression.
+CREATE INDEX ix_tblcat_productos_texto_trgm ON tblcat_productos USING gin ((COALESCE(Id, '') || ' ' || COALESCE(Parte, '') || ' ' || COALESCE(Medidas, '') || ' ' || COALESCE(Ano, '') || ' ' || COALESCE(AnoDesplegado, '') || ' ' || COALESCE(CodigoParte, '') || ' ' || COALESCE(CodigoOriginal, '') || ' ' || COALESCE(CodigoDeBarras, '') || ' ' || COALESCE(Equivalencia, '') || ' ' || COALESCE(Bodega_Anaquel, '') || ' ' || COALESCE(Bodega_Linea, '') || ' ' || COALESCE(Bodega_Nivel, '')) gin_trgm_ops);
 
 -- Further vehicle applications of a product.
 CREATE TABLE tblcat_semejantes (
@@ -85,6 +93,9 @@ CREATE TABLE tblcat_semejantes (
 );
 CREATE INDEX ix_tblcat_semejantes_producto ON tblcat_semejantes (Producto);
 CREATE INDEX ix_tblcat_semejantes_modelo ON tblcat_semejantes (Modelo);
+CREATE INDEX ix_tblcat_semejantes_marca ON tblcat_semejantes (Marca);
+CREATE INDEX ix_tblcat_semejantes_motor ON tblcat_semejantes (Motor);
+CREATE INDEX ix_tblcat_semejantes_texto_trgm ON tblcat_semejantes USING gin ((COALESCE(Parte, '') || ' ' || COALESCE(Ano, '') || ' ' || COALESCE(AnoDesplegado, '')) gin_trgm_ops);
 
 -- Vehicle makes.
 CREATE TABLE tblcat_marcas (

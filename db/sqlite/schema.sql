@@ -70,6 +70,8 @@ CREATE INDEX ix_tblcat_productos_codigodebarras ON tblcat_productos (CodigoDeBar
 CREATE INDEX ix_tblcat_productos_codigoparte ON tblcat_productos (CodigoParte);
 CREATE INDEX ix_tblcat_productos_codigooriginal ON tblcat_productos (CodigoOriginal);
 CREATE INDEX ix_tblcat_productos_equivalencia ON tblcat_productos (Equivalencia);
+CREATE INDEX ix_tblcat_productos_motor ON tblcat_productos (Motor);
+CREATE INDEX ix_tblcat_productos_marcaproducto ON tblcat_productos (MarcaProducto);
 
 -- Further vehicle applications of a product.
 CREATE TABLE tblcat_semejantes (
@@ -84,6 +86,31 @@ CREATE TABLE tblcat_semejantes (
 );
 CREATE INDEX ix_tblcat_semejantes_producto ON tblcat_semejantes (Producto);
 CREATE INDEX ix_tblcat_semejantes_modelo ON tblcat_semejantes (Modelo);
+CREATE INDEX ix_tblcat_semejantes_marca ON tblcat_semejantes (Marca);
+CREATE INDEX ix_tblcat_semejantes_motor ON tblcat_semejantes (Motor);
+
+-- Searchable text of each product (Producto, Semejante null) and of each further application
+-- (Semejante = its Id), with its trigram index. Written only by the triggers below; the searches
+-- use it to narrow their own like conditions, which still decide. A year list as the program writes
+-- it (digits and commas) is left out: year searches look at the row itself. Each trigger is one line.
+CREATE TABLE tblsrch_texto (
+    Id        INTEGER PRIMARY KEY,
+    Producto  TEXT COLLATE NOCASE NOT NULL,
+    Semejante INTEGER,
+    Texto     TEXT
+);
+CREATE INDEX ix_tblsrch_texto_producto ON tblsrch_texto (Producto);
+CREATE INDEX ix_tblsrch_texto_semejante ON tblsrch_texto (Semejante);
+CREATE VIRTUAL TABLE tblsrch_trigramas USING fts5(Texto, content = 'tblsrch_texto', content_rowid = 'Id', tokenize = 'trigram');
+CREATE TRIGGER trg_tblsrch_texto_insert AFTER INSERT ON tblsrch_texto BEGIN INSERT INTO tblsrch_trigramas (rowid, Texto) VALUES (new.Id, new.Texto); END;
+CREATE TRIGGER trg_tblsrch_texto_delete AFTER DELETE ON tblsrch_texto BEGIN INSERT INTO tblsrch_trigramas (tblsrch_trigramas, rowid, Texto) VALUES ('delete', old.Id, old.Texto); END;
+CREATE TRIGGER trg_tblsrch_texto_update AFTER UPDATE ON tblsrch_texto BEGIN INSERT INTO tblsrch_trigramas (tblsrch_trigramas, rowid, Texto) VALUES ('delete', old.Id, old.Texto); INSERT INTO tblsrch_trigramas (rowid, Texto) VALUES (new.Id, new.Texto); END;
+CREATE TRIGGER trg_productos_texto_insert AFTER INSERT ON tblcat_productos BEGIN INSERT INTO tblsrch_texto (Producto, Semejante, Texto) VALUES (new.Id, NULL, new.Id || ' ' || COALESCE(new.Parte, '') || ' ' || COALESCE(new.Medidas, '') || ' ' || COALESCE(new.Ano, '') || ' ' || COALESCE(CASE WHEN COALESCE(new.AnoDesplegado, '') NOT GLOB '*[^0-9,]*' AND COALESCE(new.AnoDesplegado, '') NOT GLOB '*[0-9][0-9][0-9][0-9][0-9]*' AND COALESCE(new.AnoDesplegado, '') NOT GLOB '*,,*' THEN '' ELSE new.AnoDesplegado END, '') || ' ' || COALESCE(new.CodigoParte, '') || ' ' || COALESCE(new.CodigoOriginal, '') || ' ' || COALESCE(new.CodigoDeBarras, '') || ' ' || COALESCE(new.Equivalencia, '') || ' ' || COALESCE(new.Bodega_Anaquel, '') || ' ' || COALESCE(new.Bodega_Linea, '') || ' ' || COALESCE(new.Bodega_Nivel, '')); END;
+CREATE TRIGGER trg_productos_texto_update AFTER UPDATE OF Id, Parte, Medidas, Ano, AnoDesplegado, CodigoParte, CodigoOriginal, CodigoDeBarras, Equivalencia, Bodega_Anaquel, Bodega_Linea, Bodega_Nivel ON tblcat_productos BEGIN DELETE FROM tblsrch_texto WHERE Producto = old.Id AND Semejante IS NULL; INSERT INTO tblsrch_texto (Producto, Semejante, Texto) VALUES (new.Id, NULL, new.Id || ' ' || COALESCE(new.Parte, '') || ' ' || COALESCE(new.Medidas, '') || ' ' || COALESCE(new.Ano, '') || ' ' || COALESCE(CASE WHEN COALESCE(new.AnoDesplegado, '') NOT GLOB '*[^0-9,]*' AND COALESCE(new.AnoDesplegado, '') NOT GLOB '*[0-9][0-9][0-9][0-9][0-9]*' AND COALESCE(new.AnoDesplegado, '') NOT GLOB '*,,*' THEN '' ELSE new.AnoDesplegado END, '') || ' ' || COALESCE(new.CodigoParte, '') || ' ' || COALESCE(new.CodigoOriginal, '') || ' ' || COALESCE(new.CodigoDeBarras, '') || ' ' || COALESCE(new.Equivalencia, '') || ' ' || COALESCE(new.Bodega_Anaquel, '') || ' ' || COALESCE(new.Bodega_Linea, '') || ' ' || COALESCE(new.Bodega_Nivel, '')); END;
+CREATE TRIGGER trg_productos_texto_delete AFTER DELETE ON tblcat_productos BEGIN DELETE FROM tblsrch_texto WHERE Producto = old.Id AND Semejante IS NULL; END;
+CREATE TRIGGER trg_semejantes_texto_insert AFTER INSERT ON tblcat_semejantes BEGIN INSERT INTO tblsrch_texto (Producto, Semejante, Texto) VALUES (COALESCE(new.Producto, ''), new.Id, COALESCE(new.Parte, '') || ' ' || COALESCE(new.Ano, '') || ' ' || COALESCE(CASE WHEN COALESCE(new.AnoDesplegado, '') NOT GLOB '*[^0-9,]*' AND COALESCE(new.AnoDesplegado, '') NOT GLOB '*[0-9][0-9][0-9][0-9][0-9]*' AND COALESCE(new.AnoDesplegado, '') NOT GLOB '*,,*' THEN '' ELSE new.AnoDesplegado END, '')); END;
+CREATE TRIGGER trg_semejantes_texto_update AFTER UPDATE OF Id, Producto, Parte, Ano, AnoDesplegado ON tblcat_semejantes BEGIN DELETE FROM tblsrch_texto WHERE Semejante = old.Id; INSERT INTO tblsrch_texto (Producto, Semejante, Texto) VALUES (COALESCE(new.Producto, ''), new.Id, COALESCE(new.Parte, '') || ' ' || COALESCE(new.Ano, '') || ' ' || COALESCE(CASE WHEN COALESCE(new.AnoDesplegado, '') NOT GLOB '*[^0-9,]*' AND COALESCE(new.AnoDesplegado, '') NOT GLOB '*[0-9][0-9][0-9][0-9][0-9]*' AND COALESCE(new.AnoDesplegado, '') NOT GLOB '*,,*' THEN '' ELSE new.AnoDesplegado END, '')); END;
+CREATE TRIGGER trg_semejantes_texto_delete AFTER DELETE ON tblcat_semejantes BEGIN DELETE FROM tblsrch_texto WHERE Semejante = old.Id; END;
 
 -- Vehicle makes.
 CREATE TABLE tblcat_marcas (

@@ -1,0 +1,404 @@
+#include "inventory/forms/frm_busca_productos.h"
+
+#include "core/forms/frm_main.h"
+#include "platform/db/query.h"
+#include "platform/errors.h"
+#include "platform/logging.h"
+#include "platform/ui/dialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+#include <QTableView>
+#include <QVBoxLayout>
+
+QPointer<TFrmBuscaProductos> FrmBuscaProductos;
+
+namespace inventory::forms {
+
+BoxCaller::BoxCaller(QLineEdit* box)
+    : QObject(box)
+    , m_box(box) {}
+
+void BoxCaller::productChosen(const QString& id) {
+    if (!m_box)
+        return;
+    m_box->setText(id);
+    m_box->setFocus();
+}
+
+void createFrmBuscaProductos() {
+    FrmBuscaProductos = new TFrmBuscaProductos(FrmMain->Cnn, FrmMain);
+}
+
+TFrmBuscaProductos* newFrmBuscaProductos(QWidget* parent) {
+    auto* f = new TFrmBuscaProductos(FrmMain ? FrmMain->Cnn : QSqlDatabase::database(), parent);
+    f->setModal(false);
+    FrmBuscaProductos = f;
+    return f;
+}
+
+} // namespace inventory::forms
+
+namespace {
+
+const QStringList kHeaders = {QStringLiteral("Clave"),         QStringLiteral("Codigo De Parte"),
+                              QStringLiteral("Parte"),         QStringLiteral("Marca"),
+                              QStringLiteral("Modelo"),        QStringLiteral("Año"),
+                              QStringLiteral("Precio"),        QStringLiteral("Existencia"),
+                              QStringLiteral("Codigo Barras"), QStringLiteral("Codigo Original")};
+
+QLineEdit* lineEdit(const char* name, QWidget* parent) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QLatin1StringView(name));
+    return e;
+}
+
+} // namespace
+
+TFrmBuscaProductos::TFrmBuscaProductos(const QSqlDatabase& db, QWidget* parent)
+    : QDialog(parent)
+    , m_db(db)
+    , m_model(new QSqlQueryModel(this)) {
+    setWindowTitle(QStringLiteral("Buscar Producto"));
+    setObjectName(QStringLiteral("FrmBuscaProductos"));
+    CmbMarca = new QComboBox(this);
+    CmbMarca->setObjectName(QStringLiteral("CmbMarca"));
+    CmbMarca->setEditable(true);
+    CmbMarca->setInsertPolicy(QComboBox::NoInsert);
+    CmbModelo = new QComboBox(this);
+    CmbModelo->setObjectName(QStringLiteral("CmbModelo"));
+    CmbModelo->setEditable(true);
+    CmbModelo->setInsertPolicy(QComboBox::NoInsert);
+    CmbFamilia = new QComboBox(this);
+    CmbFamilia->setObjectName(QStringLiteral("CmbFamilia"));
+    CmbFamilia->setEditable(true);
+    CmbFamilia->setInsertPolicy(QComboBox::NoInsert);
+    TxtAno = lineEdit("TxtAno", this);
+    TxtParte = lineEdit("TxtParte", this);
+    TxtCodigoInterno = lineEdit("TxtCodigoInterno", this);
+    TxtCodigoParte = lineEdit("TxtCodigoParte", this);
+    TxtMarcaProducto = lineEdit("TxtMarcaProducto", this);
+    TxtBodega = lineEdit("TxtBodega", this);
+    TxtPasillo = lineEdit("TxtPasillo", this);
+    TxtNivel = lineEdit("TxtNivel", this);
+    ChkModelo = new QCheckBox(this);
+    ChkModelo->setObjectName(QStringLiteral("ChkModelo"));
+    ChkParte = new QCheckBox(this);
+    ChkParte->setObjectName(QStringLiteral("ChkParte"));
+    ChkFamilia = new QCheckBox(this);
+    ChkFamilia->setObjectName(QStringLiteral("ChkFamilia"));
+    BtnLimpiar = new QPushButton(QStringLiteral("Limpiar Todo"), this);
+    BtnLimpiar->setObjectName(QStringLiteral("BtnLimpiar"));
+    BtnLimpiar->setAutoDefault(false);
+    DBGrid1 = new QTableView(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setModel(m_model);
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    auto* filters = new QGridLayout;
+    auto add = [&](int row, int col, const QString& label, QWidget* box, QWidget* tick = nullptr) {
+        filters->addWidget(new QLabel(label, this), row * 2, col);
+        auto* cell = new QHBoxLayout;
+        cell->addWidget(box, 1);
+        if (tick)
+            cell->addWidget(tick);
+        filters->addLayout(cell, row * 2 + 1, col);
+    };
+    add(0, 0, QStringLiteral("Marca"), CmbMarca);
+    add(0, 1, QStringLiteral("Modelo"), CmbModelo, ChkModelo);
+    add(0, 2, QStringLiteral("Año"), TxtAno);
+    add(0, 3, QStringLiteral("Código de Parte/Proveedor"), TxtCodigoParte);
+    add(0, 4, QStringLiteral("Bodega"), TxtBodega);
+    add(0, 5, QStringLiteral("Pasillo"), TxtPasillo);
+    add(1, 0, QStringLiteral("Nivel"), TxtNivel);
+    add(1, 1, QStringLiteral("Parte"), TxtParte, ChkParte);
+    add(1, 2, QStringLiteral("Código Interno"), TxtCodigoInterno);
+    add(1, 3, QStringLiteral("Familia"), CmbFamilia, ChkFamilia);
+    add(1, 4, QStringLiteral("Marca Producto"), TxtMarcaProducto);
+    filters->addWidget(BtnLimpiar, 3, 5);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(filters);
+    layout->addWidget(DBGrid1, 1);
+    resize(1000, 560);
+
+    for (QWidget* w : std::initializer_list<QWidget*>{CmbMarca, CmbModelo, TxtAno, TxtParte, TxtCodigoInterno,
+                                                      CmbFamilia, TxtCodigoParte, TxtMarcaProducto, TxtBodega,
+                                                      TxtPasillo, TxtNivel, DBGrid1})
+        w->installEventFilter(this);
+    CmbModelo->lineEdit()->installEventFilter(this);
+
+    connect(CmbMarca, &QComboBox::currentTextChanged, this, [this] {
+        if (!m_filling)
+            makeChanged();
+    });
+    connect(CmbMarca, &QComboBox::activated, this, [this] { CmbModelo->setFocus(); });
+    connect(CmbModelo, &QComboBox::currentTextChanged, this, [this] {
+        if (!m_filling)
+            BuscaProductos();
+    });
+    connect(BtnLimpiar, &QPushButton::clicked, this, &TFrmBuscaProductos::LimpiarTodo);
+    connect(DBGrid1, &QTableView::doubleClicked, this, &TFrmBuscaProductos::Seleccionar);
+
+    // The family list is read once; makes are reread on every opening.
+    m_filling = true;
+    vt::db::Query fam(m_db, QStringLiteral("SELECT Id, Familia FROM tblcat_familias ORDER BY Familia"));
+    fam.exec();
+    while (fam.next()) {
+        CmbFamilia->addItem(fam.text(QStringLiteral("Familia")));
+        indicefamilias << fam.integer(QStringLiteral("Id"));
+    }
+    CmbFamilia->setCurrentIndex(-1);
+    m_filling = false;
+    fillMakes();
+}
+
+void TFrmBuscaProductos::fillMakes() {
+    m_filling = true;
+    CmbMarca->clear();
+    indicemarcas.clear();
+    vt::db::Query q(m_db, QStringLiteral("SELECT Id, Marca FROM tblcat_marcas ORDER BY Marca"));
+    q.exec();
+    while (q.next()) {
+        CmbMarca->addItem(q.text(QStringLiteral("Marca")));
+        indicemarcas << q.integer(QStringLiteral("Id"));
+    }
+    CmbMarca->setCurrentIndex(-1);
+    CmbMarca->setEditText(QString());
+    m_filling = false;
+}
+
+void TFrmBuscaProductos::fillModels(std::optional<qint64> make) {
+    m_filling = true;
+    CmbModelo->clear();
+    indicemodelos.clear();
+    vt::db::Query q(
+        m_db, make ? QStringLiteral("SELECT Id, Modelo FROM tblcat_modelos WHERE Marca = :m ORDER BY Modelo")
+                   : QStringLiteral("SELECT Id, Modelo FROM tblcat_modelos ORDER BY Modelo"));
+    if (make)
+        q.bind(QStringLiteral("m"), *make);
+    q.exec();
+    while (q.next()) {
+        CmbModelo->addItem(q.text(QStringLiteral("Modelo")));
+        indicemodelos << q.integer(QStringLiteral("Id"));
+    }
+    CmbModelo->setCurrentIndex(-1);
+    CmbModelo->setEditText(QString());
+    m_filling = false;
+}
+
+std::optional<qint64> TFrmBuscaProductos::chosen(const QComboBox* box, const QList<qint64>& ids) const {
+    const QString t = box->currentText();
+    if (t.isEmpty())
+        return std::nullopt;
+    const int i = box->findText(t, Qt::MatchFixedString);
+    if (i < 0 || i >= ids.size())
+        return std::nullopt;
+    return ids[i];
+}
+
+void TFrmBuscaProductos::closeResults() {
+    m_model->clear();
+}
+
+void TFrmBuscaProductos::makeChanged() {
+    closeResults();
+    const std::optional<qint64> make = chosen(CmbMarca, indicemarcas);
+    if (make || CmbMarca->currentText().isEmpty())
+        fillModels(make);
+    if (!make && !CmbMarca->currentText().isEmpty()) { // typed text that names no make
+        m_filling = true;
+        CmbModelo->clear();
+        indicemodelos.clear();
+        m_filling = false;
+    }
+    BuscaProductos();
+}
+
+int TFrmBuscaProductos::rowCount() const {
+    return m_model->rowCount();
+}
+
+void TFrmBuscaProductos::BuscaProductos() {
+    closeResults();
+    inventory::ProductFilter f;
+    f.marca = chosen(CmbMarca, indicemarcas);
+    f.modelo = chosen(CmbModelo, indicemodelos);
+    f.familia = chosen(CmbFamilia, indicefamilias);
+    f.ano = TxtAno->text();
+    f.parte = TxtParte->text();
+    f.codigoInterno = TxtCodigoInterno->text();
+    f.codigoParte = TxtCodigoParte->text();
+    f.marcaProducto = TxtMarcaProducto->text();
+    f.bodega = TxtBodega->text();
+    f.pasillo = TxtPasillo->text();
+    f.nivel = TxtNivel->text();
+    try {
+        std::optional<QSqlQuery> q = inventory::ProductSearch(m_db).search(f);
+        if (!q)
+            return;
+        m_model->setQuery(std::move(*q));
+        while (m_model->canFetchMore())
+            m_model->fetchMore();
+    } catch (const vt::DbError& e) {
+        qCWarning(lcInventory) << "product search:" << e.text();
+        vt::ui::dialogs().error(this, e.text());
+        return;
+    }
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        if (c < kHeaders.size())
+            m_model->setHeaderData(c, Qt::Horizontal, kHeaders[c]);
+        DBGrid1->setColumnHidden(c, c >= kHeaders.size());
+    }
+}
+
+void TFrmBuscaProductos::Seleccionar() {
+    if (m_model->rowCount() == 0)
+        return;
+    const int row = std::max(0, DBGrid1->currentIndex().row());
+    const QString id = m_model->record(row).value(QStringLiteral("id")).toString();
+    const inventory::forms::CallerRef* ref = nullptr;
+    switch (Ventana) {
+    case 1:
+        ref = &padre;
+        break;
+    case 2:
+        ref = &padre2;
+        break;
+    case 3:
+        ref = &padre3;
+        break;
+    case 4:
+        ref = &Padre5;
+        break;
+    case 5:
+        ref = &Padre6;
+        break;
+    case 10:
+        ref = &Padre4;
+        break;
+    default:
+        return; // an unknown caller: the dialog stays open
+    }
+    if (auto* caller = ref->get())
+        caller->productChosen(id);
+    done(QDialog::Accepted);
+}
+
+void TFrmBuscaProductos::LimpiarTodo() {
+    m_filling = true;
+    for (QLineEdit* e : {TxtAno, TxtParte, TxtCodigoInterno, TxtMarcaProducto, TxtBodega, TxtPasillo,
+                         TxtNivel, TxtCodigoParte})
+        e->clear();
+    for (QComboBox* c : {CmbModelo, CmbMarca, CmbFamilia}) {
+        c->setCurrentIndex(-1);
+        c->setEditText(QString());
+    }
+    m_filling = false;
+    ChkModelo->setChecked(false);
+    ChkParte->setChecked(false);
+    ChkFamilia->setChecked(false);
+    closeResults();
+}
+
+void TFrmBuscaProductos::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    const int lastRow = DBGrid1->currentIndex().row();
+    fillMakes(); // the make choice is lost
+    m_filling = true;
+    if (!ChkModelo->isChecked()) {
+        CmbModelo->setCurrentIndex(-1);
+        CmbModelo->setEditText(QString());
+    }
+    TxtAno->clear();
+    TxtCodigoInterno->clear();
+    if (!ChkParte->isChecked())
+        TxtParte->clear();
+    if (!ChkFamilia->isChecked()) {
+        CmbFamilia->setCurrentIndex(-1);
+        CmbFamilia->setEditText(QString());
+    }
+    m_filling = false;
+    if (ChkModelo->isChecked() || ChkParte->isChecked() || ChkFamilia->isChecked()) {
+        BuscaProductos();
+        if (lastRow >= 0 && lastRow < m_model->rowCount())
+            DBGrid1->setCurrentIndex(m_model->index(lastRow, 0));
+        if (ChkFamilia->isChecked())
+            CmbModelo->setFocus();
+    } else {
+        closeResults();
+        CmbMarca->setFocus();
+    }
+}
+
+bool TFrmBuscaProductos::eventFilter(QObject* watched, QEvent* event) {
+    QWidget* w = qobject_cast<QWidget*>(watched);
+    if (watched == CmbModelo->lineEdit())
+        w = CmbModelo;
+    if (event->type() == QEvent::FocusIn && w == CmbModelo && !chosen(CmbMarca, indicemarcas) &&
+        CmbModelo->count() == 0)
+        fillModels(std::nullopt);
+    if (event->type() == QEvent::FocusOut && w == CmbModelo && chosen(CmbModelo, indicemodelos))
+        BuscaProductos();
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (w == DBGrid1) {
+        if (enter) {
+            Seleccionar();
+            return true;
+        }
+        return QDialog::eventFilter(watched, event);
+    }
+    struct Moves {
+        QWidget* box;
+        QWidget* left;
+        QWidget* right;
+        bool down;
+    };
+    const Moves moves[] = {{CmbMarca, nullptr, CmbModelo, false},
+                           {CmbModelo, CmbMarca, TxtAno, false},
+                           {TxtAno, CmbModelo, TxtCodigoParte, true},
+                           {TxtCodigoParte, TxtAno, TxtBodega, true},
+                           {TxtBodega, TxtCodigoParte, TxtPasillo, true},
+                           {TxtPasillo, TxtBodega, TxtNivel, true},
+                           {TxtNivel, TxtPasillo, TxtParte, true},
+                           {TxtParte, TxtNivel, TxtCodigoInterno, true},
+                           {TxtCodigoInterno, TxtParte, CmbFamilia, true},
+                           {CmbFamilia, TxtCodigoInterno, TxtMarcaProducto, false},
+                           {TxtMarcaProducto, CmbFamilia, CmbMarca, true}};
+    for (const Moves& m : moves) {
+        if (m.box != w)
+            continue;
+        if (key == Qt::Key_Left && m.left) {
+            m.left->setFocus();
+            return true;
+        }
+        if (key == Qt::Key_Right && m.right) {
+            m.right->setFocus();
+            return true;
+        }
+        if (key == Qt::Key_Down && m.down) {
+            DBGrid1->setFocus();
+            return true;
+        }
+        if (enter) {
+            if (w == CmbMarca || w == CmbModelo)
+                (w == CmbMarca ? static_cast<QWidget*>(CmbModelo) : TxtAno)->setFocus();
+            else
+                BuscaProductos();
+            return true; // the key never reaches the dialog's default button
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

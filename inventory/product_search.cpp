@@ -1,0 +1,491 @@
+#include "inventory/product_search.h"
+
+#include "platform/db/dialect.h"
+#include "platform/db/sqlite_functions.h"
+#include "platform/db/text_search.h"
+#include "platform/errors.h"
+
+#include <QSqlError>
+
+#include <functional>
+
+namespace inventory {
+namespace {
+
+using Binder = std::function<void(QSqlQuery&)>;
+
+// A select being put together: conditions joined by "and", and what binds them.
+struct Statement {
+    QStringList where;
+    QList<Binder> binds;
+    int next = 0;
+
+    QString param() { return QStringLiteral("p%1").arg(next++); }
+    void bind(const QString& name, const QVariant& value) {
+        binds << [name, value](QSqlQuery& q) { q.bindValue(u':' + name, value); };
+    }
+};
+
+const QString kSaleColumns = QStringLiteral(
+    "v.*, COALESCE(v.bodega_linea, '') || '-' || COALESCE(v.bodega_anaquel, '') || '-' || "
+    "COALESCE(v.bodega_nivel, '') AS Ubi, "
+    "(SELECT mp.Marca FROM tblcat_MarcasProductos mp WHERE mp.Id = v.marcaproducto) AS MarcaProd");
+
+// A year list as the program writes it (digits and commas, years of four digits)
+// can hold this text; such lists are left out of the trigram index.
+bool fitsYearList(QStringView folded) {
+    int digits = 0;
+    QChar prev;
+    for (QChar c : folded) {
+        if (c.isDigit() && c.unicode() < 0x80) {
+            if (++digits > 4)
+                return false;
+        } else if (c == u',') {
+            if (prev == u',')
+                return false;
+            digits = 0;
+        } else {
+            return false;
+        }
+        prev = c;
+    }
+    return true;
+}
+
+// A select of product keys (column pid) that holds every product a condition can keep.
+struct Part {
+    QString sql;
+    Binder bind;
+};
+struct Candidates {
+    QList<Part> parts; // their union
+
+    QString sql() const {
+        QStringList s;
+        for (const Part& p : parts)
+            s << p.sql;
+        return s.join(QStringLiteral(" UNION "));
+    }
+    void bind(QSqlQuery& q) const {
+        for (const Part& p : parts)
+            p.bind(q);
+    }
+};
+
+// More products than this and narrowing by a list of keys no longer pays.
+constexpr int kMaxCandidates = 20000;
+
+class Builder {
+public:
+    Builder(const QSqlDatabase& db, bool indexed)
+        : m_db(db)
+        , m_dialect(db)
+        , m_text(db)
+        , m_indexed(indexed) {}
+
+    // column LIKE '%text%' (wild cards typed by the user stay wild cards).
+    QString contains(Statement& s, const QString& column, const QString& text) const {
+        return like(s, column, u'%' + text + u'%');
+    }
+    QString like(Statement& s, const QString& column, const QString& pattern) const {
+        const QString p = s.param();
+        s.bind(p, pattern);
+        return m_dialect.likeCi(column, p);
+    }
+    QString codeEquals(Statement& s, const QString& column, const QString& text) const {
+        const QString p = s.param();
+        s.bind(p, text);
+        return m_text.codeEquals(column, p);
+    }
+
+    // The products whose own text holds the longest plain run of `pattern`.
+    std::optional<Candidates> ownText(const QString& pattern) const {
+        const QString literal = vt::db::longestLiteral(pattern);
+        if (!m_indexed || !vt::db::trigramUsable(literal))
+            return std::nullopt;
+        const vt::db::TextSearch text = m_text;
+        const QString p = QStringLiteral("t%1").arg(m_nextSet++);
+        return Candidates{{Part{text.productsWithText(p), [text, p, literal](QSqlQuery& q) {
+                                    text.bindProductsWithText(q, p, literal);
+                                }}}};
+    }
+
+    // The same for a word of `datos`, which also holds the names of the make,
+    // model, engine, family and part brand, and the year list.
+    std::optional<Candidates> anyText(const QString& word) const {
+        const QString literal = vt::db::longestLiteral(word);
+        if (fitsYearList(vt::db::fold(literal)))
+            return std::nullopt;
+        std::optional<Candidates> c = ownText(word);
+        if (!c)
+            return std::nullopt;
+        // The names of makes, models, engines, families and part brands that hold
+        // the word, in one pass over those small tables; then the products and
+        // further applications that use them.
+        const QString pattern = u'%' + vt::db::escapeLike(literal) + u'%';
+        static constexpr const char* kTables[][2] = {{"tblcat_marcas", "Marca"},
+                                                     {"tblcat_modelos", "Modelo"},
+                                                     {"tblcat_motores", "Motor"},
+                                                     {"tblcat_familias", "Familia"},
+                                                     {"tblcat_MarcasProductos", "Marca"}};
+        QStringList selects;
+        for (int i = 0; i < 5; ++i)
+            selects << QStringLiteral("SELECT %1 AS k, Id FROM %2 WHERE %3")
+                           .arg(i)
+                           .arg(QLatin1StringView(kTables[i][0]),
+                                m_dialect.likeCiEscaped(QLatin1StringView(kTables[i][1]),
+                                                        QStringLiteral("w%1").arg(i)));
+        QSqlQuery names(m_db);
+        const QString sql = selects.join(QStringLiteral(" UNION ALL "));
+        if (!names.prepare(sql))
+            throw vt::DbError(names.lastError().text(), sql);
+        for (int i = 0; i < 5; ++i)
+            names.bindValue(QStringLiteral(":w%1").arg(i), pattern);
+        if (!names.exec())
+            throw vt::DbError(names.lastError().text(), sql);
+        QList<QVariantList> ids(5);
+        while (names.next())
+            ids[names.value(0).toInt()] << names.value(1);
+        // Which column of which table holds each kind of name.
+        static constexpr const char* kUsers[5][2] = {{"Marca", "Marca"},
+                                                     {"Modelo", "Modelo"},
+                                                     {"Motor", "Motor"},
+                                                     {"Familia", nullptr},
+                                                     {"MarcaProducto", nullptr}};
+        for (int i = 0; i < 5; ++i) {
+            if (ids[i].isEmpty())
+                continue;
+            for (int side = 0; side < 2; ++side) {
+                if (!kUsers[i][side])
+                    continue;
+                const QString stem = QStringLiteral("n%1_").arg(m_nextSet++);
+                QStringList params;
+                for (qsizetype j = 0; j < ids[i].size(); ++j)
+                    params << u':' + stem + QString::number(j);
+                const QVariantList values = ids[i];
+                c->parts << Part{
+                    QStringLiteral("SELECT %1 AS pid FROM %2 WHERE %3 IN (%4)")
+                        .arg(m_text.productKey(side == 0 ? QStringLiteral("Id") : QStringLiteral("Producto")),
+                             side == 0 ? QStringLiteral("tblcat_productos")
+                                       : QStringLiteral("tblcat_semejantes"),
+                             QLatin1StringView(kUsers[i][side]), params.join(QStringLiteral(", "))),
+                    [stem, values](QSqlQuery& q) {
+                        for (qsizetype j = 0; j < values.size(); ++j)
+                            q.bindValue(u':' + stem + QString::number(j), values[j]);
+                    }};
+            }
+        }
+        return c;
+    }
+
+    // "id IN (…)" with the keys of the products in every one of `sets`; "0 = 1"
+    // when none; empty when there are no sets or too many products to list. The
+    // keys are fetched first and bound as a list, so the condition reaches each
+    // branch of the view and its key index.
+    QString narrow(Statement& s, const QList<Candidates>& sets) const {
+        if (sets.isEmpty())
+            return {};
+        QStringList selects;
+        QList<Binder> binds;
+        for (qsizetype i = 0; i < sets.size(); ++i) {
+            selects << QStringLiteral("SELECT c%1.pid FROM (%2) c%1").arg(i).arg(sets[i].sql());
+            binds << [c = sets[i]](QSqlQuery& q) { c.bind(q); };
+        }
+        const QString sql =
+            selects.join(QStringLiteral(" INTERSECT ")) + QStringLiteral(" LIMIT %1").arg(kMaxCandidates + 1);
+        QSqlQuery q(m_db);
+        q.setForwardOnly(true);
+        if (!q.prepare(sql))
+            throw vt::DbError(q.lastError().text(), sql);
+        for (const Binder& b : binds)
+            b(q);
+        if (!q.exec())
+            throw vt::DbError(q.lastError().text(), sql);
+        QStringList params;
+        while (q.next()) {
+            if (params.size() >= kMaxCandidates)
+                return {};
+            const QString p = s.param();
+            s.bind(p, q.value(0).toString());
+            params << u':' + p;
+        }
+        if (params.isEmpty())
+            return QStringLiteral("0 = 1");
+        return QStringLiteral("id IN (%1)").arg(params.join(QStringLiteral(", ")));
+    }
+
+    // How many rows the parts of a candidate set give, counted up to `cap`.
+    int size(const Candidates& c, int cap) const {
+        int total = 0;
+        for (const Part& p : c.parts) {
+            QSqlQuery q(m_db);
+            const QString sql =
+                QStringLiteral("SELECT count(*) FROM (%1 LIMIT %2) n").arg(p.sql).arg(cap - total);
+            if (!q.prepare(sql))
+                throw vt::DbError(q.lastError().text(), sql);
+            p.bind(q);
+            if (!q.exec() || !q.next())
+                throw vt::DbError(q.lastError().text(), sql);
+            total += q.value(0).toInt();
+            if (total >= cap)
+                break;
+        }
+        return total;
+    }
+
+    // Of several candidate sets, the smallest and those small enough to intersect
+    // cheaply: listing a common word's products costs more than it saves.
+    QList<Candidates> smallest(const QList<Candidates>& sets) const {
+        if (sets.size() < 2)
+            return sets;
+        constexpr int kSmall = 2000;
+        QList<std::pair<int, qsizetype>> sizes;
+        for (qsizetype i = 0; i < sets.size(); ++i)
+            sizes << std::pair{size(sets[i], kSmall + 1), i};
+        std::sort(sizes.begin(), sizes.end());
+        QList<Candidates> out{sets[sizes.first().second]};
+        for (qsizetype i = 1; i < sizes.size() && sizes[i].first <= kSmall; ++i)
+            out << sets[sizes[i].second];
+        return out;
+    }
+
+    // Narrowing for "id LIKE pattern": the code index on its plain prefix, else the
+    // trigram index on its longest plain run.
+    QString idPattern(Statement& s, const QString& pattern) const {
+        if (!m_indexed)
+            return {};
+        const QString prefix = vt::db::literalPrefix(pattern);
+        const QString stem = s.param();
+        const QString range = m_text.codePrefix(QStringLiteral("id"), stem, prefix);
+        if (!range.isEmpty()) {
+            const vt::db::TextSearch text = m_text;
+            s.binds << [text, stem, prefix](QSqlQuery& q) { text.bindPrefix(q, stem, prefix); };
+            return range;
+        }
+        if (auto c = ownText(pattern))
+            return narrow(s, {*c});
+        return {};
+    }
+
+private:
+    QSqlDatabase m_db;
+    vt::db::Dialect m_dialect;
+    vt::db::TextSearch m_text;
+    bool m_indexed;
+    mutable int m_nextSet = 0;
+};
+
+void addIf(QStringList& where, const QString& cond) {
+    if (!cond.isEmpty())
+        where << cond;
+}
+
+QSqlQuery run(const QSqlDatabase& db, const QString& sql, const Statement& s) {
+    QSqlQuery q(db);
+    q.setForwardOnly(false);
+    if (!q.prepare(sql))
+        throw vt::DbError(q.lastError().text(), sql);
+    for (const Binder& b : s.binds)
+        b(q);
+    if (!q.exec())
+        throw vt::DbError(q.lastError().text(), sql);
+    return q;
+}
+
+QString whereClause(const QStringList& where) {
+    return where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+}
+
+} // namespace
+
+bool ProductFilter::isEmpty() const {
+    return !marca && !modelo && !familia && ano.isEmpty() && parte.isEmpty() && codigoInterno.isEmpty() &&
+           codigoParte.isEmpty() && marcaProducto.isEmpty() && bodega.isEmpty() && pasillo.isEmpty() &&
+           nivel.isEmpty();
+}
+
+ProductSearch::ProductSearch(const QSqlDatabase& db, Mode mode)
+    : m_db(db)
+    , m_mode(mode) {}
+
+const QStringList& ProductSearch::searchColumns() {
+    static const QStringList columns{QStringLiteral("id"),
+                                     QStringLiteral("codigoparte"),
+                                     QStringLiteral("parte"),
+                                     QStringLiteral("marca"),
+                                     QStringLiteral("modelo"),
+                                     QStringLiteral("ano"),
+                                     QStringLiteral("precio1"),
+                                     QStringLiteral("existencia"),
+                                     QStringLiteral("CodigoDeBarras"),
+                                     QStringLiteral("codigooriginal"),
+                                     QStringLiteral("marcaid"),
+                                     QStringLiteral("modeloid"),
+                                     QStringLiteral("anodesplegado"),
+                                     QStringLiteral("familia"),
+                                     QStringLiteral("famnom"),
+                                     QStringLiteral("costo1"),
+                                     QStringLiteral("bodega_linea"),
+                                     QStringLiteral("bodega_anaquel"),
+                                     QStringLiteral("bodega_nivel"),
+                                     QStringLiteral("moneda"),
+                                     QStringLiteral("medidas"),
+                                     QStringLiteral("marcaproducto"),
+                                     QStringLiteral("NomMarcaProd"),
+                                     QStringLiteral("datos")};
+    return columns;
+}
+
+std::optional<QSqlQuery> ProductSearch::search(const ProductFilter& f) const {
+    if (f.isEmpty())
+        return std::nullopt;
+    const Builder b(m_db, m_mode == Mode::Indexed);
+    Statement s;
+    QString order = QStringLiteral(" ORDER BY parte");
+    QList<Candidates> sets;
+    auto narrowBy = [&](std::optional<Candidates> c) {
+        if (c)
+            sets << *c;
+    };
+    if (!f.codigoParte.isEmpty()) {
+        s.where << b.contains(s, QStringLiteral("codigoparte"), f.codigoParte);
+        narrowBy(b.ownText(f.codigoParte));
+        order.clear();
+    } else if (!f.codigoInterno.isEmpty()) {
+        s.where << b.like(s, QStringLiteral("id"), f.codigoInterno);
+        addIf(s.where, b.idPattern(s, f.codigoInterno));
+        order.clear();
+    } else {
+        auto equals = [&](const char* column, qint64 id) {
+            const QString p = s.param();
+            s.bind(p, id);
+            s.where << QStringLiteral("%1 = :%2").arg(QLatin1StringView(column), p);
+        };
+        if (f.marca)
+            equals("marcaid", *f.marca);
+        if (f.modelo)
+            equals("modeloid", *f.modelo);
+        if (!f.ano.isEmpty())
+            s.where << b.contains(s, QStringLiteral("anodesplegado"), f.ano);
+        if (!f.parte.isEmpty()) {
+            s.where << b.contains(s, QStringLiteral("parte"), f.parte);
+            if (!f.modelo) // a model's rows are few: its index is enough
+                narrowBy(b.ownText(f.parte));
+        }
+        if (f.familia)
+            equals("familia", *f.familia);
+        if (!f.marcaProducto.isEmpty())
+            s.where << b.contains(s, QStringLiteral("NomMarcaProd"), f.marcaProducto);
+        const std::pair<const char*, const QString*> places[] = {
+            {"Bodega_Anaquel", &f.bodega}, {"Bodega_Linea", &f.pasillo}, {"Bodega_Nivel", &f.nivel}};
+        for (const auto& [column, text] : places) {
+            if (text->isEmpty())
+                continue;
+            s.where << b.contains(s, QLatin1StringView(column), *text);
+            if (!f.modelo)
+                narrowBy(b.ownText(*text));
+        }
+    }
+    addIf(s.where, b.narrow(s, b.smallest(sets)));
+    const QString sql = QStringLiteral("SELECT %1 FROM view_partes2%2%3")
+                            .arg(searchColumns().join(QStringLiteral(", ")), whereClause(s.where), order);
+    return run(m_db, sql, s);
+}
+
+QSqlQuery ProductSearch::byCode(const QString& text, bool exact) const {
+    const Builder b(m_db, m_mode == Mode::Indexed);
+    Statement s;
+    QString cond;
+    if (exact) {
+        cond = QStringList{b.codeEquals(s, QStringLiteral("v.CodigoDeBarras"), text),
+                           b.codeEquals(s, QStringLiteral("v.codigoparte"), text),
+                           b.codeEquals(s, QStringLiteral("v.codigooriginal"), text),
+                           b.codeEquals(s, QStringLiteral("v.id"), text)}
+                   .join(QStringLiteral(" OR "));
+    } else {
+        const QString barcode = b.codeEquals(s, QStringLiteral("v.CodigoDeBarras"), text);
+        QString codes = b.contains(s, QStringLiteral("v.codigoparte"), text) + QStringLiteral(" OR ") +
+                        b.contains(s, QStringLiteral("v.codigooriginal"), text);
+        QString id = b.like(s, QStringLiteral("v.id"), text);
+        const std::optional<Candidates> codeSet = b.ownText(text);
+        const QString codesIndex = codeSet ? b.narrow(s, {*codeSet}) : QString();
+        const QString idIndex = b.idPattern(s, text);
+        // Each branch narrowed by an index, or none at all (a scan answers anyway).
+        if (!codesIndex.isEmpty() && !idIndex.isEmpty()) {
+            codes = codesIndex + QStringLiteral(" AND (") + codes + u')';
+            id = idIndex + QStringLiteral(" AND ") + id;
+        }
+        cond = barcode + QStringLiteral(" OR (") + codes + QStringLiteral(") OR (") + id + u')';
+    }
+    return run(m_db, QStringLiteral("SELECT %1 FROM view_partes3 v WHERE %2").arg(kSaleColumns, cond), s);
+}
+
+std::optional<QSqlQuery> ProductSearch::byWords(const QString& text) const {
+    const QStringList words = freeWords(text);
+    if (words.isEmpty())
+        return std::nullopt;
+    const Builder b(m_db, m_mode == Mode::Indexed);
+    Statement s;
+    QList<Candidates> sets;
+    for (const QString& w : words) {
+        s.where << b.contains(s, QStringLiteral("v.datos"), w);
+        if (auto c = b.anyText(w))
+            sets << *c;
+    }
+    addIf(s.where, b.narrow(s, b.smallest(sets)));
+    return run(m_db,
+               QStringLiteral("SELECT %1 FROM view_partes2 v%2").arg(kSaleColumns, whereClause(s.where)), s);
+}
+
+QSqlQuery ProductSearch::byVehicle(const VehicleFilter& f) const {
+    const Builder b(m_db, m_mode == Mode::Indexed);
+    Statement s;
+    auto equals = [&](const char* column, qint64 id) {
+        const QString p = s.param();
+        s.bind(p, id);
+        s.where << QStringLiteral("v.%1 = :%2").arg(QLatin1StringView(column), p);
+    };
+    if (f.modelo)
+        equals("modeloid", *f.modelo);
+    if (f.motor)
+        equals("motorid", *f.motor);
+    const QString year = yearOfBox(f.ano);
+    if (!year.isEmpty())
+        s.where << b.contains(s, QStringLiteral("v.anodesplegado"), year);
+    if (f.familia)
+        equals("familia", *f.familia);
+    if (!f.descripcion.isEmpty()) {
+        s.where << u'(' + b.contains(s, QStringLiteral("v.parte"), f.descripcion) + QStringLiteral(" OR ") +
+                       b.contains(s, QStringLiteral("v.medidas"), f.descripcion) + u')';
+        if (!f.modelo && !f.motor) // a model's rows are few: its index is enough
+            if (auto c = b.ownText(f.descripcion))
+                addIf(s.where, b.narrow(s, {*c}));
+    }
+    return run(m_db,
+               QStringLiteral("SELECT %1 FROM view_partes2 v%2 ORDER BY v.parte")
+                   .arg(kSaleColumns, whereClause(s.where)),
+               s);
+}
+
+QStringList ProductSearch::freeWords(const QString& text) {
+    QString t = text;
+    t.replace(u'\'', u'-');
+    t = t.trimmed();
+    if (t.isEmpty())
+        return {};
+    return t.split(u' ').mid(0, 9);
+}
+
+QString ProductSearch::yearOfBox(const QString& text) {
+    if (text.size() == 4)
+        return text;
+    if (text.size() != 2)
+        return {};
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (!ok)
+        throw vt::BusinessError(QStringLiteral("'%1' no es un valor entero válido").arg(text));
+    return QString::number(n <= 30 ? 2000 + n : 1900 + n);
+}
+
+} // namespace inventory

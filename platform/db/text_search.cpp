@@ -1,0 +1,165 @@
+#include "platform/db/text_search.h"
+
+#include "platform/db/connection.h"
+#include "platform/db/dialect.h"
+#include "platform/db/sqlite_functions.h"
+
+#include <QSqlQuery>
+
+namespace vt::db {
+namespace {
+
+// The products' own searchable text and that of their further applications. The
+// PostgreSQL trigram indexes of db/postgresql/schema.sql are built on exactly these
+// expressions; the SQLite triggers of db/sqlite/schema.sql write the same columns.
+const QString kProductText = QStringLiteral(
+    "COALESCE(Id, '') || ' ' || COALESCE(Parte, '') || ' ' || COALESCE(Medidas, '') || ' ' || "
+    "COALESCE(Ano, '') || ' ' || COALESCE(AnoDesplegado, '') || ' ' || COALESCE(CodigoParte, '') || ' ' || "
+    "COALESCE(CodigoOriginal, '') || ' ' || COALESCE(CodigoDeBarras, '') || ' ' || "
+    "COALESCE(Equivalencia, '') || ' ' || COALESCE(Bodega_Anaquel, '') || ' ' || "
+    "COALESCE(Bodega_Linea, '') || ' ' || COALESCE(Bodega_Nivel, '')");
+const QString kApplicationText =
+    QStringLiteral("COALESCE(Parte, '') || ' ' || COALESCE(Ano, '') || ' ' || COALESCE(AnoDesplegado, '')");
+
+// Characters below this fold alike in our `like` and in SQLite's trigram tokenizer.
+constexpr char16_t kFoldAgreesBelow = 0x0370;
+
+// The case variants of an ASCII character that SQLite's NOCASE does not fold but our
+// `like` does: the long s and the Kelvin sign.
+QStringList variants(QChar lower) {
+    if (lower == u's')
+        return {QStringLiteral("s"), QString(QChar(0x017F))};
+    if (lower == u'k')
+        return {QStringLiteral("k"), QString(QChar(0x212A))};
+    return {QString(lower)};
+}
+
+constexpr int kMaxPrefixRanges = 8;
+
+// The lower bounds of the ranges a prefix needs on SQLite; empty when none fits.
+QStringList sqliteLowBounds(const QString& prefix) {
+    QStringList out{QString()};
+    for (QChar c : prefix) {
+        if (c.unicode() < 0x20 || c.unicode() > 0x7E)
+            return {};
+        const QStringList v = variants(c.toLower());
+        QStringList next;
+        for (const QString& head : out)
+            for (const QString& tail : v)
+                next << head + tail;
+        if (next.size() > kMaxPrefixRanges)
+            return {};
+        out = next;
+    }
+    return out;
+}
+
+QString upperBound(QString low) {
+    low.back() = QChar(low.back().unicode() + 1);
+    return low;
+}
+
+bool asciiPrintable(QStringView s) {
+    for (QChar c : s)
+        if (c.unicode() < 0x20 || c.unicode() > 0x7E)
+            return false;
+    return true;
+}
+
+} // namespace
+
+TextSearch::TextSearch(const QSqlDatabase& db)
+    : m_sqlite(engineOf(db) == Engine::SQLite) {}
+
+QString TextSearch::codeEquals(const QString& column, const QString& param) const {
+    if (m_sqlite)
+        return QStringLiteral("%1 = :%2").arg(column, param);
+    return QStringLiteral("lower(%1) = lower(:%2)").arg(column, param);
+}
+
+QString TextSearch::productsWithText(const QString& param) const {
+    if (m_sqlite)
+        return QStringLiteral("SELECT lower(t.Producto) AS pid FROM tblsrch_texto t WHERE t.Id IN "
+                              "(SELECT rowid FROM tblsrch_trigramas WHERE tblsrch_trigramas MATCH :%1)")
+            .arg(param);
+    return QStringLiteral("SELECT Id AS pid FROM tblcat_productos WHERE (%1) ILIKE :%2 "
+                          "UNION SELECT Producto AS pid FROM tblcat_semejantes WHERE (%3) ILIKE :%2_s")
+        .arg(kProductText, param, kApplicationText);
+}
+
+void TextSearch::bindProductsWithText(QSqlQuery& q, const QString& param, const QString& literal) const {
+    if (m_sqlite) {
+        // One phrase: the tokenizer turns it into its trigrams, matched in sequence.
+        QString phrase = fold(literal);
+        phrase.replace(u'"', QStringLiteral("\"\""));
+        q.bindValue(u':' + param, QString(u'"' + phrase + u'"'));
+        return;
+    }
+    const QString pattern = u'%' + escapeLike(literal) + u'%';
+    q.bindValue(u':' + param, pattern);
+    q.bindValue(u':' + param + QStringLiteral("_s"), pattern);
+}
+
+QString TextSearch::productKey(const QString& expr) const {
+    // NOCASE keys are equal when their ASCII letters fold alike, which is exactly
+    // what the built-in lower() of SQLite folds.
+    return m_sqlite ? QStringLiteral("lower(%1)").arg(expr) : expr;
+}
+
+QString TextSearch::codePrefix(const QString& column, const QString& stem, const QString& prefix) const {
+    if (prefix.isEmpty())
+        return {};
+    if (!m_sqlite) {
+        if (!asciiPrintable(prefix))
+            return {};
+        return QStringLiteral("(lower(%1) COLLATE \"C\" >= :%2_lo0 AND lower(%1) COLLATE \"C\" < :%2_hi0)")
+            .arg(column, stem);
+    }
+    const QStringList lows = sqliteLowBounds(prefix);
+    if (lows.isEmpty())
+        return {};
+    QStringList ranges;
+    for (qsizetype i = 0; i < lows.size(); ++i)
+        ranges << QStringLiteral("(%1 >= :%2_lo%3 AND %1 < :%2_hi%3)").arg(column, stem).arg(i);
+    return u'(' + ranges.join(QStringLiteral(" OR ")) + u')';
+}
+
+void TextSearch::bindPrefix(QSqlQuery& q, const QString& stem, const QString& prefix) const {
+    const QStringList lows = m_sqlite ? sqliteLowBounds(prefix) : QStringList{prefix.toLower()};
+    for (qsizetype i = 0; i < lows.size(); ++i) {
+        q.bindValue(QStringLiteral(":%1_lo%2").arg(stem).arg(i), lows[i]);
+        q.bindValue(QStringLiteral(":%1_hi%2").arg(stem).arg(i), upperBound(lows[i]));
+    }
+}
+
+QString longestLiteral(QStringView pattern) {
+    QStringView best;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= pattern.size(); ++i) {
+        if (i == pattern.size() || pattern[i] == u'%' || pattern[i] == u'_') {
+            if (i - start > best.size())
+                best = pattern.mid(start, i - start);
+            start = i + 1;
+        }
+    }
+    return best.toString();
+}
+
+QString literalPrefix(QStringView pattern) {
+    qsizetype i = 0;
+    while (i < pattern.size() && pattern[i] != u'%' && pattern[i] != u'_')
+        ++i;
+    return pattern.left(i).toString();
+}
+
+bool trigramUsable(QStringView literal) {
+    const QString folded = fold(literal);
+    if (folded.size() < 3)
+        return false;
+    for (QChar c : folded)
+        if (c.unicode() >= kFoldAgreesBelow)
+            return false;
+    return true;
+}
+
+} // namespace vt::db

@@ -1,0 +1,265 @@
+#include "inventory/product_search.h"
+#include "platform/db/query.h"
+#include "platform/errors.h"
+#include "tests/support/test_db.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+using inventory::ProductFilter;
+using inventory::ProductSearch;
+using vt::db::Query;
+
+class TestProductSearch : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void rules_data();
+    void rules();
+    void nothingToSearch();
+    void indexFollowsWrites();
+    void yearBox();
+
+private:
+    std::unique_ptr<vt::test::TempDatabase> m_t;
+};
+
+namespace {
+
+void exec(const QSqlDatabase& db, const QString& sql) {
+    Query(db, sql).exec();
+}
+
+void product(const QSqlDatabase& db, const QString& id, const QString& parte, int familia, int marca,
+             int modelo, const QString& ano, const QString& anod, const QString& codParte,
+             const QString& barras = {}, const QString& bodega = {}, int marcaProd = 0) {
+    Query q(db, QStringLiteral(
+                    "INSERT INTO tblcat_productos (Id, Parte, Familia, Marca, Modelo, Ano, AnoDesplegado, "
+                    "CodigoParte, CodigoDeBarras, Bodega_Anaquel, MarcaProducto, Precio1, Existencia) "
+                    "VALUES (:id, :parte, :f, :ma, :mo, :ano, :anod, :cp, :cb, :ba, :mp, 10, 1)"));
+    q.bind(QStringLiteral("id"), id).bind(QStringLiteral("parte"), parte).bind(QStringLiteral("f"), familia);
+    q.bind(QStringLiteral("ma"), marca).bind(QStringLiteral("mo"), modelo).bind(QStringLiteral("ano"), ano);
+    q.bind(QStringLiteral("anod"), anod)
+        .bind(QStringLiteral("cp"), codParte)
+        .bind(QStringLiteral("cb"), barras);
+    q.bind(QStringLiteral("ba"), bodega).bind(QStringLiteral("mp"), marcaProd).exec();
+}
+
+QString years(int first, int last) {
+    QStringList y;
+    for (int i = first; i <= last; ++i)
+        y << QString::number(i);
+    return y.join(u',');
+}
+
+QStringList ids(QSqlQuery& q) {
+    QStringList out;
+    while (q.next())
+        out << q.value(QStringLiteral("id")).toString();
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// "k=v;k=v" into a dialog filter.
+ProductFilter filterOf(const QString& spec) {
+    ProductFilter f;
+    for (const QString& kv : spec.split(u';', Qt::SkipEmptyParts)) {
+        const QString k = kv.section(u'=', 0, 0), v = kv.section(u'=', 1);
+        if (k == u"marca")
+            f.marca = v.toLongLong();
+        else if (k == u"modelo")
+            f.modelo = v.toLongLong();
+        else if (k == u"familia")
+            f.familia = v.toLongLong();
+        else if (k == u"ano")
+            f.ano = v;
+        else if (k == u"parte")
+            f.parte = v;
+        else if (k == u"interno")
+            f.codigoInterno = v;
+        else if (k == u"codparte")
+            f.codigoParte = v;
+        else if (k == u"marcaprod")
+            f.marcaProducto = v;
+        else if (k == u"bodega")
+            f.bodega = v;
+    }
+    return f;
+}
+
+QStringList run(const ProductSearch& s, const QString& kind, const QString& arg) {
+    if (kind == u"dialog") {
+        std::optional<QSqlQuery> q = s.search(filterOf(arg));
+        return q ? ids(*q) : QStringList{QStringLiteral("<none>")};
+    }
+    if (kind == u"exact" || kind == u"code") {
+        QSqlQuery q = s.byCode(arg, kind == u"exact");
+        return ids(q);
+    }
+    if (kind == u"words") {
+        std::optional<QSqlQuery> q = s.byWords(arg);
+        return q ? ids(*q) : QStringList{QStringLiteral("<none>")};
+    }
+    inventory::VehicleFilter v;
+    const ProductFilter f = filterOf(arg);
+    v.modelo = f.modelo;
+    v.ano = f.ano;
+    v.descripcion = f.parte;
+    QSqlQuery q = s.byVehicle(v);
+    return ids(q);
+}
+
+} // namespace
+
+void TestProductSearch::init() {
+    m_t = std::make_unique<vt::test::TempDatabase>();
+    const QSqlDatabase db = m_t->db();
+    exec(db, QStringLiteral("DELETE FROM tblcat_productos"));
+    exec(db, QStringLiteral("INSERT INTO tblcat_marcas (Id, Marca) VALUES (1, 'NISSAN'), (2, 'FORD')"));
+    exec(db,
+         QStringLiteral(
+             "INSERT INTO tblcat_modelos (Id, Marca, Modelo) VALUES (10, 1, 'TSURU'), (11, 2, 'RANGER')"));
+    exec(db, QStringLiteral("INSERT INTO tblcat_familias (Id, Familia, Prefijo) VALUES (1, 'Frenos', 'FR'), "
+                            "(2, 'Filtros', 'FIL')"));
+    exec(db, QStringLiteral("INSERT INTO tblcat_MarcasProductos (Id, Marca) VALUES (1, 'BOSCH')"));
+    product(db, QStringLiteral("FR"), QStringLiteral("Balata delantera"), 1, 1, 10,
+            QStringLiteral("2000-0000"), years(2000, 2050), QStringLiteral("BP-100"), QStringLiteral("7501"),
+            QStringLiteral("A"), 1);
+    product(db, QStringLiteral("FR001"), QStringLiteral("BALATA TRASERA"), 1, 2, 11,
+            QStringLiteral("1995-1999"), years(1995, 1999), QStringLiteral("BP-200"));
+    product(db, QStringLiteral("FR002"), QStringLiteral("O'RING DE ÁRBOL"), 2, 2, 11,
+            QStringLiteral("2005-2008"), years(2005, 2008), QStringLiteral("OR-300"));
+    product(db, QStringLiteral("FIL01"), QStringLiteral("Filtro 100% algodón"), 2, 1, 10, {}, {},
+            QStringLiteral("F_1"));
+    product(db, QStringLiteral("FIL02"), QStringLiteral("Filtro 100 aire"), 2, 2, 11, {}, {},
+            QStringLiteral("F-1"));
+    product(db, QStringLiteral("XFR01"), QStringLiteral("Ñandú MUÑÓN"), 1, 2, 11, {}, {},
+            QStringLiteral("X-9"));
+    // On SQLite a product reference may differ in case from the product's Id (the key ignores case).
+    Query app(db, QStringLiteral(
+                      "INSERT INTO tblcat_semejantes (Producto, Marca, Modelo, Ano, AnoDesplegado, Parte) "
+                      "VALUES (:p, 1, 10, '2010-2012', '2010,2011,2012', 'Filtro especial tsuru')"));
+    app.bind(QStringLiteral("p"), vt::test::currentEngine() == vt::db::Engine::SQLite
+                                      ? QStringLiteral("fil02")
+                                      : QStringLiteral("FIL02"));
+    app.exec();
+}
+
+void TestProductSearch::cleanup() {
+    m_t.reset();
+}
+
+void TestProductSearch::rules_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("arg");
+    QTest::addColumn<QStringList>("expected");
+    const auto l = [](const char* s) { return QString::fromUtf8(s).split(u' ', Qt::SkipEmptyParts); };
+    QTest::newRow("internal code with % lists the prefix") << "dialog"
+                                                           << "interno=FR%" << l("FR FR001 FR002");
+    QTest::newRow("internal code alone is exact") << "dialog"
+                                                  << "interno=FR" << l("FR");
+    QTest::newRow("internal code ignores case") << "dialog"
+                                                << "interno=fr" << l("FR");
+    QTest::newRow("internal code with _") << "dialog"
+                                          << "interno=FR00_" << l("FR001 FR002");
+    QTest::newRow("internal code inside") << "dialog"
+                                          << "interno=%FR0%" << l("FR001 FR002 XFR01");
+    QTest::newRow("part code wins over the rest") << "dialog"
+                                                  << "interno=FR;parte=muñón;codparte=BP-2" << l("FR001");
+    QTest::newRow("year inside an open range") << "dialog"
+                                               << "ano=2004" << l("FR");
+    QTest::newRow("make, model and year, applications too") << "dialog"
+                                                            << "marca=1;modelo=10;ano=2011" << l("FIL02 FR");
+    QTest::newRow("accented text without regard to case") << "dialog"
+                                                          << "parte=muñón" << l("XFR01");
+    QTest::newRow("accent is not the plain letter") << "dialog"
+                                                    << "parte=arbol" << l("");
+    QTest::newRow("quote in the text") << "dialog"
+                                       << "parte=o'ring de" << l("FR002");
+    QTest::newRow("typed % is a wild card") << "dialog"
+                                            << "parte=100%" << l("FIL01 FIL02");
+    QTest::newRow("typed _ is a wild card") << "dialog"
+                                            << "codparte=F_1" << l("FIL01 FIL02 FIL02");
+    QTest::newRow("application's own description") << "dialog"
+                                                   << "parte=especial" << l("FIL02");
+    QTest::newRow("part brand and location") << "dialog"
+                                             << "marcaprod=bos;bodega=a" << l("FR");
+    QTest::newRow("family lists every application") << "dialog"
+                                                    << "familia=2" << l("FIL01 FIL02 FIL02 FR002");
+    QTest::newRow("sale: exact code ignores case") << "exact"
+                                                   << "bp-100" << l("FR");
+    QTest::newRow("sale: exact code is not contains") << "exact"
+                                                      << "BP" << l("");
+    QTest::newRow("sale: code contained") << "code"
+                                          << "BP-" << l("FR FR001");
+    QTest::newRow("sale: barcode equal") << "code"
+                                         << "7501" << l("FR");
+    QTest::newRow("sale: id as a pattern") << "code"
+                                           << "fr00%" << l("FR001 FR002");
+    QTest::newRow("sale: words in text and model name") << "words"
+                                                        << "balata tsuru" << l("FR");
+    QTest::newRow("sale: words of an application") << "words"
+                                                   << "FILTRO Especial" << l("FIL02");
+    QTest::newRow("sale: a year word") << "words"
+                                       << "filtro 2011" << l("FIL02");
+    QTest::newRow("sale: two spaces give an empty word") << "words"
+                                                         << "balata  delantera" << l("FR");
+    QTest::newRow("sale: quote becomes hyphen") << "words"
+                                                << "bp'100" << l("FR");
+    QTest::newRow("sale: vehicle with two-digit year") << "vehicle"
+                                                       << "modelo=10;ano=11" << l("FIL02 FR");
+    QTest::newRow("sale: vehicle and description") << "vehicle"
+                                                   << "modelo=11;parte=balata" << l("FR001");
+}
+
+void TestProductSearch::rules() {
+    QFETCH(QString, kind);
+    QFETCH(QString, arg);
+    QFETCH(QStringList, expected);
+    const QStringList indexed = run(ProductSearch(m_t->db(), ProductSearch::Mode::Indexed), kind, arg);
+    const QStringList plain = run(ProductSearch(m_t->db(), ProductSearch::Mode::Plain), kind, arg);
+    QCOMPARE(indexed, expected);
+    QCOMPARE(plain, expected);
+}
+
+void TestProductSearch::nothingToSearch() {
+    const ProductSearch s(m_t->db());
+    QVERIFY(!s.search(ProductFilter{}));
+    QVERIFY(!s.byWords(QStringLiteral("   ")));
+    QCOMPARE(ProductSearch::freeWords(QStringLiteral("a b c d e f g h i j")).size(), 9);
+}
+
+void TestProductSearch::indexFollowsWrites() {
+    const QSqlDatabase db = m_t->db();
+    const ProductSearch s(db);
+    auto parte = [&](const char* text) {
+        ProductFilter f;
+        f.parte = QString::fromUtf8(text);
+        std::optional<QSqlQuery> q = s.search(f);
+        return ids(*q);
+    };
+    Query(db, QStringLiteral("UPDATE tblcat_productos SET Parte = 'Bomba de agua' WHERE Id = 'FR001'"))
+        .exec();
+    QCOMPARE(parte("trasera"), QStringList{});
+    QCOMPARE(parte("bomba de"), QStringList{QStringLiteral("FR001")});
+    Query(db, QStringLiteral("UPDATE tblcat_semejantes SET Parte = 'Filtro turbo' WHERE Ano = '2010-2012'"))
+        .exec();
+    QCOMPARE(parte("especial"), QStringList{});
+    QCOMPARE(parte("turbo"), QStringList{QStringLiteral("FIL02")});
+    Query(db, QStringLiteral("DELETE FROM tblcat_semejantes")).exec();
+    Query(db, QStringLiteral("DELETE FROM tblcat_productos WHERE Id = 'FR001'")).exec();
+    QCOMPARE(parte("bomba"), QStringList{});
+    QCOMPARE(parte("turbo"), QStringList{});
+}
+
+void TestProductSearch::yearBox() {
+    QCOMPARE(ProductSearch::yearOfBox(QStringLiteral("05")), QStringLiteral("2005"));
+    QCOMPARE(ProductSearch::yearOfBox(QStringLiteral("31")), QStringLiteral("1931"));
+    QCOMPARE(ProductSearch::yearOfBox(QStringLiteral("2010")), QStringLiteral("2010"));
+    QCOMPARE(ProductSearch::yearOfBox(QStringLiteral("201")), QString());
+    QVERIFY_THROWS_EXCEPTION(vt::BusinessError, ProductSearch::yearOfBox(QStringLiteral("x1")));
+}
+
+VT_DB_TEST_MAIN(TestProductSearch)
+#include "tst_product_search.moc"

@@ -1,0 +1,130 @@
+#include "inventory/forms/frm_busca_productos.h"
+#include "platform/db/query.h"
+#include "tests/support/test_db.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+
+using inventory::forms::BoxCaller;
+using inventory::forms::ProductSearchCaller;
+
+namespace {
+
+// A screen that records what the search handed it.
+class FakeCaller : public QObject, public ProductSearchCaller {
+public:
+    QStringList chosen;
+    void productChosen(const QString& id) override { chosen << id; }
+};
+
+} // namespace
+
+class TestProductSearchDialog : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void callerCodes_data();
+    void callerCodes();
+    void boxCallerFillsTheBox();
+    void ticksKeepFiltersAcrossOpenings();
+
+private:
+    std::unique_ptr<vt::test::TempDatabase> m_t;
+    std::unique_ptr<TFrmBuscaProductos> m_dlg;
+};
+
+void TestProductSearchDialog::init() {
+    m_t = std::make_unique<vt::test::TempDatabase>();
+    vt::db::Query(m_t->db(),
+                  QStringLiteral("INSERT INTO tblcat_productos (Id, Parte, Familia, Precio1, Existencia) "
+                                 "VALUES ('FR001', 'Balata delantera', 1, 10, 1), "
+                                 "('FR002', 'Balata trasera', 1, 10, 1)"))
+        .exec();
+    m_dlg = std::make_unique<TFrmBuscaProductos>(m_t->db());
+}
+
+void TestProductSearchDialog::cleanup() {
+    m_dlg.reset();
+    m_t.reset();
+}
+
+void TestProductSearchDialog::callerCodes_data() {
+    QTest::addColumn<int>("ventana");
+    QTest::addColumn<QString>("field"); // which caller field holds the caller
+    QTest::addColumn<bool>("delivered");
+    QTest::newRow("1 purchase entry") << 1 << "padre" << true;
+    QTest::newRow("2 catalogue") << 2 << "padre2" << true;
+    QTest::newRow("3 labels") << 3 << "padre3" << true;
+    QTest::newRow("4 sales by product") << 4 << "Padre5" << true;
+    QTest::newRow("5 SAT key picker") << 5 << "Padre6" << true;
+    QTest::newRow("10 purchase orders") << 10 << "Padre4" << true;
+    QTest::newRow("code 2 ignores the purchase field") << 2 << "padre" << false;
+    QTest::newRow("6 stays open") << 6 << "padre" << false;
+}
+
+void TestProductSearchDialog::callerCodes() {
+    QFETCH(int, ventana);
+    QFETCH(QString, field);
+    QFETCH(bool, delivered);
+    FakeCaller caller;
+    TFrmBuscaProductos& d = *m_dlg;
+    const QList<std::pair<QString, inventory::forms::CallerRef*>> fields = {
+        {QStringLiteral("padre"), &d.padre},   {QStringLiteral("padre2"), &d.padre2},
+        {QStringLiteral("padre3"), &d.padre3}, {QStringLiteral("Padre4"), &d.Padre4},
+        {QStringLiteral("Padre5"), &d.Padre5}, {QStringLiteral("Padre6"), &d.Padre6}};
+    for (const auto& [name, ref] : fields)
+        if (name == field)
+            *ref = &caller;
+    d.Ventana = ventana;
+    d.show();
+    d.TxtCodigoInterno->setText(QStringLiteral("FR002"));
+    QTest::keyClick(d.TxtCodigoInterno, Qt::Key_Return);
+    QCOMPARE(d.rowCount(), 1);
+    d.DBGrid1->setFocus();
+    QTest::keyClick(d.DBGrid1, Qt::Key_Return);
+    QCOMPARE(caller.chosen, delivered ? QStringList{QStringLiteral("FR002")} : QStringList{});
+    QCOMPARE(d.isVisible(), ventana == 6);
+}
+
+void TestProductSearchDialog::boxCallerFillsTheBox() {
+    QLineEdit edit7;
+    m_dlg->Ventana = 4;
+    m_dlg->Padre5 = new BoxCaller(&edit7);
+    m_dlg->show();
+    m_dlg->TxtParte->setText(QStringLiteral("trasera"));
+    QTest::keyClick(m_dlg->TxtParte, Qt::Key_Return);
+    m_dlg->Seleccionar();
+    QCOMPARE(edit7.text(), QStringLiteral("FR002"));
+}
+
+void TestProductSearchDialog::ticksKeepFiltersAcrossOpenings() {
+    TFrmBuscaProductos& d = *m_dlg;
+    d.show();
+    d.TxtParte->setText(QStringLiteral("balata"));
+    QTest::keyClick(d.TxtParte, Qt::Key_Return);
+    QCOMPARE(d.rowCount(), 2);
+    d.DBGrid1->setCurrentIndex(d.DBGrid1->model()->index(1, 0));
+    d.hide();
+    d.show(); // no tick: the part box is emptied and the results closed
+    QCOMPARE(d.TxtParte->text(), QString());
+    QCOMPARE(d.rowCount(), 0);
+    d.TxtParte->setText(QStringLiteral("balata"));
+    QTest::keyClick(d.TxtParte, Qt::Key_Return);
+    d.DBGrid1->setCurrentIndex(d.DBGrid1->model()->index(1, 0));
+    d.ChkParte->setChecked(true);
+    d.hide();
+    d.show(); // ticked: the same search again, on the same row
+    QCOMPARE(d.rowCount(), 2);
+    QCOMPARE(d.DBGrid1->currentIndex().row(), 1);
+    d.LimpiarTodo();
+    QVERIFY(!d.ChkParte->isChecked());
+    QCOMPARE(d.rowCount(), 0);
+}
+
+VT_DB_TEST_MAIN_WIDGETS(TestProductSearchDialog)
+#include "tst_product_search_dialog.moc"
