@@ -4,6 +4,7 @@
 #include "core/forms/frm_main.h"
 #include "core/forms/program.h"
 #include "inventory/forms/commands.h"
+#include "inventory/forms/frm_busca_productos.h"
 #include "inventory/forms/frm_catalogos.h"
 #include "invoicing/forms/frm_timbrado.h"
 #include "invoicing/forms/invoicing_forms.h"
@@ -38,6 +39,7 @@ int main(int argc, char* argv[]) {
     // FrmBuscaVendedores, FrmSeleccionClaveSAT, FrmSeleccionUnidad.
     // Each is added in its place as its screen lands.
     sales::forms::createFrmBuscaCliente(FrmMain->Cnn, FrmMain);
+    inventory::forms::createFrmBuscaProductos();
     sales::forms::createFrmTipoDeCambio(FrmMain->Cnn, FrmMain);
     purchasing::forms::crearFrmMovPasivos(purchasing::forms::contextoPrincipal(), FrmMain);
     FrmCambiaUsuario = new TFrmCambiaUsuario(FrmMain);
