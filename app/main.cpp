@@ -7,6 +7,7 @@
 #include "invoicing/forms/frm_timbrado.h"
 #include "platform/report/report.h"
 #include "platform/report/ui/printing.h"
+#include "reports/forms/commands.h"
 #include "sales/forms/sales_forms.h"
 
 #include <QApplication>
@@ -41,6 +42,7 @@ int main(int argc, char* argv[]) {
 
     inventory::forms::registerCommands();
     sales::forms::registerCommands();
+    reports::forms::registerCommands();
 
     return program.run();
 }
