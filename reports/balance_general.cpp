@@ -13,6 +13,43 @@ using vt::Money;
 
 namespace reports {
 
+namespace {
+
+Money suma(const Datasets& sets, const QString& name, const QString& column) {
+    Money total;
+    const vt::report::Dataset* set = buscar(sets, name);
+    const int c = set ? set->column(column) : -1;
+    if (c < 0)
+        return total;
+    for (int r = 0; r < set->rowCount(); ++r) {
+        const QVariant v = set->value(r, c);
+        if (v.canConvert<Money>() && !v.isNull())
+            total += v.value<Money>();
+    }
+    return total;
+}
+
+// FDTotales: the sums of each side of the balance and the capital.
+vt::report::DatasetPtr totales(const Datasets& sets) {
+    const Money mercancias = suma(sets, u"FDMercancias"_s, u"ValorM"_s);
+    const Money bancos = suma(sets, u"FDBancos"_s, u"SaldoM"_s);
+    const Money cobrar = suma(sets, u"FDCuentasXPagarXCobrar"_s, u"SaldoXCobrar"_s);
+    const Money activoFijo = suma(sets, u"FDActivos"_s, u"Valor"_s);
+    const Money pasivos = suma(sets, u"FDPasivos"_s, u"SaldoM"_s);
+    const Money pagar = suma(sets, u"FDCuentasXPagarXCobrar"_s, u"SaldoXPagar"_s);
+    const Money activo = mercancias + bancos + cobrar + activoFijo;
+    const Money pasivo = pasivos + pagar;
+    const auto m = [](Money v) { return QVariant::fromValue(v); };
+    return std::make_shared<vt::report::TableDataset>(
+        u"FDTotales"_s,
+        QStringList{u"TotalMercancias"_s, u"TotalBancos"_s, u"TotalActivoFijo"_s, u"TotalActivo"_s,
+                    u"TotalPasivos"_s, u"TotalPasivo"_s, u"Capital"_s},
+        QList<QVariantList>{
+            {m(mercancias), m(bancos), m(activoFijo), m(activo), m(pasivos), m(pasivo), m(activo - pasivo)}});
+}
+
+} // namespace
+
 void registrarMercancias(const QSqlDatabase& db) {
     vt::db::Transaction tx(db);
     vt::db::Query(db, u"INSERT INTO tbl_hist_mercancias (familia, total, fecha) "
@@ -92,6 +129,7 @@ Datasets balanceGeneral(const QSqlDatabase& db, const QDate& fecha) {
            u"SELECT Id, Fecha, SaldoXPagar, SaldoXCobrar FROM Tbl_Hist_CuentasXPagarXCobrar WHERE Id = "
            u"(SELECT MAX(G.Id) FROM Tbl_Hist_CuentasXPagarXCobrar G WHERE G.Fecha <= :fin)"_s,
            {u"SaldoXPagar"_s, u"SaldoXCobrar"_s});
+    sets << totales(sets);
     return sets;
 }
 

@@ -18,7 +18,9 @@ bool registrarCuentasXPagarXCobrar(const QSqlDatabase& db);
 // The balance sheet as of `fecha`: FDMercancias (families with ValorM),
 // FDActivos (assets bought before the day with their depreciated Valor),
 // FDBancos (accounts with SaldoM), FDPasivos (liabilities with SaldoM) and
-// FDCuentasXPagarXCobrar. Each snapshot figure is the last one recorded (the
+// FDCuentasXPagarXCobrar, and FDTotales (TotalMercancias, TotalBancos,
+// TotalActivoFijo, TotalActivo, TotalPasivos, TotalPasivo and Capital: what the
+// template prints as the sums of each side). Each snapshot figure is the last one recorded (the
 // highest Id) at or before the end of the day; an item without one is empty.
 // An asset whose useful life is 0 throws vt::BusinessError; database failures
 // throw vt::DbError.
