@@ -37,7 +37,8 @@ void sembrar(const QSqlDatabase& db) {
 
     fila(db, u"tbl_app_cuentasbancos"_s,
          {{u"Id"_s, 1}, {u"Banco"_s, u"Banamex"_s}, {u"Cuenta"_s, u"1234"_s}});
-    fila(db, u"tbl_app_cuentasbancos"_s, {{u"Id"_s, 2}, {u"Banco"_s, u"Santander"_s}, {u"Cuenta"_s, u"999"_s}});
+    fila(db, u"tbl_app_cuentasbancos"_s,
+         {{u"Id"_s, 2}, {u"Banco"_s, u"Santander"_s}, {u"Cuenta"_s, u"999"_s}});
     const auto banco = [&](int cuenta, const char* saldo, const QString& fecha) {
         fila(db, u"tbl_hist_bancos"_s, {{u"cuenta"_s, cuenta}, {u"saldo"_s, M(saldo)}, {u"fecha"_s, fecha}});
     };
