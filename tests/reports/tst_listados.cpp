@@ -190,13 +190,13 @@ void TestListados::comisionesVendedores() {
 }
 
 void TestListados::flujoEfectivo() {
-    const auto nota = [&](const char* total, bool credito, const QString& fecha) {
+    const auto nota = [&](int id, const char* total, bool credito, const QString& fecha) {
         fila(db(), u"tblctrl_saldosventas"_s,
-             {{u"Total"_s, M(total)}, {u"Credito"_s, credito ? 1 : 0}, {u"Fecha"_s, fecha}});
+             {{u"Id"_s, id}, {u"Total"_s, M(total)}, {u"Credito"_s, credito ? 1 : 0}, {u"Fecha"_s, fecha}});
     };
-    nota("100", false, u"2024-03-02 10:00:00"_s);
-    nota("200", true, u"2024-03-02 11:00:00"_s);
-    nota("50", false, u"2024-03-06 10:00:00"_s);
+    nota(1, "100", false, u"2024-03-02 10:00:00"_s);
+    nota(2, "200", true, u"2024-03-02 11:00:00"_s);
+    nota(3, "50", false, u"2024-03-06 10:00:00"_s);
     fila(db(), u"tbl_app_categoriasfinanzas"_s, {{u"Id"_s, 1}, {u"Categoria"_s, u"Renta"_s}});
     fila(db(), u"tbl_app_categoriasfinanzas"_s, {{u"Id"_s, 2}, {u"Categoria"_s, u"Luz"_s}});
     fila(db(), u"tbl_app_categoriasfinanzas"_s, {{u"Id"_s, 3}, {u"Categoria"_s, u"Otros ingresos"_s}});

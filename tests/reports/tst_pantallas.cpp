@@ -12,10 +12,12 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -47,6 +49,7 @@ private Q_SLOTS:
     void modificarReporteConElModulo84();
     void balanceRegistraCadaVez();
     void corteListaUsuarios();
+    void listaDeFamilias();
     void comandosAbrenSusPantallas_data();
     void comandosAbrenSusPantallas();
 };
@@ -108,6 +111,20 @@ void TestPantallas::corteListaUsuarios() {
     QCOMPARE(screen.CmbUsuario->count(), 3);
     QCOMPARE(screen.CmbUsuario->itemText(1), u"Administrador"_s);
     QCOMPARE(screen.CmbUsuario->itemData(2).toLongLong(), qint64(2));
+}
+
+void TestPantallas::listaDeFamilias() {
+    vt::test::TempDatabase t;
+    vt::db::Query(t.db(), u"INSERT INTO tblcat_familias (Id, Familia) VALUES (7, 'Filtros')"_s).exec();
+    vt::db::Query(t.db(), u"INSERT INTO tblcat_familias (Id, Familia) VALUES (3, 'Bujías')"_s).exec();
+    reports::forms::ListaFamilias lista(t.db());
+    QCOMPARE(lista.Familias->count(), 2);
+    QCOMPARE(lista.Familias->item(0)->text(), u"Bujías"_s);
+    QVERIFY(lista.seleccionadas().isEmpty());
+    lista.ChkTodas->setChecked(true);
+    QCOMPARE(lista.seleccionadas(), (QList<qint64>{3, 7}));
+    lista.ChkTodas->setChecked(false);
+    QVERIFY(lista.seleccionadas().isEmpty());
 }
 
 void TestPantallas::comandosAbrenSusPantallas_data() {
