@@ -12,6 +12,7 @@
 #include "platform/report/ui/printing.h"
 #include "purchasing/forms/commands.h"
 #include "purchasing/forms/finanzas_forms.h"
+#include "reports/forms/commands.h"
 #include "sales/forms/frm_tipo_de_cambio.h"
 #include "sales/forms/sales_forms.h"
 
@@ -58,6 +59,7 @@ int main(int argc, char* argv[]) {
     purchasing::forms::registerCommands();
     vt::invoicing::forms::registerCommands();
     vt::invoicing::forms::conectarProductos();
+    reports::forms::registerCommands();
 
     return program.run();
 }

@@ -1,0 +1,151 @@
+#include "reports/listados.h"
+
+#include "platform/db/query.h"
+
+using namespace Qt::StringLiterals;
+
+namespace reports {
+namespace {
+
+// A query over a period: :f1 and :f2 are its first and last moments.
+vt::db::Query enPeriodo(const QSqlDatabase& db, const QString& sql, const Periodo& periodo) {
+    vt::db::Query q(db, sql);
+    q.bind(u"f1"_s, vt::db::rangeStart(periodo.del)).bind(u"f2"_s, vt::db::rangeEnd(periodo.al));
+    return q;
+}
+
+vt::report::DatasetPtr run(const QString& name, vt::db::Query q, const QStringList& money = {}) {
+    q.exec();
+    return fromQuery(name, q, money);
+}
+
+// The product described by its part, make, model and years, joined by blanks.
+QString descripcion(const QString& v) {
+    return u"COALESCE(%1.parte, '') || ' ' || COALESCE(%1.marca, '') || ' ' || COALESCE(%1.modelo, '') || ' "
+           u"' "
+           u"|| COALESCE(%1.ano, '')"_s.arg(v);
+}
+
+} // namespace
+
+Datasets pagosPorVencimiento(const QSqlDatabase& db) {
+    return {run(
+        u"DSEstadoCuenta"_s,
+        vt::db::Query(db, u"SELECT A.*, (SELECT B.Nombre FROM tblcat_proveedores B WHERE B.Id = A.Proveedor) "
+                          u"AS nomproveedor FROM tblctrl_cuentasxpagar A WHERE A.Pagado = 0 "
+                          u"ORDER BY A.FechaVencimiento, A.Id"_s),
+        {u"Cantidad"_s, u"Saldo"_s})};
+}
+
+Datasets historialPagos(const QSqlDatabase& db, const Periodo& periodo) {
+    return {run(
+        u"DSPagos"_s,
+        enPeriodo(db,
+                  u"SELECT A.*, B.Documento, B.Compra, B.Cantidad AS CantidadCuenta, B.Saldo, "
+                  u"B.Fecha AS FechaCuenta, B.FechaVencimiento, B.Pagado, B.Status "
+                  u"FROM tblCtrl_Kardexcuentasxpagar A INNER JOIN tblctrl_cuentasxpagar B ON A.Cuenta = B.Id "
+                  u"WHERE A.Fecha BETWEEN :f1 AND :f2 ORDER BY A.Fecha, A.Id"_s,
+                  periodo),
+        {u"Cantidad"_s, u"CantidadCuenta"_s, u"Saldo"_s})};
+}
+
+Datasets catalogoExcel(const QSqlDatabase& db) {
+    return {
+        run(u"DSCatalogoExcel"_s,
+            vt::db::Query(
+                db, u"SELECT P.*, "
+                    u"(SELECT M.Marca FROM tblcat_marcas M WHERE M.Id = P.Marca) AS NomMarca, "
+                    u"(SELECT O.Modelo FROM tblcat_modelos O WHERE O.Id = P.Modelo) AS NomModelo, "
+                    u"(SELECT R.Nombre FROM tblcat_proveedores R WHERE R.Id = P.Proveedor) AS NomProveedor, "
+                    u"(SELECT F.Familia FROM tblcat_familias F WHERE F.Id = P.Familia) AS NomFamilia, "
+                    u"(SELECT B.Marca FROM tblcat_MarcasProductos B WHERE B.Id = P.MarcaProducto) "
+                    u"AS NomMarcaProducto FROM tblcat_productos P ORDER BY P.Id"_s),
+            {u"Precio3"_s, u"Precio4"_s, u"Precio5"_s})};
+}
+
+Datasets popularidadFamilias(const QSqlDatabase& db, const Periodo& periodo) {
+    return {run(u"DSPopFamilias"_s,
+                enPeriodo(db,
+                          u"SELECT SUM(A.Cantidad) AS total, A.Producto AS producto, B.codigoparte, B.parte, "
+                          u"B.marca, B.modelo, B.ano, B.NomFam AS familia "
+                          u"FROM tblctrl_kardexventas A INNER JOIN view_productos B ON B.id = A.Producto "
+                          u"WHERE A.Fecha BETWEEN :f1 AND :f2 "
+                          u"GROUP BY A.Producto, B.codigoparte, B.parte, B.marca, B.modelo, B.ano, B.NomFam "
+                          u"ORDER BY B.NomFam, SUM(A.Cantidad) DESC, A.Producto"_s,
+                          periodo))};
+}
+
+Datasets ganancias(const QSqlDatabase& db, const Periodo& periodo) {
+    return {
+        run(u"DSGanancias"_s,
+            enPeriodo(db,
+                      u"SELECT A.Producto AS codigo, SUM(A.Cantidad) AS vendidos, "_s +
+                          sumaDinero(u"A.Precio * A.Cantidad"_s) + u" AS total, "_s +
+                          sumaDinero(u"(A.Precio - A.Costo) * A.Cantidad"_s) + u" AS ganancia, "_s +
+                          descripcion(u"B"_s) +
+                          u" AS producto, B.NomFam AS familianom, B.codigoparte AS codparte "
+                          u"FROM tblctrl_kardexventas A INNER JOIN view_productos B ON B.id = A.Producto "
+                          u"WHERE A.Fecha BETWEEN :f1 AND :f2 "
+                          u"GROUP BY A.Producto, B.parte, B.marca, B.modelo, B.ano, B.NomFam, B.codigoparte "
+                          u"ORDER BY B.NomFam, A.Producto"_s,
+                      periodo),
+            {u"total"_s, u"ganancia"_s})};
+}
+
+Datasets comisionesVendedores(const QSqlDatabase& db, const Periodo& periodo) {
+    return {
+        run(u"FdComVendedores"_s,
+            enPeriodo(
+                db,
+                u"SELECT SUM(A.Comision) AS totalComision, A.Vendedor AS vendedor, V.Nombre AS NomVendedor, "
+                u"A.Saldo AS Saldo, MAX(A.Fecha) AS fecha "
+                u"FROM tblctrl_kardexventas A LEFT JOIN tbl_app_vendedores V ON V.Id = A.Vendedor "
+                u"WHERE A.Vendedor <> 0 AND A.Fecha BETWEEN :f1 AND :f2 "
+                u"GROUP BY A.Saldo, A.Vendedor, V.Nombre ORDER BY A.Vendedor, A.Saldo"_s,
+                periodo))};
+}
+
+Datasets flujoEfectivo(const QSqlDatabase& db, const Periodo& periodo) {
+    Datasets sets;
+    sets << run(u"FDFlujoVentas"_s,
+                enPeriodo(db,
+                          u"SELECT CAST(SUM(Total) AS BIGINT) AS totalventas FROM tblctrl_saldosventas "
+                          u"WHERE Credito = 0 AND Fecha BETWEEN :f1 AND :f2"_s,
+                          periodo),
+                {u"totalventas"_s});
+    sets << run(u"FDFlujoMovimientos"_s,
+                enPeriodo(db,
+                          u"SELECT M.*, C.Categoria AS NomCategoria FROM tbl_app_movimientosfinanzas M "
+                          u"LEFT JOIN tbl_app_categoriasfinanzas C ON C.Id = M.Categoria "
+                          u"WHERE M.Fecha BETWEEN :f1 AND :f2 ORDER BY C.Categoria, M.Fecha, M.Id"_s,
+                          periodo),
+                {u"Cantidad"_s});
+    sets << run(u"FDPagosCredito"_s,
+                enPeriodo(db,
+                          u"SELECT CAST(SUM(Cantidad) AS BIGINT) AS total FROM tblctrl_kardexcredito "
+                          u"WHERE Fecha BETWEEN :f1 AND :f2"_s,
+                          periodo),
+                {u"total"_s});
+    sets << run(u"FDKardexCXP"_s,
+                enPeriodo(db,
+                          u"SELECT CAST(SUM(Cantidad) AS BIGINT) AS total FROM tblCtrl_Kardexcuentasxpagar "
+                          u"WHERE Fecha BETWEEN :f1 AND :f2"_s,
+                          periodo),
+                {u"total"_s});
+    sets << run(
+        u"FDGrafica"_s,
+        enPeriodo(db,
+                  u"SELECT C.Categoria AS Categoria, CAST(SUM(ABS(M.Cantidad)) AS BIGINT) AS total "
+                  u"FROM tbl_app_movimientosfinanzas M LEFT JOIN tbl_app_categoriasfinanzas C "
+                  u"ON C.Id = M.Categoria WHERE M.Fecha BETWEEN :f1 AND :f2 "
+                  u"GROUP BY M.Categoria, C.Categoria ORDER BY SUM(ABS(M.Cantidad)) DESC, C.Categoria"_s,
+                  periodo),
+        {u"total"_s});
+    return sets;
+}
+
+QString fechaFlujo(const QDate& dia) {
+    return dia.toString(u"dd/MM/yyyy"_s);
+}
+
+} // namespace reports
