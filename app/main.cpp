@@ -1,4 +1,15 @@
+#include "core/forms/frm_ayuda.h"
+#include "core/forms/frm_cambia_usuario.h"
+#include "core/forms/frm_main.h"
 #include "core/forms/program.h"
+#include "inventory/forms/commands.h"
+#include "inventory/forms/frm_catalogos.h"
+#include "invoicing/forms/frm_timbrado.h"
+#include "platform/report/report.h"
+#include "platform/report/ui/printing.h"
+#include "purchasing/forms/commands.h"
+#include "purchasing/forms/finanzas_forms.h"
+#include "sales/forms/sales_forms.h"
 
 #include <QApplication>
 
@@ -7,12 +18,34 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Vorlim Tamberio 2"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vorlim Tamberio"));
 
+    vt::report::setPrinters(&vt::report::ui::systemPrinters());
+
     core::forms::Program program;
     if (!program.start())
         return program.exitCode();
 
-    // The dialogs that live for the whole run are made here, in this order, as
-    // their screens land.
+    // The dialogs that live for the whole run, made right after the login dialog
+    // in this order: FrmAbrirCompras, FrmAjustesRapidos, FrmBuscaCliente,
+    // FrmBuscaProductos, FrmCancelacionesCredito, FrmCancelacionesVentas,
+    // FrmCancelaCuentasxpagar, FrmCotizaciones, FrmHistorialPagos, FrmPago,
+    // FrmReimpresionVentas, FrmTipoDeCambio, FrmFotProductos, FrmMasInfo,
+    // FrmDevoluciones, FrmMovPasivos, FrmHistorialOrdenesCompra, FrmCambiaUsuario,
+    // FrmCopiar, FrmAyuda, FrmConfigFactura, FrmAddBancos, FrmMovCheques,
+    // FrmModMovimientos, FrmModActivos, FrmModPasivos, FrmTimbrado, FrmUnidades,
+    // FrmBuscaVendedores, FrmSeleccionClaveSAT, FrmSeleccionUnidad.
+    // Each is added in its place as its screen lands.
+    sales::forms::createFrmBuscaCliente(FrmMain->Cnn, FrmMain);
+    purchasing::forms::crearFrmMovPasivos(purchasing::forms::contextoPrincipal(), FrmMain);
+    FrmCambiaUsuario = new TFrmCambiaUsuario(FrmMain);
+    FrmAyuda = new TFrmAyuda(FrmMain);
+    purchasing::forms::crearDialogosFinanzas(purchasing::forms::contextoPrincipal(), FrmMain);
+    vt::invoicing::forms::createFrmTimbrado();
+    inventory::forms::crearFrmUnidades(inventory::forms::contextoPrincipal(), FrmMain);
+    sales::forms::createFrmBuscaVendedores(FrmMain->Cnn, FrmMain);
+
+    inventory::forms::registerCommands();
+    sales::forms::registerCommands();
+    purchasing::forms::registerCommands();
 
     return program.run();
 }

@@ -1,5 +1,7 @@
 #include "core/forms/program.h"
 
+#include "core/forms/commands.h"
+#include "core/forms/frm_login.h"
 #include "core/forms/frm_main.h"
 #include "core/install_settings.h"
 #include "core/secrets.h"
@@ -7,6 +9,7 @@
 #include "platform/errors.h"
 #include "platform/paths.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/focus_highlight.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,7 +17,15 @@
 
 namespace core::forms {
 
+Program::~Program() {
+    delete FrmLogin;
+    delete m_main;
+}
+
 bool Program::start() {
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        vt::ui::FocusHighlight::install(app);
+    registerCoreCommands();
     QString error;
     if (!vt::paths::ensureLayout(&error)) {
         vt::ui::dialogs().error(nullptr, error);
@@ -30,6 +41,7 @@ bool Program::start() {
         Connections c = openConnections(dir, settings.databasePassword());
         m_main = new TFrmMain(c.cnn, c.cnn2, dir);
         m_main->setAttribute(Qt::WA_DeleteOnClose, false);
+        FrmLogin = new TFrmLogin;
     } catch (const vt::BusinessError& e) {
         vt::ui::dialogs().error(nullptr, e.message());
         m_exitCode = 1;
@@ -43,12 +55,24 @@ bool Program::start() {
 }
 
 int Program::run() {
-    m_main->showMaximized();
-    // For smoke runs without a person at the screen: close as the user would.
-    if (const int ms = qEnvironmentVariableIntValue("VORLIM_QUIT_AFTER_MS"); ms > 0)
-        QTimer::singleShot(ms, m_main, &QWidget::close);
-    const int rc = QApplication::exec();
-    delete m_main;
+    if (!FrmLogin)
+        FrmLogin = new TFrmLogin;
+    int rc = 0;
+    if (FrmLogin->exec() == QDialog::Accepted) {
+        FrmLogin->hide();
+        try {
+            m_main->AplicarPermisos(); // before the user can click anything
+        } catch (const vt::DbError& e) {
+            vt::ui::dialogs().error(nullptr, e.text());
+        }
+        m_main->showMaximized();
+        // For smoke runs without a person at the screen: close as the user would.
+        if (const int ms = qEnvironmentVariableIntValue("VORLIM_QUIT_AFTER_MS"); ms > 0)
+            QTimer::singleShot(ms, m_main, &QWidget::close);
+        rc = QApplication::exec();
+    }
+    delete FrmLogin;
+    delete m_main; // no closing snapshot when leaving from the login
     m_main = nullptr;
     return rc;
 }

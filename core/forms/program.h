@@ -10,10 +10,17 @@ namespace core::forms {
 // window with its configuration), the run, and the end.
 class Program {
 public:
+    Program() = default;
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
     // Prepares the installation folder, opens the databases and makes the main
     // window (hidden). False, after telling the user, when the program must end.
     bool start();
-    // Shows the main window and runs until it closes; the exit code.
+    // Shows the login dialog; on a right user and password shows the main window
+    // maximised with that user's rights and runs until it closes. Leaving from
+    // the login ends the program without showing the main window. The exit code.
     int run();
     int exitCode() const { return m_exitCode; }
     TFrmMain* mainWindow() const { return m_main; }

@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace vt::report {
@@ -158,6 +160,16 @@ void Sources::addDataset(DatasetPtr ds) {
 const Dataset* Sources::dataset(const QString& name) const {
     const auto it = m_datasets.constFind(name.toCaseFolded());
     return it != m_datasets.constEnd() ? it->get() : nullptr;
+}
+
+QList<const Dataset*> Sources::datasets() const {
+    QList<const Dataset*> out;
+    for (const auto& ds : m_datasets)
+        out.append(ds.get());
+    std::sort(out.begin(), out.end(), [](const Dataset* a, const Dataset* b) {
+        return a->name().compare(b->name(), Qt::CaseInsensitive) < 0;
+    });
+    return out;
 }
 
 Expression::Expression(const QString& text, const Sources& sources) {

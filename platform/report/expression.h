@@ -27,6 +27,8 @@ public:
     void addDataset(DatasetPtr ds);
     void clearDatasets() { m_datasets.clear(); }
     const Dataset* dataset(const QString& name) const;
+    // Every dataset, ordered by name.
+    QList<const Dataset*> datasets() const;
 
 private:
     QHash<QString, QVariant> m_variables;

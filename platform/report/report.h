@@ -60,6 +60,8 @@ public:
     // A dataset under its own name; a later one of the same name replaces it.
     void addDataset(DatasetPtr dataset);
     void clearDatasets() { m_sources.clearDatasets(); }
+    // The screen's datasets, ordered by name (what the designer lists).
+    QList<const Dataset*> datasets() const { return m_sources.datasets(); }
 
     // Looks the name up in the printer list: when found it becomes the printer of
     // the next print and true is returned; otherwise the printer in use stays.

@@ -1,20 +1,25 @@
-#include "core/forms/frm_main.h"
-#include "core/forms/program.h"
-#include "core/startup.h"
-#include "platform/db/query.h"
+#include "core/forms/commands.h"
+#include "core/forms/frm_login.h"
+#include "core/login.h"
+#include "platform/ui/ribbon.h"
+#include "started_program.h"
 #include "tests/support/fake_dialogs.h"
-#include "tests/support/test_db.h"
 
 #include <QApplication>
-#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
-#include <QTimer>
+#include <QToolButton>
+
+using vt::test::when;
 
 class TestProgram : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void missingIniEndsWithMessage();
-    void runsAndWritesOneSnapshotOnClose();
+    void logsInThroughTheDialogAndRunsACommand();
+    void leavingFromTheLoginWritesNoSnapshot();
+    void screenshots();
 };
 
 void TestProgram::missingIniEndsWithMessage() {
@@ -27,26 +32,111 @@ void TestProgram::missingIniEndsWithMessage() {
     QVERIFY(!FrmMain);
 }
 
-void TestProgram::runsAndWritesOneSnapshotOnClose() {
-    vt::test::TempInstall inst(QDir(QDir::tempPath()).filePath(QStringLiteral("unused")));
-    inst.writeIni(inst.dir() + QStringLiteral("/Db\r\n"));
+void TestProgram::logsInThroughTheDialogAndRunsACommand() {
+    vt::test::StartedProgram s;
+    QVERIFY(s.started);
     vt::test::FakeDialogs dialogs;
-    core::forms::Program p;
-    QVERIFY(p.start());
-    QVERIFY(FrmMain);
-    QCOMPARE(FrmMain->ConfIva, 16.0);
-    QTimer::singleShot(0, FrmMain, &QWidget::close);
-    QCOMPARE(p.run(), 0);
+    bool ran = false;
+    core::forms::setCommandHandler(QStringLiteral("Clientes"), [&ran] { ran = true; });
+    bool shownBeforeLogin = false;
+    QStringList afterWrongPassword;
+    bool checked = false;
+
+    when([] { return FrmLogin && FrmLogin->isVisible(); },
+         [&] {
+             shownBeforeLogin = FrmMain->isVisible();
+             TFrmLogin* l = FrmLogin;
+             QTest::keyClicks(l->Edit1, QStringLiteral("ADMIN"));
+             QTest::keyClick(l->Edit1, Qt::Key_Return); // on to the password box
+             QTest::keyClicks(l->focusWidget(), QStringLiteral("Admin"));
+             QTest::mouseClick(l->BitBtn1, Qt::LeftButton);
+             afterWrongPassword = dialogs.messages();
+             afterWrongPassword << l->Edit2->selectedText();
+             l->Edit2->clear();
+             QTest::keyClicks(l->Edit2, vt::test::adminPassword());
+             QTest::mouseClick(l->BitBtn1, Qt::LeftButton);
+         });
+    when([] { return FrmMain && FrmMain->isVisible(); },
+         [&] {
+             auto* ribbon = FrmMain->ribbon();
+             QCOMPARE(FrmMain->usuario, 1);
+             QCOMPARE(FrmMain->UsuarioNombre, QStringLiteral("Administrador"));
+             QVERIFY(FrmMain->windowState() & Qt::WindowMaximized);
+             QCOMPARE(ribbon->pageCaption(ribbon->currentPage()), QStringLiteral("Reportes"));
+             ribbon->setCurrentPage(0);
+             QTest::mouseClick(ribbon->buttonOf(ribbon->action(QStringLiteral("AcClientes"))),
+                               Qt::LeftButton);
+             // A command whose screen is not there yet opens nothing and says nothing.
+             QTest::mouseClick(ribbon->buttonOf(ribbon->action(QStringLiteral("AcVentas"))), Qt::LeftButton);
+             checked = true;
+             FrmMain->close();
+         });
+    QCOMPARE(s.program->run(), 0);
+    core::forms::setCommandHandler(QStringLiteral("Clientes"), {});
+    QVERIFY(checked);
+    QVERIFY(!shownBeforeLogin);
+    QCOMPARE(afterWrongPassword,
+             (QStringList{core::login::msgPasswordIncorrecto(), QStringLiteral("Admin")}));
+    QVERIFY(ran);
+    QCOMPARE(dialogs.messages().size(), 1);
+    QCOMPARE(s.count(QStringLiteral("Tbl_Hist_CuentasXPagarXCobrar")), 1);
     QVERIFY(!FrmMain);
-    QSqlDatabase db = vt::db::open(vt::db::localSpec(inst.dir()), QStringLiteral("check"));
-    QCOMPARE(vt::db::Query(db, QStringLiteral("SELECT count(*) FROM Tbl_Hist_CuentasXPagarXCobrar"))
-                 .scalar()
-                 .toInt(),
-             1);
-    db = QSqlDatabase();
-    vt::db::close(QStringLiteral("check"));
-    QVERIFY(dialogs.messages().isEmpty());
 }
 
-QTEST_MAIN(TestProgram)
+void TestProgram::leavingFromTheLoginWritesNoSnapshot() {
+    vt::test::StartedProgram s;
+    QVERIFY(s.started);
+    vt::test::FakeDialogs dialogs;
+    bool mainShown = false;
+    when([] { return FrmLogin && FrmLogin->isVisible(); },
+         [&] {
+             QTest::keyClicks(FrmLogin->Edit1, QStringLiteral("nadie"));
+             QTest::keyClick(FrmLogin->Edit1, Qt::Key_Return);
+             QTest::keyClick(FrmLogin->Edit2, Qt::Key_Return); // "Entrar"
+             mainShown = FrmMain->isVisible();
+             QTest::mouseClick(FrmLogin->BitBtn2, Qt::LeftButton);
+         });
+    QCOMPARE(s.program->run(), 0);
+    QVERIFY(!mainShown);
+    QCOMPARE(dialogs.messages(), QStringList{core::login::msgUsuarioIncorrecto()});
+    QCOMPARE(s.count(QStringLiteral("Tbl_Hist_CuentasXPagarXCobrar")), 0);
+}
+
+// Pictures for the README, taken by hand under a real display:
+// VORLIM_SCREENSHOT_DIR=docs xvfb-run -a -s '-screen 0 1600x900x24' env QT_QPA_PLATFORM=xcb
+//     build/tests/core/core_tst_program screenshots
+void TestProgram::screenshots() {
+    const QString dir = qEnvironmentVariable("VORLIM_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        QSKIP("VORLIM_SCREENSHOT_DIR is not set");
+    struct Shot {
+        QString login, password, file;
+    };
+    const QList<Shot> shots = {
+        {QStringLiteral("admin"), vt::test::adminPassword(), QStringLiteral("ribbon-admin.png")},
+        {QStringLiteral("cajero"), QStringLiteral("c1"), QStringLiteral("ribbon-two-modules.png")}};
+    for (const Shot& shot : shots) {
+        vt::test::StartedProgram s;
+        QVERIFY(s.started);
+        s.addUser(QStringLiteral("Cajero Uno"), QStringLiteral("cajero"), QStringLiteral("c1"), {2, 32});
+        when([] { return FrmLogin && FrmLogin->isVisible(); },
+             [&] {
+                 QTest::keyClicks(FrmLogin->Edit1, shot.login);
+                 QTest::keyClicks(FrmLogin->Edit2, shot.password);
+                 QTest::qWait(300);
+                 FrmLogin->grab().save(dir + QStringLiteral("/login.png"));
+                 QTest::mouseClick(FrmLogin->BitBtn1, Qt::LeftButton);
+             });
+        when([] { return FrmMain && FrmMain->isVisible(); },
+             [&] {
+                 FrmMain->ribbon()->setCurrentPage(0);
+                 QTest::qWait(800);
+                 FrmMain->grab().save(dir + u'/' + shot.file);
+                 FrmMain->close();
+             });
+        QCOMPARE(s.program->run(), 0);
+    }
+}
+
+VT_DB_TEST_MAIN_WIDGETS(TestProgram)
 #include "tst_program.moc"

@@ -1,0 +1,115 @@
+#include "core/forms/frm_cambia_usuario.h"
+
+#include "core/forms/commands.h"
+#include "core/forms/frm_fantasma.h"
+#include "core/forms/frm_main.h"
+#include "core/login.h"
+#include "platform/errors.h"
+#include "platform/ui/dialogs.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+QPointer<TFrmCambiaUsuario> FrmCambiaUsuario;
+
+TFrmCambiaUsuario::TFrmCambiaUsuario(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setObjectName(QStringLiteral("FrmCambiaUsuario"));
+    setWindowTitle(QStringLiteral("Cambiar Usuario"));
+    LstUsuario = new QComboBox(this);
+    LstUsuario->setObjectName(QStringLiteral("LstUsuario"));
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setEchoMode(QLineEdit::Password);
+    Edit1->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // '*'
+    BitBtn1 = new QPushButton(QStringLiteral("Cambiar Usuario"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn2 = new QPushButton(QStringLiteral("Cancelar"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn2->hide();
+    for (QPushButton* b : {BitBtn1, BitBtn2}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+
+    auto* form = new QFormLayout(this);
+    form->addRow(QStringLiteral("Usuario:"), LstUsuario);
+    form->addRow(QStringLiteral("Password:"), Edit1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    form->addRow(buttons);
+    form->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(LstUsuario, &QComboBox::activated, Edit1, [this] { Edit1->setFocus(); });
+    connect(Edit1, &QLineEdit::returnPressed, this, &TFrmCambiaUsuario::BitBtn1Click);
+    connect(BitBtn1, &QPushButton::clicked, this, &TFrmCambiaUsuario::BitBtn1Click);
+}
+
+void TFrmCambiaUsuario::llenarUsuarios() {
+    LstUsuario->clear();
+    if (!FrmMain)
+        return;
+    try {
+        for (const core::UsuarioSesion& u : core::login::usuarios(FrmMain->Cnn))
+            LstUsuario->addItem(u.usuario, u.id);
+    } catch (const vt::DbError& e) {
+        vt::ui::dialogs().error(this, e.text());
+    }
+}
+
+void TFrmCambiaUsuario::showEvent(QShowEvent* event) {
+    LogCor = false;
+    llenarUsuarios();
+    Edit1->clear();
+    if (parentWidget())
+        move(parentWidget()->frameGeometry().center() - rect().center());
+    QDialog::showEvent(event);
+    LstUsuario->setFocus();
+    QTimer::singleShot(0, LstUsuario, [list = LstUsuario] {
+        if (list->isVisible())
+            list->showPopup();
+    });
+}
+
+void TFrmCambiaUsuario::BitBtn1Click() {
+    if (!FrmMain)
+        return;
+    try {
+        const core::UsuarioSesion u =
+            core::login::cambiarUsuario(FrmMain->Cnn, LstUsuario->currentData().toLongLong(), Edit1->text());
+        LogCor = true;
+        FrmMain->usuario = int(u.id);
+        FrmMain->UsuarioNombre = u.nombre;
+        FrmMain->AplicarPermisos();
+        auto* fantasma = new TFrmFantasma;
+        FrmFantasma = fantasma;
+        core::forms::showChild(fantasma);
+        fantasma->close();
+        accept();
+    } catch (const vt::BusinessError& e) {
+        vt::ui::dialogs().warning(this, e.message());
+        if (e.message() == core::login::msgPasswordIncorrectoCambio())
+            Edit1->setFocus();
+    } catch (const vt::DbError& e) {
+        vt::ui::dialogs().error(this, e.text());
+    }
+}
+
+void TFrmCambiaUsuario::reject() {
+    if (LogCor)
+        QDialog::reject();
+}
+
+void TFrmCambiaUsuario::closeEvent(QCloseEvent* event) {
+    if (LogCor)
+        QDialog::closeEvent(event);
+    else
+        event->ignore();
+}

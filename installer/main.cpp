@@ -1,0 +1,14 @@
+// Setup: installs the store program on this workstation from the installation
+// package in the working folder, and removes it again.
+#include "installer/forms/frm_instalacion.h"
+#include "installer/paths.h"
+
+#include <QApplication>
+#include <QDir>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    TFrminstalacion w({QDir::currentPath(), installer::installDir(), installer::desktopDir()});
+    w.show();
+    return app.exec();
+}

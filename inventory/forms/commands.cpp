@@ -1,0 +1,26 @@
+#include "inventory/forms/commands.h"
+
+#include "core/forms/commands.h"
+#include "inventory/forms/frm_catalogos.h"
+#include "inventory/forms/frm_productos.h"
+#include "inventory/forms/frm_proveedores.h"
+
+using namespace Qt::StringLiterals;
+
+namespace inventory::forms {
+
+void registerCommands() {
+    using core::forms::setCommandHandler;
+    using core::forms::showChild;
+    setCommandHandler(u"Productos"_s, [] { showChild(new TFrmProductos(contextoPrincipal())); });
+    setCommandHandler(u"Familias"_s, [] { showChild(new TFrmFamilias(contextoPrincipal())); });
+    setCommandHandler(u"Marcas y Modelos"_s, [] { showChild(new TFrmMarcas(contextoPrincipal())); });
+    setCommandHandler(u"Proveedores"_s, [] { showChild(new TFrmProveedores(contextoPrincipal())); });
+    setCommandHandler(u"Marcas Productos"_s, [] { showChild(new TFrmMarcasProductos(contextoPrincipal())); });
+    setCommandHandler(u"Unidades de Medida"_s, [] {
+        if (FrmUnidades)
+            FrmUnidades->exec();
+    });
+}
+
+} // namespace inventory::forms

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace inventory::forms {
+
+// Gives the ribbon commands of the catalogue screens their handlers: "Productos",
+// "Familias", "Marcas y Modelos", "Proveedores", "Marcas Productos" open a new
+// child window each; "Unidades de Medida" shows the start-up units dialog.
+void registerCommands();
+
+} // namespace inventory::forms

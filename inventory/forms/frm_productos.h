@@ -1,0 +1,93 @@
+#pragma once
+
+#include "inventory/forms/contexto.h"
+#include "inventory/productos.h"
+
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+namespace vt::ui {
+class RecordBinder;
+}
+
+// The product catalogue, one product at a time: browsing, and capture after
+// "Agregar" or "Modificar" until "Aceptar" saves or "Cancelar" drops it.
+class TFrmProductos : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFrmProductos(inventory::forms::Contexto contexto, QWidget* parent = nullptr);
+
+    // Opens a new catalogue window as a child of the main window and starts a new
+    // product in it as "Agregar" does, with `codigo` in "Código Parte/Proveedor".
+    // `alGuardar` receives the new product's key once it is stored.
+    static TFrmProductos*
+    registrarCodigo(const QString& codigo, std::function<void(const QString& id)> alGuardar,
+                    inventory::forms::Contexto contexto = inventory::forms::contextoPrincipal());
+
+    // What the buttons served by other screens do (the product search, the copy,
+    // further applications, stock adjustments, the SAT pickers), by the button's
+    // object name; a button without one does nothing.
+    static void setAccion(const QString& boton, std::function<void(TFrmProductos&)> accion);
+
+    // Makes the product with this key (any case) the current one, when it is in
+    // this window's copy of the catalogue and no capture is under way.
+    bool locate(const QString& id);
+
+    // Called with the key of each new product this window stores.
+    std::function<void(const QString& id)> alGuardarNuevo;
+
+    vt::ui::RecordBinder* qproductos;
+    bool Nuevo = false;
+    int Envia = 0;
+    double CostoActual = 0;
+
+    QLineEdit *TxtId, *TxtParte, *TxtAno, *TxtCodigoBarras, *TxtCodigoParte, *TxtCodigoOriginal, *TxtMedidas,
+        *TxtEquivalencia;
+    QLineEdit *TxtBodega, *TxtPasillo, *TxtNivel, *TxtExistencia, *TxtMinimo, *TxtMaximo;
+    QLineEdit *txtcosto, *txtprecio, *txtprecio2, *txtprecio3, *txtprecio4, *txtprecio5;
+    QLineEdit *TxtPrecio1P, *TxtPrecio2P, *TxtPrecio3P, *TxtPrecio4P, *TxtPrecio5P;
+    QLineEdit *TxtClaveSAT, *LblClaveUnidad;
+    QLabel *LblClaveSAT, *LblNombreUnidad;
+    QComboBox *CmbFamilia, *CmbMarca, *CmbModelo, *CmbMotor, *CmbProveedor, *CmbMarcaProducto, *CmbColor;
+    QRadioButton *RbPesos, *RbDolares;
+    QCheckBox* ChkIva;
+    QPushButton *BtnAdd, *BitBtn1, *BitBtn2, *BitBtn3, *BitBtn4, *BitBtn5, *BtnCopiar;
+    QPushButton *BitBtn6, *BitBtn7, *BitBtn8, *BitBtn9, *BitBtn11, *BitBtn12;
+    QPushButton *BtnAddSemejante, *BtnDeleteSemejante, *BtnBuscarClaveSAT, *BtnBuscarUnidad;
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void construir();
+    void agregar();
+    void modificar();
+    void aceptar();
+    void cancelar();
+    void borrar();
+    void mostrar();
+    void estadoCaptura(bool capturando);
+    void llenarFamilias();
+    void llenarModelos();
+    void llenarMotores();
+    void llenarProveedores();
+    void copiarPorcentajesFamilia();
+    inventory::ProductoCaptura captura() const;
+
+    inventory::forms::Contexto m_ctx;
+    inventory::CatalogoProductos m_reglas;
+    std::array<QLineEdit*, 5> m_precios{};
+    std::array<QLineEdit*, 5> m_porcentajes{};
+    QString m_anoAnterior;
+    QString m_idNuevo; // the key drawn for the product being added
+};

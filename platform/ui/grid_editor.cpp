@@ -1,0 +1,291 @@
+#include "platform/ui/grid_editor.h"
+
+#include "platform/db/query.h"
+#include "platform/errors.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSqlRecord>
+#include <QStandardItemModel>
+
+using namespace Qt::StringLiterals;
+
+namespace vt::ui {
+namespace {
+
+constexpr int KeyRole = Qt::UserRole + 1;
+
+const QString& identifier(const QString& name) {
+    static const QRegularExpression ident(u"^[A-Za-z_][A-Za-z0-9_]*$"_s);
+    if (!ident.match(name).hasMatch())
+        throw DbError(u"invalid identifier: %1"_s.arg(name));
+    return name;
+}
+
+QString shown(const QVariant& stored, GridEditor::Kind kind) {
+    if (stored.isNull())
+        return {};
+    if (kind == GridEditor::Kind::Real)
+        return QString::number(stored.toDouble(), 'g', QLocale::FloatingPointShortest);
+    return stored.toString();
+}
+
+// A cell's text in the column's stored form; throws BusinessError for a number
+// that is not one.
+QVariant stored(const QString& text, GridEditor::Kind kind) {
+    const QString t = text.trimmed();
+    if (kind == GridEditor::Kind::Text)
+        return text;
+    if (t.isEmpty())
+        return QVariant(QMetaType::fromType<QString>());
+    bool ok = false;
+    if (kind == GridEditor::Kind::Integer) {
+        const qint64 n = t.toLongLong(&ok);
+        if (ok)
+            return n;
+    } else {
+        double d = QLocale().toDouble(t, &ok);
+        if (!ok)
+            d = QLocale::c().toDouble(t, &ok);
+        if (ok)
+            return d;
+    }
+    throw BusinessError(u"\"%1\" no es un número"_s.arg(t));
+}
+
+} // namespace
+
+GridEditor::GridEditor(const QSqlDatabase& db, const QString& table, QWidget* parent)
+    : QTableView(parent)
+    , m_db(db)
+    , m_table(identifier(table))
+    , m_model(new QStandardItemModel(this)) {
+    m_select = u"SELECT * FROM %1 ORDER BY Id"_s.arg(m_table);
+    setModel(m_model);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed);
+    horizontalHeader()->setStretchLastSection(true);
+    verticalHeader()->hide();
+    connect(m_model, &QStandardItemModel::itemChanged, this, [this](QStandardItem* item) {
+        if (!m_loading)
+            markPending(item->row());
+    });
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current, const QModelIndex& previous) {
+                if (m_loading)
+                    return;
+                if (previous.isValid() && previous.row() != current.row())
+                    rowLeft(previous.row());
+                Q_EMIT currentKeyChanged(currentKey());
+            });
+}
+
+void GridEditor::setColumns(const QList<Column>& columns) {
+    m_columns = columns;
+    QStringList titles;
+    for (const Column& c : columns) {
+        identifier(c.name);
+        titles << c.title;
+    }
+    m_model->setColumnCount(int(columns.size()));
+    m_model->setHorizontalHeaderLabels(titles);
+}
+
+void GridEditor::setSelect(const QString& sql) {
+    m_select = sql;
+}
+
+void GridEditor::setParam(const QString& name, const QVariant& value) {
+    m_params.insert(name, value);
+}
+
+void GridEditor::reload(const QVariant& key) {
+    const QVariant keep = key.isValid() ? key : currentKey();
+    db::Query q(m_db, m_select);
+    for (auto it = m_params.cbegin(); it != m_params.cend(); ++it)
+        q.bind(it.key(), it.value());
+    q.exec();
+    m_loading = true;
+    m_pending.clear();
+    m_model->setRowCount(0);
+    int keepRow = -1;
+    while (q.next()) {
+        const QSqlRecord r = q.raw().record();
+        QList<QStandardItem*> items;
+        for (const Column& c : m_columns) {
+            int i = -1;
+            for (int f = 0; f < r.count(); ++f)
+                if (r.fieldName(f).compare(c.name, Qt::CaseInsensitive) == 0)
+                    i = f;
+            items << new QStandardItem(i < 0 ? QString() : shown(r.value(i), c.kind));
+        }
+        const QVariant id = q.value(u"Id"_s);
+        items.first()->setData(id, KeyRole);
+        if (keep.isValid() && id.toString() == keep.toString())
+            keepRow = m_model->rowCount();
+        m_model->appendRow(items);
+    }
+    if (keepRow < 0 && m_model->rowCount() > 0)
+        keepRow = 0;
+    if (keepRow >= 0)
+        setCurrentIndex(m_model->index(keepRow, 0));
+    m_loading = false;
+    Q_EMIT currentKeyChanged(currentKey());
+}
+
+void GridEditor::addRow() {
+    QList<QStandardItem*> items;
+    for (int i = 0; i < m_columns.size(); ++i)
+        items << new QStandardItem();
+    m_loading = true;
+    m_model->appendRow(items);
+    m_loading = false;
+    const int row = m_model->rowCount() - 1;
+    markPending(row);
+    setFocus();
+    setCurrentIndex(m_model->index(row, 0));
+    edit(m_model->index(row, 0));
+}
+
+void GridEditor::markPending(int row) {
+    const QPersistentModelIndex idx(m_model->index(row, 0));
+    if (!m_pending.contains(idx))
+        m_pending << idx;
+}
+
+void GridEditor::rowLeft(int row) {
+    for (const QPersistentModelIndex& p : std::as_const(m_pending))
+        if (p.isValid() && p.row() == row) {
+            postPending();
+            return;
+        }
+}
+
+bool GridEditor::postPending() {
+    while (!m_pending.isEmpty()) {
+        const QPersistentModelIndex idx = m_pending.first();
+        if (!idx.isValid()) {
+            m_pending.removeFirst();
+            continue;
+        }
+        try {
+            postRow(idx.row());
+        } catch (const BusinessError& e) {
+            Q_EMIT postFailed(e.message());
+            return false;
+        } catch (const DbError& e) {
+            Q_EMIT postFailed(e.text());
+            return false;
+        }
+        m_pending.removeFirst();
+    }
+    return true;
+}
+
+void GridEditor::postRow(int row) {
+    QVariantMap values;
+    for (int c = 0; c < m_columns.size(); ++c)
+        values.insert(m_columns[c].name, stored(m_model->item(row, c)->text(), m_columns[c].kind));
+    QStandardItem* first = m_model->item(row, 0);
+    const QVariant key = first->data(KeyRole);
+    const bool inserting = !key.isValid();
+    if (beforePost)
+        beforePost(values, inserting);
+    QStringList cols, params, sets;
+    int i = 0;
+    for (auto it = values.cbegin(); it != values.cend(); ++it, ++i) {
+        cols << identifier(it.key());
+        params << u":v%1"_s.arg(i);
+        sets << u"%1 = :v%2"_s.arg(it.key()).arg(i);
+    }
+    const QString sql = inserting ? u"INSERT INTO %1 (%2) VALUES (%3) RETURNING Id"_s.arg(
+                                        m_table, cols.join(u", "_s), params.join(u", "_s))
+                                  : u"UPDATE %1 SET %2 WHERE Id = :key"_s.arg(m_table, sets.join(u", "_s));
+    db::Query q(m_db, sql);
+    i = 0;
+    for (auto it = values.cbegin(); it != values.cend(); ++it, ++i) {
+        if (it.value().isNull())
+            q.bindNull(u"v%1"_s.arg(i));
+        else
+            q.bind(u"v%1"_s.arg(i), it.value());
+    }
+    QVariant newKey = key;
+    if (inserting) {
+        newKey = q.insertReturningId();
+        m_loading = true;
+        first->setData(newKey, KeyRole);
+        m_loading = false;
+    } else {
+        q.bind(u"key"_s, key).exec();
+    }
+    Q_EMIT posted(newKey);
+}
+
+int GridEditor::rows() const {
+    return m_model->rowCount();
+}
+
+QVariant GridEditor::currentKey() const {
+    const QModelIndex idx = currentIndex();
+    return idx.isValid() ? m_model->item(idx.row(), 0)->data(KeyRole) : QVariant();
+}
+
+QVariant GridEditor::currentValue(const QString& column) const {
+    const QModelIndex idx = currentIndex();
+    if (!idx.isValid())
+        return {};
+    for (int c = 0; c < m_columns.size(); ++c)
+        if (m_columns[c].name.compare(column, Qt::CaseInsensitive) == 0)
+            return m_model->item(idx.row(), c)->text();
+    return {};
+}
+
+bool GridEditor::seek(const QVariant& key) {
+    for (int r = 0; r < m_model->rowCount(); ++r)
+        if (m_model->item(r, 0)->data(KeyRole).toString() == key.toString()) {
+            setCurrentIndex(m_model->index(r, 0));
+            return true;
+        }
+    return false;
+}
+
+void GridEditor::deleteCurrent() {
+    const QModelIndex idx = currentIndex();
+    if (!idx.isValid())
+        return;
+    const QVariant key = currentKey();
+    if (key.isValid())
+        db::Query(m_db, u"DELETE FROM %1 WHERE Id = :key"_s.arg(m_table)).bind(u"key"_s, key).exec();
+    m_model->removeRow(idx.row());
+    Q_EMIT currentKeyChanged(currentKey());
+}
+
+void GridEditor::keyPressEvent(QKeyEvent* event) {
+    if (state() != QAbstractItemView::EditingState) {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            postPending();
+            Q_EMIT enterPressed();
+            return;
+        }
+        if (event->key() == Qt::Key_Delete) {
+            Q_EMIT deleteRequested();
+            return;
+        }
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void GridEditor::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    QTableView::closeEditor(editor, hint);
+    // Enter in a cell being edited ends the edit with SubmitModelCache.
+    if (hint == QAbstractItemDelegate::SubmitModelCache) {
+        postPending();
+        Q_EMIT enterPressed();
+    }
+}
+
+} // namespace vt::ui

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QList>
+#include <QPersistentModelIndex>
+#include <QSqlDatabase>
+#include <QString>
+#include <QTableView>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <functional>
+
+class QStandardItemModel;
+
+namespace vt::ui {
+
+// An editable grid over the rows of one table, as the store's small catalogues
+// use it: a row is stored when the user presses Enter or leaves it, through bound
+// parameters (INSERT … RETURNING Id for a new row, UPDATE by Id otherwise). A row
+// that fails to store stays pending with what was typed, and postFailed() tells
+// the screen, which shows the message. The Delete key asks the screen to delete
+// (deleteRequested()) instead of deleting a row itself.
+class GridEditor : public QTableView {
+    Q_OBJECT
+public:
+    enum class Kind { Text, Integer, Real };
+    struct Column {
+        QString name;  // the table's column
+        QString title; // the grid's caption
+        Kind kind = Kind::Text;
+    };
+
+    GridEditor(const QSqlDatabase& db, const QString& table, QWidget* parent = nullptr);
+
+    void setColumns(const QList<Column>& columns);
+    // The rows shown: by default "SELECT * FROM <table> ORDER BY Id". It must
+    // return Id and the grid's columns; its parameters come from setParam().
+    void setSelect(const QString& sql);
+    void setParam(const QString& name, const QVariant& value);
+
+    // Rereads the rows (pending edits are dropped), staying on `key` when given.
+    void reload(const QVariant& key = {});
+    // Appends an empty row, makes it current and opens its first cell.
+    void addRow();
+    // Stores every pending row; false (after postFailed) when one failed.
+    bool postPending();
+    bool hasPending() const { return !m_pending.isEmpty(); }
+
+    int rows() const;
+    // The current row's Id (invalid for a row not stored yet) and a column's value.
+    QVariant currentKey() const;
+    QVariant currentValue(const QString& column) const;
+    // Makes the row with this Id current.
+    bool seek(const QVariant& key);
+    // Deletes the current row (the caller asks first); a row never stored is just dropped.
+    void deleteCurrent();
+
+    // Columns to add to a row before it is stored (a model's make, say).
+    std::function<void(QVariantMap& values, bool inserting)> beforePost;
+
+Q_SIGNALS:
+    void postFailed(const QString& detail);
+    void posted(const QVariant& key);
+    // Enter was pressed in the grid (after the pending rows were posted).
+    void enterPressed();
+    void deleteRequested();
+    // The current row moved (to the row with this Id; invalid for a new row).
+    void currentKeyChanged(const QVariant& key);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+
+private:
+    void rowLeft(int row);
+    void postRow(int row);
+    void markPending(int row);
+
+    QSqlDatabase m_db;
+    QString m_table;
+    QString m_select;
+    QVariantMap m_params;
+    QList<Column> m_columns;
+    QStandardItemModel* m_model;
+    QList<QPersistentModelIndex> m_pending;
+    bool m_loading = false;
+};
+
+} // namespace vt::ui

@@ -1,0 +1,64 @@
+#include "purchasing/forms/commands.h"
+
+#include "core/forms/commands.h"
+#include "core/forms/frm_main.h"
+#include "core/permissions.h"
+#include "platform/logging.h"
+#include "purchasing/forms/frm_activos.h"
+#include "purchasing/forms/frm_bancos.h"
+#include "purchasing/forms/frm_cheques.h"
+#include "purchasing/forms/frm_egresos.h"
+#include "purchasing/forms/frm_finanzas.h"
+
+using namespace Qt::StringLiterals;
+
+namespace purchasing::forms {
+
+namespace {
+// Opens a screen under its module id; a failure while opening is shown, not lost.
+template <typename Screen> void abrir(int modulo) {
+    if (!FrmMain)
+        return;
+    try {
+        const Contexto ctx = contextoPrincipal();
+        if (!ctx.activado(modulo))
+            return;
+        core::forms::showChild(new Screen(ctx));
+    } catch (const vt::DbError& e) {
+        qCWarning(lcPurchasing) << "opening a screen:" << e.text();
+        vt::ui::dialogs().error(FrmMain, e.text());
+    }
+}
+} // namespace
+
+void registerCommands() {
+    using core::forms::setCommandHandler;
+    namespace m = core::modulo;
+    setCommandHandler(u"Egresos y Otros Ingresos"_s, [] { abrir<TFrmEgresos>(m::EgresosIngresos); });
+    setCommandHandler(u"Categorías"_s, [] { abrir<TFrmCategoriasFinanzas>(m::CategoriasFinanzas); });
+    setCommandHandler(u"Movimientos Cuentas"_s, [] { abrir<TFrmMovCuentas>(m::MovCuentas); });
+    setCommandHandler(u"Cheques Prefechados"_s, [] { abrir<TFrmChequesPre>(m::ChequesPre); });
+    setCommandHandler(u"Cuentas"_s, [] { abrir<TFrmCuentasBancos>(m::Cuentas); });
+    setCommandHandler(u"Activos"_s, [] { abrir<TFrmActivos>(m::Activos); });
+    setCommandHandler(u"Pasivos"_s, [] { abrir<TFrmFinanzas>(m::Pasivos); });
+}
+
+void crearFrmMovPasivos(const Contexto& contexto, QWidget* parent) {
+    if (!FrmMovPasivos)
+        FrmMovPasivos = new TFrmMovPasivos(contexto, parent);
+}
+
+void crearDialogosFinanzas(const Contexto& contexto, QWidget* parent) {
+    if (!FrmAddBancos)
+        FrmAddBancos = new TFrmAddBancos(contexto, parent);
+    if (!FrmMovCheques)
+        FrmMovCheques = new TFrmMovCheques(contexto, parent);
+    if (!FrmModMovimientos)
+        FrmModMovimientos = new TFrmModMovimientos(contexto, parent);
+    if (!FrmModActivos)
+        FrmModActivos = new TFrmModActivos(contexto, parent);
+    if (!FrmModPasivos)
+        FrmModPasivos = new TFrmModPasivos(contexto, parent);
+}
+
+} // namespace purchasing::forms

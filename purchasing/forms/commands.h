@@ -1,0 +1,21 @@
+#pragma once
+
+class QWidget;
+
+namespace purchasing::forms {
+
+struct Contexto;
+
+// The ribbon commands of the finance screens: "Egresos y Otros Ingresos",
+// "Categorías", "Movimientos Cuentas", "Cheques Prefechados", "Cuentas",
+// "Activos" and "Pasivos" each open a new child window under their module id.
+void registerCommands();
+
+// The start-up dialogs, each into its global instance, made once. In the
+// start-up order: crearFrmMovPasivos() right after FrmDevoluciones; then, after
+// FrmConfigFactura, crearDialogosFinanzas() (FrmAddBancos, FrmMovCheques,
+// FrmModMovimientos, FrmModActivos, FrmModPasivos in that order).
+void crearFrmMovPasivos(const Contexto& contexto, QWidget* parent = nullptr);
+void crearDialogosFinanzas(const Contexto& contexto, QWidget* parent = nullptr);
+
+} // namespace purchasing::forms

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "purchasing/forms/finanzas_forms.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QWidget>
+
+class QComboBox;
+class QDateTimeEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTableView;
+namespace vt::ui {
+class GridEditor;
+}
+
+// The bank accounts with their balances (changed only by movements).
+class TFrmCuentasBancos : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFrmCuentasBancos(purchasing::forms::Contexto contexto, QWidget* parent = nullptr);
+
+    void leerCuentas();
+    void BtnAnadirClick();
+    void BtnBorrarClick();
+
+    vt::ui::GridEditor* DBGrid1;
+    QLabel* LblTotal;
+    QPushButton* BtnAnadir;
+    QPushButton* BtnBorrar;
+    QPushButton* BtnActualizar;
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    void mostrarTotal();
+    purchasing::forms::Contexto m_ctx;
+};
+
+// The movements of the bank accounts: filter, print, add, modify, delete.
+class TFrmMovCuentas : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFrmMovCuentas(purchasing::forms::Contexto contexto, QWidget* parent = nullptr);
+
+    // Rebuilds the list from the filter panel (ordered newest first).
+    void filtrar();
+    // Rereads the list with the remembered filter and order.
+    void leerLista();
+
+    void BtnAnadirClick();
+    void BtnModificarClick();
+    void BtnBorrarClick();
+    void BtnImprimirClick();
+
+    purchasing::forms::PanelFiltro* Filtro;
+    purchasing::forms::ModeloLista* QMovimientos;
+    QTableView* DBGrid1;
+    QPushButton* BtnAnadir;
+    QPushButton* BtnModificar;
+    QPushButton* BtnBorrar;
+    QPushButton* BtnImprimir;
+
+private:
+    void ordenar(int columna);
+    purchasing::forms::Contexto m_ctx;
+    purchasing::Consulta m_consulta;
+    QString m_orden;
+    bool m_descendente = true;
+};
+
+// Adds or modifies one bank movement for the movements window that opened it.
+class TFrmAddBancos : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFrmAddBancos(purchasing::forms::Contexto contexto, QWidget* parent = nullptr);
+
+    // "Nuevo" or "Modificar".
+    QString Tipo;
+    QPointer<TFrmMovCuentas> padre;
+    qint64 IdMovimiento = 0;
+    QList<qint64> IndiceCuentas;
+
+    // Rereads the accounts ("banco - cuenta" by bank), none chosen.
+    void cargarCuentas();
+    void BtnAceptarClick();
+
+    QComboBox* CmbCuenta;
+    QRadioButton* RbRetiro;
+    QRadioButton* RbDeposito;
+    QDateTimeEdit* DtpFecha;
+    QLineEdit* TxtCantidad;
+    QLineEdit* TxtConcepto;
+    QPushButton* BtnAceptar;
+    QPushButton* BtnCancelar;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    purchasing::forms::Contexto m_ctx;
+};
+
+extern QPointer<TFrmAddBancos> FrmAddBancos;

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "purchasing/forms/finanzas_forms.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QWidget>
+
+class QComboBox;
+class QDateTimeEdit;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+// The post-dated cheques, coloured by whether their account covers them.
+class TFrmChequesPre : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFrmChequesPre(purchasing::forms::Contexto contexto, QWidget* parent = nullptr);
+
+    // Rereads the list (with each account's balance as it is now).
+    void leerLista(qint64 ir = 0);
+    qint64 chequeActual() const;
+
+    void BtnAnadirClick();
+    void BtnModificarClick();
+    void BtnBorrarClick();
+
+    purchasing::forms::ModeloLista* QCheques;
+    QTableView* DBGrid1;
+    QPushButton* BtnAnadir;
+    QPushButton* BtnModificar;
+    QPushButton* BtnBorrar;
+
+private:
+    purchasing::forms::Contexto m_ctx;
+};
+
+// Adds or modifies a cheque of the list that opened it; keeps the values of its last use.
+class TFrmMovCheques : public QDialog {
+    Q_OBJECT
+public:
+    // Reads the accounts once.
+    explicit TFrmMovCheques(purchasing::forms::Contexto contexto, QWidget* parent = nullptr);
+
+    QPointer<TFrmChequesPre> Padre;
+    // "Nuevo" or "Modificar".
+    QString Movimiento;
+    qint64 IdCheque = 0;
+    QList<qint64> IndiceCuentas;
+
+    void BtnAceptarClick();
+
+    QLineEdit* TxtNoCheque;
+    QComboBox* CmbCuenta;
+    QLineEdit* TxtCantidad;
+    QLineEdit* TxtProveedor;
+    QDateTimeEdit* DtpEmision;
+    QDateTimeEdit* DtpVencimiento;
+    QPushButton* BtnAceptar;
+    QPushButton* BtnCancelar;
+
+private:
+    purchasing::forms::Contexto m_ctx;
+};
+
+extern QPointer<TFrmMovCheques> FrmMovCheques;

@@ -1,0 +1,53 @@
+#include "sales/forms/sales_forms.h"
+
+#include "core/forms/commands.h"
+#include "core/forms/frm_main.h"
+#include "core/permissions.h"
+#include "platform/errors.h"
+#include "platform/logging.h"
+#include "platform/ui/dialogs.h"
+#include "sales/forms/frm_busca_cliente.h"
+#include "sales/forms/frm_busca_vendedores.h"
+#include "sales/forms/frm_cat_vendedores.h"
+#include "sales/forms/frm_clientes.h"
+
+namespace sales::forms {
+
+bool activado(int modulo) {
+    return FrmMain && FrmMain->Activado(modulo);
+}
+
+namespace {
+// Opens a screen under its module id; a failure while opening is shown, not lost.
+template <typename Screen> void open(int modulo) {
+    if (!FrmMain)
+        return;
+    try {
+        if (!activado(modulo))
+            return;
+        core::forms::showChild(new Screen(FrmMain->Cnn, &activado));
+    } catch (const vt::DbError& e) {
+        qCWarning(lcSales) << "opening a screen:" << e.text();
+        vt::ui::dialogs().error(FrmMain, e.text());
+    }
+}
+} // namespace
+
+void registerCommands() {
+    core::forms::setCommandHandler(QStringLiteral("Clientes"),
+                                   [] { open<TFrmClientes>(core::modulo::Clientes); });
+    core::forms::setCommandHandler(QStringLiteral("Vendedores"),
+                                   [] { open<TFrmCatVendedores>(core::modulo::Vendedores); });
+}
+
+void createFrmBuscaCliente(const QSqlDatabase& db, QWidget* parent) {
+    if (!FrmBuscaCliente)
+        FrmBuscaCliente = new TFrmBuscaCliente(db, parent);
+}
+
+void createFrmBuscaVendedores(const QSqlDatabase& db, QWidget* parent) {
+    if (!FrmBuscaVendedores)
+        FrmBuscaVendedores = new TFrmBuscaVendedores(db, parent);
+}
+
+} // namespace sales::forms

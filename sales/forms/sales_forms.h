@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QSqlDatabase>
+
+class QWidget;
+
+namespace sales::forms {
+
+// The ribbon commands of the sales screens ("Clientes", "Vendedores").
+void registerCommands();
+
+// The start-up dialogs, each into its global instance (FrmBuscaCliente,
+// FrmBuscaVendedores); made once, after the main window.
+void createFrmBuscaCliente(const QSqlDatabase& db, QWidget* parent = nullptr);
+void createFrmBuscaVendedores(const QSqlDatabase& db, QWidget* parent = nullptr);
+
+// The current user's permission test for the sales screens.
+bool activado(int modulo);
+
+} // namespace sales::forms

@@ -1,0 +1,326 @@
+#include "core/forms/commands.h"
+#include "core/forms/frm_ayuda.h"
+#include "core/forms/frm_cambia_usuario.h"
+#include "core/forms/frm_fantasma.h"
+#include "core/login.h"
+#include "platform/ui/focus_highlight.h"
+#include "platform/ui/ribbon.h"
+#include "started_program.h"
+#include "tests/support/fake_dialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+QStringList reachable(const vt::ui::Ribbon* ribbon) {
+    QStringList names;
+    for (const QAction* a : ribbon->commandActions())
+        if (ribbon->isReachable(a))
+            names << a->objectName();
+    names.sort();
+    return names;
+}
+
+// A screen that refuses to close while it holds something (a sale with lines).
+class Refusing : public QWidget {
+public:
+    bool refuse = true;
+
+protected:
+    void closeEvent(QCloseEvent* e) override { refuse ? e->ignore() : e->accept(); }
+};
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void ribbonRights_data();
+    void ribbonRights();
+    void administratorReachesEveryCommand();
+    void rightsFollowEachActivation();
+    void closingAsksEveryChildFirst();
+    void changeOfUser();
+    void f12OpensTheChangeOfUser();
+    void helpPanel();
+    void focusHighlight();
+};
+
+void TestMainWindow::ribbonRights_data() {
+    QTest::addColumn<QList<int>>("grants");
+    QTest::addColumn<QStringList>("expected");
+    const QString cambiar = QStringLiteral("Action4");
+    QTest::newRow("no module") << QList<int>{} << QStringList{cambiar};
+    QTest::newRow("sale screen") << QList<int>{2} << QStringList{cambiar, QStringLiteral("AcVentas")};
+    QTest::newRow("two modules") << QList<int>{12, 49}
+                                 << QStringList{cambiar, QStringLiteral("AcProductos"),
+                                                QStringLiteral("AcCuentasPorPagar")};
+    QTest::newRow("duplicate rows count once")
+        << QList<int>{2, 2} << QStringList{cambiar, QStringLiteral("AcVentas")};
+    QTest::newRow("child of a disabled menu group") << QList<int>{40} << QStringList{cambiar};
+    QTest::newRow("menu group without its child")
+        << QList<int>{80}
+        << QStringList{cambiar, QStringLiteral("AcConfiguracion"), QStringLiteral("Action5")};
+    QTest::newRow("menu group and child")
+        << QList<int>{80, 40}
+        << QStringList{cambiar, QStringLiteral("AcConfiguracion"), QStringLiteral("Action5"),
+                       QStringLiteral("AcUsuarios")};
+    QTest::newRow("report drop-down")
+        << QList<int>{72}
+        << QStringList{cambiar, QStringLiteral("AcMenuRepVentas"), QStringLiteral("AcRepVentasXCliente"),
+                       QStringLiteral("AcRepDetalleNotas"), QStringLiteral("AcRepComVendedores")};
+    QTest::newRow("reports under disabled drop-downs") << QList<int>{56, 85, 83} << QStringList{cambiar};
+    QTest::newRow("tools group") << QList<int>{82, 61}
+                                 << QStringList{cambiar, QStringLiteral("AcHerramientas"),
+                                                QStringLiteral("AcEtiquetas"), QStringLiteral("Action3")};
+    QTest::newRow("a right of a screen only") << QList<int>{3, 84} << QStringList{cambiar};
+    QTest::newRow("module outside the tree") << QList<int>{999} << QStringList{cambiar};
+}
+
+void TestMainWindow::ribbonRights() {
+    QFETCH(QList<int>, grants);
+    QFETCH(QStringList, expected);
+    vt::test::StartedProgram s;
+    QVERIFY(s.started);
+    FrmMain->usuario =
+        int(s.addUser(QStringLiteral("Cajero"), QStringLiteral("cajero"), QStringLiteral("c"), grants));
+    FrmMain->AplicarPermisos();
+    expected.sort();
+    QCOMPARE(reachable(FrmMain->ribbon()), expected);
+    for (int m : grants)
+        QVERIFY(FrmMain->Activado(m));
+    QVERIFY(!FrmMain->Activado(91));
+}
+
+void TestMainWindow::administratorReachesEveryCommand() {
+    vt::test::StartedProgram s;
+    QVERIFY(s.started);
+    const vt::ui::Ribbon* ribbon = FrmMain->ribbon();
+    // Before any rights are applied only the unguarded commands are enabled.
+    for (const QAction* a : ribbon->commandActions())
+        QCOMPARE(a->isEnabled(), vt::ui::Ribbon::moduleOf(a) == 0);
+    FrmMain->usuario = 1;
+    FrmMain->AplicarPermisos();
+    QCOMPARE(reachable(ribbon).size(), ribbon->commandActions().size());
+    // Every guarded command names a module the users screen can grant.
+    QSet<int> guarded;
+    for (const QAction* a : ribbon->commandActions())
+        if (const int m = vt::ui::Ribbon::moduleOf(a))
+            guarded.insert(m);
+    QCOMPARE(guarded.size(), 43);
+    for (int m : guarded)
+        QCOMPARE(vt::db::Query(s.t.db(), QStringLiteral("SELECT count(*) FROM tblctrl_modulos WHERE Id = :m"))
+                     .bind(QStringLiteral("m"), m)
+                     .scalar()
+                     .toInt(),
+                 1);
+}
+
+void TestMainWindow::rightsFollowEachActivation() {
+    vt::test::StartedProgram s;
+    QVERIFY(s.started);
+    FrmMain->usuario =
+        int(s.addUser(QStringLiteral("Cajero"), QStringLiteral("cajero"), QStringLiteral("c")));
+    QAction* ventas = FrmMain->ribbon()->action(QStringLiteral("AcVentas"));
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(FrmMain, &activate);
+    QVERIFY(!ventas->isEnabled());
+    s.grant(FrmMain->usuario, 2);
+    QApplication::sendEvent(FrmMain, &activate);
+    QVERIFY(ventas->isEnabled());
+    QVERIFY(FrmMain->ribbon()->buttonOf(ventas)->isEnabled());
+    vt::db::Query(s.t.db(), QStringLiteral("DELETE FROM tblrel_permisos WHERE Usuario = :u"))
+        .bind(QStringLiteral("u"), FrmMain->usuario)
+        .exec();
+    QApplication::sendEvent(FrmMain, &activate);
+    QVERIFY(!ventas->isEnabled());
+    QVERIFY(FrmMain->windowState() & Qt::WindowMaximized);
+}
+
+void TestMainWindow::closingAsksEveryChildFirst() {
+    vt::test::StartedProgram s;
+    QVERIFY(s.started);
+    FrmMain->show();
+    auto* quiet = new QWidget;
+    QPointer<Refusing> sale = new Refusing;
+    core::forms::showChild(quiet);
+    core::forms::showChild(sale);
+    core::forms::showChild(new QWidget);
+    QVERIFY(!FrmMain->close());
+    QVERIFY(FrmMain->isVisible());
+    QVERIFY(sale);
+    QCOMPARE(s.count(QStringLiteral("Tbl_Hist_CuentasXPagarXCobrar")), 0);
+    sale->refuse = false;
+    QVERIFY(FrmMain->close());
+    QCOMPARE(s.count(QStringLiteral("Tbl_Hist_CuentasXPagarXCobrar")), 1);
+    QTRY_VERIFY(!sale);
+}
+
+void TestMainWindow::changeOfUser() {
+    vt::test::StartedProgram s;
+    QVERIFY(s.started);
+    vt::test::FakeDialogs dialogs;
+    FrmMain->show();
+    FrmMain->usuario = 1;
+    FrmMain->UsuarioNombre = QStringLiteral("Administrador");
+    FrmMain->AplicarPermisos();
+    const qint64 cajero =
+        s.addUser(QStringLiteral("Cajero Uno"), QStringLiteral("cajero"), QStringLiteral("c1"), {2});
+    QPointer<QWidget> open = new QWidget;
+    core::forms::showChild(open);
+
+    FrmCambiaUsuario = new TFrmCambiaUsuario(FrmMain);
+    TFrmCambiaUsuario* d = FrmCambiaUsuario;
+    d->show();
+    QCoreApplication::processEvents();
+    d->LstUsuario->hidePopup();
+    QCOMPARE(d->LstUsuario->count(), 2);
+    d->LstUsuario->setCurrentIndex(d->LstUsuario->findText(QStringLiteral("cajero")));
+
+    QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
+    QCOMPARE(dialogs.lastMessage(), core::login::msgCapturaPassword());
+    QTest::keyClicks(d->Edit1, QStringLiteral("C1"));
+    QTest::keyClick(d->Edit1, Qt::Key_Return);
+    QCOMPARE(dialogs.lastMessage(), core::login::msgPasswordIncorrectoCambio());
+    // Without a change the dialog cannot be left.
+    d->close();
+    QTest::keyClick(d, Qt::Key_Escape);
+    QVERIFY(d->isVisible());
+    QCOMPARE(FrmMain->usuario, 1);
+
+    d->Edit1->clear();
+    QTest::keyClicks(d->Edit1, QStringLiteral("c1"));
+    QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
+    QVERIFY(!d->isVisible());
+    QCOMPARE(FrmMain->usuario, int(cajero));
+    QCOMPARE(FrmMain->UsuarioNombre, QStringLiteral("Cajero Uno"));
+    const vt::ui::Ribbon* ribbon = FrmMain->ribbon();
+    QVERIFY(ribbon->isReachable(ribbon->action(QStringLiteral("AcVentas"))));
+    QVERIFY(!ribbon->isReachable(ribbon->action(QStringLiteral("AcClientes"))));
+    // The windows already open stay; the placeholder comes and goes.
+    QTRY_VERIFY(!FrmFantasma);
+    QTRY_COMPARE(FrmMain->mdiArea()->subWindowList().size(), 1);
+    QVERIFY(open);
+
+    // Opened again: a new attempt with an empty password box.
+    d->show();
+    QCoreApplication::processEvents();
+    d->LstUsuario->hidePopup();
+    QVERIFY(!d->LogCor);
+    QVERIFY(d->Edit1->text().isEmpty());
+    d->LstUsuario->setCurrentIndex(d->LstUsuario->findText(QStringLiteral("admin")));
+    QTest::keyClicks(d->Edit1, vt::test::adminPassword());
+    QTest::keyClick(d->Edit1, Qt::Key_Return);
+    QCOMPARE(FrmMain->usuario, 1);
+    QVERIFY(ribbon->isReachable(ribbon->action(QStringLiteral("AcClientes"))));
+}
+
+void TestMainWindow::f12OpensTheChangeOfUser() {
+    vt::test::StartedProgram s;
+    QVERIFY(s.started);
+    FrmMain->usuario = 1;
+    FrmMain->show();
+    QApplication::setActiveWindow(FrmMain);
+    QVERIFY(QTest::qWaitForWindowActive(FrmMain));
+    FrmCambiaUsuario = new TFrmCambiaUsuario(FrmMain);
+    bool shown = false;
+    vt::test::when([] { return FrmCambiaUsuario && FrmCambiaUsuario->isVisible(); },
+                   [&] {
+                       shown = true;
+                       TFrmCambiaUsuario* d = FrmCambiaUsuario;
+                       d->LstUsuario->hidePopup();
+                       d->LstUsuario->setCurrentIndex(d->LstUsuario->findText(QStringLiteral("admin")));
+                       QTest::keyClicks(d->Edit1, vt::test::adminPassword());
+                       QTest::keyClick(d->Edit1, Qt::Key_Return);
+                   });
+    QTest::keyClick(FrmMain, Qt::Key_F12);
+    QVERIFY(shown);
+    QVERIFY(!FrmCambiaUsuario->isVisible());
+}
+
+void TestMainWindow::helpPanel() {
+    vt::test::StartedProgram s;
+    QVERIFY(s.started);
+    vt::test::FakeDialogs dialogs;
+    FrmMain->show();
+    QTemporaryDir dir;
+    const QString made = dir.filePath(QStringLiteral("con espacio.txt"));
+    FrmMain->settings().setValue(QStringLiteral("Soporte/Correo"), QStringLiteral("soporte@ejemplo.mx"));
+    FrmMain->settings().setValue(QStringLiteral("Soporte/Telefonos"), QStringLiteral("55 1234 5678"));
+    FrmMain->settings().setValue(QStringLiteral("Soporte/AsistenciaRemota"),
+                                 QStringLiteral("touch \"%1\"").arg(made));
+
+    QTest::mouseClick(FrmMain->ribbon()->helpButton(), Qt::LeftButton);
+    QPointer<TFrmAyuda> panel = FrmAyuda;
+    QVERIFY(panel && panel->isVisible());
+    QCOMPARE(panel->LblCorreo->text(), QStringLiteral("soporte@ejemplo.mx"));
+    QCOMPARE(panel->LblTelefonos->text(), QStringLiteral("55 1234 5678"));
+    QVERIFY(panel->LblPaso3->text().contains(QStringLiteral("soporte@ejemplo.mx")));
+    QTest::mouseClick(panel->ImgCerrar, Qt::LeftButton);
+    QVERIFY(!panel->isVisible());
+    FrmMain->showAyuda();
+    QCOMPARE(FrmAyuda, panel);
+    QVERIFY(panel->isVisible());
+
+    // The remote-assistance program: a program and its arguments, no shell.
+    QTest::mouseClick(panel->BtnAsistencia, Qt::LeftButton);
+    QTRY_VERIFY(QFile::exists(made));
+    FrmMain->settings().setValue(QStringLiteral("Soporte/AsistenciaRemota"),
+                                 dir.filePath(QStringLiteral("Vorlim_Soporte")) +
+                                     QStringLiteral(" ; touch x"));
+    QTest::mouseClick(panel->BtnAsistencia, Qt::LeftButton);
+    QVERIFY(!QFile::exists(QStringLiteral("x")));
+    QVERIFY(dialogs.messages().isEmpty());
+}
+
+void TestMainWindow::focusHighlight() {
+    vt::test::StartedProgram s; // the program installs the highlight
+    QVERIFY(s.started);
+    const QColor window = QApplication::palette().color(QPalette::Base);
+    const QColor yellow(Qt::yellow);
+    QWidget a;
+    QWidget b;
+    auto* edit1 = new QLineEdit(&a);
+    auto* spin = new QSpinBox(&a);
+    auto* button = new QPushButton(QStringLiteral("Aceptar"), &a);
+    auto* la = new QVBoxLayout(&a);
+    la->addWidget(edit1);
+    la->addWidget(spin);
+    la->addWidget(button);
+    auto* edit2 = new QLineEdit(&b);
+    a.show();
+    b.show();
+    auto base = [](QWidget* w) { return w->palette().color(QPalette::Base); };
+
+    QApplication::setActiveWindow(&a);
+    QVERIFY(QTest::qWaitForWindowActive(&a));
+    edit1->setFocus();
+    QTRY_COMPARE(base(edit1), yellow);
+    spin->setFocus();
+    QTRY_COMPARE(base(spin), yellow);
+    QCOMPARE(base(edit1), window);
+    button->setFocus();
+    QTRY_COMPARE(base(spin), window);
+    QCOMPARE(base(button), QApplication::palette(button).color(QPalette::Base));
+    edit1->setFocus();
+    QTRY_COMPARE(base(edit1), yellow);
+    // Another screen's box takes the focus.
+    QApplication::setActiveWindow(&b);
+    edit2->setFocus();
+    QTRY_COMPARE(base(edit2), yellow);
+    QCOMPARE(base(edit1), window);
+}
+
+VT_DB_TEST_MAIN_WIDGETS(TestMainWindow)
+#include "tst_main_window.moc"

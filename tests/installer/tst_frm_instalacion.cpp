@@ -1,0 +1,135 @@
+#include "installer/forms/frm_instalacion.h"
+#include "installer/forms/messages.h"
+#include "package_fixture.h"
+
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+// Answers questions from a script and records every message.
+class ScriptedMessages final : public installer::Messages {
+public:
+    QList<bool> answers;
+    QStringList questions, informations, warnings;
+
+    bool question(QWidget*, const QString& text) override {
+        questions << text;
+        if (answers.isEmpty()) {
+            qWarning("unscripted question: %s", qPrintable(text));
+            return false;
+        }
+        return answers.takeFirst();
+    }
+    void information(QWidget*, const QString& text) override { informations << text; }
+    void warning(QWidget*, const QString& text) override { warnings << text; }
+};
+
+QString dbFile() {
+    return QStringLiteral("Db/Vorlim_Autopartes_DB.sqlite");
+}
+
+} // namespace
+
+class TestFrmInstalacion : public QObject {
+    Q_OBJECT
+    ScriptedMessages* msgs = nullptr;
+
+private Q_SLOTS:
+    void init() {
+        msgs = new ScriptedMessages;
+        installer::setMessages(msgs);
+    }
+    void cleanup() {
+        installer::setMessages(nullptr);
+        delete msgs;
+    }
+
+    void window() {
+        PackageFixture p;
+        TFrminstalacion w(p.layout);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Instalación Vorlim Cambrelino 4"));
+        QCOMPARE(w.size(), QSize(400, 300));
+        QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(w.Instalar->isHidden());
+        QVERIFY(w.Desinstalar->isHidden());
+    }
+
+    void installPictureAsksThenInstallsAndCloses() {
+        PackageFixture p;
+        TFrminstalacion w(p.layout);
+        w.show();
+        msgs->answers = {true};
+        QTest::mouseClick(w.ImgInstalar, Qt::LeftButton);
+        QCOMPARE(msgs->questions, QStringList{TFrminstalacion::msgPreguntaInstalar()});
+        QCOMPARE(msgs->informations, QStringList{TFrminstalacion::msgInstalado()});
+        QVERIFY(msgs->warnings.isEmpty());
+        QVERIFY(QFileInfo::exists(p.inst(dbFile())));
+        QVERIFY(QFileInfo::exists(p.desk(QStringLiteral("Vorlim Tamberioa 2.desktop"))));
+        for (QLabel* img : w.ImgPasos)
+            QCOMPARE(img->property("estado").toString(), QStringLiteral("hecho"));
+        QVERIFY(!w.isVisible());
+    }
+
+    void installDeclinedTouchesNothing() {
+        PackageFixture p;
+        TFrminstalacion w(p.layout);
+        w.show();
+        msgs->answers = {false};
+        QTest::mouseClick(w.ImgInstalar, Qt::LeftButton);
+        QVERIFY(!QFileInfo::exists(p.layout.installDir));
+        QVERIFY(msgs->informations.isEmpty());
+        QVERIFY(w.isVisible());
+    }
+
+    void reinstallTellsWhereTheOldDataIs() {
+        PackageFixture p;
+        QVERIFY(installer::Installation(p.layout).install().ok());
+        PackageFixture::write(p.inst(dbFile()), "ventas de la tienda");
+        TFrminstalacion w(p.layout);
+        w.show();
+        msgs->answers = {true};
+        QTest::mouseClick(w.ImgInstalar, Qt::LeftButton);
+        QCOMPARE(msgs->informations.size(), 2);
+        QVERIFY(msgs->informations.at(0).contains(u"Vorlim_Autopartes_DB-respaldo-"));
+        QCOMPARE(msgs->informations.at(1), TFrminstalacion::msgInstalado());
+    }
+
+    void incompletePackageIsNotReportedAsInstalled() {
+        PackageFixture p;
+        QVERIFY(QFile::remove(p.pkg(QStringLiteral("SetupFiles/BaseDeDatos.ini"))));
+        TFrminstalacion w(p.layout);
+        w.show();
+        msgs->answers = {true};
+        QTest::mouseClick(w.ImgInstalar, Qt::LeftButton);
+        QVERIFY(msgs->informations.isEmpty());
+        QCOMPARE(msgs->warnings.size(), 1);
+        QVERIFY(msgs->warnings.first().contains(u"SetupFiles/BaseDeDatos.ini"));
+        QVERIFY(!QFileInfo::exists(p.layout.installDir));
+        QVERIFY(w.isVisible());
+        QVERIFY(w.ImgInstalar->isEnabled());
+    }
+
+    void uninstallPictureAsksThenRemovesAndStaysOpen_data() {
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("sí") << true;
+        QTest::newRow("no") << false;
+    }
+    void uninstallPictureAsksThenRemovesAndStaysOpen() {
+        QFETCH(bool, answer);
+        PackageFixture p;
+        QVERIFY(installer::Installation(p.layout).install().ok());
+        TFrminstalacion w(p.layout);
+        w.show();
+        msgs->answers = {answer};
+        QTest::mouseClick(w.ImgDesinstalar, Qt::LeftButton);
+        QCOMPARE(msgs->questions, QStringList{TFrminstalacion::msgPreguntaDesinstalar()});
+        QCOMPARE(QFileInfo::exists(p.inst(dbFile())), !answer);
+        QCOMPARE(msgs->informations,
+                 answer ? QStringList{TFrminstalacion::msgDesinstalado()} : QStringList());
+        QVERIFY(w.isVisible());
+    }
+};
+
+QTEST_MAIN(TestFrmInstalacion)
+#include "tst_frm_instalacion.moc"

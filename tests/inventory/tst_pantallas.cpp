@@ -1,0 +1,210 @@
+#include "inventory/forms/frm_catalogos.h"
+#include "inventory/forms/frm_productos.h"
+#include "platform/db/query.h"
+#include "platform/ui/grid_editor.h"
+#include "platform/ui/record_binder.h"
+#include "tests/support/fake_dialogs.h"
+#include "tests/support/test_db.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using vt::db::Query;
+
+namespace {
+
+qint64 insertar(const QSqlDatabase& db, const QString& sql) {
+    return Query(db, sql + u" RETURNING Id"_s).insertReturningId();
+}
+
+inventory::forms::Contexto contexto(const QSqlDatabase& db) {
+    inventory::forms::Contexto c;
+    c.db = db;
+    c.codigosUnicos = [] { return true; };
+    return c;
+}
+
+void elegir(QComboBox* caja, const QString& texto) {
+    const int i = caja->findText(texto);
+    QVERIFY2(i >= 0, qPrintable(texto));
+    caja->setCurrentIndex(i);
+    Q_EMIT caja->activated(i);
+}
+
+void escribir(QLineEdit* caja, const QString& texto) {
+    caja->clear();
+    QTest::keyClicks(caja, texto);
+}
+
+// The cell editor the grid opened.
+QLineEdit* editor(QWidget* grid) {
+    const auto editores = grid->findChildren<QLineEdit*>();
+    return editores.isEmpty() ? nullptr : editores.last();
+}
+
+int contar(const QSqlDatabase& db, const QString& sql) {
+    return Query(db, sql).scalar().toInt();
+}
+
+} // namespace
+
+class TestPantallas : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void addProductThroughTheScreen();
+    void familiesGridStoresAndReportsFailures();
+    void makesDeletionAsksAndRefuses();
+};
+
+void TestPantallas::addProductThroughTheScreen() {
+    vt::test::TempDatabase t;
+    vt::test::FakeDialogs dialogs;
+    const qint64 fam =
+        insertar(t.db(), u"INSERT INTO tblcat_familias (Familia, Prefijo) VALUES ('Frenos', 'FRE')"_s);
+    const qint64 marca = insertar(t.db(), u"INSERT INTO tblcat_marcas (Marca) VALUES ('Nissan')"_s);
+    const qint64 modelo =
+        insertar(t.db(), u"INSERT INTO tblcat_modelos (Marca, Modelo) VALUES (%1, 'Tsuru')"_s.arg(marca));
+    insertar(t.db(), u"INSERT INTO tblcat_modelos (Marca, Modelo) VALUES (%1, 'Sentra')"_s.arg(marca + 100));
+
+    // The purchase screen's road: a new window in capture, the unknown code filled in.
+    QString guardado;
+    QPointer<TFrmProductos> f = TFrmProductos::registrarCodigo(
+        u"BR-77"_s, [&](const QString& id) { guardado = id; }, contexto(t.db()));
+    QVERIFY(f->qproductos->isCapturing());
+    QCOMPARE(f->TxtCodigoParte->text(), u"BR-77"_s);
+    QVERIFY(!f->TxtExistencia->isReadOnly());
+    QVERIFY(f->BitBtn6->isHidden() || !f->BitBtn6->isEnabled());
+
+    QTest::keyClicks(f->TxtParte, u"Balata delantera"_s);
+    escribir(f->TxtAno, u"2000-2005"_s);
+    QTest::keyClicks(f->txtcosto, u"116"_s);
+    QTest::keyClicks(f->txtprecio, u"150.5"_s);
+    QTest::keyClicks(f->TxtMinimo, u"1"_s);
+    QTest::keyClicks(f->TxtMaximo, u"10"_s);
+    QTest::keyClicks(f->TxtExistencia, u"3"_s);
+    elegir(f->CmbFamilia, u"Frenos"_s);
+    elegir(f->CmbMarca, u"Nissan"_s);
+    QCOMPARE(f->CmbModelo->count(), 1); // only the make's models
+    elegir(f->CmbModelo, u"Tsuru"_s);
+    QTest::mouseClick(f->BitBtn3, Qt::LeftButton);
+
+    QVERIFY2(dialogs.messages().isEmpty(), qPrintable(dialogs.messages().join(u'\n')));
+    QVERIFY(!f->qproductos->isCapturing());
+    QCOMPARE(guardado, u"FRE00000"_s);
+    QCOMPARE(f->TxtId->text(), u"FRE00000"_s);
+    Query q(t.db(), u"SELECT * FROM tblcat_productos WHERE Id = 'FRE00000'"_s);
+    q.exec();
+    QVERIFY(q.next());
+    QCOMPARE(q.text(u"Parte"_s), u"Balata delantera"_s);
+    QCOMPARE(q.text(u"CodigoParte"_s), u"BR-77"_s);
+    QCOMPARE(q.text(u"AnoDesplegado"_s), u"2000,2001,2002,2003,2004,2005"_s);
+    QCOMPARE(q.integer(u"Familia"_s), fam);
+    QCOMPARE(q.integer(u"Modelo"_s), modelo);
+    QCOMPARE(q.real(u"Precio1"_s), 150.5);
+    QCOMPARE(q.real(u"Existencia"_s), 3.0);
+
+    // A second product with the same part code is refused while codes must be unique.
+    QTest::mouseClick(f->BtnAdd, Qt::LeftButton);
+    QCOMPARE(f->TxtAno->text(), u"2000-2005"_s); // the previous years are offered again
+    QVERIFY(f->CmbFamilia->currentText() == u"Frenos"_s);
+    QTest::keyClicks(f->TxtParte, u"Balata trasera"_s);
+    QTest::keyClicks(f->TxtCodigoParte, u"br-77"_s);
+    QTest::keyClicks(f->txtcosto, u"80"_s);
+    QTest::keyClicks(f->txtprecio, u"100"_s);
+    QTest::keyClicks(f->TxtMinimo, u"1"_s);
+    QTest::keyClicks(f->TxtMaximo, u"2"_s);
+    elegir(f->CmbMarca, u"Nissan"_s);
+    elegir(f->CmbModelo, u"Tsuru"_s);
+    QTest::mouseClick(f->BitBtn3, Qt::LeftButton);
+    QCOMPARE(dialogs.lastMessage(), inventory::mensaje::codigoParteRepetido());
+    QVERIFY(f->qproductos->isCapturing());
+    dialogs.answerYes();
+    QTest::mouseClick(f->BitBtn4, Qt::LeftButton);
+    QVERIFY(!f->qproductos->isCapturing());
+
+    // Product "0" is neither modified nor deleted.
+    QVERIFY(f->locate(u"0"_s));
+    QTest::mouseClick(f->BitBtn2, Qt::LeftButton);
+    QTest::mouseClick(f->BitBtn1, Qt::LeftButton);
+    QVERIFY(!f->qproductos->isCapturing());
+    QCOMPARE(dialogs.pendingAnswers(), 0);
+    QVERIFY(f->locate(u"fre00000"_s));
+    QCOMPARE(f->TxtParte->text(), u"Balata delantera"_s);
+    delete f;
+}
+
+void TestPantallas::familiesGridStoresAndReportsFailures() {
+    vt::test::TempDatabase t;
+    vt::test::FakeDialogs dialogs;
+    TFrmFamilias f(contexto(t.db()));
+    f.show();
+    QTest::mouseClick(f.BtnAgregarFamilia, Qt::LeftButton);
+    QLineEdit* celda = editor(f.GridFamilias);
+    QVERIFY(celda);
+    QTest::keyClicks(celda, u"Frenos"_s);
+    QTest::keyClick(celda, Qt::Key_Return);
+    QTRY_COMPARE(contar(t.db(), u"SELECT count(*) FROM tblcat_familias WHERE Familia = 'Frenos'"_s), 1);
+
+    // A margin that is not a number is not stored, and the user is told.
+    auto* model = f.GridFamilias->model();
+    model->setData(model->index(0, 1), u"doce"_s);
+    QTest::keyClick(f.GridFamilias, Qt::Key_Return);
+    QCOMPARE(dialogs.lastMessage(), u"Por favor revisa que tengas todos los datos captuados, gracias!"_s);
+    QVERIFY(f.GridFamilias->hasPending());
+    model->setData(model->index(0, 1), u"12"_s);
+    QTest::keyClick(f.GridFamilias, Qt::Key_Return);
+    QVERIFY(!f.GridFamilias->hasPending());
+    QCOMPARE(contar(t.db(), u"SELECT Porcentaje FROM tblcat_familias"_s), 12);
+
+    // The Delete key asks for the family's deletion; a family in use stays.
+    Query(t.db(), u"INSERT INTO tblcat_productos (Id, Familia) VALUES ('X1', :f)"_s)
+        .bind(u"f"_s, f.GridFamilias->currentKey())
+        .exec();
+    QTest::keyClick(f.GridFamilias, Qt::Key_Delete);
+    QCOMPARE(dialogs.lastMessage(), u"No se puede borrar una familia si todavia tiene productos asignados"_s);
+    Query(t.db(), u"DELETE FROM tblcat_productos WHERE Id = 'X1'"_s).exec();
+    dialogs.answerYes();
+    QTest::keyClick(f.GridFamilias, Qt::Key_Delete);
+    QCOMPARE(dialogs.shown().last().text, u"¿En realidad quieres borrar la familia: \"Frenos\"?"_s);
+    QCOMPARE(contar(t.db(), u"SELECT count(*) FROM tblcat_familias"_s), 0);
+}
+
+void TestPantallas::makesDeletionAsksAndRefuses() {
+    vt::test::TempDatabase t;
+    vt::test::FakeDialogs dialogs;
+    const qint64 nissan = insertar(t.db(), u"INSERT INTO tblcat_marcas (Marca) VALUES ('Nissan')"_s);
+    const qint64 ford = insertar(t.db(), u"INSERT INTO tblcat_marcas (Marca) VALUES ('Ford')"_s);
+    insertar(t.db(), u"INSERT INTO tblcat_modelos (Marca, Modelo) VALUES (%1, 'Tsuru')"_s.arg(nissan));
+    insertar(t.db(), u"INSERT INTO tblcat_modelos (Marca, Modelo) VALUES (%1, 'Fiesta')"_s.arg(ford));
+    Query(t.db(), u"INSERT INTO tblcat_productos (Id, Marca) VALUES ('X1', :m)"_s).bind(u"m"_s, ford).exec();
+    TFrmMarcas f(contexto(t.db()));
+    f.show();
+    QCOMPARE(f.GridMarcas->currentValue(u"Marca"_s).toString(), u"Ford"_s);
+    QCOMPARE(f.GridModelos->currentValue(u"Modelo"_s).toString(), u"Fiesta"_s);
+    QTest::mouseClick(f.BtnBorrarMarca, Qt::LeftButton);
+    QCOMPARE(dialogs.lastMessage(), u"No se puede borrar una marca si todavia tiene productos asignados"_s);
+
+    // Moving to the other make shows its models; a new model belongs to it.
+    f.GridMarcas->seek(nissan);
+    QCOMPARE(f.GridModelos->currentValue(u"Modelo"_s).toString(), u"Tsuru"_s);
+    QTest::mouseClick(f.BtnAgregarModelo, Qt::LeftButton);
+    QLineEdit* celda = editor(f.GridModelos);
+    QVERIFY(celda);
+    QTest::keyClicks(celda, u"Sentra"_s);
+    QTest::keyClick(celda, Qt::Key_Return);
+    QTRY_COMPARE(contar(t.db(), u"SELECT Marca FROM tblcat_modelos WHERE Modelo = 'Sentra'"_s), int(nissan));
+
+    // A make without products goes on "yes"; its models stay.
+    dialogs.answerYes();
+    QTest::mouseClick(f.BtnBorrarMarca, Qt::LeftButton);
+    QCOMPARE(dialogs.shown().last().text, u"¿En realidad quieres borrar la marca: \"Nissan\"?"_s);
+    QCOMPARE(contar(t.db(), u"SELECT count(*) FROM tblcat_marcas"_s), 1);
+    QCOMPARE(contar(t.db(), u"SELECT count(*) FROM tblcat_modelos"_s), 3);
+}
+
+VT_DB_TEST_MAIN_WIDGETS(TestPantallas)
+#include "tst_pantallas.moc"

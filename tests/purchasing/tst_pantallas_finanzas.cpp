@@ -1,0 +1,439 @@
+#include "core/forms/commands.h"
+#include "core/forms/frm_main.h"
+#include "platform/clock.h"
+#include "platform/db/query.h"
+#include "platform/paths.h"
+#include "platform/report/ui/preview.h"
+#include "platform/ui/grid_editor.h"
+#include "purchasing/finanzas.h"
+#include "purchasing/forms/commands.h"
+#include "purchasing/forms/frm_activos.h"
+#include "purchasing/forms/frm_bancos.h"
+#include "purchasing/forms/frm_cheques.h"
+#include "purchasing/forms/frm_egresos.h"
+#include "purchasing/forms/frm_finanzas.h"
+#include "tests/support/fake_dialogs.h"
+#include "tests/support/test_db.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+using namespace purchasing::forms;
+using vt::Money;
+using vt::db::Query;
+
+namespace {
+
+const QDateTime kAhora(QDate(2024, 3, 10), QTime(9, 0));
+
+qint64 contar(const QSqlDatabase& db, const QString& sql) {
+    return Query(db, sql).scalar().toLongLong();
+}
+
+Money saldo(const QSqlDatabase& db, const QString& tabla, qint64 id) {
+    return Money::fromUnits(Query(db, u"SELECT Saldo FROM %1 WHERE Id = :id"_s.arg(tabla))
+                                .bind(u"id"_s, id)
+                                .scalar()
+                                .toLongLong());
+}
+
+qint64 nuevaCuenta(const QSqlDatabase& db, const QString& banco, qint64 pesos) {
+    return Query(db, u"INSERT INTO tbl_app_cuentasbancos (Cuenta, Banco, Saldo) VALUES ('0012', :b, :s) "
+                     "RETURNING Id"_s)
+        .bind(u"b"_s, banco)
+        .bind(u"s"_s, Money::fromPesos(pesos))
+        .insertReturningId();
+}
+
+// Fills a modal dialog once it is shown and presses its "Aceptar"; a dialog that
+// stays open afterwards is closed so the test never hangs.
+template <typename Dialogo> void alMostrarse(Dialogo* d, std::function<void(Dialogo*)> llenar) {
+    QTimer::singleShot(0, d, [d, llenar] {
+        QVERIFY(d->isVisible());
+        llenar(d);
+        d->BtnAceptar->click();
+        if (d->isVisible()) {
+            QTest::qFail("the dialog stayed open", __FILE__, __LINE__);
+            d->reject();
+        }
+    });
+}
+
+QColor colorFila(QTableView* g, int fila) {
+    return g->model()->index(fila, 0).data(Qt::BackgroundRole).value<QColor>();
+}
+
+void copiarPlantilla(const vt::test::TempInstall&, const QString& nombre) {
+    const QString destino = vt::paths::path(u"Reportes/"_s + nombre);
+    QFile::remove(destino);
+    QVERIFY(QFile::copy(qEnvironmentVariable("VORLIM_SOURCE_DIR") + u"/templates/"_s + nombre, destino));
+}
+
+struct Entorno {
+    vt::test::TempDatabase t;
+    vt::test::TempInstall inst;
+    vt::test::FakeDialogs dialogs;
+    vt::clock::ScopedFixed reloj{kAhora};
+    Contexto ctx{t.db(), [](int) { return true; }};
+    Entorno() {
+        crearFrmMovPasivos(ctx);
+        crearDialogosFinanzas(ctx);
+    }
+    ~Entorno() {
+        for (QWidget* w : std::initializer_list<QWidget*>{FrmAddBancos, FrmMovCheques, FrmModMovimientos,
+                                                          FrmModActivos, FrmModPasivos, FrmMovPasivos})
+            delete w;
+    }
+};
+
+} // namespace
+
+class TestPantallasFinanzas : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void comandosAbrenSusPantallas_data();
+    void comandosAbrenSusPantallas();
+    void cuentas();
+    void movimientosCuentas();
+    void cheques();
+    void egresos();
+    void activos();
+    void pasivos();
+};
+
+void TestPantallasFinanzas::comandosAbrenSusPantallas_data() {
+    QTest::addColumn<QString>("comando");
+    QTest::addColumn<int>("modulo");
+    QTest::addColumn<QString>("pantalla");
+    QTest::newRow("Egresos y Otros Ingresos") << u"Egresos y Otros Ingresos"_s << 65 << u"FrmEgresos"_s;
+    QTest::newRow("Categorías") << u"Categorías"_s << 66 << u"FrmCategoriasFinanzas"_s;
+    QTest::newRow("Movimientos Cuentas") << u"Movimientos Cuentas"_s << 67 << u"FrmMovCuentas"_s;
+    QTest::newRow("Cheques Prefechados") << u"Cheques Prefechados"_s << 68 << u"FrmChequesPre"_s;
+    QTest::newRow("Cuentas") << u"Cuentas"_s << 69 << u"FrmCuentasBancos"_s;
+    QTest::newRow("Activos") << u"Activos"_s << 70 << u"FrmActivos"_s;
+    QTest::newRow("Pasivos") << u"Pasivos"_s << 71 << u"FrmFinanzas"_s;
+}
+
+void TestPantallasFinanzas::comandosAbrenSusPantallas() {
+    QFETCH(QString, comando);
+    QFETCH(int, modulo);
+    QFETCH(QString, pantalla);
+    vt::test::TempDatabase t;
+    vt::test::TempInstall inst;
+    vt::test::FakeDialogs dialogs;
+    TFrmMain main(t.db(), t.db(), inst.dir());
+    main.usuario = 1;
+    registerCommands();
+    const auto abiertas = [&] {
+        int n = 0;
+        for (QMdiSubWindow* w : main.mdiArea()->subWindowList())
+            n += w->widget() && w->widget()->objectName() == pantalla;
+        return n;
+    };
+    QVERIFY(core::forms::runCommand(comando));
+    QVERIFY(core::forms::runCommand(comando));
+    QCOMPARE(abiertas(), 2);
+    Query(t.db(), u"DELETE FROM tblrel_permisos WHERE Usuario = 1 AND Modulo = :m"_s)
+        .bind(u"m"_s, modulo)
+        .exec();
+    QVERIFY(core::forms::runCommand(comando));
+    QCOMPARE(abiertas(), 2);
+    QVERIFY(dialogs.messages().isEmpty());
+    main.mdiArea()->closeAllSubWindows();
+}
+
+void TestPantallasFinanzas::cuentas() {
+    Entorno e;
+    const qint64 a = nuevaCuenta(e.t.db(), u"Banorte"_s, 2000);
+    TFrmCuentasBancos w(e.ctx);
+    QCOMPARE(w.LblTotal->text(), Money::fromPesos(2000).toCurrencyString());
+    // A new account typed in the grid starts without a balance, whatever is typed there.
+    w.BtnAnadir->click();
+    auto* m = w.DBGrid1->model();
+    const int fila = m->rowCount() - 1;
+    m->setData(m->index(fila, 0), u"998877"_s);
+    m->setData(m->index(fila, 1), u"Bajío"_s);
+    m->setData(m->index(fila, 2), u"5000"_s);
+    QVERIFY(w.DBGrid1->postPending());
+    const qint64 nueva = w.DBGrid1->currentKey().toLongLong();
+    QCOMPARE(saldo(e.t.db(), u"tbl_app_cuentasbancos"_s, nueva), Money());
+    w.leerCuentas();
+    QCOMPARE(w.LblTotal->text(), Money::fromPesos(2000).toCurrencyString());
+    QVERIFY(w.DBGrid1->seek(a));
+    e.dialogs.answerNo();
+    w.BtnBorrar->click();
+    QCOMPARE(contar(e.t.db(), u"SELECT COUNT(*) FROM tbl_app_cuentasbancos"_s), qint64(2));
+    e.dialogs.answerYes();
+    w.BtnBorrar->click();
+    QCOMPARE(contar(e.t.db(), u"SELECT COUNT(*) FROM tbl_app_cuentasbancos"_s), qint64(1));
+    QCOMPARE(w.LblTotal->text(), Money().toCurrencyString());
+    QCOMPARE(contar(e.t.db(), u"SELECT COUNT(*) FROM tbl_hist_bancos"_s), qint64(0));
+}
+
+void TestPantallasFinanzas::movimientosCuentas() {
+    Entorno e;
+    copiarPlantilla(e.inst, u"MovCuentas.vtr"_s);
+    const qint64 a = nuevaCuenta(e.t.db(), u"Banorte"_s, 2000);
+    const qint64 b = nuevaCuenta(e.t.db(), u"Azteca"_s, 100);
+    TFrmMovCuentas w(e.ctx);
+
+    alMostrarse<TFrmAddBancos>(FrmAddBancos, [&](TFrmAddBancos* d) {
+        QCOMPARE(d->CmbCuenta->currentIndex(), -1);
+        QVERIFY(!d->BtnAceptar->isEnabled());
+        QCOMPARE(d->CmbCuenta->itemText(0), u"Azteca - 0012"_s); // by bank
+        d->CmbCuenta->setCurrentIndex(1);
+        d->RbRetiro->setChecked(true);
+        d->TxtCantidad->setText(u"500"_s);
+        d->TxtConcepto->setText(u"Pago de luz"_s);
+    });
+    w.BtnAnadir->click();
+    QCOMPARE(w.QMovimientos->rowCount(), 1);
+    QCOMPARE(w.QMovimientos->valor(0, u"Cuenta"_s).toString(), u"Banorte - 0012"_s);
+    QCOMPARE(colorFila(w.DBGrid1, 0), purchasing::colorEgreso());
+    QCOMPARE(saldo(e.t.db(), u"tbl_app_cuentasbancos"_s, a), Money::fromPesos(1500));
+    QCOMPARE(contar(e.t.db(), u"SELECT COUNT(*) FROM tbl_hist_bancos"_s), qint64(2));
+
+    // Into a deposit of 300 on the other account.
+    w.DBGrid1->setCurrentIndex(w.QMovimientos->index(0, 0));
+    alMostrarse<TFrmAddBancos>(FrmAddBancos, [&](TFrmAddBancos* d) {
+        QCOMPARE(d->CmbCuenta->currentText(), u"Banorte - 0012"_s);
+        QVERIFY(d->RbRetiro->isChecked());
+        QCOMPARE(d->TxtCantidad->text().left(3), u"500"_s);
+        d->CmbCuenta->setCurrentIndex(0);
+        d->RbDeposito->setChecked(true);
+        d->TxtCantidad->setText(u"300"_s);
+    });
+    w.BtnModificar->click();
+    QCOMPARE(saldo(e.t.db(), u"tbl_app_cuentasbancos"_s, a), Money::fromPesos(2000));
+    QCOMPARE(saldo(e.t.db(), u"tbl_app_cuentasbancos"_s, b), Money::fromPesos(400));
+    QCOMPARE(colorFila(w.DBGrid1, 0), purchasing::colorIngreso());
+    QCOMPARE(contar(e.t.db(), u"SELECT COUNT(*) FROM tbl_hist_bancos"_s), qint64(4));
+
+    // Filters: amounts outside the range, then within it.
+    w.Filtro->TxtDe->setText(u"400"_s);
+    w.Filtro->TxtA->setText(u"900"_s);
+    QCOMPARE(w.QMovimientos->rowCount(), 0);
+    w.Filtro->TxtDe->setText(u"100"_s);
+    QCOMPARE(w.QMovimientos->rowCount(), 1);
+
+    w.BtnImprimir->click();
+    auto* vista = w.findChild<vt::report::ui::ReportPreview*>(u"VistaMovCuentas"_s);
+    QVERIFY(vista);
+    QCOMPARE(vista->pageCount(), 1);
+    delete vista;
+
+    // A movement of a deleted account cannot be modified.
+    Query(e.t.db(), u"DELETE FROM tbl_app_cuentasbancos WHERE Id = :b"_s).bind(u"b"_s, b).exec();
+    w.filtrar();
+    w.DBGrid1->setCurrentIndex(w.QMovimientos->index(0, 0));
+    QCOMPARE(w.QMovimientos->valor(0, u"Cuenta"_s).toString(), QString());
+    w.BtnModificar->click();
+    QCOMPARE(e.dialogs.lastMessage(),
+             u"No se puede modificar un movimiento de una cuenta que ya no existe gracias"_s);
+
+    e.dialogs.answerYes();
+    w.BtnBorrar->click();
+    QCOMPARE(w.QMovimientos->rowCount(), 0);
+    QCOMPARE(contar(e.t.db(), u"SELECT COUNT(*) FROM tbl_hist_bancos"_s), qint64(5));
+}
+
+void TestPantallasFinanzas::cheques() {
+    Entorno e;
+    const qint64 a = nuevaCuenta(e.t.db(), u"Banorte"_s, 3000);
+    delete FrmMovCheques.data();
+    crearDialogosFinanzas(e.ctx); // reads the accounts once, as at start-up
+    nuevaCuenta(e.t.db(), u"Tardía"_s, 0);
+    TFrmChequesPre w(e.ctx);
+
+    alMostrarse<TFrmMovCheques>(FrmMovCheques, [&](TFrmMovCheques* d) {
+        QCOMPARE(d->CmbCuenta->count(), 1);
+        d->TxtNoCheque->setText(u"1001"_s);
+        d->TxtCantidad->setText(u"5000"_s);
+        d->TxtProveedor->clear();
+        d->DtpVencimiento->setDateTime(kAhora.addDays(1));
+        d->BtnAceptar->click(); // refused: no payee
+        QCOMPARE(e.dialogs.lastMessage(), u"Faltan datos importantes! Gracias!"_s);
+        d->TxtProveedor->setText(u"Refacciones del Norte"_s);
+    });
+    w.BtnAnadir->click();
+    QCOMPARE(w.QCheques->rowCount(), 1);
+    QCOMPARE(colorFila(w.DBGrid1, 0), purchasing::colorEgreso());
+    QCOMPARE(saldo(e.t.db(), u"tbl_app_cuentasbancos"_s, a), Money::fromPesos(3000));
+    QCOMPARE(contar(e.t.db(), u"SELECT COUNT(*) FROM tbl_hist_bancos"_s), qint64(0));
+
+    w.DBGrid1->setCurrentIndex(w.QCheques->index(0, 0));
+    alMostrarse<TFrmMovCheques>(FrmMovCheques, [&](TFrmMovCheques* d) {
+        QCOMPARE(d->TxtProveedor->text(), u"Refacciones del Norte"_s);
+        d->TxtCantidad->setText(u"2500"_s);
+    });
+    w.BtnModificar->click();
+    QCOMPARE(contar(e.t.db(), u"SELECT COUNT(*) FROM tbl_app_cheques"_s), qint64(1));
+    QCOMPARE(colorFila(w.DBGrid1, 0), purchasing::colorIngreso());
+
+    e.dialogs.answerYes();
+    w.BtnBorrar->click();
+    QCOMPARE(w.QCheques->rowCount(), 0);
+    QCOMPARE(contar(e.t.db(), u"SELECT COUNT(*) FROM tbl_hist_bancos"_s), qint64(0));
+}
+
+void TestPantallasFinanzas::egresos() {
+    Entorno e;
+    copiarPlantilla(e.inst, u"MovimientoFinanzas.vtr"_s);
+    const qint64 a = nuevaCuenta(e.t.db(), u"Banorte"_s, 1000);
+    Query(e.t.db(), u"INSERT INTO tbl_app_categoriasfinanzas (Categoria) VALUES ('Renta')"_s).exec();
+    TFrmEgresos w(e.ctx);
+
+    alMostrarse<TFrmModMovimientos>(FrmModMovimientos, [&](TFrmModMovimientos* d) {
+        QVERIFY(d->ChkAfectarBancos->isVisible());
+        QVERIFY(!d->CmbCuenta->isEnabled());
+        d->TxtTitulo->setText(u"Local"_s);
+        d->CmbCategorias->setCurrentIndex(0);
+        d->RbRetiro->setChecked(true);
+        d->TxtCantidad->setText(u"250"_s);
+        d->TxtDescripcion->setText(u"Marzo"_s);
+        d->ChkAfectarBancos->setChecked(true);
+        QVERIFY(!d->BtnAceptar->isEnabled()); // no account chosen yet
+        d->CmbCuenta->setCurrentIndex(0);
+    });
+    w.BtnAnadir->click();
+    QCOMPARE(w.QMovimientos->rowCount(), 1);
+    QCOMPARE(w.QMovimientos->valor(0, u"cantidad"_s).toLongLong(), Money::fromPesos(-250).units());
+    QCOMPARE(colorFila(w.DBGrid1, 0), purchasing::colorEgreso());
+    QCOMPARE(saldo(e.t.db(), u"tbl_app_cuentasbancos"_s, a), Money::fromPesos(750));
+    QCOMPARE(Query(e.t.db(), u"SELECT Concepto FROM tbl_app_bancos"_s).scalar().toString(), u"Local-Marzo"_s);
+    QCOMPARE(contar(e.t.db(), u"SELECT COUNT(*) FROM tbl_hist_bancos"_s), qint64(1));
+    auto* voucher = w.findChild<vt::report::ui::ReportPreview*>(u"VistaMovimientoFinanzas"_s);
+    QVERIFY(voucher);
+    delete voucher;
+    QVERIFY(!FrmModMovimientos->ChkAfectarBancos->isChecked());
+
+    // Modifying hides the bank part and changes the movement only.
+    w.DBGrid1->setCurrentIndex(w.QMovimientos->index(0, 0));
+    alMostrarse<TFrmModMovimientos>(FrmModMovimientos, [&](TFrmModMovimientos* d) {
+        QVERIFY(!d->ChkAfectarBancos->isVisible());
+        QCOMPARE(d->CmbCategorias->currentText(), u"Renta"_s);
+        QCOMPARE(d->TxtCantidad->text().left(3), u"250"_s);
+        d->TxtCantidad->setText(u"300"_s);
+    });
+    w.BtnModificar->click();
+    QCOMPARE(w.QMovimientos->valor(0, u"cantidad"_s).toLongLong(), Money::fromPesos(-300).units());
+    QCOMPARE(saldo(e.t.db(), u"tbl_app_cuentasbancos"_s, a), Money::fromPesos(750));
+    delete w.findChild<vt::report::ui::ReportPreview*>(u"VistaMovimientoFinanzas"_s);
+
+    w.Filtro->CmbTipo->setCurrentIndex(2); // "Ingreso"
+    QCOMPARE(w.QMovimientos->rowCount(), 0);
+    w.Filtro->CmbTipo->setCurrentIndex(1); // "Egreso"
+    QCOMPARE(w.QMovimientos->rowCount(), 1);
+
+    e.dialogs.answerYes();
+    w.BtnBorrar->click();
+    QCOMPARE(w.QMovimientos->rowCount(), 0);
+    QCOMPARE(contar(e.t.db(), u"SELECT COUNT(*) FROM tbl_app_bancos"_s), qint64(1));
+    QCOMPARE(saldo(e.t.db(), u"tbl_app_cuentasbancos"_s, a), Money::fromPesos(750));
+}
+
+void TestPantallasFinanzas::activos() {
+    Entorno e;
+    TFrmActivos w(e.ctx);
+    alMostrarse<TFrmModActivos>(FrmModActivos, [&](TFrmModActivos* d) {
+        d->TxtNombre->setText(u"Montacargas"_s);
+        d->TxtCosto->setText(u"12000"_s);
+        d->TxtReventa->setText(u"2000"_s);
+        d->BtnAceptar->click(); // refused: no life
+        QCOMPARE(e.dialogs.lastMessage(), u"Faltan datos importantes, gracias"_s);
+        d->TxtVida->setText(u"0"_s);
+    });
+    w.BtnAnadir->click();
+    QCOMPARE(w.QActivos->rowCount(), 1);
+    QCOMPARE(w.QActivos->valor(0, u"TiempoVida"_s).toInt(), 0);
+    QCOMPARE(w.QActivos->valor(0, u"Precio"_s).toLongLong(), Money::fromPesos(12000).units());
+
+    alMostrarse<TFrmModActivos>(FrmModActivos, [&](TFrmModActivos* d) {
+        QCOMPARE(d->TxtNombre->text(), u"Montacargas"_s);
+        d->TxtVida->setText(u"20"_s);
+    });
+    w.BtnModificar->click();
+    QCOMPARE(w.QActivos->valor(0, u"TiempoVida"_s).toInt(), 20);
+    QCOMPARE(contar(e.t.db(), u"SELECT COUNT(*) FROM tbl_app_activos"_s), qint64(1));
+
+    e.dialogs.answerYes();
+    w.BtnBorrar->click();
+    QCOMPARE(e.dialogs.shown().last().text, u"¿Borrar el activo: Montacargas?"_s);
+    QCOMPARE(w.QActivos->rowCount(), 0);
+}
+
+void TestPantallasFinanzas::pasivos() {
+    Entorno e;
+    QSet<int> derechos = {58};
+    e.ctx.activado = [&](int m) { return derechos.contains(m); };
+    TFrmFinanzas w(e.ctx);
+    w.show();
+    QVERIFY(!w.PageControl1->isTabVisible(0));
+    QVERIFY(w.PageControl1->isTabVisible(1));
+    derechos = {57, 58};
+    w.aplicarPermisos();
+    QVERIFY(w.PageControl1->isTabVisible(0));
+
+    alMostrarse<TFrmModPasivos>(FrmModPasivos, [&](TFrmModPasivos* d) {
+        d->TxtNombre->setText(u"Préstamo"_s);
+        d->TxtCantidad->setText(u"10000"_s);
+    });
+    w.BtnAnadirPasivo->click();
+    QCOMPARE(w.QPasivos->rowCount(), 1);
+    const qint64 p = w.pasivoActual();
+
+    alMostrarse<TFrmMovPasivos>(FrmMovPasivos, [&](TFrmMovPasivos* d) {
+        QCOMPARE(d->CmbPasivo->currentIndex(), -1);
+        QVERIFY(d->RbPago->isChecked());
+        d->TxtCantidad->setText(u"2500"_s);
+        d->BtnAceptar->click(); // nothing while no liability is chosen
+        QVERIFY(d->isVisible());
+        d->CmbPasivo->setCurrentIndex(0);
+    });
+    w.BtnAnadirMovimiento->click();
+    QCOMPARE(w.QMovimientos->rowCount(), 1);
+    QCOMPARE(w.QMovimientos->valor(0, u"Pasivo"_s).toString(), u"Préstamo"_s);
+    QCOMPARE(saldo(e.t.db(), u"tbl_app_pasivos"_s, p), Money::fromPesos(7500));
+    QCOMPARE(w.QPasivos->valor(0, u"Saldo"_s).toLongLong(), Money::fromPesos(7500).units());
+
+    w.GridMovimientos->setCurrentIndex(w.QMovimientos->index(0, 0));
+    alMostrarse<TFrmMovPasivos>(FrmMovPasivos, [&](TFrmMovPasivos* d) {
+        QCOMPARE(d->CmbPasivo->currentText(), u"Préstamo"_s);
+        QVERIFY(d->RbPago->isChecked());
+        d->RbAumento->setChecked(true);
+        d->TxtCantidad->setText(u"1000"_s);
+    });
+    w.BtnModificarMovimiento->click();
+    QCOMPARE(saldo(e.t.db(), u"tbl_app_pasivos"_s, p), Money::fromPesos(11000));
+
+    // Delete on the grid asks, then takes the increase off.
+    e.dialogs.answerYes();
+    w.GridMovimientos->setFocus();
+    QTest::keyClick(w.GridMovimientos, Qt::Key_Delete);
+    QCOMPARE(saldo(e.t.db(), u"tbl_app_pasivos"_s, p), Money::fromPesos(10000));
+    QCOMPARE(contar(e.t.db(), u"SELECT COUNT(DISTINCT fecha) FROM tbl_hist_pasivos"_s),
+             qint64(1)); // clock fixed
+    QCOMPARE(contar(e.t.db(), u"SELECT COUNT(*) FROM tbl_hist_pasivos"_s), qint64(4));
+
+    e.dialogs.answerYes();
+    w.BtnBorrarPasivo->click();
+    QCOMPARE(e.dialogs.shown().last().text, u"¿Borrar el pasivo: Préstamo?"_s);
+    QCOMPARE(w.QPasivos->rowCount(), 0);
+}
+
+VT_DB_TEST_MAIN_WIDGETS(TestPantallasFinanzas)
+#include "tst_pantallas_finanzas.moc"
