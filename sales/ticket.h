@@ -111,6 +111,8 @@ public:
     // Removes every line in order, giving each quantity back; a line whose stock
     // could not be given back stays on the ticket (and the error is thrown).
     void quitarTodos();
+    // The lines were sold: they are forgotten and their stock stays taken.
+    void vaciarTrasVenta() { m_lineas.clear(); }
     // The description of a line (the free-text product's is typed at the counter).
     void setNombre(int linea, const QString& nombre);
 
