@@ -35,8 +35,10 @@ int main(int argc, char* argv[]) {
     // FrmBuscaVendedores, FrmSeleccionClaveSAT, FrmSeleccionUnidad.
     // Each is added in its place as its screen lands.
     sales::forms::createFrmBuscaCliente(FrmMain->Cnn, FrmMain);
+    sales::forms::createFrmPago(FrmMain);
     purchasing::forms::crearFrmMovPasivos(purchasing::forms::contextoPrincipal(), FrmMain);
     FrmCambiaUsuario = new TFrmCambiaUsuario(FrmMain);
+    sales::forms::createFrmCopiar(FrmMain);
     FrmAyuda = new TFrmAyuda(FrmMain);
     purchasing::forms::crearDialogosFinanzas(purchasing::forms::contextoPrincipal(), FrmMain);
     vt::invoicing::forms::createFrmTimbrado();
