@@ -41,9 +41,11 @@ int main(int argc, char* argv[]) {
     // Each is added in its place as its screen lands.
     sales::forms::createFrmBuscaCliente(FrmMain->Cnn, FrmMain);
     inventory::forms::createFrmBuscaProductos();
+    sales::forms::createFrmPago(FrmMain);
     sales::forms::createFrmTipoDeCambio(FrmMain->Cnn, FrmMain);
     purchasing::forms::crearFrmMovPasivos(purchasing::forms::contextoPrincipal(), FrmMain);
     FrmCambiaUsuario = new TFrmCambiaUsuario(FrmMain);
+    sales::forms::createFrmCopiar(FrmMain);
     FrmAyuda = new TFrmAyuda(FrmMain);
     vt::invoicing::forms::createFrmConfigFactura();
     purchasing::forms::crearDialogosFinanzas(purchasing::forms::contextoPrincipal(), FrmMain);

@@ -6,10 +6,14 @@
 #include "platform/errors.h"
 #include "platform/logging.h"
 #include "platform/ui/dialogs.h"
+#include "sales/forms/contexto_ventas.h"
 #include "sales/forms/frm_busca_cliente.h"
 #include "sales/forms/frm_busca_vendedores.h"
 #include "sales/forms/frm_cat_vendedores.h"
 #include "sales/forms/frm_clientes.h"
+#include "sales/forms/frm_copiar.h"
+#include "sales/forms/frm_pago.h"
+#include "sales/forms/frm_ventas.h"
 
 namespace sales::forms {
 
@@ -34,6 +38,21 @@ template <typename Screen> void open(int modulo) {
 } // namespace
 
 void registerCommands() {
+    // A new sale window each time; FrmVentas names the newest.
+    core::forms::setCommandHandler(QStringLiteral("Ventas"), [] {
+        if (!FrmMain)
+            return;
+        try {
+            if (!activado(core::modulo::Ventas))
+                return;
+            auto* w = new TFrmVentas(contextoVentas());
+            FrmVentas = w;
+            core::forms::showChild(w);
+        } catch (const vt::DbError& e) {
+            qCWarning(lcSales) << "opening the sale screen:" << e.text();
+            vt::ui::dialogs().error(FrmMain, e.text());
+        }
+    });
     core::forms::setCommandHandler(QStringLiteral("Clientes"),
                                    [] { open<TFrmClientes>(core::modulo::Clientes); });
     core::forms::setCommandHandler(QStringLiteral("Vendedores"),
@@ -43,6 +62,10 @@ void registerCommands() {
 void createFrmBuscaCliente(const QSqlDatabase& db, QWidget* parent) {
     if (!FrmBuscaCliente)
         FrmBuscaCliente = new TFrmBuscaCliente(db, parent);
+}
+
+void createFrmPago(QWidget* parent) {
+    createFrmPago(contextoVentas(), parent);
 }
 
 void createFrmBuscaVendedores(const QSqlDatabase& db, QWidget* parent) {

@@ -26,6 +26,7 @@ void TestSalesCommands::commandsOpenTheirScreens_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<int>("modulo");
     QTest::addColumn<QString>("screen");
+    QTest::newRow("Ventas") << u"Ventas"_s << 2 << u"FrmVentas"_s;
     QTest::newRow("Clientes") << u"Clientes"_s << 32 << u"FrmClientes"_s;
     QTest::newRow("Vendedores") << u"Vendedores"_s << 91 << u"FrmCatVendedores"_s;
 }

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "sales/busqueda_venta.h"
+#include "sales/forms/contexto_ventas.h"
+#include "sales/pago.h"
+#include "sales/ticket.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSqlQuery;
+class QSqlQueryModel;
+class QTableView;
+class QTableWidget;
+
+// "Ventas": the counter's sale screen. The upper half finds parts (by vehicle
+// application, code or barcode, free words, equivalence); the lower half is the
+// ticket, whose lines take their stock when added. "Cobrar" opens the payment
+// dialog, which saves the sale through GuardarCompra.
+class TFrmVentas : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFrmVentas(sales::forms::ContextoVentas ctx, QWidget* parent = nullptr);
+
+    static const QString textoSeleccionarCliente;
+    static const QString textoRemoverDescuento;
+
+    // The lookup by vehicle application (make narrows the models only).
+    void BuscarProductos();
+    // Enter in the code box, in the free-word box; the equivalence list.
+    void BuscarCodigo();
+    void BuscarPalabras();
+    void BtnEquivalenciasClick();
+    // Adds the current lookup row to the ticket as a line.
+    void AddProducto();
+    void IniciaGrid();
+    void BtnQuitarClick();
+    void BtnQuitarTodosClick();
+    void BtnRecargarClick();
+    void BtnCobrarClick();
+    void BtnDescuentoClick();
+    // Saves the ticket as a note paid as `pago` says, prints it and empties the
+    // screen; false when the sale could not be saved (the ticket stays).
+    bool GuardarCompra(const sales::Pago& pago);
+
+    const sales::Ticket& ticket() const { return m_ticket; }
+    int lookupRows() const;
+
+    // The customer whose pricing scheme applies (0 none) and the one carried to
+    // the payment dialog, with its data.
+    qint64 Descuento = 0;
+    qint64 Cliente = 0;
+    QString Nombre, Direccion, Telefono;
+
+    QList<qint64> IndiceMarcas, IndiceModelos, IndiceMotores, IndiceFamilias;
+
+    QComboBox* CmbMarca = nullptr;
+    QComboBox* CmbModelo = nullptr;
+    QComboBox* CmbMotor = nullptr;
+    QComboBox* TxtAno = nullptr;
+    QComboBox* CmbFamilia = nullptr;
+    QComboBox* TxtDescripcion = nullptr;
+    QLineEdit* txtcodigo = nullptr;
+    QLineEdit* TxtBusqueda = nullptr;
+    QPushButton* BtnEquivalencias = nullptr;
+    QPushButton* BtnCopiar = nullptr;
+    QTableView* DBGrid1 = nullptr;
+
+    QComboBox* CmbPrecio = nullptr;
+    QLineEdit* TxtCantidad = nullptr;
+    QLabel* LblPrecioEspecial = nullptr;
+    QLineEdit* txtprecioespecial = nullptr;
+    QLabel* LblMoneda = nullptr;
+    QLabel* LblDescuento = nullptr;
+    QPushButton* BtnDescuento = nullptr;
+
+    QTableWidget* Grid = nullptr;
+    QLabel* LblTitSubTotal = nullptr;
+    QLabel* LblSubTotal = nullptr;
+    QLabel* LblTitIVA = nullptr;
+    QLabel* LblIVA = nullptr;
+    QLabel* LblTotal = nullptr;
+
+    QPushButton* BtnQuitar = nullptr;
+    QPushButton* BtnQuitarTodos = nullptr;
+    QPushButton* BtnRecargar = nullptr;
+    QPushButton* BtnCobrar = nullptr;
+    QPushButton* BtnCotizacion = nullptr;
+    QPushButton* BtnTraspaso = nullptr;
+    QPushButton* BtnReimprimir = nullptr;
+    QPushButton* BtnCancelacion = nullptr;
+    QPushButton* BtnDevolucion = nullptr;
+    QPushButton* BtnTipoCambio = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void llenar(QComboBox* box, QList<qint64>& ids, const QList<sales::Opcion>& opciones);
+    std::optional<qint64> elegido(const QComboBox* box, const QList<qint64>& ids) const;
+    void marcaElegida();
+    void modeloElegido();
+    // Runs a lookup and keeps it, so that it can be run again (fresh stock).
+    void buscar(std::function<QSqlQuery()> consulta);
+    void releer();
+    void cerrarPartes();
+    void filaActualCambio();
+    std::optional<sales::ProductoVenta> productoActual() const;
+    void mostrarTicket();
+    void mostrarImportes();
+    void quitarDescuento();
+    void limpiarTrasVenta();
+    bool hayBusqueda() const;
+    const core::ConfigCache& conf() const;
+
+    sales::forms::ContextoVentas m_ctx;
+    sales::Ticket m_ticket;
+    QSqlQueryModel* m_partes = nullptr;
+    std::function<QSqlQuery()> m_consulta; // the lookup shown
+    std::optional<int> m_nivelFijo;        // the discount customer's fixed level
+    bool m_llenando = false;
+    bool m_mostrando = false;
+};
+
+// The newest sale window.
+extern QPointer<TFrmVentas> FrmVentas;

@@ -1,0 +1,79 @@
+#include "sales/pago.h"
+
+#include "platform/db/query.h"
+#include "platform/errors.h"
+#include "sales/sellers.h"
+
+#include <QLocale>
+#include <QSet>
+
+using vt::Money;
+using vt::db::Query;
+
+namespace sales {
+
+std::optional<Money> importeDeCaja(const QString& text) {
+    if (text.trimmed().isEmpty())
+        return Money();
+    if (auto m = Money::parse(text, QLocale()))
+        return m;
+    return Money::parse(text);
+}
+
+bool cambioConTarjetaOCheque(Money cambio, const QString& tarjeta, const QString& cheque) {
+    const auto usada = [](const QString& box) { return !box.isEmpty() && box != u"0"; };
+    return cambio > Money() && (usada(tarjeta) || usada(cheque));
+}
+
+void validarExistencias(const QSqlDatabase& db, const Ticket& ticket) {
+    QSet<QString> vistos;
+    for (const LineaTicket& l : ticket.lineas()) {
+        if (l.producto == productoLibre || vistos.contains(l.producto))
+            continue;
+        vistos.insert(l.producto);
+        Query q(db, QStringLiteral("SELECT Existencia FROM tblcat_productos WHERE Id = :producto"));
+        q.bind(QStringLiteral("producto"), l.producto).exec();
+        if (q.next() && q.value(0).toDouble() < 0)
+            throw vt::BusinessError(QStringLiteral("No puedes vender si no hay existencia, lo siento!"));
+    }
+}
+
+Money saldoCredito(const QSqlDatabase& db, qint64 cliente) {
+    Query q(db,
+            QStringLiteral("SELECT SUM(Saldo) FROM tblctrl_credito WHERE Cliente = :cliente AND Saldo > 0"));
+    q.bind(QStringLiteral("cliente"), cliente);
+    return Money::fromUnits(q.scalar().toLongLong());
+}
+
+void validarCredito(const QSqlDatabase& db, qint64 cliente, Money total) {
+    if (cliente <= 0)
+        throw vt::BusinessError(QStringLiteral("Por favor selecciona un cliente, gracias!"));
+    const Money saldo = saldoCredito(db, cliente);
+    Query q(db, QStringLiteral(
+                    "SELECT Credito, Bloqueado, LimiteCredito FROM tblcat_clientes WHERE Id = :cliente"));
+    q.bind(QStringLiteral("cliente"), cliente).exec();
+    if (!q.next() || !q.flag(QStringLiteral("Credito")))
+        throw vt::BusinessError(QStringLiteral("El cliente no cuenta con crédito"));
+    if (q.flag(QStringLiteral("Bloqueado")))
+        throw vt::BusinessError(QStringLiteral("El cliente se encuentra bloqueado"));
+    if (q.money(QStringLiteral("LimiteCredito")) < saldo + total)
+        throw vt::BusinessError(
+            QStringLiteral("Con el total de esta nota, el cliente excede su límite de crédito, Gracias!"));
+}
+
+void validarAceptar(const QSqlDatabase& db, const Pago& pago, const ReglasPago& reglas,
+                    const std::optional<QString>& clave) {
+    if (reglas.pedirClaveVendedor) {
+        if (pago.vendedor <= 0)
+            throw vt::BusinessError(QStringLiteral("Por favor selecciona un vendedor!"));
+        if (!clave || !checkSellerKey(db, pago.vendedor, *clave))
+            throw vt::BusinessError(
+                QStringLiteral("La clave del vendedor es incorrecta, por favor inténtalo de nuevo!"));
+    }
+    if (pago.credito)
+        validarCredito(db, pago.cliente, pago.total);
+    else if (pago.cambio() < Money() && !reglas.noPedirCantidad)
+        throw vt::BusinessError(QStringLiteral("Por favor captura primero la cantidad pagada, gracias!"));
+}
+
+} // namespace sales

@@ -1,0 +1,211 @@
+#include "sales/ticket.h"
+
+#include "platform/db/query.h"
+#include "platform/errors.h"
+#include "sales/customers.h"
+
+#include <QLocale>
+#include <QVariant>
+
+using vt::Money;
+using vt::db::Query;
+
+namespace sales {
+
+namespace {
+
+QString texto(const QSqlRecord& row, const char* column) {
+    return row.value(QLatin1StringView(column)).toString();
+}
+
+// An amount typed in a box: the workstation's separators, or a plain '.'.
+std::optional<Money> leerImporte(const QString& text) {
+    if (auto m = Money::parse(text, QLocale()))
+        return m;
+    return Money::parse(text);
+}
+
+const QString sinPermisoAbajoPrecio1 =
+    QStringLiteral("No tienes permitido vender a un precio menor del precio 1, lo siento!");
+
+} // namespace
+
+ProductoVenta ProductoVenta::fromRecord(const QSqlRecord& row) {
+    ProductoVenta p;
+    p.id = texto(row, "id");
+    p.parte = texto(row, "parte");
+    p.marca = texto(row, "marca");
+    p.modelo = texto(row, "modelo");
+    p.ano = texto(row, "ano");
+    p.codigoParte = texto(row, "codigoparte");
+    p.codigoDeBarras = texto(row, "CodigoDeBarras");
+    // Prices 1 and 2 are doubles in pesos; 3 to 5 are currency (ten-thousandths).
+    p.precio[0] = Money::fromDouble(row.value(QStringLiteral("precio1")).toDouble());
+    p.precio[1] = Money::fromDouble(row.value(QStringLiteral("precio2")).toDouble());
+    p.precio[2] = Money::fromUnits(row.value(QStringLiteral("precio3")).toLongLong());
+    p.precio[3] = Money::fromUnits(row.value(QStringLiteral("precio4")).toLongLong());
+    p.precio[4] = Money::fromUnits(row.value(QStringLiteral("precio5")).toLongLong());
+    p.costo1 = row.value(QStringLiteral("costo1")).toDouble();
+    p.existencia = row.value(QStringLiteral("existencia")).toDouble();
+    p.moneda = texto(row, "moneda");
+    p.familia = row.value(QStringLiteral("familia")).toLongLong();
+    p.exento = row.value(QStringLiteral("IVA")).toLongLong() != 0;
+    return p;
+}
+
+std::optional<ProductoVenta> productoVenta(const QSqlDatabase& db, const QString& id) {
+    Query q(db, QStringLiteral("SELECT * FROM view_partes3 WHERE id = :id"));
+    q.bind(QStringLiteral("id"), id).exec();
+    if (!q.next())
+        return std::nullopt;
+    return ProductoVenta::fromRecord(q.raw().record());
+}
+
+Ticket::Ticket(const QSqlDatabase& db)
+    : m_db(db) {}
+
+double Ticket::leerCantidad(const QString& text) {
+    bool ok = false;
+    double v = QLocale().toDouble(text, &ok);
+    if (!ok)
+        v = text.toDouble(&ok);
+    if (!ok)
+        throw vt::BusinessError(u'\'' + text + QStringLiteral("' no es un valor numérico válido"));
+    return v;
+}
+
+Money Ticket::precioUnitario(const ProductoVenta& p, const PrecioSolicitado& pedido, const Ajustes& ajustes,
+                             int* nivelUsado) const {
+    int nivel = std::clamp(pedido.nivel, 1, 5);
+    Money u;
+    if (!pedido.precioEspecial.isEmpty()) {
+        const std::optional<Money> s = leerImporte(pedido.precioEspecial);
+        if (!s)
+            throw vt::BusinessError(u'\'' + pedido.precioEspecial +
+                                    QStringLiteral("' no es un valor numérico válido"));
+        // The box holds a price with tax when prices are before tax.
+        u = ajustes.impuestosDesdeVentas ? s->dividedBy(1 + ajustes.iva / 100.0) : *s;
+        if (p.precio[0] > u && !pedido.venderAbajoPrecio1)
+            throw vt::BusinessError(sinPermisoAbajoPrecio1);
+    } else if (pedido.clienteDescuento == 0) {
+        u = p.precio[nivel - 1];
+    } else {
+        const PricingScheme e = pricingSchemeOf(m_db, pedido.clienteDescuento);
+        if (e.kind == PricingScheme::Kind::PriceLevel)
+            nivel = e.priceLevel;
+        const Money b = p.precio[nivel - 1];
+        switch (e.kind) {
+        case PricingScheme::Kind::General:
+            u = b;
+            if (e.porcentaje >= 1) {
+                u = b.times((100.0 - e.porcentaje) / 100.0);
+                for (double d : {e.descuento1, e.descuento2, e.descuento3})
+                    if (d > 0)
+                        u = u.times((100.0 - d) / 100.0);
+            }
+            break;
+        case PricingScheme::Kind::CostPlus:
+            u = Money::fromDouble(p.costo1).times(1.0 + e.porcentaje / 100.0);
+            break;
+        case PricingScheme::Kind::PerFamily:
+            u = b.times((100.0 - familyDiscountOf(m_db, pedido.clienteDescuento, p.familia).value_or(0)) /
+                        100.0);
+            break;
+        case PricingScheme::Kind::PriceLevel:
+        case PricingScheme::Kind::None:
+            u = b;
+            break;
+        }
+    }
+    if (p.enDolares()) {
+        // A dollar price at a rate of 0 would sell the part for nothing.
+        if (ajustes.tipoCambio <= 0)
+            throw vt::BusinessError(QStringLiteral(
+                "Captura primero el tipo de cambio para vender productos en dólares, gracias"));
+        u = u.times(ajustes.tipoCambio);
+    }
+    if (nivelUsado)
+        *nivelUsado = nivel;
+    return u;
+}
+
+const LineaTicket& Ticket::agregar(const ProductoVenta& p, const QString& cantidad,
+                                   const PrecioSolicitado& pedido, const Ajustes& ajustes) {
+    LineaTicket l;
+    l.precio = precioUnitario(p, pedido, ajustes, &l.nivel);
+    l.cantidadTexto = cantidad;
+    l.cantidad = leerCantidad(cantidad);
+    l.producto = p.id;
+    l.nombre = p.parte;
+    l.marca = p.marca;
+    l.modelo = p.modelo;
+    l.ano = p.ano;
+    l.importe = l.precio.times(l.cantidad);
+    l.conImpuestos = ajustes.impuestosDesdeVentas;
+    l.tasaIva = ajustes.impuestosDesdeVentas && !p.exento ? ajustes.iva : 0;
+    l.iva = l.importe.percentOf(l.tasaIva);
+    l.costo = Money::fromDouble(p.costo1);
+    l.existencia = p.existencia;
+    l.codigoParte = p.codigoParte;
+    l.codigoDeBarras = p.codigoDeBarras;
+    tomarExistencia(p.id, l.cantidad);
+    m_lineas.append(l);
+    return m_lineas.constLast();
+}
+
+void Ticket::quitar(int linea) {
+    if (linea < 0 || linea >= m_lineas.size())
+        return;
+    devolverExistencia(m_lineas.at(linea).producto, m_lineas.at(linea).cantidad);
+    m_lineas.removeAt(linea);
+}
+
+void Ticket::quitarTodos() {
+    while (!m_lineas.isEmpty())
+        quitar(0);
+}
+
+void Ticket::setNombre(int linea, const QString& nombre) {
+    if (linea >= 0 && linea < m_lineas.size())
+        m_lineas[linea].nombre = nombre;
+}
+
+Money Ticket::subtotal() const {
+    Money s;
+    for (const LineaTicket& l : m_lineas)
+        if (l.conImpuestos)
+            s += l.importe;
+    return s;
+}
+
+Money Ticket::iva() const {
+    Money s;
+    for (const LineaTicket& l : m_lineas)
+        s += l.iva;
+    return s;
+}
+
+Money Ticket::total() const {
+    Money s;
+    for (const LineaTicket& l : m_lineas)
+        s += l.importe + l.iva;
+    return s;
+}
+
+void Ticket::tomarExistencia(const QString& producto, double cantidad) {
+    Query(m_db,
+          QStringLiteral("UPDATE tblcat_productos SET Existencia = Existencia - :cantidad WHERE Id = :id"))
+        .bind(QStringLiteral("cantidad"), cantidad)
+        .bind(QStringLiteral("id"), producto)
+        .exec();
+}
+
+void Ticket::devolverExistencia(const QString& producto, double cantidad) {
+    Query(m_db,
+          QStringLiteral("UPDATE tblcat_productos SET Existencia = Existencia + :cantidad WHERE Id = :id"))
+        .bind(QStringLiteral("cantidad"), cantidad)
+        .bind(QStringLiteral("id"), producto)
+        .exec();
+}
+
+} // namespace sales

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "platform/money.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlRecord>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace sales {
+
+// The key of the free-text product: its description is typed at the counter.
+inline const QString productoLibre = QStringLiteral("0");
+
+// What a ticket line is priced from: one row of the product views (view_partes2,
+// view_partes3), read when the line is added.
+struct ProductoVenta {
+    QString id;
+    QString parte;
+    QString marca;
+    QString modelo;
+    QString ano;
+    QString codigoParte;
+    QString codigoDeBarras;
+    std::array<vt::Money, 5> precio; // levels 1..5, prices before tax
+    double costo1 = 0;               // unit cost with tax
+    double existencia = 0;
+    QString moneda;
+    qint64 familia = 0;
+    bool exento = false; // IVA flag of the product: no tax is added
+
+    bool enDolares() const { return moneda == u"Dólares"; }
+    // A row of the product views (column names as they come, any case).
+    static ProductoVenta fromRecord(const QSqlRecord& row);
+};
+
+// The view_partes3 row of a product; empty when there is none.
+std::optional<ProductoVenta> productoVenta(const QSqlDatabase& db, const QString& id);
+
+// What decides the price of a new line, as the sale screen holds it.
+struct PrecioSolicitado {
+    int nivel = 1;                   // the price-level box, 1..5
+    qint64 clienteDescuento = 0;     // the customer whose pricing scheme applies; 0 none
+    QString precioEspecial;          // the special-price box as typed; empty: none
+    bool venderAbajoPrecio1 = false; // the user may sell below price 1
+};
+
+// Tax and currency in force when a line is added.
+struct Ajustes {
+    bool impuestosDesdeVentas = false; // catalogue prices are before tax; lines add ConfIva
+    double iva = 0;                    // percent
+    double tipoCambio = 0;             // pesos per dollar
+};
+
+// One line of the ticket.
+struct LineaTicket {
+    QString producto; // the product's Id
+    QString cantidadTexto;
+    double cantidad = 0;
+    QString nombre; // the description (typed for the free-text product)
+    QString marca;
+    QString modelo;
+    QString ano;
+    int nivel = 1;
+    vt::Money precio;          // unit price in pesos before tax (what every later step reads)
+    vt::Money importe;         // precio × cantidad
+    bool conImpuestos = false; // added while prices were taken before tax
+    double tasaIva = 0;        // percent of tax this line carries (0 without tax or exempt)
+    vt::Money iva;             // tax of the line: importe × tasaIva / 100
+    vt::Money costo;           // unit cost of the product
+    double existencia = 0;     // the product's stock before the line took its quantity
+    QString codigoParte;
+    QString codigoDeBarras;
+
+    // The unit price as sold: with its tax.
+    vt::Money precioConIva() const { return precio + precio.percentOf(tasaIva); }
+    // Painted red: the quantity is more than the stock there was.
+    bool faltaExistencia() const { return existencia - cantidad < 0; }
+};
+
+// The ticket of the sale screen: the lines being sold with their running amounts.
+// Adding a line takes its quantity off the product's stock at once; removing it
+// gives the quantity back. Each stock change is one statement that adds to or
+// subtracts from the stored value, so workstations selling at once never
+// overwrite each other.
+class Ticket {
+public:
+    explicit Ticket(const QSqlDatabase& db);
+
+    // The unit price of a product (pesos, before tax) under a request, without
+    // touching stock. `nivel` receives the level used (a customer with a fixed
+    // level imposes it). Throws vt::BusinessError when the special price is not a
+    // number or is below price 1 without the right to sell so, and when a dollar
+    // price meets no exchange rate.
+    vt::Money precioUnitario(const ProductoVenta& p, const PrecioSolicitado& pedido, const Ajustes& ajustes,
+                             int* nivel = nullptr) const;
+
+    // Prices the product and adds it as a line, taking `cantidad` (as typed) off
+    // its stock. Throws vt::BusinessError on a quantity that is not a number, or as
+    // precioUnitario(); nothing changes then. Returns the new line.
+    const LineaTicket& agregar(const ProductoVenta& p, const QString& cantidad,
+                               const PrecioSolicitado& pedido, const Ajustes& ajustes);
+    // Removes a line, giving its quantity back to stock.
+    void quitar(int linea);
+    // Removes every line in order, giving each quantity back; a line whose stock
+    // could not be given back stays on the ticket (and the error is thrown).
+    void quitarTodos();
+    // The lines were sold: they are forgotten and their stock stays taken.
+    void vaciarTrasVenta() { m_lineas.clear(); }
+    // The description of a line (the free-text product's is typed at the counter).
+    void setNombre(int linea, const QString& nombre);
+
+    const QList<LineaTicket>& lineas() const { return m_lineas; }
+    int size() const { return int(m_lineas.size()); }
+    bool isEmpty() const { return m_lineas.isEmpty(); }
+
+    // Sum of the amounts before tax of the lines added with tax (0 otherwise).
+    vt::Money subtotal() const;
+    // Sum of the lines' tax.
+    vt::Money iva() const;
+    // What the customer pays: every line's amount plus its tax.
+    vt::Money total() const;
+
+    // A quantity as the quantity box holds it (the workstation's decimal separator
+    // or '.'); throws vt::BusinessError when it is not a number.
+    static double leerCantidad(const QString& text);
+
+private:
+    void tomarExistencia(const QString& producto, double cantidad);
+    void devolverExistencia(const QString& producto, double cantidad);
+
+    QSqlDatabase m_db;
+    QList<LineaTicket> m_lineas;
+};
+
+} // namespace sales
