@@ -188,10 +188,15 @@ void PricingModel::show(const Stored& v) {
     }
 }
 
-void PricingModel::clearComputed() {
+void PricingModel::clear() {
+    m_envia = Ninguno;
+    write(Box::Costo, 1, QString());
     write(Box::CostoSinIva, 1, QString());
-    for (int n = 1; n <= 5; ++n)
+    for (int n = 1; n <= 5; ++n) {
+        write(Box::Precio, n, QString());
         write(Box::PrecioConIva, n, QString());
+        write(Box::Porcentaje, n, QString());
+    }
 }
 
 void PricingModel::setMargins(const std::array<std::optional<double>, 5>& margins) {

@@ -58,8 +58,9 @@ public:
     // A stored product shown: empty prices read "0", the computed boxes are filled,
     // `envia` becomes 0.
     void show(const Stored& values);
-    // "Agregar": the computed boxes are emptied.
-    void clearComputed();
+    // "Agregar": a new row has no values, so every box is emptied (the computed
+    // ones included) and `envia` becomes 0.
+    void clear();
     // A family chosen: its margins go into the margin boxes (each change runs the
     // margin rule, which reprices only while a margin box was entered last).
     void setMargins(const std::array<std::optional<double>, 5>& margins);

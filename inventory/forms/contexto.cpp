@@ -15,6 +15,7 @@ Contexto contextoPrincipal() {
     c.db = FrmMain->Cnn;
     c.activado = [](int modulo) { return FrmMain && FrmMain->Activado(modulo); };
     c.impuestosDesdeVentas = FrmMain->ConfImpuestosDesdeVentas;
+    c.iva = FrmMain->ConfIva;
     c.codigosUnicos = [] {
         return FrmMain && core::readSetting(FrmMain->Cnn, 160, FrmMain->installDir()) == u"0";
     };

@@ -14,6 +14,8 @@ struct Contexto {
     std::function<bool(int modulo)> activado = [](int) { return true; };
     // Setting 165 is "1": prices before tax, the "No Causa IVA" box is shown.
     bool impuestosDesdeVentas = false;
+    // The tax rate in percent (setting 70).
+    double iva = 0;
     // Setting 160 is "0": codes may not repeat; read at each save.
     std::function<bool()> codigosUnicos = [] { return false; };
 };

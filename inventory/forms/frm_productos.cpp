@@ -2,6 +2,8 @@
 
 #include "core/forms/commands.h"
 #include "inventory/forms/ayuda.h"
+#include "inventory/forms/frm_busca_productos.h"
+#include "inventory/forms/pricing_grid.h"
 #include "platform/db/query.h"
 #include "platform/ui/record_binder.h"
 
@@ -22,6 +24,7 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using inventory::forms::PricingGrid;
 using inventory::forms::protegido;
 using vt::ui::RecordBinder;
 
@@ -68,10 +71,6 @@ std::optional<qint64> elegido(const QComboBox* caja) {
     return std::nullopt;
 }
 
-QString numeroTexto(const QVariant& v) {
-    return v.isNull() ? QString() : QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
-}
-
 } // namespace
 
 TFrmProductos::TFrmProductos(inventory::forms::Contexto contexto, QWidget* parent)
@@ -81,6 +80,7 @@ TFrmProductos::TFrmProductos(inventory::forms::Contexto contexto, QWidget* paren
     setObjectName(u"FrmProductos"_s);
     setWindowTitle(u"Catálogo Productos"_s);
     construir();
+    PanelPrecios->setIva(m_ctx.iva);
 
     // 1. "No Causa IVA" only when prices are before tax.
     ChkIva->setVisible(m_ctx.impuestosDesdeVentas);
@@ -138,19 +138,30 @@ void TFrmProductos::construir() {
     TxtExistencia = caja(u"TxtExistencia"_s, u"Existencia"_s, K::Real);
     TxtMinimo = caja(u"TxtMinimo"_s, u"Minimo"_s, K::Real);
     TxtMaximo = caja(u"TxtMaximo"_s, u"Maximo"_s, K::Real);
-    txtcosto = caja(u"txtcosto"_s, u"Costo1"_s, K::Real);
-    txtprecio = caja(u"txtprecio"_s, u"Precio1"_s, K::Real);
-    txtprecio2 = caja(u"txtprecio2"_s, u"Precio2"_s, K::Real);
-    txtprecio3 = caja(u"txtprecio3"_s, u"Precio3"_s, K::Money);
-    txtprecio4 = caja(u"txtprecio4"_s, u"Precio4"_s, K::Money);
-    txtprecio5 = caja(u"txtprecio5"_s, u"Precio5"_s, K::Money);
-    m_precios = {txtprecio, txtprecio2, txtprecio3, txtprecio4, txtprecio5};
-    TxtPrecio1P = caja(u"TxtPrecio1P"_s, u"Precio1Porcentaje"_s, K::Real);
-    TxtPrecio2P = caja(u"TxtPrecio2P"_s, u"Precio2Porcentaje"_s, K::Real);
-    TxtPrecio3P = caja(u"TxtPrecio3P"_s, u"Precio3Porcentaje"_s, K::Real);
-    TxtPrecio4P = caja(u"TxtPrecio4P"_s, u"Precio4Porcentaje"_s, K::Real);
-    TxtPrecio5P = caja(u"TxtPrecio5P"_s, u"Precio5Porcentaje"_s, K::Real);
-    m_porcentajes = {TxtPrecio1P, TxtPrecio2P, TxtPrecio3P, TxtPrecio4P, TxtPrecio5P};
+    // The cost, prices and margins are not bound: the pricing area shows and
+    // reads them in full (the currency prices keep their four decimals).
+    auto* precios = new QGroupBox(u"Precios"_s, this);
+    PanelPrecios = new PricingGrid(precios);
+    PanelPrecios->setObjectName(u"PanelPrecios"_s);
+    for (QLineEdit* e : PanelPrecios->findChildren<QLineEdit*>())
+        e->setValidator(numerico);
+    txtcosto = PanelPrecios->txtcosto;
+    TxtCostoSIva = PanelPrecios->TxtCostoSIva;
+    txtprecio = PanelPrecios->txtprecio[0];
+    txtprecio2 = PanelPrecios->txtprecio[1];
+    txtprecio3 = PanelPrecios->txtprecio[2];
+    txtprecio4 = PanelPrecios->txtprecio[3];
+    txtprecio5 = PanelPrecios->txtprecio[4];
+    TxtPrecioCIVA1 = PanelPrecios->TxtPrecioCIva[0];
+    TxtPrecioCIva2 = PanelPrecios->TxtPrecioCIva[1];
+    TxtPrecioCIva3 = PanelPrecios->TxtPrecioCIva[2];
+    TxtPrecioCIva4 = PanelPrecios->TxtPrecioCIva[3];
+    TxtPrecioCIva5 = PanelPrecios->TxtPrecioCIva[4];
+    TxtPrecio1P = PanelPrecios->TxtPrecioP[0];
+    TxtPrecio2P = PanelPrecios->TxtPrecioP[1];
+    TxtPrecio3P = PanelPrecios->TxtPrecioP[2];
+    TxtPrecio4P = PanelPrecios->TxtPrecioP[3];
+    TxtPrecio5P = PanelPrecios->TxtPrecioP[4];
     TxtClaveSAT = caja(u"TxtClaveSAT"_s, u"ClaveSAT"_s);
     LblClaveUnidad = caja(u"LblClaveUnidad"_s, u"UnidadSAT"_s);
     ChkIva = new QCheckBox(u"No Causa IVA"_s, this);
@@ -252,22 +263,13 @@ void TFrmProductos::construir() {
     renglon(u"Mínimo"_s, TxtMinimo, u"Máximo"_s, TxtMaximo);
     renglon(u"Color"_s, CmbColor);
 
-    auto* precios = new QGroupBox(u"Precios"_s, this);
-    auto* pg = new QGridLayout(precios);
-    pg->addWidget(new QLabel(u"Costo C/Impuestos"_s, this), 0, 0);
-    pg->addWidget(txtcosto, 0, 1);
-    pg->addWidget(new QLabel(u"Precios S/Impuestos"_s, this), 1, 1);
-    pg->addWidget(new QLabel(u"Porcentaje p/precio en base a costo C/I."_s, this), 1, 2);
-    for (int i = 0; i < 5; ++i) {
-        pg->addWidget(new QLabel(u"Precio %1"_s.arg(i + 1), this), i + 2, 0);
-        pg->addWidget(m_precios[i], i + 2, 1);
-        pg->addWidget(m_porcentajes[i], i + 2, 2);
-    }
+    auto* pg = new QVBoxLayout(precios);
+    pg->addWidget(PanelPrecios);
     auto* moneda = new QHBoxLayout;
     moneda->addWidget(RbPesos);
     moneda->addWidget(RbDolares);
     moneda->addWidget(ChkIva);
-    pg->addLayout(moneda, 7, 0, 1, 3);
+    pg->addLayout(moneda);
 
     auto* sat = new QGroupBox(u"Clave SAT"_s, this);
     auto* sl = new QHBoxLayout(sat);
@@ -314,7 +316,10 @@ void TFrmProductos::construir() {
     connect(BitBtn7, &QPushButton::clicked, this, [this] { qproductos->previous(); });
     connect(BitBtn6, &QPushButton::clicked, this, [this] { qproductos->next(); });
     connect(BitBtn9, &QPushButton::clicked, this, [this] { qproductos->last(); });
-    for (QPushButton* b : {BitBtn5, BtnCopiar, BitBtn11, BitBtn12, BtnAddSemejante, BtnDeleteSemejante,
+    connect(BitBtn5, &QPushButton::clicked, this, [this] { buscar(); });
+    // Entering further applications starts the pricing rules afresh.
+    connect(BtnAddSemejante, &QPushButton::clicked, this, [this] { PanelPrecios->resetEnvia(); });
+    for (QPushButton* b : {BtnCopiar, BitBtn11, BitBtn12, BtnAddSemejante, BtnDeleteSemejante,
                            BtnBuscarClaveSAT, BtnBuscarUnidad})
         connect(b, &QPushButton::clicked, this, [this, b] {
             const auto accion = acciones().value(b->objectName());
@@ -322,6 +327,8 @@ void TFrmProductos::construir() {
                 protegido(this, [&] { accion(*this); });
         });
     connect(qproductos, &RecordBinder::currentChanged, this, [this] { mostrar(); });
+    // Ticking "No Causa IVA" changes the rules of the next box typed in, nothing at once.
+    connect(ChkIva, &QCheckBox::toggled, this, [this](bool exento) { PanelPrecios->setExento(exento); });
     connect(qproductos, &RecordBinder::stateChanged, this,
             [this](RecordBinder::State s) { estadoCaptura(s != RecordBinder::State::Browse); });
     connect(TxtClaveSAT, &QLineEdit::textChanged, this, [this](const QString& clave) {
@@ -361,6 +368,14 @@ TFrmProductos* TFrmProductos::registrarCodigo(const QString& codigo,
     return f;
 }
 
+void TFrmProductos::buscar() {
+    if (!FrmBuscaProductos)
+        return;
+    FrmBuscaProductos->Ventana = 2;
+    FrmBuscaProductos->padre2 = this;
+    FrmBuscaProductos->exec();
+}
+
 bool TFrmProductos::locate(const QString& id) {
     if (qproductos->isCapturing())
         return false;
@@ -379,6 +394,7 @@ void TFrmProductos::estadoCaptura(bool capturando) {
         w->setEnabled(capturando);
     for (QWidget* w : std::initializer_list<QWidget*>{BtnCopiar, BtnAddSemejante, BtnDeleteSemejante})
         w->setEnabled(!capturando);
+    PanelPrecios->setEditable(capturando);
 }
 
 void TFrmProductos::llenarFamilias() {
@@ -421,8 +437,13 @@ void TFrmProductos::copiarPorcentajesFamilia() {
     q.bind(u"id"_s, *familia).exec();
     if (!q.next())
         return;
-    for (int i = 0; i < 5; ++i)
-        m_porcentajes[i]->setText(numeroTexto(q.value(u"Precio%1Porcentaje"_s.arg(i + 1))));
+    std::array<std::optional<double>, 5> margenes;
+    for (int i = 0; i < 5; ++i) {
+        const QVariant v = q.value(u"Precio%1Porcentaje"_s.arg(i + 1));
+        if (!v.isNull())
+            margenes[i] = v.toDouble();
+    }
+    PanelPrecios->setFamilyMargins(margenes);
 }
 
 bool TFrmProductos::event(QEvent* e) {
@@ -455,13 +476,8 @@ bool TFrmProductos::eventFilter(QObject* watched, QEvent* e) {
 void TFrmProductos::mostrar() {
     if (Nuevo)
         return;
-    Envia = 0;
     const QVariantMap& fila = qproductos->currentRow();
-    for (QLineEdit* p : m_precios)
-        if (p->text().isEmpty())
-            p->setText(u"0"_s);
-    if (txtcosto->text().isEmpty())
-        txtcosto->setText(u"0"_s);
+    PanelPrecios->showProduct(fila); // also starts the pricing rules afresh
     seleccionar(CmbFamilia, fila.value(u"familia"_s));
     seleccionar(CmbMarca, fila.value(u"marca"_s));
     seleccionar(CmbMarcaProducto, fila.value(u"marcaproducto"_s));
@@ -486,12 +502,13 @@ void TFrmProductos::mostrar() {
 void TFrmProductos::agregar() {
     if (qproductos->isCapturing())
         return;
-    Envia = 0;
+    PanelPrecios->resetEnvia();
     m_anoAnterior = TxtAno->text();
     Nuevo = true;
     m_idNuevo.clear();
     qproductos->onNewRecord = [this](QVariantMap& v) { v.insert(u"Ano"_s, m_anoAnterior); };
     qproductos->beginInsert();
+    PanelPrecios->startNew();
     TxtExistencia->setReadOnly(false);
     ChkIva->setChecked(false);
     CmbMarca->setCurrentIndex(-1);
@@ -532,8 +549,8 @@ inventory::ProductoCaptura TFrmProductos::captura() const {
     c.maximo = TxtMaximo->text();
     c.costo = txtcosto->text();
     for (int i = 0; i < 5; ++i) {
-        c.precio[i] = m_precios[i]->text();
-        c.porcentaje[i] = m_porcentajes[i]->text();
+        c.precio[i] = PanelPrecios->txtprecio[i]->text();
+        c.porcentaje[i] = PanelPrecios->TxtPrecioP[i]->text();
     }
     c.familia = elegido(CmbFamilia);
     if (CmbMarca->currentIndex() >= 0)
@@ -571,7 +588,7 @@ void TFrmProductos::aceptar() {
         return;
     }
     Nuevo = false;
-    Envia = 0;
+    PanelPrecios->resetEnvia();
     m_idNuevo.clear();
     qproductos->cancel();
     protegido(this, [&] { qproductos->reload(id); });
@@ -580,11 +597,10 @@ void TFrmProductos::aceptar() {
 }
 
 void TFrmProductos::cancelar() {
-    if (!vt::ui::dialogs().question(this, u"Estas seguro de querer cancelar la captura?"_s)) {
-        Envia = 0;
+    const bool si = vt::ui::dialogs().question(this, u"Estas seguro de querer cancelar la captura?"_s);
+    PanelPrecios->resetEnvia();
+    if (!si)
         return;
-    }
-    Envia = 0;
     if (!qproductos->isCapturing())
         return;
     Nuevo = false;
@@ -599,7 +615,7 @@ void TFrmProductos::borrar() {
     const QString id = qproductos->currentKey().toString();
     if (inventory::CatalogoProductos::esReservado(id))
         return;
-    Envia = 0;
+    PanelPrecios->resetEnvia();
     if (!vt::ui::dialogs().question(this, u"¿De verdad quieres borrar el producto?"_s))
         return;
     protegido(this, [&] {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "inventory/forms/contexto.h"
+#include "inventory/forms/product_search_caller.h"
 #include "inventory/productos.h"
 
 #include <QWidget>
@@ -18,10 +19,13 @@ class QRadioButton;
 namespace vt::ui {
 class RecordBinder;
 }
+namespace inventory::forms {
+class PricingGrid;
+}
 
 // The product catalogue, one product at a time: browsing, and capture after
 // "Agregar" or "Modificar" until "Aceptar" saves or "Cancelar" drops it.
-class TFrmProductos : public QWidget {
+class TFrmProductos : public QWidget, public inventory::forms::ProductSearchCaller {
     Q_OBJECT
 public:
     explicit TFrmProductos(inventory::forms::Contexto contexto, QWidget* parent = nullptr);
@@ -33,27 +37,33 @@ public:
     registrarCodigo(const QString& codigo, std::function<void(const QString& id)> alGuardar,
                     inventory::forms::Contexto contexto = inventory::forms::contextoPrincipal());
 
-    // What the buttons served by other screens do (the product search, the copy,
-    // further applications, stock adjustments, the SAT pickers), by the button's
-    // object name; a button without one does nothing.
+    // What the buttons served by other screens do (the copy, further
+    // applications, stock adjustments, the SAT pickers), by the button's object
+    // name; a button without one does nothing.
     static void setAccion(const QString& boton, std::function<void(TFrmProductos&)> accion);
 
     // Makes the product with this key (any case) the current one, when it is in
     // this window's copy of the catalogue and no capture is under way.
     bool locate(const QString& id);
+    // The product search hands back the chosen product: it becomes the current one.
+    void productChosen(const QString& id) override { locate(id); }
 
     // Called with the key of each new product this window stores.
     std::function<void(const QString& id)> alGuardarNuevo;
 
     vt::ui::RecordBinder* qproductos;
     bool Nuevo = false;
-    int Envia = 0;
     double CostoActual = 0;
+    // The pricing area: cost, prices, margins and their forms with and without tax.
+    // It keeps which kind of box was entered last.
+    inventory::forms::PricingGrid* PanelPrecios;
 
     QLineEdit *TxtId, *TxtParte, *TxtAno, *TxtCodigoBarras, *TxtCodigoParte, *TxtCodigoOriginal, *TxtMedidas,
         *TxtEquivalencia;
     QLineEdit *TxtBodega, *TxtPasillo, *TxtNivel, *TxtExistencia, *TxtMinimo, *TxtMaximo;
-    QLineEdit *txtcosto, *txtprecio, *txtprecio2, *txtprecio3, *txtprecio4, *txtprecio5;
+    // The boxes of the pricing area.
+    QLineEdit *txtcosto, *TxtCostoSIva, *txtprecio, *txtprecio2, *txtprecio3, *txtprecio4, *txtprecio5;
+    QLineEdit *TxtPrecioCIVA1, *TxtPrecioCIva2, *TxtPrecioCIva3, *TxtPrecioCIva4, *TxtPrecioCIva5;
     QLineEdit *TxtPrecio1P, *TxtPrecio2P, *TxtPrecio3P, *TxtPrecio4P, *TxtPrecio5P;
     QLineEdit *TxtClaveSAT, *LblClaveUnidad;
     QLabel *LblClaveSAT, *LblNombreUnidad;
@@ -75,6 +85,7 @@ private:
     void aceptar();
     void cancelar();
     void borrar();
+    void buscar();
     void mostrar();
     void estadoCaptura(bool capturando);
     void llenarFamilias();
@@ -86,8 +97,6 @@ private:
 
     inventory::forms::Contexto m_ctx;
     inventory::CatalogoProductos m_reglas;
-    std::array<QLineEdit*, 5> m_precios{};
-    std::array<QLineEdit*, 5> m_porcentajes{};
     QString m_anoAnterior;
     QString m_idNuevo; // the key drawn for the product being added
 };

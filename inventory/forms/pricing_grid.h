@@ -35,8 +35,8 @@ public:
     // A product row shown (columns Costo1, Precio1-5, Precio1Porcentaje-5, IVA;
     // Precio3-5 in ten-thousandths as stored): computed boxes filled, envia 0.
     void showProduct(const QVariantMap& row);
-    // "Agregar": the computed boxes are emptied.
-    void startNew() { m_model.clearComputed(); }
+    // "Agregar": the new row starts with every box empty.
+    void startNew() { m_model.clear(); }
     // A family chosen: its five margins go into the margin boxes.
     void setFamilyMargins(const std::array<std::optional<double>, 5>& margins) {
         m_model.setMargins(margins);

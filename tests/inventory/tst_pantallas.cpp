@@ -1,5 +1,7 @@
+#include "inventory/forms/frm_busca_productos.h"
 #include "inventory/forms/frm_catalogos.h"
 #include "inventory/forms/frm_productos.h"
+#include "inventory/pricing_model.h"
 #include "platform/db/query.h"
 #include "platform/ui/grid_editor.h"
 #include "platform/ui/record_binder.h"
@@ -11,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 using vt::db::Query;
@@ -56,6 +59,7 @@ class TestPantallas : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void addProductThroughTheScreen();
+    void pricesKeepFourDecimalsAndSearchLocates();
     void familiesGridStoresAndReportsFailures();
     void makesDeletionAsksAndRefuses();
 };
@@ -135,6 +139,108 @@ void TestPantallas::addProductThroughTheScreen() {
     QVERIFY(f->locate(u"fre00000"_s));
     QCOMPARE(f->TxtParte->text(), u"Balata delantera"_s);
     delete f;
+}
+
+void TestPantallas::pricesKeepFourDecimalsAndSearchLocates() {
+    using Box = inventory::PricingModel::Box;
+    vt::test::TempDatabase t;
+    vt::test::FakeDialogs dialogs;
+    insertar(t.db(), u"INSERT INTO tblcat_familias (Familia, Prefijo, Precio1Porcentaje, Precio2Porcentaje, "
+                     u"Precio3Porcentaje, Precio4Porcentaje, Precio5Porcentaje) "
+                     u"VALUES ('Frenos', 'FRE', 30, 25, 20, 15, 10)"_s);
+    const qint64 marca = insertar(t.db(), u"INSERT INTO tblcat_marcas (Marca) VALUES ('Nissan')"_s);
+    insertar(t.db(), u"INSERT INTO tblcat_modelos (Marca, Modelo) VALUES (%1, 'Tsuru')"_s.arg(marca));
+
+    // What the pricing rules make of the family's margins, cost 123.45 and margin 33.33 on level 3.
+    inventory::PricingModel esperado(16);
+    esperado.setMargins({30.0, 25.0, 20.0, 15.0, 10.0});
+    esperado.enter(Box::Costo);
+    esperado.setText(Box::Costo, 1, u"123.45"_s);
+    esperado.enter(Box::Porcentaje);
+    esperado.setText(Box::Porcentaje, 3, u"33.33"_s);
+
+    auto ctx = contexto(t.db());
+    ctx.iva = 16;
+    TFrmProductos f(ctx);
+    f.show();
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+
+    QTest::mouseClick(f.BtnAdd, Qt::LeftButton);
+    QTest::keyClicks(f.TxtParte, u"Disco de freno"_s);
+    escribir(f.TxtAno, u"2001-2004"_s);
+    QTest::keyClicks(f.TxtMinimo, u"1"_s);
+    QTest::keyClicks(f.TxtMaximo, u"4"_s);
+    elegir(f.CmbFamilia, u"Frenos"_s);
+    elegir(f.CmbMarca, u"Nissan"_s);
+    elegir(f.CmbModelo, u"Tsuru"_s);
+    f.txtcosto->setFocus();
+    QTest::keyClicks(f.txtcosto, u"123.45"_s);
+    f.TxtPrecio3P->setFocus();
+    escribir(f.TxtPrecio3P, u"33.33"_s);
+    QCOMPARE(f.TxtCostoSIva->text(), esperado.text(Box::CostoSinIva));
+    QCOMPARE(f.txtprecio3->text(), esperado.text(Box::Precio, 3));
+    QTest::mouseClick(f.BitBtn3, Qt::LeftButton);
+    QVERIFY2(dialogs.messages().isEmpty(), qPrintable(dialogs.messages().join(u'\n')));
+    const QString id = f.TxtId->text();
+    QCOMPARE(id, u"FRE00000"_s);
+
+    // Stored exactly as computed: levels 3 to 5 in ten-thousandths, not cut to cents.
+    auto revisarTabla = [&] {
+        Query q(t.db(), u"SELECT * FROM tblcat_productos WHERE Id = :id"_s);
+        q.bind(u"id"_s, id).exec();
+        QVERIFY(q.next());
+        const auto guardado = esperado.stored();
+        QCOMPARE(q.real(u"Costo1"_s), 123.45);
+        QCOMPARE(q.real(u"Precio1"_s), *guardado.precio[0]);
+        QCOMPARE(q.real(u"Precio2"_s), *guardado.precio[1]);
+        for (int n = 3; n <= 5; ++n)
+            QCOMPARE(q.money(u"Precio%1"_s.arg(n)), *esperado.precioMoney(n));
+        QVERIFY(esperado.precioMoney(3)->units() % 100 != 0); // the case needs more than two decimals
+        QCOMPARE(q.real(u"Precio3Porcentaje"_s), 33.33);
+        QCOMPARE(q.real(u"Precio5Porcentaje"_s), 10.0);
+    };
+    revisarTabla();
+
+    // Away to another product, then back through the search (caller code 2).
+    QTest::mouseClick(f.BitBtn8, Qt::LeftButton);
+    QCOMPARE(f.TxtId->text(), u"0"_s);
+    QCOMPARE(f.txtprecio3->text(), u"0"_s);
+    QCOMPARE(f.TxtPrecioCIva3->text(), u"0.0000"_s);
+    FrmBuscaProductos = new TFrmBuscaProductos(t.db());
+    QTimer::singleShot(0, FrmBuscaProductos, [id] {
+        FrmBuscaProductos->TxtCodigoInterno->setText(id);
+        FrmBuscaProductos->BuscaProductos();
+        FrmBuscaProductos->Seleccionar();
+        if (FrmBuscaProductos->isVisible())
+            FrmBuscaProductos->reject(); // nothing was chosen: don't hang the test
+    });
+    QTest::mouseClick(f.BitBtn5, Qt::LeftButton);
+    QCOMPARE(FrmBuscaProductos->Ventana, 2);
+    delete FrmBuscaProductos;
+    QCOMPARE(f.TxtId->text(), id);
+
+    // The reopened product shows what was typed and computed.
+    const std::pair<QLineEdit*, QString> cajas[] = {
+        {f.txtcosto, esperado.text(Box::Costo)},
+        {f.TxtCostoSIva, esperado.text(Box::CostoSinIva)},
+        {f.txtprecio, esperado.text(Box::Precio, 1)},
+        {f.txtprecio3, esperado.text(Box::Precio, 3)},
+        {f.txtprecio5, esperado.text(Box::Precio, 5)},
+        {f.TxtPrecioCIVA1, esperado.text(Box::PrecioConIva, 1)},
+        {f.TxtPrecioCIva3, esperado.text(Box::PrecioConIva, 3)},
+        {f.TxtPrecio3P, esperado.text(Box::Porcentaje, 3)},
+    };
+    for (const auto& [caja, texto] : cajas)
+        QCOMPARE(caja->text(), texto);
+
+    // Modifying and saving without touching the prices keeps them whole.
+    QTest::mouseClick(f.BitBtn2, Qt::LeftButton);
+    QVERIFY(f.qproductos->isCapturing());
+    QTest::mouseClick(f.BitBtn3, Qt::LeftButton);
+    QVERIFY2(dialogs.messages().isEmpty(), qPrintable(dialogs.messages().join(u'\n')));
+    QVERIFY(!f.qproductos->isCapturing());
+    revisarTabla();
 }
 
 void TestPantallas::familiesGridStoresAndReportsFailures() {
