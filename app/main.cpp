@@ -39,6 +39,7 @@ int main(int argc, char* argv[]) {
     // FrmModMovimientos, FrmModActivos, FrmModPasivos, FrmTimbrado, FrmUnidades,
     // FrmBuscaVendedores, FrmSeleccionClaveSAT, FrmSeleccionUnidad.
     // Each is added in its place as its screen lands.
+    purchasing::forms::crearFrmAbrirCompras(purchasing::forms::contextoPrincipal(), FrmMain);
     sales::forms::createFrmBuscaCliente(FrmMain->Cnn, FrmMain);
     inventory::forms::createFrmBuscaProductos();
     sales::forms::createFrmPago(FrmMain);

@@ -7,6 +7,7 @@
 #include "purchasing/forms/frm_activos.h"
 #include "purchasing/forms/frm_bancos.h"
 #include "purchasing/forms/frm_cheques.h"
+#include "purchasing/forms/frm_compras.h"
 #include "purchasing/forms/frm_egresos.h"
 #include "purchasing/forms/frm_finanzas.h"
 
@@ -41,6 +42,23 @@ void registerCommands() {
     setCommandHandler(u"Cuentas"_s, [] { abrir<TFrmCuentasBancos>(m::Cuentas); });
     setCommandHandler(u"Activos"_s, [] { abrir<TFrmActivos>(m::Activos); });
     setCommandHandler(u"Pasivos"_s, [] { abrir<TFrmFinanzas>(m::Pasivos); });
+    setCommandHandler(u"Compras"_s, [] {
+        if (!FrmMain)
+            return;
+        try {
+            const ContextoCompras ctx = contextoComprasPrincipal();
+            if (ctx.activado(m::Compras))
+                core::forms::showChild(new TFrmCompras(ctx));
+        } catch (const vt::DbError& e) {
+            qCWarning(lcPurchasing) << "opening a screen:" << e.text();
+            vt::ui::dialogs().error(FrmMain, e.text());
+        }
+    });
+}
+
+void crearFrmAbrirCompras(const Contexto& contexto, QWidget* parent) {
+    if (!FrmAbrirCompras)
+        FrmAbrirCompras = new TFrmAbrirCompras(contexto, parent);
 }
 
 void crearFrmMovPasivos(const Contexto& contexto, QWidget* parent) {

@@ -8,13 +8,16 @@ struct Contexto;
 
 // The ribbon commands of the finance screens: "Egresos y Otros Ingresos",
 // "Categorías", "Movimientos Cuentas", "Cheques Prefechados", "Cuentas",
-// "Activos" and "Pasivos" each open a new child window under their module id.
+// "Activos" and "Pasivos" each open a new child window under their module id;
+// "Compras" opens a new purchase window (module 28).
 void registerCommands();
 
 // The start-up dialogs, each into its global instance, made once. In the
 // start-up order: crearFrmMovPasivos() right after FrmDevoluciones; then, after
 // FrmConfigFactura, crearDialogosFinanzas() (FrmAddBancos, FrmMovCheques,
 // FrmModMovimientos, FrmModActivos, FrmModPasivos in that order).
+// The draft dialog FrmAbrirCompras, first of the start-up dialogs.
+void crearFrmAbrirCompras(const Contexto& contexto, QWidget* parent = nullptr);
 void crearFrmMovPasivos(const Contexto& contexto, QWidget* parent = nullptr);
 void crearDialogosFinanzas(const Contexto& contexto, QWidget* parent = nullptr);
 
