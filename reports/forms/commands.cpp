@@ -8,7 +8,10 @@
 #include "platform/ui/dialogs.h"
 #include "reports/forms/frm_rep_balance_general.h"
 #include "reports/forms/frm_rep_corte_caja.h"
+#include "reports/forms/frm_rep_etiquetas.h"
+#include "reports/forms/frm_rep_inventarios.h"
 #include "reports/forms/frm_rep_listados.h"
+#include "reports/forms/frm_rep_ventas.h"
 
 using namespace Qt::StringLiterals;
 
@@ -48,6 +51,19 @@ void registerCommands() {
     core::forms::setCommandHandler(u"Balance General"_s,
                                    [] { open<TFrmRepBalanceGeneral>(m::RepBalanceGeneral); });
     core::forms::setCommandHandler(u"Pagos a Proveedores"_s, [] { open<TFrmHistPagos>(0); });
+    core::forms::setCommandHandler(u"Ventas por Día"_s, [] { open<TFrmRepVentas>(m::RepVentasDia); });
+    core::forms::setCommandHandler(u"Reporte de Ventas por Cliente"_s,
+                                   [] { open<TFrmRepVentasPorCliente>(0); });
+    core::forms::setCommandHandler(u"Detalle de Notas"_s, [] { open<TFrmRepDetalleNotas>(0); });
+    core::forms::setCommandHandler(u"Reporte de Ventas por Producto"_s,
+                                   [] { open<TFrmRepVentasXProducto>(m::RepVentasxProducto); });
+    core::forms::setCommandHandler(u"Máximos y Mínimos"_s, [] { open<TFrmRepMaxyMin>(m::RepMaxyMin); });
+    core::forms::setCommandHandler(u"Existencias"_s, [] { open<TFrmRepExistencias>(m::RepExistencias); });
+    core::forms::setCommandHandler(u"Sugerencia de Pedido"_s,
+                                   [] { open<TFrmRepSugerenciaPedido>(m::RepSugPedido); });
+    core::forms::setCommandHandler(u"Catálogo de Partes"_s, [] { open<TFrmRepCatPartes>(m::RepCatPartes); });
+    core::forms::setCommandHandler(u"Etiquetas de Código de Barras"_s,
+                                   [] { open<TFrmRepEtiquetas>(m::Etiquetas); });
 }
 
 } // namespace reports::forms

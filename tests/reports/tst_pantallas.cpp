@@ -6,7 +6,10 @@
 #include "reports/forms/commands.h"
 #include "reports/forms/frm_rep_balance_general.h"
 #include "reports/forms/frm_rep_corte_caja.h"
+#include "reports/forms/frm_rep_etiquetas.h"
+#include "reports/forms/frm_rep_inventarios.h"
 #include "reports/forms/frm_rep_listados.h"
+#include "reports/forms/frm_rep_ventas.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/test_db.h"
 
@@ -17,10 +20,15 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableWidget>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -50,6 +58,9 @@ private Q_SLOTS:
     void balanceRegistraCadaVez();
     void corteListaUsuarios();
     void listaDeFamilias();
+    void etiquetasVerReporte();
+    void sugerenciaDiasSoloPorVentas();
+    void pantallasSinDatosNoMuestran();
     void comandosAbrenSusPantallas_data();
     void comandosAbrenSusPantallas();
 };
@@ -127,6 +138,94 @@ void TestPantallas::listaDeFamilias() {
     QVERIFY(lista.seleccionadas().isEmpty());
 }
 
+void TestPantallas::etiquetasVerReporte() {
+    vt::test::TempDatabase t;
+    vt::test::TempInstall inst;
+    copiarPlantillas(inst.dir());
+    vt::test::FakeDialogs dialogs;
+    vt::db::Query(
+        t.db(),
+        u"INSERT INTO tblcat_productos (Id, Parte, CodigoParte) VALUES ('FIL-001', 'Filtro', 'PH8A')"_s)
+        .exec();
+    TFrmRepEtiquetas screen(contexto(t.db(), false));
+    QVERIFY(screen.BtnModificar->isEnabled()); // no module guards it
+    QVERIFY(screen.RbId->isChecked());
+    QCOMPARE(screen.LblTotal->text(), u"Total: 0"_s);
+    const auto agregar = [&](const QString& codigo, const QString& cantidad) {
+        screen.Edit1->setText(codigo);
+        QVERIFY(screen.BuscarCodigo());
+        screen.Edit2->setText(cantidad);
+        QTest::mouseClick(screen.BtnAgregar, Qt::LeftButton);
+    };
+    agregar(u"ph8a"_s, u"3"_s);
+    agregar(u"FIL-001"_s, u"2"_s);
+    QCOMPARE(screen.LblTotal->text(), u"Total: 5 Páginas: 0.1666"_s);
+    QCOMPARE(screen.StringGrid1->rowCount(), 3); // two products and the entry row
+    QCOMPARE(screen.StringGrid1->item(0, 1)->text(), u"FIL-001"_s);
+    screen.Edit1->setText(u"NADA"_s);
+    QVERIFY(!screen.BuscarCodigo());
+    QCOMPARE(dialogs.lastMessage(), u"El codigo no existe, favor de checarlo, gracias"_s);
+    QVERIFY(screen.Edit1->text().isEmpty());
+    dialogs.clear();
+    QTest::mouseClick(screen.BtnVerReporte, Qt::LeftButton);
+    QVERIFY(dialogs.messages().isEmpty());
+    QVERIFY(screen.ultimaVista() && screen.ultimaVista()->isVisible());
+    screen.ultimaVista()->close();
+    dialogs.answerYes();
+    QTest::mouseClick(screen.BtnEliminar, Qt::LeftButton);
+    QCOMPARE(screen.LblTotal->text(), u"Total: 0"_s);
+    QVERIFY(screen.lineas().isEmpty());
+    agregar(u"FIL-001"_s, u"4"_s);
+    QCOMPARE(screen.total(), 4);
+}
+
+void TestPantallas::sugerenciaDiasSoloPorVentas() {
+    vt::test::TempDatabase t;
+    vt::test::FakeDialogs dialogs;
+    TFrmRepSugerenciaPedido screen(contexto(t.db()));
+    QVERIFY(screen.RbFamilia->isChecked() && screen.RbMinMax->isChecked());
+    QCOMPARE(screen.SpnDiasVentas->value(), 90);
+    QCOMPARE(screen.SpnDiasStock->value(), 30);
+    QVERIFY(!screen.SpnDiasVentas->isEnabled());
+    screen.RbVentas->setChecked(true);
+    QVERIFY(screen.SpnDiasVentas->isEnabled() && screen.SpnDiasStock->isEnabled());
+    screen.RbMinMax->setChecked(true);
+    QVERIFY(!screen.SpnDiasStock->isEnabled());
+}
+
+// Screens whose parameters are missing say so and show nothing.
+void TestPantallas::pantallasSinDatosNoMuestran() {
+    vt::test::TempDatabase t;
+    vt::test::TempInstall inst;
+    copiarPlantillas(inst.dir());
+    vt::test::FakeDialogs dialogs;
+    for (int i = 1; i <= 11; ++i)
+        vt::db::Query(t.db(), u"INSERT INTO tblcat_familias (Familia) VALUES (:f)"_s)
+            .bind(u"f"_s, u"Familia %1"_s.arg(i))
+            .exec();
+    TFrmRepSugerenciaPedido sugerencia(contexto(t.db()));
+    sugerencia.BtnVerReporteClick();
+    QCOMPARE(dialogs.lastMessage(), u"Por favor Selecciona 1 Familia al menos."_s);
+    QVERIFY(!sugerencia.ultimaVista());
+    TFrmRepExistencias existencias(contexto(t.db()));
+    existencias.Familias->ChkTodas->setChecked(true);
+    dialogs.answerNo();
+    existencias.BtnVerReporteClick();
+    QCOMPARE(dialogs.pendingAnswers(), 0);
+    QVERIFY(!existencias.ultimaVista());
+    TFrmRepCatPartes catalogo(contexto(t.db()));
+    catalogo.BtnVerReporteClick();
+    QCOMPARE(dialogs.lastMessage(),
+             u"No se seleccionó ninguna familia, por favor selecciona las familias deseadas, gracias!"_s);
+    catalogo.RbCodigoParte->setChecked(true);
+    catalogo.BtnVerReporteClick();
+    QCOMPARE(dialogs.lastMessage(), u"Por favor selecciona las familias que deseas desplegar"_s);
+    QVERIFY(!catalogo.ultimaVista());
+    TFrmRepVentasXProducto movimientos(contexto(t.db()));
+    movimientos.BtnVerReporteClick();
+    QCOMPARE(dialogs.lastMessage(), u"Por favor selecciona los productos que deseas, gracias!"_s);
+}
+
 void TestPantallas::comandosAbrenSusPantallas_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<int>("modulo"); // 0: no module guards it
@@ -141,6 +240,17 @@ void TestPantallas::comandosAbrenSusPantallas_data() {
     QTest::newRow("Flujo de Efectivo") << u"Flujo de Efectivo"_s << 79 << u"FrmRepFlujoEfectivo"_s;
     QTest::newRow("Balance General") << u"Balance General"_s << 83 << u"FrmRepBalanceGeneral"_s;
     QTest::newRow("Pagos a Proveedores") << u"Pagos a Proveedores"_s << 0 << u"FrmHistPagos"_s;
+    QTest::newRow("Ventas por Día") << u"Ventas por Día"_s << 56 << u"FrmRepVentas"_s;
+    QTest::newRow("Ventas por Cliente")
+        << u"Reporte de Ventas por Cliente"_s << 0 << u"FrmRepVentasPorCliente"_s;
+    QTest::newRow("Detalle de Notas") << u"Detalle de Notas"_s << 0 << u"FrmRepDetalleNotas"_s;
+    QTest::newRow("Movimientos por Producto")
+        << u"Reporte de Ventas por Producto"_s << 85 << u"FrmRepVentasXProducto"_s;
+    QTest::newRow("Máximos y Mínimos") << u"Máximos y Mínimos"_s << 45 << u"FrmRepMaxyMin"_s;
+    QTest::newRow("Existencias") << u"Existencias"_s << 46 << u"FrmRepExistencias"_s;
+    QTest::newRow("Sugerencia de Pedido") << u"Sugerencia de Pedido"_s << 54 << u"FrmRepSugerenciaPedido"_s;
+    QTest::newRow("Catálogo de Partes") << u"Catálogo de Partes"_s << 75 << u"FrmRepCatPartes"_s;
+    QTest::newRow("Etiquetas") << u"Etiquetas de Código de Barras"_s << 61 << u"FrmRepEtiquetas"_s;
 }
 
 void TestPantallas::comandosAbrenSusPantallas() {
