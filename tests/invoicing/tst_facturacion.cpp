@@ -74,6 +74,7 @@ private Q_SLOTS:
     void rechazoDevuelveFolio();
     void respuestaPerdida();
     void creditoSinPagar();
+    void fallaAlGuardarConservaElXml();
     void errorDeLlaveConservaFolio();
     void facturaImpresa_data();
     void facturaImpresa();
@@ -422,6 +423,27 @@ void TestFacturacion::creditoSinPagar() {
     s.notas = {99};
     QVERIFY_THROWS_EXCEPTION(vt::BusinessError, inv::emitirFactura33(db(), s, servicios()));
     QCOMPARE(folio(), qint64(26));
+}
+
+void TestFacturacion::fallaAlGuardarConservaElXml() {
+    nota(10, kAhora, false, Money::fromPesos(116));
+    linea(10, u"P1"_s, u"Balata"_s, 1, Money::fromPesos(116));
+    inv::SolicitudFactura33 s = solicitud();
+    s.notas = {10};
+    inv::ServiciosFactura33 sv = servicios();
+    const auto timbrar = sv.timbrar;
+    // The document is stamped, then its storage fails.
+    sv.timbrar = [this, timbrar](const QString& referencia) {
+        const inv::StampResult r = timbrar(referencia);
+        vt::db::execRaw(db(), u"ALTER TABLE Tbl_app_CFDIs RENAME TO tbl_otra"_s);
+        return r;
+    };
+    QVERIFY_THROWS_EXCEPTION(vt::DbError, inv::emitirFactura33(db(), s, sv));
+    QCOMPARE(folio(), qint64(27));
+    QCOMPARE(contar(u"SELECT COUNT(*) FROM tbl_app_saldosCFDI"_s), qint64(0));
+    QCOMPARE(contar(u"SELECT Factura FROM tblctrl_saldosventas WHERE Id = 10"_s), qint64(0));
+    // The stamped document is not lost.
+    QVERIFY(QFile::exists(QDir(m_install->dir()).filePath(u"XML/A27_"_s + kUuid + u".xml"_s)));
 }
 
 void TestFacturacion::errorDeLlaveConservaFolio() {
