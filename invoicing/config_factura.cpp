@@ -64,6 +64,7 @@ void agregarDatasetsFormato(vt::report::Report& report, const QSqlDatabase& db) 
         {u"DSSaldosCFDIPagos"_s, u"SELECT * FROM tbl_app_saldosCFDIPagos s LEFT JOIN tblcat_clientes c "
                                  u"ON s.Cliente = c.Id WHERE 1 = 0"_s},
         {u"DSKardexCFDIPagos"_s, u"SELECT * FROM tbl_app_kardexCFDIPagos WHERE 1 = 0"_s},
+        {u"DSDatosEmpresa"_s, u"SELECT * FROM View_App_Datos WHERE 1 = 0"_s},
     };
     for (const auto& [nombre, sql] : fuentes) {
         vt::db::Query q(db, sql);

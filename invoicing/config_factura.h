@@ -58,7 +58,8 @@ void guardarTimbrado(const EscritorConfig& escribir, const DatosTimbradoConfig& 
 
 // The datasets the invoice templates print from, by the invoicing screen's
 // names and without rows, so that the designer offers their fields:
-// DSFacturas, DSCFDi, DSSaldosCFDI, DSKardexCFDI, DSSaldosCFDIPagos, DSKardexCFDIPagos.
+// DSFacturas, DSCFDi, DSSaldosCFDI, DSKardexCFDI, DSSaldosCFDIPagos, DSKardexCFDIPagos and
+// the issuer's DSDatosEmpresa.
 void agregarDatasetsFormato(vt::report::Report& report, const QSqlDatabase& db);
 
 inline const QString kCambiosGuardados = QStringLiteral("Cambios Guardados!");

@@ -2,10 +2,15 @@
 
 #include "core/forms/commands.h"
 #include "core/forms/frm_main.h"
+#include "core/permissions.h"
 #include "inventory/forms/frm_productos.h"
 #include "invoicing/forms/frm_config_factura.h"
+#include "invoicing/forms/frm_facturacion.h"
 #include "invoicing/forms/frm_seleccion_clave_sat.h"
 #include "invoicing/forms/frm_seleccion_unidad.h"
+#include "platform/errors.h"
+#include "platform/logging.h"
+#include "platform/ui/dialogs.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +20,18 @@ using namespace Qt::StringLiterals;
 namespace vt::invoicing::forms {
 
 void registerCommands() {
+    core::forms::setCommandHandler(u"Facturación"_s, [] {
+        if (!FrmMain)
+            return;
+        try {
+            if (!FrmMain->Activado(core::modulo::Facturacion))
+                return;
+            core::forms::showChild(new TFrmFacturacion(contextoFacturacion()));
+        } catch (const vt::DbError& e) {
+            qCWarning(lcInvoicing) << "opening the invoicing screen:" << e.text();
+            vt::ui::dialogs().error(FrmMain, e.text());
+        }
+    });
     core::forms::setCommandHandler(u"Configuración Facturación"_s, [] {
         if (FrmConfigFactura)
             FrmConfigFactura->exec();

@@ -6,7 +6,8 @@ class QWidget;
 
 namespace vt::invoicing::forms {
 
-// The ribbon command "Configuración Facturación": shows FrmConfigFactura modally.
+// The ribbon commands "Facturación" (a new invoicing screen, module 21) and
+// "Configuración Facturación" (shows FrmConfigFactura modally).
 void registerCommands();
 
 // The start-up dialogs, each into its global instance, made once after the

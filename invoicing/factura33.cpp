@@ -1,0 +1,391 @@
+#include "invoicing/factura33.h"
+
+#include "core/config.h"
+#include "invoicing/cadena_original.h"
+#include "invoicing/codigo_qr.h"
+#include "invoicing/openssl_sellado.h"
+#include "platform/clock.h"
+#include "platform/db/counters.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "platform/errors.h"
+#include "platform/logging.h"
+#include "platform/report/report.h"
+#include "sales/num_letra.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QXmlStreamReader>
+
+using namespace Qt::StringLiterals;
+using vt::Money;
+using vt::db::Query;
+
+namespace vt::invoicing {
+
+namespace {
+
+const QString kTablaFolio = u"Tbl_App_Consecutivos"_s;
+const QString kColumnaFolio = u"FacturaConsecutivo"_s;
+
+// A sales line with what storage needs beyond the document.
+struct LineaLeida {
+    LineaNota linea;
+    QString producto;
+    QString codigoDeBarras;
+};
+
+struct NotaLeida {
+    qint64 id = 0;
+    bool credito = false;
+    double iva = 0;
+    QList<LineaLeida> lineas;
+};
+
+NotaLeida leerNota(const QSqlDatabase& db, qint64 id) {
+    NotaLeida n;
+    n.id = id;
+    {
+        Query q(db, u"SELECT Credito, Iva FROM tblctrl_saldosventas WHERE Id = :n"_s);
+        q.bind(u"n"_s, id).exec();
+        if (q.next()) {
+            n.credito = q.flag(u"Credito"_s);
+            n.iva = q.real(u"Iva"_s);
+        }
+    }
+    Query q(db, u"SELECT k.Id, k.Precio, k.PrecioSIVA, k.Cantidad, k.TotalIVA, k.Nombre, k.Producto, "
+                u"p.ClaveSAT, p.UnidadSAT, p.CodigoOriginal, p.CodigoDeBarras, u.Simbolo, "
+                u"u.Nombre AS NombreUnidad FROM tblctrl_kardexventas k "
+                u"LEFT JOIN view_productos p ON p.id = k.Producto "
+                u"LEFT JOIN Tbl_SAT_Unidades u ON u.ClaveUnidad = p.UnidadSAT "
+                u"WHERE k.Saldo = :n ORDER BY k.Id"_s);
+    q.bind(u"n"_s, id).exec();
+    while (q.next()) {
+        LineaLeida l;
+        l.linea.precio = q.money(u"Precio"_s);
+        l.linea.precioSinIva = Money::fromDouble(q.real(u"PrecioSIVA"_s));
+        l.linea.cantidad = q.real(u"Cantidad"_s);
+        l.linea.totalIva = Money::fromDouble(q.real(u"TotalIVA"_s));
+        l.linea.nombre = q.text(u"Nombre"_s);
+        l.linea.idLinea = q.integer(u"Id"_s);
+        l.linea.claveSat = q.text(u"ClaveSAT"_s).trimmed();
+        l.linea.unidadSat = q.text(u"UnidadSAT"_s).trimmed();
+        l.linea.unidadSimbolo = q.text(u"Simbolo"_s);
+        l.linea.unidadNombre = q.text(u"NombreUnidad"_s);
+        l.linea.codigoOriginal = q.text(u"CodigoOriginal"_s);
+        l.producto = q.text(u"Producto"_s);
+        l.codigoDeBarras = q.text(u"CodigoDeBarras"_s);
+        n.lineas.append(l);
+    }
+    return n;
+}
+
+bool tieneCreditoSinPagar(const QSqlDatabase& db, qint64 nota) {
+    Query q(db, u"SELECT COUNT(*) FROM tblctrl_credito WHERE Documento = :n AND Pagado = 0"_s);
+    return q.bind(u"n"_s, nota).scalar().toLongLong() > 0;
+}
+
+Emisor leerEmisor(const QSqlDatabase& db) {
+    Query q(db, u"SELECT RFC, RazonSocial, Regimen, CodigoPostal FROM View_App_Datos"_s);
+    q.exec();
+    Emisor e;
+    if (q.next())
+        e = {q.text(u"RFC"_s), q.text(u"RazonSocial"_s), q.text(u"Regimen"_s), q.text(u"CodigoPostal"_s)};
+    return e;
+}
+
+struct Receptor {
+    QString rfc;
+    QString nombreFiscal;
+    QString email;
+};
+
+Receptor leerReceptor(const QSqlDatabase& db, qint64 cliente) {
+    Query q(db, u"SELECT RFC, NombreFiscal, Email FROM tblcat_Clientes WHERE Id = :c"_s);
+    q.bind(u"c"_s, cliente).exec();
+    Receptor r;
+    if (q.next())
+        r = {q.text(u"RFC"_s), q.text(u"NombreFiscal"_s), q.text(u"Email"_s)};
+    return r;
+}
+
+void escribirArchivo(const QString& ruta, const QByteArray& contenido) {
+    QDir().mkpath(QFileInfo(ruta).absolutePath());
+    QSaveFile f(ruta);
+    if (!f.open(QIODevice::WriteOnly) || f.write(contenido) != contenido.size() || !f.commit())
+        throw BusinessError(u"No fue posible escribir el archivo "_s + QDir::toNativeSeparators(ruta) +
+                            u": "_s + f.errorString());
+}
+
+// The unit price of a line as the invoice's lines keep it.
+Money precioGuardado(const LineaNota& l, const Concepto& c, const OpcionesImpuestos& o) {
+    if (o.impuestosDesdeVentas && !o.noDesglosarIva)
+        return l.precioSinIva;
+    return c.precioUnitario;
+}
+
+QString ivaGuardado(const LineaNota& l, Money precio, const OpcionesImpuestos& o) {
+    if (!o.impuestosDesdeVentas)
+        return u"002 - IVA$"_s + precio.times(l.cantidad, 2).percentOf(o.tasaIva, 2).toString(2);
+    if (l.totalIva > Money() && !o.noDesglosarIva)
+        return u"002 - IVA$"_s + l.totalIva.toString(2);
+    return {};
+}
+
+struct Timbre {
+    QString uuid, fecha, version, fechaTimbrado, selloCfd, noCertificadoSat, selloSat, noCertificado;
+};
+
+Timbre leerTimbre(const QString& t) {
+    return {valorAtributo(t, u"UUID"_s),     valorAtributo(t, u"Fecha"_s),
+            valorAtributo(t, u"Version"_s),  valorAtributo(t, u"FechaTimbrado"_s),
+            valorAtributo(t, u"SelloCFD"_s), valorAtributo(t, u"NoCertificadoSAT"_s),
+            valorAtributo(t, u"SelloSAT"_s), valorAtributo(t, u"NoCertificado"_s)};
+}
+
+void guardar(const QSqlDatabase& db, const SolicitudFactura33& s, const QList<NotaLeida>& notas,
+             const DocumentoSellado& doc, const Receptor& receptor, const Emisor& emisor, qint64 folio,
+             const QString& serie, const QString& timbrado, const Timbre& t, const QDateTime& ahora) {
+    const OpcionesImpuestos& o = s.impuestos;
+    const Money total = doc.subtotal + doc.totalTraslados;
+    const QString conLetra = sales::LetraImporte(total);
+
+    db::Transaction tx(db);
+    for (const NotaLeida& n : notas) {
+        const double tasa = n.iva != 0 ? n.iva : o.tasaIva;
+        Query(db,
+              u"INSERT INTO tbl_app_saldosCFDI (Folio, Cliente, RFCCliente, Subtotal, IVA, Total, "
+              u"TotalConLetra, ImpuestoNombre, IVARetenido, TasaIVARetenido, ISRRetenido, TasaISRRetenido) "
+              u"VALUES (:folio, :cliente, :rfc, :sub, :iva, :total, :letra, :imp, 0, 0, 0, 0)"_s)
+            .bind(u"folio"_s, folio)
+            .bind(u"cliente"_s, s.cliente)
+            .bind(u"rfc"_s, receptor.rfc)
+            .bind(u"sub"_s, doc.subtotal)
+            .bind(u"iva"_s, doc.totalTraslados)
+            .bind(u"total"_s, total)
+            .bind(u"letra"_s, conLetra)
+            .bind(u"imp"_s, u"IVA (IVA "_s + textoCorto(tasa, 6) + u"%)"_s)
+            .exec();
+        for (const LineaLeida& ll : n.lineas) {
+            const LineaNota& l = ll.linea;
+            const Concepto c = conceptoDeLinea(l, o);
+            const Money precio = precioGuardado(l, c, o);
+            QString unidad = u"Unidad"_s;
+            if (!l.unidadSat.isEmpty())
+                unidad = l.unidadSimbolo.isEmpty() ? l.unidadNombre : l.unidadSimbolo;
+            Query q(db,
+                    u"INSERT INTO tbl_app_KardexCFDI (Folio, Cantidad, Descripcion, PUnitario, Importe, "
+                    u"ClaveUnidad, Unidad, Codigo, ClaveSAT, NoIdentificacion, IVA) VALUES (:folio, :cant, "
+                    u":desc, :pu, :imp, :cu, :u, :cod, :sat, :noid, :iva)"_s);
+            q.bind(u"folio"_s, folio)
+                .bind(u"cant"_s, l.cantidad)
+                .bind(u"desc"_s, l.nombre)
+                .bind(u"pu"_s, precio)
+                .bind(u"imp"_s, precio.times(l.cantidad))
+                .bind(u"cu"_s, c.claveUnidad)
+                .bind(u"u"_s, unidad)
+                .bind(u"cod"_s, l.codigoOriginal.isEmpty() ? ll.producto : l.codigoOriginal)
+                .bind(u"sat"_s, c.claveProdServ)
+                .bind(u"noid"_s, ll.codigoDeBarras);
+            const QString iva = ivaGuardado(l, precio, o);
+            if (iva.isEmpty())
+                q.bindNull(u"iva"_s);
+            else
+                q.bind(u"iva"_s, iva);
+            q.exec();
+        }
+    }
+    const QDateTime marca(ahora.date(), QTime(ahora.time().hour(), ahora.time().minute()));
+    for (const NotaLeida& n : notas)
+        Query(db, u"UPDATE tblctrl_saldosventas SET FechaFactura = :fecha, Factura = :folio, "
+                  u"ClienteFactura = :cliente WHERE Id = :n"_s)
+            .bind(u"fecha"_s, marca)
+            .bind(u"folio"_s, folio)
+            .bind(u"cliente"_s, s.cliente)
+            .bind(u"n"_s, n.id)
+            .exec();
+
+    const bool credito = !notas.isEmpty() && notas.last().credito;
+    Query(db,
+          u"INSERT INTO Tbl_app_CFDIs (Folio, Serie, Fecha, CFDI, VersionTimbrado, UUID, FechaTimbrado, "
+          u"SelloCFD, NumeroDeCertificadoSAT, SelloSAT, CadenaOriginalTimbre, CertificadoEmisor, "
+          u"LugarExpedicion, MetodoPago, Cuenta, LeyendaImpresa, UsoCFDI) VALUES (:folio, :serie, :fecha, "
+          u":cfdi, :version, :uuid, :ft, :scfd, :nsat, :ssat, :cadena, :cert, :lugar, :metodo, :cuenta, "
+          u":leyenda, :uso)"_s)
+        .bind(u"folio"_s, QString::number(folio))
+        .bind(u"serie"_s, serie)
+        .bind(u"fecha"_s, t.fecha)
+        .bind(u"cfdi"_s, timbrado)
+        .bind(u"version"_s, t.version)
+        .bind(u"uuid"_s, t.uuid)
+        .bind(u"ft"_s, t.fechaTimbrado)
+        .bind(u"scfd"_s, t.selloCfd)
+        .bind(u"nsat"_s, t.noCertificadoSat)
+        .bind(u"ssat"_s, t.selloSat)
+        .bind(u"cadena"_s, u"||1.0|"_s + t.uuid + u'|' + t.fechaTimbrado + u'|' + t.selloCfd + u'|' +
+                               t.noCertificadoSat + u"||"_s)
+        .bind(u"cert"_s, t.noCertificado)
+        .bind(u"lugar"_s, emisor.codigoPostal.trimmed())
+        .bind(u"metodo"_s, credito ? u"PPD"_s : u"PUE"_s)
+        .bind(u"cuenta"_s, s.cuenta)
+        .bind(u"leyenda"_s, formaDePago(s.formasDePago, s.formaPagoNA))
+        .bind(u"uso"_s, s.usoCfdi)
+        .exec();
+    tx.commit();
+}
+
+} // namespace
+
+QString valorAtributo(const QString& texto, const QString& nombre) {
+    const QString marca = nombre + u"=\""_s;
+    const qsizetype inicio = texto.indexOf(marca);
+    if (inicio < 0)
+        return {};
+    const qsizetype desde = inicio + marca.size();
+    const qsizetype fin = texto.indexOf(u'"', desde);
+    return fin < 0 ? texto.mid(desde) : texto.mid(desde, fin - desde);
+}
+
+QByteArray xmlParaArchivo(const QString& timbrado) {
+    QString t = timbrado;
+    t.remove(u'\n').remove(u'\r');
+    t = t.trimmed();
+    if (t.startsWith(u"<?xml"_s)) {
+        const qsizetype fin = t.indexOf(u"?>"_s);
+        t = fin < 0 ? QString() : t.mid(fin + 2);
+    }
+    return (u"<?xml version=\"1.0\" encoding=\"utf-8\"?>"_s + t).toUtf8();
+}
+
+void cargarReporteCfdi33(vt::report::Report& r, const QSqlDatabase& db, const QString& installDir,
+                         qint64 folio, const QString& cancelada) {
+    using vt::report::SqlDataset;
+    r.loadFromFile(QDir(installDir).filePath(u"Reportes/CFDi33.vtr"_s));
+    r.setVariable(u"cancelada"_s, cancelada);
+    {
+        Query q(db, u"SELECT * FROM Tbl_app_CFDIs WHERE Folio = :f ORDER BY ID"_s);
+        q.bind(u"f"_s, QString::number(folio)).exec();
+        r.addDataset(std::make_shared<SqlDataset>(u"DSCFDi"_s, q.raw()));
+    }
+    const QStringList dineroSaldos{u"Subtotal"_s,    u"IVA"_s,         u"Total"_s,
+                                   u"IVARetenido"_s, u"ISRRetenido"_s, u"DescuentoAplicado"_s,
+                                   u"IEPS"_s,        u"ISH"_s,         u"LimiteCredito"_s};
+    for (const QString& nombre : {u"DSSaldosCFDI"_s, u"FDSaldos"_s, u"FDConLetra"_s}) {
+        Query q(db, u"SELECT * FROM tbl_app_saldosCFDI s LEFT JOIN tblcat_clientes c ON c.Id = s.Cliente "
+                    u"WHERE s.Folio = :f ORDER BY s.Id"_s);
+        q.bind(u"f"_s, folio).exec();
+        r.addDataset(std::make_shared<SqlDataset>(nombre, q.raw(), dineroSaldos));
+    }
+    for (const QString& nombre : {u"DSKardexCFDI"_s, u"FDKardex"_s}) {
+        Query q(db, u"SELECT * FROM tbl_app_KardexCFDI WHERE Folio = :f ORDER BY Id"_s);
+        q.bind(u"f"_s, folio).exec();
+        r.addDataset(
+            std::make_shared<SqlDataset>(nombre, q.raw(), QStringList{u"PUnitario"_s, u"Importe"_s}));
+    }
+    {
+        Query q(db, u"SELECT * FROM View_App_Datos"_s);
+        q.exec();
+        r.addDataset(std::make_shared<SqlDataset>(u"DSDatosEmpresa"_s, q.raw()));
+    }
+}
+
+ResultadoFactura33 emitirFactura33(const QSqlDatabase& db, const SolicitudFactura33& s,
+                                   const ServiciosFactura33& servicios) {
+    const QDir carpeta(servicios.installDir);
+    const QString rutaCertificado =
+        core::readSetting(db, core::setting::ArchivoCertificado, servicios.installDir);
+    const QString rutaLlave = core::readSetting(db, core::setting::ArchivoLlave, servicios.installDir);
+    const QString claveLlave = core::readSetting(db, core::setting::PasswordLlave, servicios.installDir);
+
+    ResultadoFactura33 r;
+    r.folio = vt::db::takeCounter(db, kTablaFolio, kColumnaFolio);
+    r.serie = Query(db, u"SELECT FacturaSerie FROM Tbl_App_Consecutivos"_s).scalar().toString();
+    r.referencia = r.serie + QString::number(r.folio);
+    const auto devolverFolio = [&] { vt::db::giveBackCounter(db, kTablaFolio, kColumnaFolio, r.folio); };
+
+    QList<NotaLeida> notas;
+    bool creditoSinPagar = false;
+    int lineas = 0;
+    for (qint64 id : s.notas) {
+        notas.append(leerNota(db, id));
+        creditoSinPagar = tieneCreditoSinPagar(db, id) || creditoSinPagar;
+        lineas += int(notas.last().lineas.size());
+    }
+    if (creditoSinPagar && !(servicios.confirmar && servicios.confirmar(kPreguntaCreditosSinPagar))) {
+        devolverFolio();
+        r.estado = ResultadoFactura33::Estado::Desistida;
+        return r;
+    }
+    if (lineas == 0) {
+        devolverFolio();
+        throw BusinessError(kSinNotas);
+    }
+
+    const Emisor emisor = leerEmisor(db);
+    const Receptor receptor = leerReceptor(db, s.cliente);
+    r.correoCliente = receptor.email;
+
+    Factura33 f;
+    f.emisor = emisor;
+    f.rfcReceptor = receptor.rfc.trimmed();
+    f.nombreReceptor = receptor.nombreFiscal.trimmed();
+    f.usoCfdi = s.usoCfdi;
+    f.serie = r.serie;
+    f.folio = r.folio;
+    f.fecha = servicios.ahora.isValid() ? servicios.ahora : vt::clock::now();
+    for (const NotaLeida& n : notas) {
+        NotaFactura nf{n.id, n.credito, {}};
+        for (const LineaLeida& l : n.lineas)
+            nf.lineas.append(l.linea);
+        f.notas.append(nf);
+    }
+    f.impuestos = s.impuestos;
+    f.formasDePago = s.formasDePago;
+    f.formaPagoNA = s.formaPagoNA;
+
+    // Certificate, key and seal errors leave the folio taken.
+    const CertificadoEmisor certificado = CertificadoEmisor::leer(rutaCertificado);
+    TOpenSSL sellador;
+    sellador.AsignarLlavePrivada(rutaLlave, claveLlave);
+    const DocumentoSellado doc = construirCfdi33(f, certificado, sellador);
+    escribirArchivo(carpeta.filePath(u"Factura.xml"_s), doc.xml);
+
+    const StampResult sello = servicios.timbrar(r.referencia);
+    if (!sello.stamped() || sello.xml.isEmpty()) {
+        if (sello.outcome == StampResult::Outcome::Refused) {
+            devolverFolio();
+            r.estado = ResultadoFactura33::Estado::Rechazada;
+        } else {
+            r.estado = ResultadoFactura33::Estado::Incierta;
+        }
+        return r;
+    }
+
+    const Timbre t = leerTimbre(sello.xml);
+    r.uuid = t.uuid;
+    r.rutaQr = carpeta.filePath(u"CBBs/"_s + t.uuid + u".bmp"_s);
+    r.rutaPdf = carpeta.filePath(u"XML/"_s + r.referencia + u'_' + t.uuid + u".pdf"_s);
+    r.rutaXml = carpeta.filePath(u"XML/"_s + r.referencia + u'_' + t.uuid + u".xml"_s);
+
+    // The stamped document goes to disk first: should storing fail, the
+    // invoice the provider already holds is not lost.
+    escribirArchivo(r.rutaXml, xmlParaArchivo(sello.xml));
+    guardar(db, s, notas, doc, receptor, emisor, r.folio, r.serie, sello.xml, t, f.fecha);
+    r.estado = ResultadoFactura33::Estado::Timbrada;
+
+    const QString qr = u"?re="_s + emisor.rfc + u"&rr="_s + receptor.rfc + u"&tt="_s +
+                       textoCorto(doc.subtotal + doc.totalTraslados) + u"&id="_s + t.uuid;
+    QDir().mkpath(carpeta.filePath(u"CBBs"_s));
+    if (!guardarQrBmp(qr, r.rutaQr))
+        qCWarning(lcInvoicing) << "QR code not written:" << r.rutaQr;
+
+    vt::report::Report reporte;
+    cargarReporteCfdi33(reporte, db, servicios.installDir, r.folio);
+    reporte.prepare();
+    if (!reporte.exportPdf(r.rutaPdf))
+        qCWarning(lcInvoicing) << "PDF not written:" << r.rutaPdf;
+    return r;
+}
+
+} // namespace vt::invoicing

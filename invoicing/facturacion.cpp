@@ -1,0 +1,308 @@
+#include "invoicing/facturacion.h"
+
+#include "invoicing/cadena_original.h"
+#include "invoicing/config_factura.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "platform/errors.h"
+#include "sales/num_letra.h"
+
+#include <QLocale>
+
+using namespace Qt::StringLiterals;
+using vt::Money;
+using vt::db::Query;
+
+namespace vt::invoicing {
+
+namespace {
+
+struct Periodo {
+    QString nombre;
+    int dias; // 0: no date condition
+};
+
+const QList<Periodo>& tablaPeriodos() {
+    static const QList<Periodo> t = {
+        {u"Último Día"_s, 1},        {u"Último Mes"_s, 31},       {u"Últimos 2 Meses"_s, 62},
+        {u"Últimos 4 Meses"_s, 124}, {u"Últimos 6 Meses"_s, 186}, {u"Últimos 12 Meses"_s, 365},
+        {u"Últimos 2 años"_s, 730},  {u"Últimos 4 Años"_s, 1460}, {u"Todo"_s, 0},
+    };
+    return t;
+}
+
+void bindDesde(Query& q, const std::optional<QDateTime>& desde) {
+    if (desde)
+        q.bind(u"desde"_s, *desde);
+}
+
+QString condicionDesde(const QString& columna, const std::optional<QDateTime>& desde) {
+    return desde ? u" AND "_s + columna + u" >= :desde"_s : QString();
+}
+
+// A moment as the invoiced markers keep it: to the minute.
+QDateTime alMinuto(const QDateTime& t) {
+    return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute()));
+}
+
+} // namespace
+
+QStringList periodos() {
+    QStringList l;
+    for (const Periodo& p : tablaPeriodos())
+        l.append(p.nombre);
+    return l;
+}
+
+std::optional<QDateTime> inicioPeriodo(int indice, const QDateTime& ahora) {
+    const auto& t = tablaPeriodos();
+    if (indice < 0 || indice >= t.size())
+        indice = 0;
+    if (t[indice].dias == 0)
+        return std::nullopt;
+    return ahora.addDays(-t[indice].dias);
+}
+
+QStringList usosCfdi() {
+    return {
+        u"G01 Adquisición de mercancias"_s,
+        u"G02 Devoluciones, descuentos o bonificaciones"_s,
+        u"G03 Gastos en general"_s,
+        u"I01 Construcciones"_s,
+        u"I02 Mobilario y equipo de oficina por inversiones"_s,
+        u"I03 Equipo de transporte"_s,
+        u"I04 Equipo de computo y accesorios"_s,
+        u"I05 Dados, troqueles, moldes, matrices y herramental"_s,
+        u"I06 Comunicaciones telefónicas"_s,
+        u"I07 Comunicaciones satelitales"_s,
+        u"I08 Otra maquinaria y equipo"_s,
+        u"D01 Honorarios médicos, dentales y gastos hospitalarios."_s,
+        u"D02 Gastos médicos por incapacidad o discapacidad"_s,
+        u"D03 Gastos funerales."_s,
+        u"D04 Donativos."_s,
+        u"D05 Intereses reales efectivamente pagados por créditos hipotecarios (casa habitación)."_s,
+        u"D06 Aportaciones voluntarias al SAR."_s,
+        u"D07 Primas por seguros de gastos médicos."_s,
+        u"D08 Gastos de transportación escolar obligatoria."_s,
+        u"D09 Depósitos en cuentas para el ahorro, primas que tengan como base planes de pensiones."_s,
+        u"D10 Pagos por servicios educativos (colegiaturas)"_s,
+        u"P01 Por definir"_s,
+    };
+}
+
+QList<NotaSinFactura> notasSinFactura(const QSqlDatabase& db, const std::optional<QDateTime>& desde) {
+    Query q(db, u"SELECT Id, Credito, Fecha, Total FROM tblctrl_saldosventas WHERE Factura = 0"_s +
+                    condicionDesde(u"Fecha"_s, desde) + u" ORDER BY Id DESC"_s);
+    bindDesde(q, desde);
+    q.exec();
+    QList<NotaSinFactura> l;
+    while (q.next())
+        l.append({q.integer(u"Id"_s), q.flag(u"Credito"_s), q.dateTime(u"Fecha"_s), q.money(u"Total"_s)});
+    return l;
+}
+
+QString textoNota(const NotaSinFactura& nota) {
+    return QString::number(nota.id) + u" - "_s + (nota.credito ? u"Crédito"_s : u"Contado"_s) + u" - "_s +
+           QLocale().toString(nota.fecha, QLocale::ShortFormat) + u" - "_s + nota.total.toCurrencyString();
+}
+
+QList<FacturaConNotas> facturasConNotas(const QSqlDatabase& db, const std::optional<QDateTime>& desde) {
+    Query q(db, u"SELECT Id, Factura FROM tblctrl_saldosventas WHERE Factura <> 0"_s +
+                    condicionDesde(u"FechaFactura"_s, desde) + u" ORDER BY Factura DESC, Id"_s);
+    bindDesde(q, desde);
+    q.exec();
+    QList<FacturaConNotas> l;
+    while (q.next()) {
+        const qint64 factura = q.integer(u"Factura"_s);
+        if (l.isEmpty() || l.last().factura != factura)
+            l.append(FacturaConNotas{factura, {}});
+        l.last().notas.append(q.integer(u"Id"_s));
+    }
+    return l;
+}
+
+QString textoFactura(const FacturaConNotas& factura) {
+    QStringList ids;
+    for (qint64 n : factura.notas)
+        ids.append(QString::number(n));
+    return u"Factura: "_s + QString::number(factura.factura) + u" que contiene las notas: "_s +
+           ids.join(u", "_s);
+}
+
+QList<PagoSinComplemento> pagosSinComplemento(const QSqlDatabase& db, const std::optional<QDateTime>& desde) {
+    Query q(db, u"SELECT s.Id, s.Fecha, s.Cantidad, s.Cliente, s.InfoExtra, c.Nombre "
+                u"FROM TblCtrl_SaldosCredito s LEFT JOIN tblcat_Clientes c ON c.Id = s.Cliente "
+                u"WHERE (s.Factura = '0' OR s.Factura IS NULL)"_s +
+                    condicionDesde(u"s.Fecha"_s, desde) + u" ORDER BY s.Id"_s);
+    bindDesde(q, desde);
+    q.exec();
+    QList<PagoSinComplemento> l;
+    while (q.next())
+        l.append({q.integer(u"Id"_s), q.dateTime(u"Fecha"_s), q.money(u"Cantidad"_s), q.integer(u"Cliente"_s),
+                  q.text(u"InfoExtra"_s), q.text(u"Nombre"_s)});
+    return l;
+}
+
+QList<ComplementoEmitido> complementosEmitidos(const QSqlDatabase& db,
+                                               const std::optional<QDateTime>& desde) {
+    Query q(db, u"SELECT s.Factura, s.FechaFactura, c.Nombre "
+                u"FROM TblCtrl_SaldosCredito s LEFT JOIN tblcat_Clientes c ON c.Id = s.Cliente "
+                u"WHERE s.Factura IS NOT NULL AND s.Factura <> '' AND s.Factura <> '0'"_s +
+                    condicionDesde(u"s.FechaFactura"_s, desde) + u" ORDER BY s.FechaFactura DESC"_s);
+    bindDesde(q, desde);
+    q.exec();
+    QList<ComplementoEmitido> l;
+    while (q.next())
+        l.append({q.text(u"Factura"_s), q.text(u"Nombre"_s), q.dateTime(u"FechaFactura"_s)});
+    return l;
+}
+
+QString textoFechaCorta(const QDateTime& fecha) {
+    return QLocale().toString(fecha, u"dd-MMM-yy HH:mm"_s);
+}
+
+std::optional<ClienteFactura> buscarCliente(const QSqlDatabase& db, qint64 id) {
+    Query q(db, u"SELECT Id, Nombre, Direccion FROM tblcat_Clientes WHERE Id = :id"_s);
+    q.bind(u"id"_s, id).exec();
+    if (!q.next())
+        return std::nullopt;
+    return ClienteFactura{q.integer(u"Id"_s), q.text(u"Nombre"_s), q.text(u"Direccion"_s)};
+}
+
+void emitirFacturaImpresa(const QSqlDatabase& db, const SolicitudFacturaImpresa& s, const QDateTime& ahora) {
+    bool existe = false;
+    if (!s.factura.trimmed().isEmpty()) {
+        Query q(db, u"SELECT COUNT(*) FROM tblctrl_saldosventas WHERE Factura = :f"_s);
+        existe = q.bind(u"f"_s, s.factura.trimmed().toLongLong()).scalar().toLongLong() > 0;
+    }
+    if (s.cliente.trimmed().isEmpty() || s.factura.trimmed().isEmpty() || s.tasa.trimmed().isEmpty() ||
+        existe)
+        throw BusinessError(existe ? u"Ya existe la factura, gracias."_s
+                                   : u"Por favor selecciona un cliente, el número de factura a imprimir y el "
+                                     u"IVA, gracias"_s);
+    const double tasa = ivaDeTexto(s.tasa);
+    const qint64 factura = s.factura.trimmed().toLongLong();
+    const qint64 cliente = s.cliente.trimmed().toLongLong();
+
+    // Size check over the checked notes, in list order.
+    int lineas = 0;
+    QStringList excedidas;
+    for (qint64 nota : s.notas) {
+        Query q(db, u"SELECT COUNT(*) FROM tblctrl_kardexventas WHERE Saldo = :n"_s);
+        lineas += int(q.bind(u"n"_s, nota).scalar().toLongLong());
+        if (lineas > kLineasFacturaImpresa)
+            excedidas.append(QString::number(nota) + u", "_s);
+    }
+    if (!excedidas.isEmpty())
+        throw BusinessError(u"Las siguientes notas exceden el tamaño de la factura: "_s +
+                            excedidas.join(QString()) + u" favor de removerlas, gracias"_s);
+    if (lineas == 0)
+        throw BusinessError(u"Por favor selecciona las notas a incluir en la factura, gracias"_s);
+
+    Query qc(db, u"SELECT NombreFiscal, RFC, DireccionComercial, Ciudad, Telefono1 FROM tblcat_Clientes "
+                 u"WHERE Id = :c"_s);
+    qc.bind(u"c"_s, cliente).exec();
+    const bool hayCliente = qc.next();
+    auto campo = [&](const QString& c) { return hayCliente ? qc.text(c) : QString(); };
+    const QString razonSocial = campo(u"NombreFiscal"_s), rfc = campo(u"RFC"_s),
+                  domicilio = campo(u"DireccionComercial"_s), ciudad = campo(u"Ciudad"_s),
+                  telefono = campo(u"Telefono1"_s);
+    qc.finish();
+
+    const double divisor = 1.0 + tasa / 100.0;
+    const QString folio = s.factura.trimmed();
+    Money suma;
+    db::Transaction tx(db);
+    for (qint64 nota : s.notas) {
+        Query qn(db, u"SELECT Credito FROM tblctrl_saldosventas WHERE Id = :n"_s);
+        if (qn.bind(u"n"_s, nota).scalar().toLongLong() != 0) {
+            Query qr(db, u"SELECT Id, Cantidad, Saldo FROM tblctrl_credito WHERE Documento = :n"_s);
+            qr.bind(u"n"_s, nota).exec();
+            QList<std::tuple<qint64, Money, Money>> cuentas;
+            while (qr.next())
+                cuentas.append({qr.integer(u"Id"_s), qr.money(u"Cantidad"_s), qr.money(u"Saldo"_s)});
+            qr.finish();
+            for (const auto& [id, cantidad, saldo] : cuentas)
+                Query(db, u"UPDATE tblctrl_credito SET Cantidad = :c, Saldo = :s WHERE Id = :id"_s)
+                    .bind(u"c"_s, cantidad + cantidad.percentOf(tasa))
+                    .bind(u"s"_s, saldo + saldo.percentOf(tasa))
+                    .bind(u"id"_s, id)
+                    .exec();
+        }
+
+        Query ql(db, u"SELECT k.Cantidad, k.Precio, p.parte, p.marca, p.modelo, p.ano, p.Uni "
+                     u"FROM tblctrl_kardexventas k LEFT JOIN view_productos p ON p.id = k.Producto "
+                     u"WHERE k.Saldo = :n ORDER BY k.Id"_s);
+        ql.bind(u"n"_s, nota).exec();
+        struct Fila {
+            double cantidad;
+            Money precio;
+            QString descripcion, unidad;
+        };
+        QList<Fila> filas;
+        while (ql.next())
+            filas.append({ql.real(u"Cantidad"_s), ql.money(u"Precio"_s),
+                          QStringList{ql.text(u"parte"_s), ql.text(u"marca"_s), ql.text(u"modelo"_s),
+                                      ql.text(u"ano"_s)}
+                              .join(u' '),
+                          ql.text(u"Uni"_s)});
+        ql.finish();
+        for (const Fila& f : filas) {
+            const Money importe = f.precio.times(f.cantidad);
+            suma += importe;
+            Query(db,
+                  u"INSERT INTO tblCtrl_Facturas (Factura, RazonSocial, RFC, Domicilio, Ciudad, Telefono, "
+                  u"Fecha, Catidad, Descripcion, PrecioUnitario, Importe, Unidad, Cuenta) VALUES (:f, :rs, "
+                  u":rfc, :dom, :ciu, :tel, :fecha, :cant, :desc, :pu, :imp, :uni, :cta)"_s)
+                .bind(u"f"_s, folio)
+                .bind(u"rs"_s, razonSocial)
+                .bind(u"rfc"_s, rfc)
+                .bind(u"dom"_s, domicilio)
+                .bind(u"ciu"_s, ciudad)
+                .bind(u"tel"_s, telefono)
+                .bind(u"fecha"_s, ahora.date().toString(u"dd/MM/yyyy"_s))
+                .bind(u"cant"_s, textoCorto(f.cantidad, 4))
+                .bind(u"desc"_s, f.descripcion)
+                .bind(u"pu"_s, s.noAumentarIva ? f.precio.dividedBy(divisor) : f.precio)
+                .bind(u"imp"_s, s.noAumentarIva ? importe.dividedBy(divisor) : importe)
+                .bind(u"uni"_s, f.unidad)
+                .bind(u"cta"_s, s.cuenta)
+                .exec();
+        }
+    }
+
+    const int tipoIva = s.noAumentarIva ? 1 : 2;
+    if (suma > Money()) {
+        Money subtotal, iva, total;
+        if (s.noAumentarIva) {
+            subtotal = suma.dividedBy(divisor);
+            iva = suma - subtotal;
+            total = suma;
+        } else {
+            subtotal = suma;
+            iva = suma.percentOf(tasa);
+            total = suma + iva;
+        }
+        Query(db, u"UPDATE tblCtrl_Facturas SET Subtotal = :s, IVa = :i, Total = :t, TotalConLetra = :l "
+                  u"WHERE Factura = :f"_s)
+            .bind(u"s"_s, subtotal)
+            .bind(u"i"_s, iva)
+            .bind(u"t"_s, total)
+            .bind(u"l"_s, sales::LetraImporte(total))
+            .bind(u"f"_s, folio)
+            .exec();
+    }
+    for (qint64 nota : s.notas)
+        Query(db, u"UPDATE tblctrl_saldosventas SET FechaFactura = :fecha, Factura = :f, Iva = :iva, "
+                  u"TipoIVA = :tipo, Cliente = :c WHERE Id = :n"_s)
+            .bind(u"fecha"_s, alMinuto(ahora))
+            .bind(u"f"_s, factura)
+            .bind(u"iva"_s, tasa)
+            .bind(u"tipo"_s, tipoIva)
+            .bind(u"c"_s, cliente)
+            .bind(u"n"_s, nota)
+            .exec();
+    tx.commit();
+}
+
+} // namespace vt::invoicing

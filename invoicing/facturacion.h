@@ -1,0 +1,107 @@
+#pragma once
+
+// The lists of the invoicing screen and the printed-invoice mode: sales notes
+// not yet invoiced, invoices issued, credit payments with and without their
+// payment complement, and the printed invoice stored in tblCtrl_Facturas.
+
+#include "platform/money.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace vt::invoicing {
+
+// The entries of the period choosers, in order; the first is chosen at first.
+QStringList periodos();
+// The start of a period: the moment less its number of days; empty for "Todo".
+std::optional<QDateTime> inicioPeriodo(int indice, const QDateTime& ahora);
+
+// The invoice modes of setting 69.
+namespace modo {
+constexpr int Impresa = 2;
+constexpr int ConexionRemota = 3;
+constexpr int Timbrado32 = 5;
+constexpr int Timbrado33 = 6;
+} // namespace modo
+
+// The "Uso de CFDI" choices, in order.
+QStringList usosCfdi();
+
+struct NotaSinFactura {
+    qint64 id = 0;
+    bool credito = false;
+    QDateTime fecha;
+    vt::Money total;
+};
+// Notes whose Factura is 0, on or after `desde` (all without it), newest first.
+QList<NotaSinFactura> notasSinFactura(const QSqlDatabase& db, const std::optional<QDateTime>& desde);
+// "Id - Contado - date and time - $total".
+QString textoNota(const NotaSinFactura& nota);
+
+struct FacturaConNotas {
+    qint64 factura = 0;
+    QList<qint64> notas;
+};
+// Invoiced notes grouped by their invoice number, invoiced on or after `desde`,
+// highest number first.
+QList<FacturaConNotas> facturasConNotas(const QSqlDatabase& db, const std::optional<QDateTime>& desde);
+// "Factura: 7 que contiene las notas: 3, 4".
+QString textoFactura(const FacturaConNotas& factura);
+
+struct PagoSinComplemento {
+    qint64 id = 0;
+    QDateTime fecha;
+    vt::Money cantidad;
+    qint64 cliente = 0;
+    QString infoExtra;
+    QString nombreCliente;
+};
+// Credit payments whose Factura is "0" or empty (null), made on or after `desde`.
+QList<PagoSinComplemento> pagosSinComplemento(const QSqlDatabase& db, const std::optional<QDateTime>& desde);
+
+struct ComplementoEmitido {
+    QString factura;
+    QString nombreCliente;
+    QDateTime fechaFactura;
+};
+// Credit payments carrying a complement, issued on or after `desde`, newest first.
+QList<ComplementoEmitido> complementosEmitidos(const QSqlDatabase& db, const std::optional<QDateTime>& desde);
+
+// "dd-MMM-yy HH:mm" in the workstation's language.
+QString textoFechaCorta(const QDateTime& fecha);
+
+// The customer of an invoice as the screen holds it.
+struct ClienteFactura {
+    qint64 id = 0;
+    QString nombre;
+    QString direccion;
+};
+// The customer with that number; empty when there is none.
+std::optional<ClienteFactura> buscarCliente(const QSqlDatabase& db, qint64 id);
+
+// A printed invoice (mode 2), as typed on the screen.
+struct SolicitudFacturaImpresa {
+    QList<qint64> notas; // the checked notes, in list order
+    QString cliente;     // the customer number typed or chosen
+    QString factura;     // the typed invoice number
+    QString tasa;        // the typed tax rate, percent
+    bool noAumentarIva = false;
+    QString cuenta;
+};
+
+// The most lines a printed invoice holds.
+constexpr int kLineasFacturaImpresa = 1000;
+
+// Checks and stores a printed invoice in one transaction: its rows in
+// tblCtrl_Facturas, the credit notes' receivables raised by the rate, the notes
+// marked. Throws vt::BusinessError with the screen's message when a check
+// fails; nothing is written then.
+void emitirFacturaImpresa(const QSqlDatabase& db, const SolicitudFacturaImpresa& solicitud,
+                          const QDateTime& ahora);
+
+} // namespace vt::invoicing

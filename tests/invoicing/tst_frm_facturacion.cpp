@@ -1,0 +1,413 @@
+#include "core/config.h"
+#include "core/forms/commands.h"
+#include "core/permissions.h"
+#include "invoicing/factura33.h"
+#include "invoicing/forms/frm_facturacion.h"
+#include "invoicing/forms/frm_timbrado.h"
+#include "invoicing/forms/invoicing_forms.h"
+#include "platform/clock.h"
+#include "platform/db/query.h"
+#include "platform/report/ui/preview.h"
+#include "tests/support/fake_dialogs.h"
+#include "tests/support/fake_provider.h"
+#include "tests/support/fake_soap_server.h"
+#include "tests/support/test_db.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using vt::Money;
+using vt::db::Query;
+using vt::test::FakeDialogs;
+using vt::test::FakeSoapServer;
+namespace provider = vt::test::provider;
+namespace inv = vt::invoicing;
+
+Q_DECLARE_METATYPE(FakeSoapServer::Reply)
+
+namespace {
+
+const QDateTime kAhora(QDate(2024, 3, 5), QTime(16, 7, 42));
+const QString kUuid = u"AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE"_s;
+
+// A stamped answer: what storage reads from it is found by plain text.
+QString timbrado() {
+    return u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<cfdi:Comprobante "
+           u"xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" "
+           u"Version=\"3.3\" Folio=\"1\" Fecha=\"2024-03-05T16:07:42\" "
+           u"NoCertificado=\"30001000000500003416\">"
+           u"<cfdi:Complemento><tfd:TimbreFiscalDigital Version=\"1.1\" UUID=\""_s +
+           kUuid +
+           u"\" FechaTimbrado=\"2024-03-05T16:08:01\" SelloCFD=\"c2VsbG8=\" "
+           u"NoCertificadoSAT=\"30001000000400002495\" "
+           u"SelloSAT=\"c2F0\"/></cfdi:Complemento></cfdi:Comprobante>"_s;
+}
+
+} // namespace
+
+class TestFrmFacturacion : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void layoutByMode_data();
+    void layoutByMode();
+    void checksBeforeInvoicing();
+    void paymentForms();
+    void activationReloadsTheLastDay();
+    void customerTyped();
+    void cfdi33_data();
+    void cfdi33();
+    void printedInvoice();
+    void remembersTaxOptions();
+    void ribbonCommand();
+
+private:
+    QSqlDatabase db() const { return m_db->db(); }
+    std::unique_ptr<TFrmFacturacion> window();
+    void setStoredMode(int mode) {
+        core::writeSetting(m_cache, db(), 69, QString::number(mode), m_install->dir());
+    }
+    qint64 folio() const {
+        return Query(db(), u"SELECT FacturaConsecutivo FROM Tbl_App_Consecutivos"_s).scalar().toLongLong();
+    }
+    void nota(qint64 id, const QDateTime& fecha) {
+        Query(db(), u"INSERT INTO tblctrl_saldosventas (Id, Fecha, Cliente, Total, Credito, Factura, Iva) "
+                    u"VALUES (:id, :f, 6, 1160000, 0, 0, 0)"_s)
+            .bind(u"id"_s, id)
+            .bind(u"f"_s, fecha)
+            .exec();
+        Query(db(),
+              u"INSERT INTO tblctrl_kardexventas (Saldo, Producto, Nombre, Cantidad, PrecioSIVA, Precio, "
+              u"TotalIVA) VALUES (:n, 'X1', 'Balata', 1, 100, 1160000, 0)"_s)
+            .bind(u"n"_s, id)
+            .exec();
+    }
+    // Checks the note of the given row and chooses the customer, a form and a use.
+    void prepare(TFrmFacturacion& w, int row = 0) {
+        w.ChkNotas->item(row)->setCheckState(Qt::Checked);
+        w.elegirCliente(5);
+        w.CheckBox1->setChecked(true);
+        w.CmbUsoCFDI->setCurrentIndex(2);
+    }
+
+    core::ConfigCache m_cache;
+    std::unique_ptr<vt::test::TempDatabase> m_db;
+    std::unique_ptr<vt::test::TempInstall> m_install;
+    std::unique_ptr<FakeDialogs> m_dialogs;
+    std::unique_ptr<FakeSoapServer> m_server;
+    std::unique_ptr<TFrmTimbrado> m_timbrado;
+    std::unique_ptr<vt::clock::ScopedFixed> m_clock;
+    QSet<int> m_modulos;
+    QList<vt::net::MailMessage> m_correos;
+};
+
+void TestFrmFacturacion::initTestCase() {
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Mexico));
+}
+
+void TestFrmFacturacion::init() {
+    m_db = std::make_unique<vt::test::TempDatabase>();
+    m_install = std::make_unique<vt::test::TempInstall>();
+    m_dialogs = std::make_unique<FakeDialogs>();
+    m_server = std::make_unique<FakeSoapServer>();
+    m_clock = std::make_unique<vt::clock::ScopedFixed>(kAhora);
+    m_cache = core::ConfigCache{};
+    m_cache.ConfIva = 16;
+    m_cache.ConfTipoFactura = 6;
+    m_modulos = {core::modulo::GenerarFactura, core::modulo::CancelarFactura};
+    m_correos.clear();
+    setStoredMode(6);
+    const QDir src(qEnvironmentVariable("VORLIM_SOURCE_DIR"));
+    for (const QString& t : {u"CFDi33.vtr"_s, u"FacturaCB.vtr"_s})
+        QVERIFY(QFile::copy(src.filePath(u"templates/"_s + t),
+                            QDir(m_install->dir()).filePath(u"Reportes/"_s + t)));
+    const QString sat = src.filePath(u"tests/data/sat/csd/"_s);
+    core::writeSetting(m_cache, db(), core::setting::ArchivoCertificado, sat + u"EKU9003173C9.cer"_s,
+                       m_install->dir());
+    core::writeSetting(m_cache, db(), core::setting::ArchivoLlave, sat + u"EKU9003173C9.key"_s,
+                       m_install->dir());
+    core::writeSetting(m_cache, db(), core::setting::PasswordLlave, u"12345678a"_s, m_install->dir());
+    Query(db(), u"INSERT INTO tblcat_clientes (Id, Nombre, Direccion, NombreFiscal, RFC, Email) VALUES "
+                u"(5, 'Taller Pérez', 'Calle 1', 'Juan Pérez', 'XAXX010101000', 'juan@example.com')"_s)
+        .exec();
+
+    m_timbrado = std::make_unique<TFrmTimbrado>([this] {
+        EntornoTimbrado e{db(), m_install->dir(), {}};
+        e.services.direccionCfdi33 = m_server->baseAddress();
+        e.services.http.allowInsecureHttp = true;
+        e.services.http.connectTimeout = 1s;
+        e.services.http.totalTimeout = 1s;
+        return e;
+    });
+}
+
+void TestFrmFacturacion::cleanup() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<vt::report::ui::ReportPreview*>(w))
+            delete w;
+    m_timbrado.reset();
+    m_clock.reset();
+    m_server.reset();
+    m_dialogs.reset();
+    m_install.reset();
+    m_db.reset();
+}
+
+std::unique_ptr<TFrmFacturacion> TestFrmFacturacion::window() {
+    ContextoFacturacion c;
+    c.db = db();
+    c.installDir = m_install->dir();
+    c.config = &m_cache;
+    c.activado = [this](int m) { return m_modulos.contains(m); };
+    c.timbrado = [this] { return m_timbrado.get(); };
+    c.ajustesCorreo = [] {
+        inv::AjustesCorreo a;
+        a.usarTls = true;
+        return a;
+    };
+    c.cuentaCorreo = [] {
+        return inv::CuentaCorreo{
+            u"tienda@example.com"_s, {}, u"smtp.example.com"_s, u"u"_s, u"p"_s, u"587"_s};
+    };
+    c.envioCorreo = [this](const vt::net::SmtpServer&, const vt::net::MailMessage& m) {
+        m_correos.append(m);
+        vt::net::MailResult r;
+        r.sent = true;
+        return r;
+    };
+    auto w = std::make_unique<TFrmFacturacion>(c);
+    w->show();
+    return w;
+}
+
+void TestFrmFacturacion::layoutByMode_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("taxesFromSales");
+    QTest::addColumn<bool>("number");
+    QTest::addColumn<bool>("rate");
+    QTest::addColumn<bool>("noAumentar");
+    QTest::addColumn<bool>("credits");
+    QTest::addColumn<bool>("use");
+    QTest::newRow("2") << 2 << false << true << true << true << false << false;
+    QTest::newRow("2, taxes from sales") << 2 << true << true << true << true << false << false;
+    QTest::newRow("3") << 3 << false << false << true << true << false << false;
+    QTest::newRow("3, taxes from sales") << 3 << true << false << false << false << false << false;
+    QTest::newRow("5") << 5 << false << false << false << true << true << false;
+    QTest::newRow("6") << 6 << false << false << false << true << true << true;
+}
+
+void TestFrmFacturacion::layoutByMode() {
+    QFETCH(int, mode);
+    QFETCH(bool, taxesFromSales);
+    QFETCH(bool, number);
+    QFETCH(bool, rate);
+    QFETCH(bool, noAumentar);
+    QFETCH(bool, credits);
+    QFETCH(bool, use);
+    setStoredMode(mode);
+    m_cache.ConfImpuestosDesdeVentas = taxesFromSales;
+    m_modulos = {core::modulo::CancelarFactura};
+    const auto w = window();
+    QCOMPARE(w->windowTitle(), u"Facturación"_s);
+    QCOMPARE(w->txtfactura->isVisible(), number);
+    QCOMPARE(w->txtiva->isVisible(), rate);
+    QCOMPARE(w->chkiva->isVisible(), noAumentar);
+    QCOMPARE(w->BtnConsultarTimbres->isVisible(), credits);
+    QCOMPARE(w->CmbUsoCFDI->isVisible(), use);
+    QCOMPARE(w->CmbUsoCFDI->currentIndex(), -1);
+    QCOMPARE(w->CmbUsoCFDI->count(), 22);
+    QCOMPARE(w->txtiva->text(), u"16"_s);
+    QVERIFY(!w->BitBtn1->isVisible()); // module 22
+    QVERIFY(w->BtnCancelarFactura->isVisible());
+}
+
+void TestFrmFacturacion::checksBeforeInvoicing() {
+    nota(10, kAhora);
+    const auto w = window();
+    w->ChkNotas->item(0)->setCheckState(Qt::Checked);
+
+    w->BitBtn1->click();
+    QCOMPARE(m_dialogs->lastMessage(), u"Por favor selecciona un cliente! Gracias!"_s);
+    w->elegirCliente(5);
+    QCOMPARE(w->lblnombre->text(), u"Taller Pérez"_s);
+    QCOMPARE(w->lbldireccion->text(), u"Calle 1"_s);
+    w->BitBtn1->click();
+    QCOMPARE(m_dialogs->lastMessage(), u"Por favor selecciona al menos un método de pago. Gracias!"_s);
+    w->CheckBox7->setChecked(true);
+    w->BitBtn1->click();
+    QCOMPARE(m_dialogs->lastMessage(), u"Por favor selecciona el uso del CFDi, gracias!"_s);
+    QCOMPARE(m_dialogs->messages().size(), 3);
+    QCOMPARE(folio(), qint64(0));
+    QVERIFY(m_server->requests().isEmpty());
+}
+
+void TestFrmFacturacion::paymentForms() {
+    const auto w = window();
+    const auto lista = [&] {
+        QStringList l;
+        for (int i = 0; i < w->ListBox1->count(); ++i)
+            l.append(w->ListBox1->item(i)->text());
+        return l;
+    };
+    w->CheckBox7->setChecked(true);
+    w->CheckBox1->setChecked(true);
+    QVERIFY(!w->CheckBox7->isChecked());
+    w->CheckBox5->setChecked(true);
+    w->CheckBox4->setChecked(true);
+    QCOMPARE(lista(), (QStringList{u"Efectivo"_s, u"Cheque"_s, u"Tarjeta Débito"_s}));
+    w->CheckBox1->setChecked(false);
+    QCOMPARE(lista(), (QStringList{u"Cheque"_s, u"Tarjeta Débito"_s}));
+    w->CheckBox7->setChecked(true);
+    QVERIFY(lista().isEmpty());
+    QVERIFY(!w->CheckBox5->isChecked() && !w->CheckBox4->isChecked());
+    w->CheckBox7->setChecked(false);
+    QVERIFY(lista().isEmpty());
+}
+
+void TestFrmFacturacion::activationReloadsTheLastDay() {
+    nota(1, kAhora.addDays(-10));
+    nota(2, kAhora.addSecs(-3600));
+    const auto w = window();
+    QCOMPARE(w->indicenotas, QList<qint64>{2});
+    QCOMPARE(w->ChkNotas->item(0)->checkState(), Qt::Unchecked);
+    w->CmbMostrarNotas->setCurrentIndex(1);
+    QCOMPARE(w->indicenotas, (QList<qint64>{2, 1}));
+    w->FormActivate();
+    QCOMPARE(w->CmbMostrarNotas->currentIndex(), 0);
+    QCOMPARE(w->indicenotas, QList<qint64>{2});
+}
+
+void TestFrmFacturacion::customerTyped() {
+    const auto w = window();
+    w->txtnocliente->setText(u"5"_s);
+    QTest::keyClick(w->txtnocliente, Qt::Key_Return);
+    QVERIFY(w->QClientes);
+    QCOMPARE(w->lblnombre->text(), u"Taller Pérez"_s);
+    w->txtnocliente->setText(u"77"_s);
+    QTest::keyClick(w->txtnocliente, Qt::Key_Return);
+    QVERIFY(!w->QClientes);
+    QCOMPARE(m_dialogs->lastMessage(), u"El cliente no fue encontrado, gracias"_s);
+}
+
+void TestFrmFacturacion::cfdi33_data() {
+    QTest::addColumn<FakeSoapServer::Reply>("reply");
+    QTest::addColumn<bool>("stamped");
+    QTest::addColumn<qint64>("folioAfter");
+    QTest::newRow("stamped") << FakeSoapServer::Reply::answer(
+                                    provider::timbrarStamped(provider::Contract::V33, timbrado()))
+                             << true << qint64(1);
+    QTest::newRow("refused") << FakeSoapServer::Reply::answer(provider::timbrarRefused(
+                                    provider::Contract::V33, u"301 - XML mal formado"_s, u"Sello"_s))
+                             << false << qint64(0);
+    QTest::newRow("answer lost") << FakeSoapServer::Reply::hang() << false << qint64(1);
+}
+
+void TestFrmFacturacion::cfdi33() {
+    QFETCH(FakeSoapServer::Reply, reply);
+    QFETCH(bool, stamped);
+    QFETCH(qint64, folioAfter);
+    m_cache.ConfCorreoAut = true;
+    nota(10, kAhora);
+    m_server->enqueue(reply);
+    const auto w = window();
+    prepare(*w);
+    w->txtnocliente->setText(u"5"_s);
+
+    w->BitBtn1->click();
+    QCOMPARE(folio(), folioAfter);
+    QCOMPARE(w->HaciendoFactura, 0);
+    QVERIFY(w->BitBtn1->isEnabled());
+    QVERIFY(!m_timbrado->isVisible());
+    QVERIFY(w->txtnocliente->text().isEmpty());
+    QVERIFY(w->lblnombre->text().isEmpty());
+    const qint64 guardadas = Query(db(), u"SELECT COUNT(*) FROM Tbl_app_CFDIs"_s).scalar().toLongLong();
+    auto* vista = w->findChild<vt::report::ui::ReportPreview*>(u"VistaCFDi33"_s);
+    if (stamped) {
+        QCOMPARE(guardadas, qint64(1));
+        QVERIFY(w->indicenotas.isEmpty());
+        QVERIFY(!w->QClientes); // chosen again for the next invoice
+        QVERIFY(vista);
+        QCOMPARE(vista->pageCount(), 1);
+        QVERIFY(m_dialogs->messages().isEmpty());
+        QCOMPARE(m_correos.size(), 1);
+        QCOMPARE(m_correos[0].to, QStringList{u"juan@example.com"_s});
+        QCOMPARE(w->LstFacturas->item(0)->text(), u"Factura: 1 que contiene las notas: 10"_s);
+    } else {
+        QCOMPARE(guardadas, qint64(0));
+        QCOMPARE(w->indicenotas, QList<qint64>{10});
+        QVERIFY(!vista);
+        QVERIFY(m_correos.isEmpty());
+        QCOMPARE(m_dialogs->messages().size(), 2); // the stamping window's, then ours
+        QCOMPARE(m_dialogs->lastMessage(), u"Problema con XML Timbrado: "_s);
+    }
+}
+
+void TestFrmFacturacion::printedInvoice() {
+    m_cache.ConfTipoFactura = 2;
+    setStoredMode(2);
+    nota(10, kAhora);
+    const auto w = window();
+    prepare(*w);
+    w->txtfactura->setText(u"55"_s);
+    w->txtiva->setText(u"16"_s);
+    w->chkiva->setChecked(true);
+    QTest::keyClick(w->txtiva, Qt::Key_Return);
+
+    QVERIFY(m_dialogs->messages().isEmpty());
+    auto* vista = w->findChild<vt::report::ui::ReportPreview*>(u"VistaFacturaCB"_s);
+    QVERIFY(vista);
+    QCOMPARE(vista->pageCount(), 1);
+    QCOMPARE(Query(db(), u"SELECT Total FROM tblCtrl_Facturas"_s).scalar().toLongLong(),
+             Money::fromPesos(116).units());
+    QVERIFY(w->txtfactura->text().isEmpty());
+    QVERIFY(w->txtnocliente->text().isEmpty());
+    QCOMPARE(w->txtiva->text(), u"16"_s);
+    QVERIFY(w->indicenotas.isEmpty());
+    QVERIFY(w->BitBtn1->isEnabled());
+
+    // The number cannot be used twice.
+    nota(11, kAhora);
+    w->FormActivate();
+    prepare(*w);
+    w->txtnocliente->setText(u"5"_s);
+    w->txtfactura->setText(u"55"_s);
+    w->BitBtn1->click();
+    QCOMPARE(m_dialogs->lastMessage(), u"Ya existe la factura, gracias."_s);
+}
+
+void TestFrmFacturacion::remembersTaxOptions() {
+    const QString ruta = QDir(m_install->dir()).filePath(u"recuerdos.txt"_s);
+    {
+        QFile f(ruta);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("false\ntrue\n");
+    }
+    auto w = window();
+    QVERIFY(!w->chkiva->isChecked());
+    QVERIFY(w->ChkNoDesglosar->isChecked());
+    w->chkiva->setChecked(true);
+    w->ChkNoDesglosar->setChecked(false);
+    w->close();
+    QFile f(ruta);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("true\nfalse\n"));
+}
+
+void TestFrmFacturacion::ribbonCommand() {
+    vt::invoicing::forms::registerCommands();
+    QVERIFY(core::forms::hasCommandHandler(u"Facturación"_s));
+}
+
+VT_DB_TEST_MAIN_WIDGETS(TestFrmFacturacion)
+#include "tst_frm_facturacion.moc"
