@@ -4,6 +4,7 @@
 #include "core/forms/frm_main.h"
 #include "core/forms/program.h"
 #include "inventory/forms/commands.h"
+#include "inventory/forms/frm_ajustes.h"
 #include "inventory/forms/frm_busca_productos.h"
 #include "inventory/forms/frm_catalogos.h"
 #include "invoicing/forms/frm_timbrado.h"
@@ -39,6 +40,7 @@ int main(int argc, char* argv[]) {
     // FrmModMovimientos, FrmModActivos, FrmModPasivos, FrmTimbrado, FrmUnidades,
     // FrmBuscaVendedores, FrmSeleccionClaveSAT, FrmSeleccionUnidad.
     // Each is added in its place as its screen lands.
+    inventory::forms::crearFrmAjustesRapidos(inventory::forms::contextoPrincipal(), FrmMain);
     sales::forms::createFrmBuscaCliente(FrmMain->Cnn, FrmMain);
     inventory::forms::createFrmBuscaProductos();
     sales::forms::createFrmTipoDeCambio(FrmMain->Cnn, FrmMain);
