@@ -4,6 +4,7 @@
 #include "core/forms/frm_main.h"
 #include "core/forms/program.h"
 #include "inventory/forms/commands.h"
+#include "inventory/forms/frm_ajustes.h"
 #include "inventory/forms/frm_busca_productos.h"
 #include "inventory/forms/frm_catalogos.h"
 #include "invoicing/forms/frm_timbrado.h"
@@ -40,6 +41,7 @@ int main(int argc, char* argv[]) {
     // FrmBuscaVendedores, FrmSeleccionClaveSAT, FrmSeleccionUnidad.
     // Each is added in its place as its screen lands.
     purchasing::forms::crearFrmAbrirCompras(purchasing::forms::contextoPrincipal(), FrmMain);
+    inventory::forms::crearFrmAjustesRapidos(inventory::forms::contextoPrincipal(), FrmMain);
     sales::forms::createFrmBuscaCliente(FrmMain->Cnn, FrmMain);
     inventory::forms::createFrmBuscaProductos();
     sales::forms::createFrmPago(FrmMain);

@@ -1,7 +1,9 @@
 #include "inventory/forms/commands.h"
 
 #include "core/forms/commands.h"
+#include "inventory/forms/frm_ajustes.h"
 #include "inventory/forms/frm_catalogos.h"
+#include "inventory/forms/frm_importar.h"
 #include "inventory/forms/frm_productos.h"
 #include "inventory/forms/frm_proveedores.h"
 
@@ -17,6 +19,11 @@ void registerCommands() {
     setCommandHandler(u"Marcas y Modelos"_s, [] { showChild(new TFrmMarcas(contextoPrincipal())); });
     setCommandHandler(u"Proveedores"_s, [] { showChild(new TFrmProveedores(contextoPrincipal())); });
     setCommandHandler(u"Marcas Productos"_s, [] { showChild(new TFrmMarcasProductos(contextoPrincipal())); });
+    setCommandHandler(u"Importación Productos desde Excel"_s,
+                      [] { showChild(new TFrmImportar(contextoPrincipal())); });
+    // The catalogue's "Ajuste de Inventarios" opens a new adjustments window.
+    TFrmProductos::setAccion(u"BitBtn11"_s,
+                             [](TFrmProductos&) { showChild(new TFrmAjustes(contextoPrincipal())); });
     setCommandHandler(u"Unidades de Medida"_s, [] {
         if (FrmUnidades)
             FrmUnidades->exec();

@@ -1,0 +1,185 @@
+#include "inventory/ajustes.h"
+
+#include "core/mercancias.h"
+#include "platform/db/dialect.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "platform/errors.h"
+#include "platform/money.h"
+
+#include <QLocale>
+
+using namespace Qt::StringLiterals;
+
+namespace inventory::ajustes {
+namespace {
+
+std::optional<double> numero(const QString& texto) {
+    const QString t = texto.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    double d = QLocale().toDouble(t, &ok);
+    if (!ok)
+        d = QLocale::c().toDouble(t, &ok);
+    return ok ? std::optional<double>(d) : std::nullopt;
+}
+
+QString orden(Orden o) {
+    switch (o) {
+    case Orden::Id:
+        return u"p.Id"_s;
+    case Orden::Parte:
+        return u"p.Parte, ma.Marca, mo.Modelo"_s;
+    case Orden::Familia:
+        return u"f.Familia, ma.Marca, mo.Modelo"_s;
+    case Orden::Marca:
+        return u"ma.Marca"_s;
+    case Orden::Modelo:
+        return u"mo.Modelo"_s;
+    case Orden::Ano:
+        return u"p.Ano"_s;
+    }
+    return u"p.Id"_s;
+}
+
+} // namespace
+
+QList<FilaAjuste> listar(const QSqlDatabase& db, Filtro filtro, const QString& texto, Orden o) {
+    const vt::db::Dialect d(db);
+    QString donde;
+    if (filtro == Filtro::Codigo && !texto.isEmpty())
+        donde = u" WHERE "_s + d.likeCiEscaped(u"p.Id"_s, u"t"_s) + u" OR "_s +
+                d.likeCiEscaped(u"p.CodigoParte"_s, u"t"_s) + u" OR "_s +
+                d.likeCiEscaped(u"p.CodigoDeBarras"_s, u"t"_s) + u" OR "_s +
+                d.likeCiEscaped(u"p.CodigoOriginal"_s, u"t"_s);
+    else if (filtro == Filtro::Nombre && !texto.isEmpty())
+        donde = u" WHERE "_s + d.likeCiEscaped(u"p.Parte"_s, u"t"_s);
+    vt::db::Query q(db, u"SELECT p.Id, f.Familia AS NomFam, p.Parte, ma.Marca AS NomMarca, mo.Modelo AS "
+                        u"NomModelo, p.Ano, p.Existencia, p.Costo1, p.Precio1, p.CodigoParte, "
+                        u"p.CodigoDeBarras, p.CodigoOriginal FROM tblcat_productos p "
+                        u"LEFT JOIN tblcat_familias f ON f.Id = p.Familia "
+                        u"LEFT JOIN tblcat_marcas ma ON ma.Id = p.Marca "
+                        u"LEFT JOIN tblcat_modelos mo ON mo.Id = p.Modelo"_s +
+                            donde + u" ORDER BY "_s + orden(o));
+    if (!donde.isEmpty())
+        q.bind(u"t"_s, u'%' + vt::db::escapeLike(texto) + u'%');
+    q.exec();
+    QList<FilaAjuste> filas;
+    while (q.next()) {
+        FilaAjuste f;
+        f.id = q.text(u"Id"_s);
+        f.familia = q.text(u"NomFam"_s);
+        f.parte = q.text(u"Parte"_s);
+        f.marca = q.text(u"NomMarca"_s);
+        f.modelo = q.text(u"NomModelo"_s);
+        f.ano = q.text(u"Ano"_s);
+        f.existencia = q.real(u"Existencia"_s);
+        f.costo = q.real(u"Costo1"_s);
+        f.precio = q.real(u"Precio1"_s);
+        f.codigoParte = q.text(u"CodigoParte"_s);
+        f.codigoDeBarras = q.text(u"CodigoDeBarras"_s);
+        f.codigoOriginal = q.text(u"CodigoOriginal"_s);
+        filas << f;
+    }
+    return filas;
+}
+
+void guardar(const QSqlDatabase& db, const FilaAjuste& f) {
+    vt::db::Transaction tx(db);
+    vt::db::Query(db, u"UPDATE tblcat_productos SET Existencia = :existencia, Costo1 = :costo, Precio1 = "
+                      u":precio, Parte = :parte, CodigoParte = :cp, CodigoDeBarras = :cb, CodigoOriginal = "
+                      u":co WHERE Id = :id"_s)
+        .bind(u"existencia"_s, f.existencia)
+        .bind(u"costo"_s, f.costo)
+        .bind(u"precio"_s, f.precio)
+        .bind(u"parte"_s, f.parte)
+        .bind(u"cp"_s, f.codigoParte)
+        .bind(u"cb"_s, f.codigoDeBarras)
+        .bind(u"co"_s, f.codigoOriginal)
+        .bind(u"id"_s, f.id)
+        .exec();
+    tx.commit();
+}
+
+std::optional<Conteo> buscarConteo(const QSqlDatabase& db, const QString& codigo) {
+    const vt::db::Dialect d(db);
+    vt::db::Query q(db, u"SELECT id, parte, modelo, ano, existencia FROM view_productos WHERE "_s +
+                            d.equalsCi(u"id"_s, u"c1"_s) + u" OR "_s +
+                            d.equalsCi(u"codigodebarras"_s, u"c2"_s) + u" OR "_s +
+                            d.equalsCi(u"codigoparte"_s, u"c3"_s) + u" OR "_s +
+                            d.equalsCi(u"codigooriginal"_s, u"c4"_s) + u" ORDER BY id LIMIT 1"_s);
+    for (const QString& p : {u"c1"_s, u"c2"_s, u"c3"_s, u"c4"_s})
+        q.bind(p, codigo);
+    q.exec();
+    if (!q.next())
+        return std::nullopt;
+    Conteo c;
+    c.id = q.text(u"id"_s);
+    c.etiqueta = q.text(u"parte"_s) + u' ' + q.text(u"modelo"_s) + u' ' + q.text(u"ano"_s);
+    c.existencia = q.real(u"existencia"_s);
+    return c;
+}
+
+void actualizarExistencia(const QSqlDatabase& db, const QString& id, const QString& fisico) {
+    const auto n = numero(fisico);
+    if (!n)
+        throw vt::BusinessError(u"Por favor captura la existencia física con números, gracias"_s);
+    {
+        vt::db::Transaction tx(db);
+        vt::db::Query(db, u"UPDATE tblcat_productos SET Existencia = :n WHERE Id = :id"_s)
+            .bind(u"n"_s, *n)
+            .bind(u"id"_s, id)
+            .exec();
+        tx.commit();
+    }
+    core::saveMercancias(db);
+}
+
+void ajustarPrecios(const QSqlDatabase& db, std::optional<qint64> familia, std::optional<Accion> accion,
+                    const QString& porcentaje) {
+    const auto p = numero(porcentaje);
+    if (!familia || !accion || !p)
+        throw vt::BusinessError(
+            u"Por favor selecciona la familia, la acción y captura el porcentaje, gracias"_s);
+    const double f = *p / 100.0;
+    const double signo = *accion == Accion::Aumentar ? 1.0 : -1.0;
+
+    vt::db::Transaction tx(db);
+    struct Precios {
+        QString id;
+        QVariant p1, p2, p3, p4, p5;
+    };
+    QList<Precios> filas;
+    {
+        vt::db::Query q(db, u"SELECT Id, Precio1, Precio2, Precio3, Precio4, Precio5 FROM tblcat_productos "
+                            u"WHERE Familia = :f"_s);
+        q.bind(u"f"_s, *familia).exec();
+        while (q.next())
+            filas << Precios{q.text(u"Id"_s), q.value(1), q.value(2), q.value(3), q.value(4), q.value(5)};
+        q.finish();
+    }
+    auto real = [&](const QVariant& v) {
+        return v.isNull() ? v : QVariant(v.toDouble() + signo * (v.toDouble() * f));
+    };
+    auto dinero = [&](const QVariant& v) {
+        if (v.isNull())
+            return v;
+        const vt::Money m = vt::Money::fromUnits(v.toLongLong());
+        return QVariant((*accion == Accion::Aumentar ? m + m.times(f) : m - m.times(f)).units());
+    };
+    for (const Precios& r : filas)
+        vt::db::Query(db,
+                      u"UPDATE tblcat_productos SET Precio1 = :p1, Precio2 = :p2, Precio3 = :p3, Precio4 = "
+                      u":p4, Precio5 = :p5 WHERE Id = :id"_s)
+            .bind(u"p1"_s, real(r.p1))
+            .bind(u"p2"_s, real(r.p2))
+            .bind(u"p3"_s, dinero(r.p3))
+            .bind(u"p4"_s, dinero(r.p4))
+            .bind(u"p5"_s, dinero(r.p5))
+            .bind(u"id"_s, r.id)
+            .exec();
+    tx.commit();
+}
+
+} // namespace inventory::ajustes

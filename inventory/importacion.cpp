@@ -1,0 +1,644 @@
+#include "inventory/importacion.h"
+
+#include "inventory/productos.h"
+#include "platform/db/dialect.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "platform/errors.h"
+#include "platform/logging.h"
+
+#include <QLocale>
+
+#include <cmath>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace inventory::importacion {
+namespace {
+
+const QString kConversion = u"EConvertError"_s;
+const QString kDatos = u"EDatabaseError"_s;
+
+bool g_enCurso = false;
+
+QString anosSeguidos(int inicio, int fin) {
+    QStringList anos;
+    for (int a = inicio; a <= fin; ++a)
+        anos << QString::number(a);
+    return anos.join(u',');
+}
+
+int anoEntero(const QString& parte, const QString& texto) {
+    bool ok = false;
+    const int n = parte.toInt(&ok);
+    if (!ok)
+        throw ErrorFila(kConversion, u"'%1' no es un año válido"_s.arg(texto));
+    return n;
+}
+
+// Columns of a product as a row sets them, in order.
+using Valores = QList<std::pair<QString, QVariant>>;
+
+void poner(Valores& v, const QString& columna, const QVariant& valor) {
+    for (auto& [c, x] : v)
+        if (c == columna) {
+            x = valor;
+            return;
+        }
+    v.append({columna, valor});
+}
+
+QVariant dinero(double d) {
+    return QVariant(vt::Money::fromDouble(d).units());
+}
+
+struct Semejante {
+    QString parte;
+    qint64 marca = 0, modelo = 0;
+    std::optional<qint64> motor;
+    Anos anos;
+};
+
+} // namespace
+
+QList<Caja> cajasProducto() {
+    return {
+        {u"TxtProducto"_s, u"Parte (Descripción)"_s},
+        {u"TxtCosto"_s, u"Costo"_s},
+        {u"txtprecio"_s, u"Precio 1"_s},
+        {u"txtprecio2"_s, u"Precio 2"_s},
+        {u"txtprecio3"_s, u"Precio 3"_s},
+        {u"txtprecio4"_s, u"Precio 4"_s},
+        {u"txtprecio5"_s, u"Precio 5"_s},
+        {u"txtexistencia"_s, u"Existencia"_s},
+        {u"txtproveedor"_s, u"Proveedor"_s},
+        {u"txtfamilia"_s, u"Familia"_s},
+        {u"TxtUnidad"_s, u"Clave Unidad SAT"_s},
+        {u"TxtMinimo"_s, u"Minimo"_s},
+        {u"txtmaximo"_s, u"Máximo"_s},
+        {u"txtcodproveedor"_s, u"Cod. de Proveedor"_s},
+        {u"txtcodigobarras"_s, u"Código de Barras"_s},
+        {u"TxtMarca"_s, u"Marca Auto"_s},
+        {u"TxtModelo"_s, u"Modelo Auto"_s},
+        {u"TxtMotor"_s, u"Motor"_s},
+        {u"TxtAnos"_s, u"Años"_s},
+        {u"TxtMoneda"_s, u"Moneda (Pe/Do)"_s},
+        {u"TxtMarcaProducto"_s, u"Marca Producto"_s},
+        {u"TxtCodOriginal"_s, u"Código Original"_s},
+        {u"TxtMedidas"_s, u"Medidas"_s},
+        {u"TxtBodega"_s, u"Bodega"_s},
+        {u"TxtPasillo"_s, u"Pasillo"_s},
+        {u"TxtNivel"_s, u"Nivel"_s},
+        {u"TxtClaveSat"_s, u"Clave SAT"_s},
+        {u"TxtEquivalencia"_s, u"Equivalencia"_s},
+    };
+}
+
+QList<Caja> cajasSemejante(int n) {
+    const QString i = QString::number(n);
+    return {
+        {u"TxtDesc"_s + i, u"Desc "_s + i},     {u"TxtMarca"_s + i, u"Marca "_s + i},
+        {u"TxtModelo"_s + i, u"Modelo "_s + i}, {u"TxtAno"_s + i, u"Año "_s + i},
+        {u"TxtMotor"_s + i, u"Motor "_s + i},
+    };
+}
+
+Anos reglaAnos(const QString& texto, int finPorOmision) {
+    Anos a;
+    a.ano = texto;
+    if (texto.size() == 9) {
+        anoEntero(texto.left(4), texto);
+        anoEntero(texto.right(4), texto);
+        a.desplegado = expandeRangoAnos(texto).value_or(QString());
+        return a;
+    }
+    if (texto.size() == 5) {
+        auto siglo = [&](const QString& dos) {
+            const int n = anoEntero(dos, texto);
+            return n <= 30 ? 2000 + n : 1900 + n;
+        };
+        a.desplegado = anosSeguidos(siglo(texto.left(2)), siglo(texto.right(2)));
+        return a;
+    }
+    a.ano = u"1980-0000"_s;
+    a.desplegado = anosSeguidos(1980, finPorOmision);
+    return a;
+}
+
+QString reglaMoneda(const QString& texto) {
+    return texto.trimmed() == u"Pe" ? u"Pesos"_s : u"Dólares"_s;
+}
+
+// The cells of one sheet row, reached through the boxes.
+struct ReglasFila::Celdas {
+    const Columnas& columnas;
+    const vt::xls::Sheet& hoja;
+    int fila;
+
+    bool elegida(const QString& caja) const { return !columnas.value(caja).isEmpty(); }
+
+    QVariant valor(const QString& caja) const {
+        const QString columna = columnas.value(caja);
+        const int c = columna.isEmpty() ? -1 : hoja.column(columna);
+        if (c < 0)
+            throw ErrorFila(kDatos, columna.isEmpty() ? u"No se eligió la columna de %1"_s.arg(caja)
+                                                      : u"La hoja no tiene la columna %1"_s.arg(columna));
+        return hoja.rows.at(fila).value(c);
+    }
+
+    QString texto(const QString& caja) const {
+        const QVariant v = valor(caja);
+        if (v.isNull())
+            return {};
+        if (v.typeId() == QMetaType::Double)
+            return QString::number(v.toDouble(), 'g', 15);
+        return v.toString();
+    }
+
+    double numero(const QString& caja) const {
+        const QVariant v = valor(caja);
+        if (v.isNull())
+            return 0;
+        if (v.typeId() == QMetaType::Double)
+            return v.toDouble();
+        const QString t = v.toString().trimmed();
+        if (t.isEmpty())
+            return 0;
+        bool ok = false;
+        double d = QLocale::c().toDouble(t, &ok);
+        if (!ok)
+            d = QLocale().toDouble(t, &ok);
+        if (!ok)
+            throw ErrorFila(kConversion, u"'%1' no es un número válido"_s.arg(t));
+        return d;
+    }
+
+    // Rounded to the nearest whole number, halves to the even one.
+    double entero(const QString& caja) const { return std::nearbyint(numero(caja)); }
+
+    // Chosen and its cell not empty.
+    bool conValor(const QString& caja) const { return elegida(caja) && !texto(caja).isEmpty(); }
+};
+
+ReglasFila::ReglasFila(QSqlDatabase db, Columnas columnas, Modo modo)
+    : m_db(std::move(db))
+    , m_columnas(std::move(columnas))
+    , m_modo(modo) {}
+
+void ReglasFila::iniciar() {
+    auto elegida = [&](const QString& caja) { return !m_columnas.value(caja).isEmpty(); };
+    auto insertar = [&](const QString& sql, const QList<std::pair<QString, QVariant>>& valores) {
+        vt::db::Query q(m_db, sql + u" RETURNING Id"_s);
+        for (const auto& [n, v] : valores)
+            q.bind(n, v);
+        return q.insertReturningId();
+    };
+    if (!elegida(u"TxtMarcaProducto"_s))
+        m_marcaProducto = insertar(u"INSERT INTO tblcat_MarcasProductos (Marca) VALUES ('Marca 1')"_s, {});
+    if (!elegida(u"TxtMarca"_s)) {
+        m_marca = insertar(u"INSERT INTO tblcat_marcas (Marca) VALUES ('Marca 1')"_s, {});
+        m_modelo = insertar(u"INSERT INTO tblcat_modelos (Marca, Modelo) VALUES (:marca, 'Modelo 1')"_s,
+                            {{u"marca"_s, *m_marca}});
+        m_motor = insertar(
+            u"INSERT INTO tblcat_motores (Marca, Modelo, Motor) VALUES (:marca, :modelo, 'Motor 1')"_s,
+            {{u"marca"_s, *m_marca}, {u"modelo"_s, *m_modelo}});
+    }
+    if (!elegida(u"txtproveedor"_s))
+        m_proveedor = insertar(u"INSERT INTO tblcat_proveedores (Nombre) VALUES ('Proveedor 1')"_s, {});
+    if (!elegida(u"txtfamilia"_s)) {
+        try {
+            m_familia = insertar(u"INSERT INTO tblcat_familias (Familia, Prefijo, Porcentaje, Consecutivo) "
+                                 u"VALUES ('Familia 1', 'Fm1', 50, 1)"_s,
+                                 {});
+        } catch (const vt::DbError& e) {
+            qCWarning(lcInventory) << "import: the default family was not added:" << e.text();
+        }
+    }
+}
+
+qint64 ReglasFila::actual(const std::optional<qint64>& fila, const QString& catalogo) const {
+    if (!fila)
+        throw ErrorFila(kDatos, u"No hay %1 actual para este renglón"_s.arg(catalogo));
+    return *fila;
+}
+
+namespace {
+// The first row of a catalogue whose name column equals `nombre` (any case),
+// added when there is none.
+qint64 buscarOAgregar(const QSqlDatabase& db, const QString& tabla, const QString& columna,
+                      const QString& nombre, const QString& condicion,
+                      const QList<std::pair<QString, QVariant>>& extra, const QString& insert) {
+    const vt::db::Dialect d(db);
+    vt::db::Query q(db, u"SELECT Id FROM %1 WHERE %2%3 ORDER BY Id LIMIT 1"_s.arg(
+                            tabla, condicion, d.equalsCi(columna, u"nombre"_s)));
+    q.bind(u"nombre"_s, nombre);
+    for (const auto& [n, v] : extra)
+        if (condicion.contains(u':' + n))
+            q.bind(n, v);
+    const QVariant id = q.scalar();
+    if (id.isValid() && !id.isNull())
+        return id.toLongLong();
+    vt::db::Query ins(db, insert + u" RETURNING Id"_s);
+    ins.bind(u"nombre"_s, nombre);
+    for (const auto& [n, v] : extra)
+        if (insert.contains(u':' + n))
+            ins.bind(n, v);
+    return ins.insertReturningId();
+}
+} // namespace
+
+qint64 ReglasFila::proveedor(const QString& nombre) {
+    m_proveedor = buscarOAgregar(m_db, u"tblcat_proveedores"_s, u"Nombre"_s, nombre, {}, {},
+                                 u"INSERT INTO tblcat_proveedores (Nombre) VALUES (:nombre)"_s);
+    return *m_proveedor;
+}
+
+qint64 ReglasFila::familia(const QString& nombre) {
+    m_familia = buscarOAgregar(m_db, u"tblcat_familias"_s, u"Familia"_s, nombre, {}, {},
+                               u"INSERT INTO tblcat_familias (Familia, Porcentaje, Prefijo, Consecutivo) "
+                               u"VALUES (:nombre, 50, :nombre, 1)"_s);
+    return *m_familia;
+}
+
+qint64 ReglasFila::marcaProducto(const QString& nombre) {
+    m_marcaProducto = buscarOAgregar(m_db, u"tblcat_MarcasProductos"_s, u"Marca"_s, nombre, {}, {},
+                                     u"INSERT INTO tblcat_MarcasProductos (Marca) VALUES (:nombre)"_s);
+    return *m_marcaProducto;
+}
+
+qint64 ReglasFila::marca(const QString& nombre) {
+    m_marca = buscarOAgregar(m_db, u"tblcat_marcas"_s, u"Marca"_s, nombre, {}, {},
+                             u"INSERT INTO tblcat_marcas (Marca) VALUES (:nombre)"_s);
+    return *m_marca;
+}
+
+qint64 ReglasFila::modelo(const QString& nombre) {
+    // Found by name over every make; added under the current make.
+    const vt::db::Dialect d(m_db);
+    const QVariant id =
+        vt::db::Query(m_db, u"SELECT Id, Marca FROM tblcat_modelos WHERE "_s +
+                                d.equalsCi(u"Modelo"_s, u"nombre"_s) + u" ORDER BY Id LIMIT 1"_s)
+            .bind(u"nombre"_s, nombre)
+            .scalar();
+    if (id.isValid() && !id.isNull()) {
+        m_modelo = id.toLongLong();
+        return *m_modelo;
+    }
+    const qint64 marcaActual = actual(m_marca, u"marca"_s);
+    m_modelo = vt::db::Query(m_db, u"INSERT INTO tblcat_modelos (Marca, Modelo) VALUES (:marca, :nombre) "
+                                   u"RETURNING Id"_s)
+                   .bind(u"marca"_s, marcaActual)
+                   .bind(u"nombre"_s, nombre)
+                   .insertReturningId();
+    return *m_modelo;
+}
+
+qint64 ReglasFila::motor(const QString& nombre) {
+    const qint64 modeloActual = actual(m_modelo, u"modelo"_s);
+    const vt::db::Dialect d(m_db);
+    const QVariant id =
+        vt::db::Query(m_db, u"SELECT Id FROM tblcat_motores WHERE Modelo = :modelo AND "_s +
+                                d.equalsCi(u"Motor"_s, u"nombre"_s) + u" ORDER BY Id LIMIT 1"_s)
+            .bind(u"modelo"_s, modeloActual)
+            .bind(u"nombre"_s, nombre)
+            .scalar();
+    if (id.isValid() && !id.isNull()) {
+        m_motor = id.toLongLong();
+        return *m_motor;
+    }
+    const qint64 marcaActual = actual(m_marca, u"marca"_s);
+    m_motor = vt::db::Query(m_db, u"INSERT INTO tblcat_motores (Marca, Modelo, Motor) "
+                                  u"VALUES (:marca, :modelo, :nombre) RETURNING Id"_s)
+                  .bind(u"marca"_s, marcaActual)
+                  .bind(u"modelo"_s, modeloActual)
+                  .bind(u"nombre"_s, nombre)
+                  .insertReturningId();
+    return *m_motor;
+}
+
+QString ReglasFila::nuevoId() {
+    // The current family's prefix, "_" and its running number, which is raised
+    // in the same statement and stays raised. Every run adds its own default
+    // family with the same prefix and number, so a key an earlier run (or another
+    // family with the same prefix) already gave is passed over.
+    const qint64 fam = actual(m_familia, u"familia"_s);
+    const vt::db::Dialect d(m_db);
+    for (;;) {
+        vt::db::Transaction tx(m_db);
+        vt::db::Query q(m_db, u"UPDATE tblcat_familias SET Consecutivo = COALESCE(Consecutivo, 0) + 1 "
+                              u"WHERE Id = :familia RETURNING Consecutivo, Prefijo"_s);
+        q.bind(u"familia"_s, fam).exec();
+        if (!q.next())
+            throw ErrorFila(kDatos, u"No existe la familia %1"_s.arg(fam));
+        const qint64 usado = q.value(0).toLongLong() - 1;
+        const QString id = q.value(1).toString() + u'_' + QString::number(usado);
+        q.finish();
+        tx.commit();
+        const bool existe = vt::db::Query(m_db, u"SELECT COUNT(*) FROM tblcat_productos WHERE "_s +
+                                                    d.equalsCi(u"Id"_s, u"id"_s))
+                                .bind(u"id"_s, id)
+                                .scalar()
+                                .toInt() > 0;
+        if (!existe)
+            return id;
+    }
+}
+
+ReglasFila::Resultado ReglasFila::importar(const vt::xls::Sheet& hoja, int fila) {
+    const Celdas c{m_columnas, hoja, fila};
+    Valores v;
+    QString clave; // the stored product's key in update mode
+    const bool actualizar = m_modo == Modo::Actualizar;
+
+    if (actualizar) {
+        const QString original = c.texto(u"TxtCodOriginal"_s);
+        if (original.isEmpty())
+            return Resultado::Omitido;
+        const vt::db::Dialect d(m_db);
+        clave =
+            vt::db::Query(m_db, u"SELECT Id FROM tblcat_productos WHERE "_s +
+                                    d.equalsCi(u"CodigoOriginal"_s, u"codigo"_s) + u" ORDER BY Id LIMIT 1"_s)
+                .bind(u"codigo"_s, original)
+                .scalar()
+                .toString();
+        if (clave.isEmpty()) {
+            poner(v, u"CodigoOriginal"_s, original);
+            for (const QString& p : {u"Precio1"_s, u"Precio2"_s})
+                poner(v, p, 0.0);
+            for (const QString& p : {u"Precio3"_s, u"Precio4"_s, u"Precio5"_s})
+                poner(v, p, qint64(0));
+            poner(v, u"Minimo"_s, 0.0);
+            poner(v, u"Maximo"_s, 0.0);
+            poner(v, u"Costo1"_s, 0.0);
+            poner(v, u"Moneda"_s, u"Pesos"_s);
+            poner(v, u"Existencia"_s, 0.0);
+        }
+        auto siValor = [&](const QString& caja, const std::function<void()>& accion) {
+            if (c.conValor(caja))
+                accion();
+        };
+        siValor(u"TxtProducto"_s, [&] { poner(v, u"Parte"_s, c.texto(u"TxtProducto"_s).left(250)); });
+        siValor(u"TxtCosto"_s, [&] { poner(v, u"Costo1"_s, c.numero(u"TxtCosto"_s)); });
+        siValor(u"txtprecio"_s, [&] { poner(v, u"Precio1"_s, c.numero(u"txtprecio"_s)); });
+        siValor(u"txtprecio2"_s, [&] { poner(v, u"Precio2"_s, c.numero(u"txtprecio2"_s)); });
+        for (int n = 3; n <= 5; ++n) {
+            const QString caja = u"txtprecio"_s + QString::number(n);
+            siValor(caja, [&] { poner(v, u"Precio"_s + QString::number(n), dinero(c.numero(caja))); });
+        }
+        siValor(u"txtexistencia"_s, [&] { poner(v, u"Existencia"_s, c.numero(u"txtexistencia"_s)); });
+        siValor(u"txtproveedor"_s,
+                [&] { poner(v, u"Proveedor"_s, proveedor(c.texto(u"txtproveedor"_s).trimmed())); });
+        siValor(u"txtfamilia"_s,
+                [&] { poner(v, u"Familia"_s, familia(c.texto(u"txtfamilia"_s).trimmed())); });
+        if (clave.isEmpty())
+            poner(v, u"Id"_s, nuevoId());
+        siValor(u"TxtUnidad"_s, [&] { poner(v, u"UnidadSAT"_s, c.texto(u"TxtUnidad"_s)); });
+        siValor(u"TxtMinimo"_s, [&] { poner(v, u"Minimo"_s, c.entero(u"TxtMinimo"_s)); });
+        siValor(u"txtmaximo"_s, [&] { poner(v, u"Maximo"_s, c.entero(u"txtmaximo"_s)); });
+        siValor(u"txtcodproveedor"_s, [&] { poner(v, u"CodigoParte"_s, c.texto(u"txtcodproveedor"_s)); });
+        poner(v, u"Presentacion"_s, u"Pieza"_s);
+        siValor(u"txtcodigobarras"_s, [&] { poner(v, u"CodigoDeBarras"_s, c.texto(u"txtcodigobarras"_s)); });
+        siValor(u"TxtMarca"_s, [&] { poner(v, u"Marca"_s, marca(c.texto(u"TxtMarca"_s))); });
+        siValor(u"TxtModelo"_s, [&] { poner(v, u"Modelo"_s, modelo(c.texto(u"TxtModelo"_s))); });
+        siValor(u"TxtMotor"_s, [&] { poner(v, u"Motor"_s, motor(c.texto(u"TxtMotor"_s))); });
+        siValor(u"TxtAnos"_s, [&] {
+            const Anos a = reglaAnos(c.texto(u"TxtAnos"_s), finAnosProducto);
+            poner(v, u"Ano"_s, a.ano);
+            poner(v, u"AnoDesplegado"_s, a.desplegado);
+        });
+        siValor(u"TxtMoneda"_s, [&] { poner(v, u"Moneda"_s, reglaMoneda(c.texto(u"TxtMoneda"_s))); });
+        siValor(u"TxtMarcaProducto"_s, [&] {
+            poner(v, u"MarcaProducto"_s, marcaProducto(c.texto(u"TxtMarcaProducto"_s).trimmed()));
+        });
+        siValor(u"TxtMedidas"_s, [&] { poner(v, u"Medidas"_s, c.texto(u"TxtMedidas"_s)); });
+        siValor(u"TxtBodega"_s, [&] { poner(v, u"Bodega_Anaquel"_s, c.texto(u"TxtBodega"_s)); });
+        siValor(u"TxtPasillo"_s, [&] { poner(v, u"Bodega_Linea"_s, c.texto(u"TxtPasillo"_s)); });
+        siValor(u"TxtNivel"_s, [&] { poner(v, u"Bodega_Nivel"_s, c.texto(u"TxtNivel"_s)); });
+        siValor(u"TxtClaveSat"_s, [&] { poner(v, u"ClaveSAT"_s, c.texto(u"TxtClaveSat"_s)); });
+        siValor(u"TxtEquivalencia"_s, [&] { poner(v, u"Equivalencia"_s, c.texto(u"TxtEquivalencia"_s)); });
+    } else {
+        const QString parte = c.texto(u"TxtProducto"_s);
+        if (parte.isEmpty())
+            return Resultado::Omitido;
+        auto elegida = [&](const QString& caja) { return c.elegida(caja); };
+        poner(v, u"Parte"_s, parte.left(250));
+        poner(v, u"Costo1"_s, elegida(u"TxtCosto"_s) ? c.numero(u"TxtCosto"_s) : 0.0);
+        poner(v, u"Precio1"_s, c.numero(u"txtprecio"_s));
+        poner(v, u"Existencia"_s, elegida(u"txtexistencia"_s) ? c.numero(u"txtexistencia"_s) : 0.0);
+        poner(v, u"Proveedor"_s,
+              elegida(u"txtproveedor"_s) ? proveedor(c.texto(u"txtproveedor"_s).trimmed())
+                                         : actual(m_proveedor, u"proveedor"_s));
+        poner(v, u"Familia"_s,
+              elegida(u"txtfamilia"_s) ? familia(c.texto(u"txtfamilia"_s).trimmed())
+                                       : actual(m_familia, u"familia"_s));
+        poner(v, u"Id"_s, nuevoId());
+        if (c.conValor(u"TxtUnidad"_s))
+            poner(v, u"UnidadSAT"_s, c.texto(u"TxtUnidad"_s));
+        poner(v, u"Minimo"_s, elegida(u"TxtMinimo"_s) ? c.entero(u"TxtMinimo"_s) : 5.0);
+        poner(v, u"Maximo"_s, elegida(u"txtmaximo"_s) ? c.entero(u"txtmaximo"_s) : 10.0);
+        if (elegida(u"txtcodproveedor"_s))
+            poner(v, u"CodigoParte"_s, c.texto(u"txtcodproveedor"_s));
+        if (elegida(u"txtprecio2"_s))
+            poner(v, u"Precio2"_s, c.numero(u"txtprecio2"_s));
+        for (int n = 3; n <= 5; ++n) {
+            const QString caja = u"txtprecio"_s + QString::number(n);
+            if (elegida(caja))
+                poner(v, u"Precio"_s + QString::number(n), dinero(c.numero(caja)));
+        }
+        poner(v, u"Presentacion"_s, u"Pieza"_s);
+        if (elegida(u"txtcodigobarras"_s))
+            poner(v, u"CodigoDeBarras"_s, c.texto(u"txtcodigobarras"_s));
+        if (elegida(u"TxtMarca"_s)) {
+            poner(v, u"Marca"_s, marca(c.texto(u"TxtMarca"_s)));
+            poner(v, u"Modelo"_s, modelo(c.texto(u"TxtModelo"_s)));
+            if (c.conValor(u"TxtMotor"_s))
+                poner(v, u"Motor"_s, motor(c.texto(u"TxtMotor"_s)));
+        } else {
+            poner(v, u"Marca"_s, actual(m_marca, u"marca"_s));
+            poner(v, u"Modelo"_s, actual(m_modelo, u"modelo"_s));
+            poner(v, u"Motor"_s, actual(m_motor, u"motor"_s));
+        }
+        const Anos a = elegida(u"TxtAnos"_s) ? reglaAnos(c.texto(u"TxtAnos"_s), finAnosProducto)
+                                             : reglaAnos({}, finAnosProducto);
+        poner(v, u"Ano"_s, a.ano);
+        poner(v, u"AnoDesplegado"_s, a.desplegado);
+        poner(v, u"Moneda"_s, elegida(u"TxtMoneda"_s) ? reglaMoneda(c.texto(u"TxtMoneda"_s)) : u"Pesos"_s);
+        poner(v, u"MarcaProducto"_s,
+              elegida(u"TxtMarcaProducto"_s) ? marcaProducto(c.texto(u"TxtMarcaProducto"_s).trimmed())
+                                             : actual(m_marcaProducto, u"marca de producto"_s));
+        if (elegida(u"TxtCodOriginal"_s))
+            poner(v, u"CodigoOriginal"_s, c.texto(u"TxtCodOriginal"_s));
+        if (elegida(u"TxtMedidas"_s))
+            poner(v, u"Medidas"_s, c.texto(u"TxtMedidas"_s));
+        if (c.conValor(u"TxtBodega"_s))
+            poner(v, u"Bodega_Anaquel"_s, c.texto(u"TxtBodega"_s));
+        if (c.conValor(u"TxtPasillo"_s))
+            poner(v, u"Bodega_Linea"_s, c.texto(u"TxtPasillo"_s));
+        if (c.conValor(u"TxtNivel"_s))
+            poner(v, u"Bodega_Nivel"_s, c.texto(u"TxtNivel"_s));
+        if (c.conValor(u"TxtEquivalencia"_s))
+            poner(v, u"Equivalencia"_s, c.texto(u"TxtEquivalencia"_s));
+        if (c.conValor(u"TxtClaveSat"_s))
+            poner(v, u"ClaveSAT"_s, c.texto(u"TxtClaveSat"_s));
+    }
+
+    // The further applications, with their catalogue look-ups, before anything
+    // of the product is written.
+    QList<Semejante> semejantes;
+    for (int n = 1; n <= 10; ++n) {
+        const QList<Caja> cajas = cajasSemejante(n);
+        const QString &desc = cajas[0].nombre, &marcaN = cajas[1].nombre, &modeloN = cajas[2].nombre,
+                      &anoN = cajas[3].nombre, &motorN = cajas[4].nombre;
+        if (!c.conValor(desc))
+            continue;
+        const QString textoMarca = c.texto(marcaN), textoModelo = c.texto(modeloN), textoAno = c.texto(anoN);
+        if (textoMarca.isEmpty() || textoModelo.isEmpty() || textoAno.isEmpty())
+            continue;
+        Semejante s;
+        s.parte = c.texto(desc).left(250);
+        s.marca = marca(textoMarca);
+        s.modelo = modelo(textoModelo);
+        if (c.conValor(motorN))
+            s.motor = motor(c.texto(motorN));
+        s.anos = reglaAnos(textoAno, finAnosSemejante);
+        semejantes << s;
+    }
+
+    vt::db::Transaction tx(m_db);
+    QString id = clave;
+    if (clave.isEmpty()) {
+        QStringList columnas, parametros;
+        for (const auto& [col, x] : v) {
+            columnas << col;
+            parametros << u':' + col.toLower();
+        }
+        vt::db::Query q(m_db, u"INSERT INTO tblcat_productos (%1) VALUES (%2)"_s.arg(
+                                  columnas.join(u", "_s), parametros.join(u", "_s)));
+        for (const auto& [col, x] : v) {
+            q.bind(col.toLower(), x);
+            if (col == u"Id")
+                id = x.toString();
+        }
+        q.exec();
+    } else {
+        QStringList sets;
+        for (const auto& [col, x] : v)
+            sets << col + u" = :"_s + col.toLower();
+        vt::db::Query q(m_db, u"UPDATE tblcat_productos SET %1 WHERE Id = :clave"_s.arg(sets.join(u", "_s)));
+        for (const auto& [col, x] : v)
+            q.bind(col.toLower(), x);
+        q.bind(u"clave"_s, clave).exec();
+    }
+    for (const Semejante& s : semejantes) {
+        vt::db::Query q(m_db, u"INSERT INTO tblcat_semejantes (Producto, Parte, Marca, Modelo, Motor, Ano, "
+                              u"AnoDesplegado) VALUES (:producto, :parte, :marca, :modelo, :motor, :ano, "
+                              u":desplegado)"_s);
+        q.bind(u"producto"_s, id).bind(u"parte"_s, s.parte).bind(u"marca"_s, s.marca);
+        q.bind(u"modelo"_s, s.modelo).bind(u"ano"_s, s.anos.ano).bind(u"desplegado"_s, s.anos.desplegado);
+        if (s.motor)
+            q.bind(u"motor"_s, *s.motor);
+        else
+            q.bindNull(u"motor"_s);
+        q.exec();
+    }
+    tx.commit();
+    return Resultado::Hecho;
+}
+
+void revisarObligatorias(const Columnas& columnas) {
+    if (columnas.value(u"TxtProducto"_s).isEmpty() || columnas.value(u"txtprecio"_s).isEmpty())
+        throw vt::BusinessError(u"Por favor captura los nombres de las columnas obligatorias"_s);
+}
+
+QStringList preguntas(Modo modo) {
+    switch (modo) {
+    case Modo::Reemplazar:
+        return {u"Has seleccionado la opción de borrar todo lo existente y cargar el catálogo completo, "
+                u"estas seguro de querer hacerlo?"_s,
+                u"Segunda Confirmación: Se borraran todos los productos actuales y se cargaran nuevos, "
+                u"estas de acuerdo?"_s};
+    case Modo::Agregar:
+        return {u"Has seleccionado la opción de Actualizar unicamente productos nuevos, estas seguro de "
+                u"querer hacerlo?"_s,
+                u"Segunda Confirmación: Unicamente se cargaran productos nuevos, estas de acuerdo?"_s};
+    case Modo::Actualizar:
+        return {u"Has seleccionado la opción de Actualizar todo el catálogo, si los productos que cargues "
+                u"ya existen en la base de datos, se sobreescribirán estas seguro de querer hacerlo?"_s,
+                u"Segunda Confirmación: Se sobreescribirán los datos y se cargaran productos nuevos, estas "
+                u"de acuerdo?"_s};
+    }
+    return {};
+}
+
+QString mensajeFallo(const QString& tipo, const QString& mensaje) {
+    return tipo + u" error raised, with message : "_s + mensaje;
+}
+
+Importacion::Importacion(QSqlDatabase db, vt::xls::Sheet hoja, Columnas columnas, Modo modo)
+    : m_db(std::move(db))
+    , m_hoja(std::move(hoja))
+    , m_columnas(std::move(columnas))
+    , m_modo(modo) {}
+
+bool Importacion::enCurso() {
+    return g_enCurso;
+}
+
+Importacion::Fin Importacion::ejecutar(const Avisos& avisos) {
+    if (g_enCurso)
+        throw vt::BusinessError(u"Ya hay una importación en proceso, espera a que termine, gracias"_s);
+    g_enCurso = true;
+    struct Fin_ {
+        ~Fin_() { g_enCurso = false; }
+    } alTerminar;
+
+    if (m_modo == Modo::Reemplazar)
+        vaciar();
+    ReglasFila reglas(m_db, m_columnas, m_modo);
+    reglas.iniciar();
+
+    int hechas = 0;
+    for (int fila = 0; fila < m_hoja.rows.size(); ++fila) {
+        if (avisos.cancelar())
+            return Fin::Cancelado;
+        try {
+            if (reglas.importar(m_hoja, fila) == ReglasFila::Resultado::Hecho)
+                avisos.avance(fila, ++hechas);
+        } catch (const ErrorFila& e) {
+            avisos.fallo(mensajeFallo(e.tipo(), e.mensaje()));
+        } catch (const vt::DbError& e) {
+            qCWarning(lcInventory) << "import: row" << fila + 1 << "failed:" << e.text();
+            avisos.fallo(mensajeFallo(kDatos, e.text()));
+        } catch (const vt::BusinessError& e) {
+            avisos.fallo(mensajeFallo(kDatos, e.message()));
+        }
+    }
+    terminar();
+    return Fin::Terminado;
+}
+
+void Importacion::vaciar() {
+    // Product "0" is the sale screen's free-text product: it stays.
+    vt::db::Transaction tx(m_db);
+    vt::db::Query(m_db, u"DELETE FROM tblcat_productos WHERE Id <> :libre"_s).bind(u"libre"_s, u"0"_s).exec();
+    for (const QString& tabla :
+         {u"tblcat_familias"_s, u"tblcat_proveedores"_s, u"tblcat_marcas"_s, u"tblcat_modelos"_s,
+          u"tblcat_MarcasProductos"_s, u"tblcat_semejantes"_s, u"tblcat_motores"_s})
+        vt::db::Query(m_db, u"DELETE FROM "_s + tabla).exec();
+    tx.commit();
+}
+
+void Importacion::terminar() {
+    // The last product key in key order, when it is a whole number, sets the
+    // product counter past it.
+    const QString ultimo = vt::db::Query(m_db, u"SELECT Id FROM tblcat_productos ORDER BY Id DESC LIMIT 1"_s)
+                               .scalar()
+                               .toString();
+    bool entero = false;
+    const qint64 n = ultimo.toLongLong(&entero);
+    if (entero)
+        vt::db::Query(m_db, u"UPDATE tblctrl_consecutivos SET IdProductos = :n"_s).bind(u"n"_s, n + 1).exec();
+}
+
+} // namespace inventory::importacion

@@ -1,0 +1,151 @@
+#pragma once
+
+#include "platform/xls_reader.h"
+
+#include <QHash>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+namespace inventory::importacion {
+
+// How the sheet's rows meet the catalogue.
+enum class Modo {
+    Agregar,    // every row with a description becomes a new product
+    Reemplazar, // the catalogue tables are emptied first, then as Agregar
+    Actualizar, // rows are matched by original code: found products change, others are added
+};
+
+// The column boxes of the import screen: the box's name ("TxtProducto",
+// "txtprecio", "TxtDesc1"…) and the sheet column chosen in it. A box that is
+// absent or holds an empty name is not chosen.
+using Columnas = QHash<QString, QString>;
+
+struct Caja {
+    QString nombre;
+    QString etiqueta;
+};
+// The boxes of the product's columns, in the screen's order.
+QList<Caja> cajasProducto();
+// The five boxes of further application n (1 to 10): Desc, Marca, Modelo, Año, Motor.
+QList<Caja> cajasSemejante(int n);
+
+// A row that could not be imported: the kind of failure and its text.
+class ErrorFila : public std::runtime_error {
+public:
+    ErrorFila(const QString& tipo, const QString& mensaje)
+        : std::runtime_error(mensaje.toStdString())
+        , m_tipo(tipo)
+        , m_mensaje(mensaje) {}
+    const QString& tipo() const { return m_tipo; }
+    const QString& mensaje() const { return m_mensaje; }
+
+private:
+    QString m_tipo;
+    QString m_mensaje;
+};
+
+// A range of years as the import stores it: `Ano` as written and every year of
+// it in `AnoDesplegado`. Four-digit ranges ("1998-2005", "2010-0000") and
+// two-digit ones ("98-05": 30 or less is 20YY, otherwise 19YY); any other length
+// gives "1980-0000" with the years 1980 to `finPorOmision`. Throws ErrorFila
+// when a year is not a whole number.
+struct Anos {
+    QString ano;
+    QString desplegado;
+};
+Anos reglaAnos(const QString& texto, int finPorOmision);
+inline constexpr int finAnosProducto = 2030;
+inline constexpr int finAnosSemejante = 2020;
+
+// "Pe" (trimmed, in that case) is "Pesos"; anything else "Dólares".
+QString reglaMoneda(const QString& texto);
+
+// The row rules: turns one sheet row into a product, its further applications
+// and the catalogue rows they name. Keeps the current supplier, family, make,
+// model, engine and part brand of one run.
+//
+// Catalogue rows found or added and the family's running number stay written as
+// soon as they are; the product and its further applications are written
+// together in one transaction at the end of the row, so a failing row never
+// leaves a product without the applications its row brought.
+class ReglasFila {
+public:
+    enum class Resultado { Hecho, Omitido };
+
+    ReglasFila(QSqlDatabase db, Columnas columnas, Modo modo);
+
+    // The default rows of every run: a part brand, make (with a model and an
+    // engine), supplier and family for each of those boxes that is not chosen.
+    void iniciar();
+
+    // Imports row `fila` of `hoja`. Omitido when its key cell is empty (the
+    // original code in update mode, the description otherwise). Throws ErrorFila,
+    // vt::DbError on failure.
+    Resultado importar(const vt::xls::Sheet& hoja, int fila);
+
+private:
+    struct Celdas;
+    qint64 proveedor(const QString& nombre);
+    qint64 familia(const QString& nombre);
+    qint64 marcaProducto(const QString& nombre);
+    qint64 marca(const QString& nombre);
+    qint64 modelo(const QString& nombre);
+    qint64 motor(const QString& nombre);
+    QString nuevoId();
+    qint64 actual(const std::optional<qint64>& fila, const QString& catalogo) const;
+
+    QSqlDatabase m_db;
+    Columnas m_columnas;
+    Modo m_modo;
+    std::optional<qint64> m_proveedor, m_familia, m_marca, m_modelo, m_motor, m_marcaProducto;
+};
+
+// "Por favor captura los nombres de las columnas obligatorias" unless both the
+// description and price 1 have a column.
+void revisarObligatorias(const Columnas& columnas);
+
+// The two confirmations asked before a run in each mode.
+QStringList preguntas(Modo modo);
+
+// The text shown for a failed row.
+QString mensajeFallo(const QString& tipo, const QString& mensaje);
+
+// One run over a sheet.
+class Importacion {
+public:
+    enum class Fin { Terminado, Cancelado };
+    struct Avisos {
+        // Asked before each row; true stops the run.
+        std::function<bool()> cancelar = [] { return false; };
+        // After each imported row: its index in the sheet and how many were imported.
+        std::function<void(int fila, int hechas)> avance = [](int, int) {};
+        // A row failed; the text to show. The run goes on with the next row.
+        std::function<void(const QString& mensaje)> fallo = [](const QString&) {};
+    };
+
+    Importacion(QSqlDatabase db, vt::xls::Sheet hoja, Columnas columnas, Modo modo);
+
+    // Runs the import. In replace mode the catalogue tables are emptied first
+    // (product "0", the sale screen's free-text product, stays). Throws
+    // vt::BusinessError when another run is under way in this program.
+    Fin ejecutar(const Avisos& avisos);
+
+    // True while a run is under way.
+    static bool enCurso();
+
+private:
+    void vaciar();
+    void terminar();
+
+    QSqlDatabase m_db;
+    vt::xls::Sheet m_hoja;
+    Columnas m_columnas;
+    Modo m_modo;
+};
+
+} // namespace inventory::importacion

@@ -1,0 +1,169 @@
+#include "inventory/ajustes.h"
+#include "platform/clock.h"
+#include "platform/db/query.h"
+#include "platform/errors.h"
+#include "tests/support/test_db.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace inventory::ajustes;
+using vt::db::Query;
+
+namespace {
+
+qint64 familia(const QSqlDatabase& db, const QString& nombre) {
+    return Query(db, u"INSERT INTO tblcat_familias (Familia, Prefijo) VALUES (:f, 'P') RETURNING Id"_s)
+        .bind(u"f"_s, nombre)
+        .insertReturningId();
+}
+
+void producto(const QSqlDatabase& db, const QString& id, qint64 fam, const QList<double>& precios) {
+    Query(
+        db,
+        u"INSERT INTO tblcat_productos (Id, Parte, Familia, Existencia, Precio1, Precio2, Precio3, Precio4, "
+        u"Precio5) VALUES (:id, :id, :f, 1, :p1, :p2, :p3, :p4, :p5)"_s)
+        .bind(u"id"_s, id)
+        .bind(u"f"_s, fam)
+        .bind(u"p1"_s, precios[0])
+        .bind(u"p2"_s, precios[1])
+        .bind(u"p3"_s, vt::Money::fromDouble(precios[2]))
+        .bind(u"p4"_s, vt::Money::fromDouble(precios[3]))
+        .bind(u"p5"_s, vt::Money::fromDouble(precios[4]))
+        .exec();
+}
+
+QList<double> precios(const QSqlDatabase& db, const QString& id) {
+    Query q(db, u"SELECT Precio1, Precio2, Precio3, Precio4, Precio5 FROM tblcat_productos WHERE Id = :id"_s);
+    q.bind(u"id"_s, id).exec();
+    q.next();
+    return {q.real(u"Precio1"_s), q.real(u"Precio2"_s), q.money(u"Precio3"_s).toDouble(),
+            q.money(u"Precio4"_s).toDouble(), q.money(u"Precio5"_s).toDouble()};
+}
+
+bool iguales(const QList<double>& a, const QList<double>& b) {
+    for (int i = 0; i < a.size(); ++i)
+        if (!qFuzzyCompare(a[i], b[i]))
+            return false;
+    return a.size() == b.size();
+}
+
+} // namespace
+
+class TestAjustes : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void pricesByFamily();
+    void priceChangeNeedsEveryChoice_data();
+    void priceChangeNeedsEveryChoice();
+    void quickCount();
+    void listingAndGrid();
+};
+
+void TestAjustes::pricesByFamily() {
+    vt::test::TempDatabase t;
+    const qint64 frenos = familia(t.db(), u"Frenos"_s), otra = familia(t.db(), u"Otra"_s);
+    producto(t.db(), u"A"_s, frenos, {100, 200, 300, 400, 500});
+    producto(t.db(), u"B"_s, otra, {100, 200, 300, 400, 500});
+
+    ajustarPrecios(t.db(), frenos, Accion::Aumentar, u"10"_s);
+    QVERIFY(iguales(precios(t.db(), u"A"_s), {110, 220, 330, 440, 550}));
+    ajustarPrecios(t.db(), frenos, Accion::Decrementar, u"10"_s);
+    QVERIFY(iguales(precios(t.db(), u"A"_s), {99, 198, 297, 396, 495}));
+    QVERIFY(iguales(precios(t.db(), u"B"_s), {100, 200, 300, 400, 500}));
+
+    // Currency prices keep four decimals, rounded half away from zero.
+    producto(t.db(), u"C"_s, frenos, {1, 1, 0.0001, 1.2345, 0});
+    ajustarPrecios(t.db(), frenos, Accion::Aumentar, u"50"_s);
+    const QList<double> c = precios(t.db(), u"C"_s);
+    QCOMPARE(c[2], 0.0002);
+    QCOMPARE(c[3], 1.8518);
+}
+
+void TestAjustes::priceChangeNeedsEveryChoice_data() {
+    QTest::addColumn<bool>("conFamilia");
+    QTest::addColumn<bool>("conAccion");
+    QTest::addColumn<QString>("porcentaje");
+    QTest::newRow("no family") << false << true << u"10"_s;
+    QTest::newRow("no action") << true << false << u"10"_s;
+    QTest::newRow("no percentage") << true << true << u""_s;
+    QTest::newRow("not a number") << true << true << u"diez"_s;
+}
+
+void TestAjustes::priceChangeNeedsEveryChoice() {
+    QFETCH(bool, conFamilia);
+    QFETCH(bool, conAccion);
+    QFETCH(QString, porcentaje);
+    vt::test::TempDatabase t;
+    const qint64 frenos = familia(t.db(), u"Frenos"_s);
+    producto(t.db(), u"A"_s, frenos, {100, 200, 300, 400, 500});
+    QVERIFY_THROWS_EXCEPTION(
+        vt::BusinessError,
+        ajustarPrecios(t.db(), conFamilia ? std::optional<qint64>(frenos) : std::nullopt,
+                       conAccion ? std::optional<Accion>(Accion::Aumentar) : std::nullopt, porcentaje));
+    QVERIFY(iguales(precios(t.db(), u"A"_s), {100, 200, 300, 400, 500}));
+}
+
+void TestAjustes::quickCount() {
+    vt::test::TempDatabase t;
+    vt::clock::ScopedFixed hoy(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
+    const qint64 fam = familia(t.db(), u"Frenos"_s);
+    producto(t.db(), u"A1"_s, fam, {1, 1, 1, 1, 1});
+    producto(t.db(), u"A2"_s, fam, {1, 1, 1, 1, 1});
+    Query(t.db(),
+          u"UPDATE tblcat_productos SET CodigoDeBarras = 'x-75', Ano = '2001-2003' WHERE Id IN ('A1', "
+          u"'A2')"_s)
+        .exec();
+
+    QVERIFY(!buscarConteo(t.db(), u"nada"_s));
+    const auto c = buscarConteo(t.db(), u"X-75"_s);
+    QVERIFY(c);
+    QCOMPARE(c->id, u"A1"_s);
+    QCOMPARE(c->etiqueta, u"A1  2001-2003"_s);
+    QCOMPARE(c->existencia, 1.0);
+
+    QVERIFY_THROWS_EXCEPTION(vt::BusinessError, actualizarExistencia(t.db(), c->id, u"cinco"_s));
+    QCOMPARE(Query(t.db(), u"SELECT COUNT(*) FROM tbl_hist_mercancias"_s).scalar().toInt(), 0);
+    actualizarExistencia(t.db(), c->id, u"7"_s);
+    QCOMPARE(Query(t.db(), u"SELECT Existencia FROM tblcat_productos WHERE Id = 'A1'"_s).scalar().toDouble(),
+             7.0);
+    QCOMPARE(Query(t.db(), u"SELECT Existencia FROM tblcat_productos WHERE Id = 'A2'"_s).scalar().toDouble(),
+             1.0);
+    // The day's snapshot follows the adjustment.
+    QVERIFY(Query(t.db(), u"SELECT COUNT(*) FROM tbl_hist_mercancias"_s).scalar().toInt() > 0);
+}
+
+void TestAjustes::listingAndGrid() {
+    vt::test::TempDatabase t;
+    const qint64 fam = familia(t.db(), u"Frenos"_s);
+    producto(t.db(), u"B7"_s, fam, {100, 200, 300, 400, 500});
+    producto(t.db(), u"C8"_s, fam, {1, 1, 1, 1, 1});
+    Query(t.db(), u"UPDATE tblcat_productos SET CodigoOriginal = 'ORI_5', Parte = 'Bomba' WHERE Id = 'C8'"_s)
+        .exec();
+
+    auto ids = [](const QList<FilaAjuste>& filas) {
+        QStringList r;
+        for (const FilaAjuste& f : filas)
+            r << f.id;
+        return r;
+    };
+    QCOMPARE(ids(listar(t.db(), Filtro::Codigo, u"i_5"_s)), QStringList({u"C8"_s}));
+    QCOMPARE(ids(listar(t.db(), Filtro::Codigo, u"b"_s)), QStringList({u"B7"_s}));
+    QCOMPARE(ids(listar(t.db(), Filtro::Nombre, u"BOM"_s)), QStringList({u"C8"_s}));
+    QCOMPARE(ids(listar(t.db(), Filtro::Nombre, u""_s)), QStringList({u"0"_s, u"B7"_s, u"C8"_s}));
+    QCOMPARE(listar(t.db(), Filtro::Todos, {}, Orden::Marca).size(), 3);
+
+    FilaAjuste f = listar(t.db(), Filtro::Codigo, u"B7"_s).first();
+    QCOMPARE(f.familia, u"Frenos"_s);
+    f.costo = 42;
+    f.existencia = 9;
+    guardar(t.db(), f);
+    QVERIFY(iguales(precios(t.db(), u"B7"_s), {100, 200, 300, 400, 500}));
+    const FilaAjuste g = listar(t.db(), Filtro::Codigo, u"B7"_s).first();
+    QCOMPARE(g.costo, 42.0);
+    QCOMPARE(g.existencia, 9.0);
+}
+
+VT_DB_TEST_MAIN(TestAjustes)
+#include "tst_ajustes.moc"

@@ -1,0 +1,450 @@
+#include "inventory/importacion.h"
+#include "platform/db/query.h"
+#include "platform/errors.h"
+#include "platform/xls_reader.h"
+#include "tests/support/test_db.h"
+#include "tests/support/xls_writer.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace inventory::importacion;
+using vt::db::Query;
+
+Q_DECLARE_METATYPE(inventory::importacion::Modo)
+
+namespace {
+
+// "Caja=Columna" pairs; the column's name is the box's when only the box is given.
+Columnas columnas(const QStringList& pares) {
+    Columnas c;
+    for (const QString& p : pares) {
+        const qsizetype i = p.indexOf(u'=');
+        c.insert(i < 0 ? p : p.left(i), i < 0 ? p : p.mid(i + 1));
+    }
+    return c;
+}
+
+// A sheet whose headings are the boxes' column names and one row of cells.
+vt::xls::Sheet hoja(const Columnas& c, const QVariantList& celdas) {
+    vt::xls::Sheet s;
+    s.name = u"Hoja1"_s;
+    QStringList nombres;
+    for (auto it = c.cbegin(); it != c.cend(); ++it)
+        if (!nombres.contains(it.value()))
+            nombres << it.value();
+    nombres.sort();
+    s.columns = nombres;
+    s.rows << QVariantList(nombres.size());
+    for (int i = 0; i + 1 < celdas.size(); i += 2)
+        s.rows[0][nombres.indexOf(celdas.at(i).toString())] = celdas.at(i + 1);
+    return s;
+}
+
+void ejecutarSql(const QSqlDatabase& db, const QStringList& sentencias) {
+    for (const QString& s : sentencias)
+        Query(db, s).exec();
+}
+
+QString valor(const QSqlDatabase& db, const QString& sql) {
+    return Query(db, sql).scalar().toString();
+}
+
+int contar(const QSqlDatabase& db, const QString& tabla) {
+    return Query(db, u"SELECT COUNT(*) FROM "_s + tabla).scalar().toInt();
+}
+
+} // namespace
+
+class TestImportacion : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void readsWorkbook();
+    void refusesWhatIsNoWorkbook();
+    void years_data();
+    void years();
+    void currency_data();
+    void currency();
+    void rows_data();
+    void rows();
+    void modesOnAWorkbook_data();
+    void modesOnAWorkbook();
+    void failingRowsAreReportedAndCancelStops();
+    void secondRunIsRefused();
+};
+
+void TestImportacion::readsWorkbook() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"libro.xls"_s);
+    vt::test::writeXls(path, {{u"Hoja1"_s,
+                               {{u"Código"_s, u"Descripción"_s, QVariant(), u"Precio"_s},
+                                {u"A-1"_s, u"Balata cerámica ñ"_s, QVariant(), 125.5},
+                                {QVariant(), QVariant(), QVariant(), QVariant()},
+                                {12345.0, u""_s, u"x"_s, 3.0}}},
+                              {u"Catálogo"_s, {{u"X"_s}, {1.0}}}});
+    vt::xls::Workbook libro(path);
+    QCOMPARE(libro.sheetNames(), QStringList({u"Hoja1"_s, u"Catálogo"_s}));
+    const vt::xls::Sheet s = libro.sheet(u"Hoja1"_s);
+    QCOMPARE(s.columns, QStringList({u"Código"_s, u"Descripción"_s, u"F3"_s, u"Precio"_s}));
+    QCOMPARE(s.rows.size(), 2); // the empty row is no record
+    QCOMPARE(s.rows[0][1].toString(), u"Balata cerámica ñ"_s);
+    QVERIFY(s.rows[0][2].isNull());
+    QCOMPARE(s.rows[0][3].toDouble(), 125.5);
+    QCOMPARE(s.rows[1][0].toDouble(), 12345.0);
+    QCOMPARE(s.column(u"precio"_s), 3);
+    QCOMPARE(libro.sheet(u"Catálogo"_s).rows.size(), 1);
+    QVERIFY_THROWS_EXCEPTION(vt::xls::ReadError, libro.sheet(u"Otra"_s));
+}
+
+void TestImportacion::refusesWhatIsNoWorkbook() {
+    QTemporaryDir dir;
+    QFile f(dir.filePath(u"texto.xls"_s));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("Codigo,Parte\n1,Balata\n");
+    f.close();
+    QVERIFY_THROWS_EXCEPTION(vt::xls::ReadError, vt::xls::Workbook(f.fileName()));
+    QVERIFY_THROWS_EXCEPTION(vt::xls::ReadError, vt::xls::Workbook(dir.filePath(u"no_existe.xls"_s)));
+}
+
+void TestImportacion::years_data() {
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<int>("fin");
+    QTest::addColumn<QString>("ano");
+    QTest::addColumn<QString>("primero");
+    QTest::addColumn<QString>("ultimo");
+    QTest::addColumn<int>("cuantos");
+    QTest::newRow("two digits") << u"98-05"_s << 2030 << u"98-05"_s << u"1998"_s << u"2005"_s << 8;
+    QTest::newRow("end before start") << u"30-31"_s << 2030 << u"30-31"_s << u""_s << u""_s << 0;
+    QTest::newRow("open end") << u"2010-0000"_s << 2030 << u"2010-0000"_s << u"2010"_s << u"2060"_s << 51;
+    QTest::newRow("product default") << u"2005"_s << 2030 << u"1980-0000"_s << u"1980"_s << u"2030"_s << 51;
+    QTest::newRow("application default")
+        << u"2005"_s << 2020 << u"1980-0000"_s << u"1980"_s << u"2020"_s << 41;
+    QTest::newRow("empty") << u""_s << 2030 << u"1980-0000"_s << u"1980"_s << u"2030"_s << 51;
+    QTest::newRow("not a year") << u"19x8-2005"_s << 2030 << u""_s << u""_s << u""_s << -1;
+    QTest::newRow("not two digits") << u"9x-05"_s << 2030 << u""_s << u""_s << u""_s << -1;
+}
+
+void TestImportacion::years() {
+    QFETCH(QString, texto);
+    QFETCH(int, fin);
+    QFETCH(int, cuantos);
+    if (cuantos < 0) {
+        QVERIFY_THROWS_EXCEPTION(ErrorFila, reglaAnos(texto, fin));
+        return;
+    }
+    const Anos a = reglaAnos(texto, fin);
+    QTEST(a.ano, "ano");
+    const QStringList anos = a.desplegado.isEmpty() ? QStringList() : a.desplegado.split(u',');
+    QCOMPARE(anos.size(), cuantos);
+    QTEST(anos.value(0), "primero");
+    QTEST(anos.isEmpty() ? QString() : anos.last(), "ultimo");
+}
+
+void TestImportacion::currency_data() {
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("moneda");
+    QTest::newRow("Pe between blanks") << u" Pe "_s << u"Pesos"_s;
+    QTest::newRow("small letters") << u"pe"_s << u"Dólares"_s;
+    QTest::newRow("Do") << u"Do"_s << u"Dólares"_s;
+    QTest::newRow("whole word") << u"Pesos"_s << u"Dólares"_s;
+    QTest::newRow("empty") << u""_s << u"Dólares"_s;
+}
+
+void TestImportacion::currency() {
+    QFETCH(QString, texto);
+    QTEST(reglaMoneda(texto), "moneda");
+}
+
+void TestImportacion::rows_data() {
+    QTest::addColumn<Modo>("modo");
+    QTest::addColumn<QStringList>("antes");   // statements run first
+    QTest::addColumn<QStringList>("cajas");   // chosen boxes ("Caja=Columna" or the box's own name)
+    QTest::addColumn<QVariantList>("celdas"); // column, value, column, value…
+    QTest::addColumn<QString>("resultado");   // hecho, omitido, falla
+    QTest::addColumn<QStringList>("revisar"); // "SQL => expected"
+
+    const QStringList minimas{u"TxtProducto"_s, u"txtprecio"_s};
+    const QString familia1 = u"(SELECT Id FROM tblcat_familias WHERE Familia = 'Familia 1')"_s;
+
+    QTest::newRow("new product with the run's defaults")
+        << Modo::Agregar << QStringList() << minimas
+        << QVariantList{u"TxtProducto"_s, u"Balata"_s, u"txtprecio"_s, 100.0} << u"hecho"_s
+        << QStringList{
+               u"SELECT COUNT(*) FROM tblcat_productos WHERE Id = 'Fm1_1' AND Familia = "_s + familia1 +
+                   u" AND Costo1 = 0 AND Existencia = 0 AND Minimo = 5 AND Maximo = 10 AND Precio1 = 100 "
+                   u"AND Moneda = 'Pesos' AND Ano = '1980-0000' AND Presentacion = 'Pieza' AND Precio2 IS "
+                   u"NULL AND AnoDesplegado LIKE '1980,%,2030' => 1"_s,
+               u"SELECT COUNT(*) FROM tblcat_productos p JOIN tblcat_marcas m ON m.Id = p.Marca JOIN "
+               u"tblcat_modelos o ON o.Id = p.Modelo JOIN tblcat_motores e ON e.Id = p.Motor JOIN "
+               u"tblcat_proveedores v ON v.Id = p.Proveedor JOIN tblcat_MarcasProductos b ON b.Id = "
+               u"p.MarcaProducto WHERE m.Marca = 'Marca 1' AND o.Modelo = 'Modelo 1' AND e.Motor = 'Motor 1' "
+               u"AND v.Nombre = 'Proveedor 1' AND b.Marca = 'Marca 1' => 1"_s,
+               u"SELECT Consecutivo FROM tblcat_familias => 2"_s};
+
+    QTest::newRow("empty description is skipped")
+        << Modo::Agregar << QStringList() << minimas
+        << QVariantList{u"TxtProducto"_s, u""_s, u"txtprecio"_s, 100.0} << u"omitido"_s
+        << QStringList{u"SELECT COUNT(*) FROM tblcat_productos => 1"_s,
+                       u"SELECT Consecutivo FROM tblcat_familias => 1"_s};
+
+    QTest::newRow("existing product in update mode")
+        << Modo::Actualizar
+        << QStringList{u"INSERT INTO tblcat_productos (Id, Parte, CodigoOriginal, Precio1, Existencia, "
+                       u"Moneda, "
+                       u"Presentacion, Minimo) VALUES ('FRE00001', 'Viejo', 'ORIG-1', 10, 3, 'Dólares', "
+                       u"'Caja', 2)"_s}
+        << QStringList{u"TxtCodOriginal"_s, u"TxtProducto"_s, u"txtprecio"_s,
+                       u"txtexistencia"_s,  u"TxtMoneda"_s,   u"TxtMinimo"_s}
+        << QVariantList{u"TxtCodOriginal"_s, u"orig-1"_s, u"TxtProducto"_s, u"Nuevo"_s, u"txtprecio"_s, u""_s,
+                        u"txtexistencia"_s,  7.0,         u"TxtMoneda"_s,   QVariant(), u"TxtMinimo"_s, 2.5}
+        << u"hecho"_s
+        << QStringList{u"SELECT COUNT(*) FROM tblcat_productos => 2"_s,
+                       u"SELECT COUNT(*) FROM tblcat_productos WHERE Id = 'FRE00001' AND Parte = 'Nuevo' AND "
+                       u"Precio1 = 10 AND Existencia = 7 AND Moneda = 'Dólares' AND Presentacion = 'Pieza' "
+                       u"AND CodigoOriginal = 'ORIG-1' AND Minimo = 2 => 1"_s};
+
+    QTest::newRow("new product in update mode")
+        << Modo::Actualizar << QStringList()
+        << QStringList{u"TxtCodOriginal"_s, u"TxtProducto"_s, u"txtprecio"_s}
+        << QVariantList{u"TxtCodOriginal"_s, u"N-9"_s, u"TxtProducto"_s, u"Bomba"_s} << u"hecho"_s
+        << QStringList{u"SELECT COUNT(*) FROM tblcat_productos WHERE Id = 'Fm1_1' AND CodigoOriginal = 'N-9' "
+                       u"AND Familia IS NULL AND Precio1 = 0 AND Precio3 = 0 AND Minimo = 0 AND Maximo = 0 "
+                       u"AND Moneda = 'Pesos' AND Existencia = 0 => 1"_s};
+
+    QTest::newRow("update mode without an original code")
+        << Modo::Actualizar << QStringList()
+        << QStringList{u"TxtCodOriginal"_s, u"TxtProducto"_s, u"txtprecio"_s}
+        << QVariantList{u"TxtProducto"_s, u"Bomba"_s} << u"omitido"_s
+        << QStringList{u"SELECT COUNT(*) FROM tblcat_productos => 1"_s};
+
+    QTest::newRow("missing make, model and engine are added")
+        << Modo::Agregar << QStringList{u"INSERT INTO tblcat_marcas (Marca) VALUES ('Nissan')"_s}
+        << (minimas + QStringList{u"TxtMarca"_s, u"TxtModelo"_s, u"TxtMotor"_s})
+        << QVariantList{u"TxtProducto"_s, u"Balata"_s,    u"txtprecio"_s, 1.0,           u"TxtMarca"_s,
+                        u"NISSAN"_s,      u"TxtModelo"_s, u"Tsuru"_s,     u"TxtMotor"_s, u"1.6"_s}
+        << u"hecho"_s
+        << QStringList{u"SELECT COUNT(*) FROM tblcat_marcas => 1"_s,
+                       u"SELECT COUNT(*) FROM tblcat_productos p JOIN tblcat_marcas m ON m.Id = p.Marca JOIN "
+                       u"tblcat_modelos o ON o.Id = p.Modelo AND o.Marca = m.Id JOIN tblcat_motores e ON "
+                       u"e.Id = p.Motor AND e.Modelo = o.Id AND e.Marca = m.Id WHERE m.Marca = 'Nissan' AND "
+                       u"o.Modelo = 'Tsuru' AND e.Motor = '1.6' => 1"_s};
+
+    QTest::newRow("make with a trailing blank is new; model of another make is reused")
+        << Modo::Agregar
+        << QStringList{u"INSERT INTO tblcat_marcas (Id, Marca) VALUES (700, 'Ford')"_s,
+                       u"INSERT INTO tblcat_marcas (Marca) VALUES ('Nissan')"_s,
+                       u"INSERT INTO tblcat_modelos (Id, Marca, Modelo) VALUES (800, 700, 'Focus')"_s}
+        << (minimas + QStringList{u"TxtMarca"_s, u"TxtModelo"_s})
+        << QVariantList{u"TxtProducto"_s, u"Balata"_s,  u"txtprecio"_s, 1.0,
+                        u"TxtMarca"_s,    u"Nissan "_s, u"TxtModelo"_s, u"focus"_s}
+        << u"hecho"_s
+        << QStringList{u"SELECT COUNT(*) FROM tblcat_marcas => 3"_s,
+                       u"SELECT Modelo FROM tblcat_productos "
+                       u"WHERE Id = 'Fm1_1' => 800"_s,
+                       u"SELECT COUNT(*) FROM tblcat_productos WHERE Motor IS NULL => 2"_s};
+
+    QTest::newRow("supplier trimmed and found without regard to case")
+        << Modo::Agregar << QStringList{u"INSERT INTO tblcat_proveedores (Id, Nombre) VALUES (900, 'ACME')"_s}
+        << (minimas + QStringList{u"txtproveedor"_s})
+        << QVariantList{u"TxtProducto"_s, u"Balata"_s, u"txtprecio"_s, 1.0, u"txtproveedor"_s, u"acme "_s}
+        << u"hecho"_s
+        << QStringList{u"SELECT COUNT(*) FROM tblcat_proveedores => 1"_s,
+                       u"SELECT Proveedor FROM tblcat_productos WHERE Id = 'Fm1_1' => 900"_s};
+
+    QTest::newRow("year range expanded")
+        << Modo::Agregar << QStringList() << (minimas + QStringList{u"TxtAnos"_s})
+        << QVariantList{u"TxtProducto"_s, u"Balata"_s, u"txtprecio"_s, 1.0, u"TxtAnos"_s, u"98-05"_s}
+        << u"hecho"_s
+        << QStringList{u"SELECT AnoDesplegado FROM tblcat_productos WHERE Ano = '98-05' => "
+                       u"1998,1999,2000,2001,2002,2003,2004,2005"_s};
+
+    QTest::newRow("key from the family's prefix and running number")
+        << Modo::Agregar
+        << QStringList{u"INSERT INTO tblcat_familias (Familia, Prefijo, Consecutivo) VALUES ('Frenos', "
+                       u"'ABC', "
+                       u"12)"_s}
+        << (minimas + QStringList{u"txtfamilia"_s})
+        << QVariantList{u"TxtProducto"_s, u"Balata"_s, u"txtprecio"_s, 1.0, u"txtfamilia"_s, u" frenos"_s}
+        << u"hecho"_s
+        << QStringList{u"SELECT COUNT(*) FROM tblcat_productos WHERE Id = 'ABC_12' => 1"_s,
+                       u"SELECT Consecutivo FROM tblcat_familias WHERE Prefijo = 'ABC' => 13"_s,
+                       u"SELECT COUNT(*) FROM tblcat_familias => 1"_s};
+
+    QTest::newRow("family added from the sheet")
+        << Modo::Agregar << QStringList() << (minimas + QStringList{u"txtfamilia"_s})
+        << QVariantList{u"TxtProducto"_s, u"Balata"_s, u"txtprecio"_s, 1.0, u"txtfamilia"_s, u"Suspensión"_s}
+        << u"hecho"_s
+        << QStringList{
+               u"SELECT COUNT(*) FROM tblcat_productos WHERE Id = 'Suspensión_1' => 1"_s,
+               u"SELECT COUNT(*) FROM tblcat_familias WHERE Prefijo = 'Suspensión' AND Porcentaje = 50 "
+               u"AND Consecutivo = 2 => 1"_s};
+
+    QTest::newRow("further application with the default years")
+        << Modo::Agregar << QStringList()
+        << (minimas + QStringList{u"TxtDesc1"_s, u"TxtMarca1"_s, u"TxtModelo1"_s, u"TxtAno1"_s})
+        << QVariantList{u"TxtProducto"_s, u"Balata"_s,      u"txtprecio"_s, 1.0,
+                        u"TxtDesc1"_s,    u"Balata tras"_s, u"TxtMarca1"_s, u"VW"_s,
+                        u"TxtModelo1"_s,  u"Golf"_s,        u"TxtAno1"_s,   u"2005"_s}
+        << u"hecho"_s
+        << QStringList{
+               u"SELECT COUNT(*) FROM tblcat_semejantes s JOIN tblcat_marcas m ON m.Id = s.Marca JOIN "
+               u"tblcat_modelos o ON o.Id = s.Modelo AND o.Marca = m.Id WHERE s.Producto = 'Fm1_1' AND "
+               u"s.Parte = 'Balata tras' AND m.Marca = 'VW' AND o.Modelo = 'Golf' AND s.Ano = "
+               u"'1980-0000' AND s.AnoDesplegado LIKE '%,2020' AND s.Motor IS NULL => 1"_s};
+
+    QTest::newRow("bad number fails the row before anything is written")
+        << Modo::Agregar << QStringList() << (minimas + QStringList{u"TxtCosto"_s})
+        << QVariantList{u"TxtProducto"_s, u"Balata"_s, u"txtprecio"_s, 1.0, u"TxtCosto"_s, u"abc"_s}
+        << u"falla"_s
+        << QStringList{u"SELECT COUNT(*) FROM tblcat_productos => 1"_s,
+                       u"SELECT Consecutivo FROM tblcat_familias => 1"_s};
+
+    QTest::newRow("application without its make box fails the whole product")
+        << Modo::Agregar << QStringList() << (minimas + QStringList{u"TxtDesc2"_s, u"TxtAno2"_s})
+        << QVariantList{u"TxtProducto"_s, u"Balata"_s, u"txtprecio"_s, 1.0,
+                        u"TxtDesc2"_s,    u"Otra"_s,   u"TxtAno2"_s,   u"2001-2003"_s}
+        << u"falla"_s
+        << QStringList{u"SELECT COUNT(*) FROM tblcat_productos => 1"_s,
+                       u"SELECT COUNT(*) FROM tblcat_semejantes => 0"_s};
+
+    QTest::newRow("make chosen without model fails")
+        << Modo::Agregar << QStringList() << (minimas + QStringList{u"TxtMarca"_s})
+        << QVariantList{u"TxtProducto"_s, u"Balata"_s, u"txtprecio"_s, 1.0, u"TxtMarca"_s, u"VW"_s}
+        << u"falla"_s << QStringList{u"SELECT COUNT(*) FROM tblcat_productos => 1"_s};
+}
+
+void TestImportacion::rows() {
+    QFETCH(Modo, modo);
+    QFETCH(QStringList, antes);
+    QFETCH(QStringList, cajas);
+    QFETCH(QVariantList, celdas);
+    QFETCH(QString, resultado);
+    QFETCH(QStringList, revisar);
+
+    vt::test::TempDatabase t;
+    ejecutarSql(t.db(), antes);
+    const Columnas c = columnas(cajas);
+    ReglasFila reglas(t.db(), c, modo);
+    reglas.iniciar();
+    QString obtenido;
+    try {
+        obtenido =
+            reglas.importar(hoja(c, celdas), 0) == ReglasFila::Resultado::Hecho ? u"hecho"_s : u"omitido"_s;
+    } catch (const ErrorFila&) {
+        obtenido = u"falla"_s;
+    }
+    QCOMPARE(obtenido, resultado);
+    for (const QString& r : revisar) {
+        const QStringList partes = r.split(u" => "_s);
+        QCOMPARE(valor(t.db(), partes[0]), partes[1]);
+    }
+}
+
+void TestImportacion::modesOnAWorkbook_data() {
+    QTest::addColumn<Modo>("modo");
+    QTest::addColumn<QStringList>("productos"); // every key afterwards, in order
+    QTest::addColumn<int>("familias");
+    QTest::addColumn<QString>("parteViejo");
+    QTest::addColumn<int>("hechas");
+
+    QTest::newRow("add") << Modo::Agregar
+                         << QStringList{u"0"_s, u"FRE00001"_s, u"Fm1_1"_s, u"Fm1_2"_s, u"Fm1_3"_s} << 2
+                         << u"Viejo"_s << 3;
+    QTest::newRow("replace") << Modo::Reemplazar << QStringList{u"0"_s, u"Fm1_1"_s, u"Fm1_2"_s, u"Fm1_3"_s}
+                             << 1 << QString() << 3;
+    QTest::newRow("update") << Modo::Actualizar << QStringList{u"0"_s, u"FRE00001"_s, u"Fm1_1"_s, u"Fm1_2"_s}
+                            << 2 << u"Balata nueva"_s << 3;
+}
+
+void TestImportacion::modesOnAWorkbook() {
+    QFETCH(Modo, modo);
+    vt::test::TempDatabase t;
+    ejecutarSql(t.db(),
+                {u"INSERT INTO tblcat_familias (Familia, Prefijo, Consecutivo) VALUES ('Frenos', 'FRE', 2)"_s,
+                 u"INSERT INTO tblcat_productos (Id, Parte, CodigoOriginal) VALUES ('FRE00001', 'Viejo', "
+                 u"'B-1')"_s,
+                 u"INSERT INTO tblcat_semejantes (Producto, Parte) VALUES ('FRE00001', 'Viejo')"_s});
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"catalogo.xls"_s);
+    vt::test::writeXls(path, {{u"Productos"_s,
+                               {{u"Descripcion"_s, u"Precio"_s, u"Original"_s, u"Existencia"_s},
+                                {u"Balata nueva"_s, 120.0, u"B-1"_s, 4.0},
+                                {u"Bomba de agua"_s, 300.0, u"B-2"_s, 1.0},
+                                {QVariant(), 5.0, u"B-3"_s, QVariant()},
+                                {u"Filtro"_s, 50.0, QVariant(), 2.0}}}});
+    vt::xls::Workbook libro(path);
+    const Columnas c = columnas({u"TxtProducto=Descripcion"_s, u"txtprecio=Precio"_s,
+                                 u"TxtCodOriginal=Original"_s, u"txtexistencia=Existencia"_s});
+    Importacion imp(t.db(), libro.sheet(u"Productos"_s), c, modo);
+    int avances = 0;
+    Importacion::Avisos avisos;
+    avisos.avance = [&](int, int hechas) { avances = hechas; };
+    avisos.fallo = [](const QString& m) { QFAIL(qPrintable(m)); };
+    QCOMPARE(imp.ejecutar(avisos), Importacion::Fin::Terminado);
+
+    QStringList ids;
+    Query q(t.db(), u"SELECT Id FROM tblcat_productos ORDER BY Id"_s);
+    q.exec();
+    while (q.next())
+        ids << q.value(0).toString();
+    ids.sort();
+    QTEST(ids, "productos");
+    QTEST(avances, "hechas");
+    QTEST(contar(t.db(), u"tblcat_familias"_s), "familias");
+    QTEST(valor(t.db(), u"SELECT Parte FROM tblcat_productos WHERE Id = 'FRE00001'"_s), "parteViejo");
+    QCOMPARE(contar(t.db(), u"tblcat_semejantes"_s), modo == Modo::Reemplazar ? 0 : 1);
+    // The last key is not a whole number: the product counter stays.
+    QCOMPARE(valor(t.db(), u"SELECT IdProductos FROM tblctrl_consecutivos"_s), u"0"_s);
+}
+
+void TestImportacion::failingRowsAreReportedAndCancelStops() {
+    vt::test::TempDatabase t;
+    vt::xls::Sheet s;
+    s.columns = {u"Parte"_s, u"Precio"_s};
+    s.rows = {{u"Uno"_s, 1.0}, {u"Dos"_s, u"caro"_s}, {u"Tres"_s, 3.0}, {u"Cuatro"_s, 4.0}};
+    const Columnas c = columnas({u"TxtProducto=Parte"_s, u"txtprecio=Precio"_s});
+
+    QStringList fallos;
+    QList<int> filas;
+    Importacion::Avisos avisos;
+    avisos.fallo = [&](const QString& m) { fallos << m; };
+    avisos.avance = [&](int fila, int) { filas << fila; };
+    avisos.cancelar = [&] { return filas.size() == 2; };
+    QCOMPARE(Importacion(t.db(), s, c, Modo::Agregar).ejecutar(avisos), Importacion::Fin::Cancelado);
+    QCOMPARE(filas, QList<int>({0, 2}));
+    QCOMPARE(fallos,
+             QStringList({u"EConvertError error raised, with message : 'caro' no es un número válido"_s}));
+    QCOMPARE(contar(t.db(), u"tblcat_productos"_s), 3);
+}
+
+void TestImportacion::secondRunIsRefused() {
+    vt::test::TempDatabase t;
+    vt::xls::Sheet s;
+    s.columns = {u"Parte"_s, u"Precio"_s};
+    s.rows = {{u"Uno"_s, 1.0}};
+    const Columnas c = columnas({u"TxtProducto=Parte"_s, u"txtprecio=Precio"_s});
+    bool rechazada = false;
+    Importacion::Avisos avisos;
+    avisos.avance = [&](int, int) {
+        QVERIFY(Importacion::enCurso());
+        try {
+            Importacion(t.db(), s, c, Modo::Reemplazar).ejecutar({});
+        } catch (const vt::BusinessError&) {
+            rechazada = true;
+        }
+    };
+    Importacion(t.db(), s, c, Modo::Agregar).ejecutar(avisos);
+    QVERIFY(rechazada);
+    QVERIFY(!Importacion::enCurso());
+    QCOMPARE(contar(t.db(), u"tblcat_productos"_s), 2);
+    // Once the first run ended another may start; its own default family draws
+    // past the key the first run gave.
+    Importacion(t.db(), s, c, Modo::Agregar).ejecutar({});
+    QCOMPARE(valor(t.db(), u"SELECT COUNT(*) FROM tblcat_productos WHERE Id IN ('Fm1_1', 'Fm1_2')"_s),
+             u"2"_s);
+}
+
+VT_DB_TEST_MAIN(TestImportacion)
+#include "tst_importacion.moc"
