@@ -27,7 +27,8 @@ QString consultaLineasCompra() {
 
 QString consultaComprobanteCompra() {
     return u"SELECT A.Id AS \"C.A.id\", A.Producto, A.Cantidad, A.Costo, A.Precio, A.Fecha AS \"C.A.Fecha\", "
-           "A.Saldo, A.Factura AS \"C.A.Factura\", A.Cancelado, B.Id AS \"C.B.id\", B.Fecha AS \"C.B.Fecha\", "
+           "A.Saldo, A.Factura AS \"C.A.Factura\", A.Cancelado, B.Id AS \"C.B.id\", B.Fecha AS "
+           "\"C.B.Fecha\", "
            "B.Cliente, B.Usuario, B.Credito, B.Subtotal, B.IVA, B.Total, B.Descuento, "
            "B.Factura AS \"C.B.Factura\", B.Tipo, "
            "(SELECT Z.Nombre FROM tblcat_proveedores Z WHERE Z.Id = B.Cliente) AS CompraNomProveedor, "

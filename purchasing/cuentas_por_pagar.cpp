@@ -87,8 +87,8 @@ Adeudos adeudos(const QSqlDatabase& db, std::optional<qint64> proveedor, const Q
 }
 
 QStringList metodosDePago() {
-    return {u"Efectivo"_s,      u"Tarjeta de Crédito"_s, u"Tarjeta de Débito"_s,
-            u"Cheque"_s,        u"Transferencia"_s,      u"NO IDENTIFICADO"_s};
+    return {u"Efectivo"_s, u"Tarjeta de Crédito"_s, u"Tarjeta de Débito"_s,
+            u"Cheque"_s,   u"Transferencia"_s,      u"NO IDENTIFICADO"_s};
 }
 
 QString msgCantidadMayorAlSaldo() {
@@ -161,7 +161,10 @@ void cancelarPagoProveedor(const QSqlDatabase& db, qint64 pago) {
         .bind(u"id"_s, cuenta)
         .exec()
         .finish();
-    Query(db, u"DELETE FROM tblCtrl_Kardexcuentasxpagar WHERE Id = :id"_s).bind(u"id"_s, pago).exec().finish();
+    Query(db, u"DELETE FROM tblCtrl_Kardexcuentasxpagar WHERE Id = :id"_s)
+        .bind(u"id"_s, pago)
+        .exec()
+        .finish();
     tx.commit();
 }
 

@@ -19,8 +19,8 @@ std::optional<ProductoOrden> buscarProductoOrden(const QSqlDatabase& db, const Q
     q.bind(u"numero"_s, texto).bind(u"numero3"_s, texto).bind(u"numero4"_s, texto).exec();
     if (!q.next())
         return std::nullopt;
-    ProductoOrden p{q.text(u"Id"_s), q.text(u"CodigoDeBarras"_s), q.text(u"CodigoParte"_s), q.text(u"Parte"_s),
-                    Money::fromDouble(q.real(u"Costo1"_s))};
+    ProductoOrden p{q.text(u"Id"_s), q.text(u"CodigoDeBarras"_s), q.text(u"CodigoParte"_s),
+                    q.text(u"Parte"_s), Money::fromDouble(q.real(u"Costo1"_s))};
     q.finish();
     return p;
 }
@@ -30,9 +30,10 @@ QString msgCantidadMayorACero() {
 }
 
 qint64 agregarLineaOrden(const QSqlDatabase& captura, const ProductoOrden& p, double cantidad) {
-    return Query(captura, u"INSERT INTO tbl_tmp_ordenesdecompra (Cantidad, CodigoInterno, CodigoDeBarras, "
-                          "CodigoDeProveedor, Nombre, Costo) VALUES (:cantidad, :interno, :barras, :proveedor, "
-                          ":nombre, :costo) RETURNING Id"_s)
+    return Query(captura,
+                 u"INSERT INTO tbl_tmp_ordenesdecompra (Cantidad, CodigoInterno, CodigoDeBarras, "
+                 "CodigoDeProveedor, Nombre, Costo) VALUES (:cantidad, :interno, :barras, :proveedor, "
+                 ":nombre, :costo) RETURNING Id"_s)
         .bind(u"cantidad"_s, cantidad)
         .bind(u"interno"_s, p.id)
         .bind(u"barras"_s, p.codigoDeBarras)
@@ -56,9 +57,10 @@ QList<LineaOrden> leerLineas(Query& q) {
 
 void insertarLineas(const QSqlDatabase& db, const QString& tabla, const QList<LineaOrden>& lineas,
                     std::optional<qint64> saldo) {
-    const QString sql = u"INSERT INTO %1 (%2Cantidad, CodigoInterno, CodigoDeBarras, CodigoDeProveedor, Nombre, "
-                        "Costo) VALUES (%3:cantidad, :interno, :barras, :proveedor, :nombre, :costo)"_s.arg(
-                            tabla, saldo ? u"Saldo, "_s : QString(), saldo ? u":saldo, "_s : QString());
+    const QString sql =
+        u"INSERT INTO %1 (%2Cantidad, CodigoInterno, CodigoDeBarras, CodigoDeProveedor, Nombre, "
+        "Costo) VALUES (%3:cantidad, :interno, :barras, :proveedor, :nombre, :costo)"_s.arg(
+            tabla, saldo ? u"Saldo, "_s : QString(), saldo ? u":saldo, "_s : QString());
     for (const LineaOrden& l : lineas) {
         Query q(db, sql);
         if (saldo)
@@ -87,8 +89,9 @@ QList<LineaOrden> lineasCaptura(const QSqlDatabase& captura) {
 }
 
 void actualizarLineaOrden(const QSqlDatabase& captura, const LineaOrden& l) {
-    Query(captura, u"UPDATE tbl_tmp_ordenesdecompra SET Cantidad = :cantidad, CodigoDeProveedor = :proveedor, "
-                   "Nombre = :nombre, Costo = :costo WHERE Id = :id"_s)
+    Query(captura,
+          u"UPDATE tbl_tmp_ordenesdecompra SET Cantidad = :cantidad, CodigoDeProveedor = :proveedor, "
+          "Nombre = :nombre, Costo = :costo WHERE Id = :id"_s)
         .bind(u"cantidad"_s, l.cantidad)
         .bind(u"proveedor"_s, l.codigoDeProveedor)
         .bind(u"nombre"_s, l.nombre)
@@ -131,13 +134,14 @@ qint64 procesarOrden(const QSqlDatabase& db, const QSqlDatabase& captura, qint64
             .finish();
     };
     vt::db::Transaction tx(db);
-    const qint64 orden = Query(db, u"INSERT INTO Tbl_App_Saldos_OrdenesDeCompra (Fecha, Cliente, Tipo, Total) "
-                                   "VALUES (:fecha, :cliente, :tipo, :total) RETURNING Id"_s)
-                             .bind(u"fecha"_s, vt::clock::now())
-                             .bind(u"cliente"_s, proveedor)
-                             .bind(u"tipo"_s, nombreProveedor)
-                             .bind(u"total"_s, total)
-                             .insertReturningId();
+    const qint64 orden =
+        Query(db, u"INSERT INTO Tbl_App_Saldos_OrdenesDeCompra (Fecha, Cliente, Tipo, Total) "
+                  "VALUES (:fecha, :cliente, :tipo, :total) RETURNING Id"_s)
+            .bind(u"fecha"_s, vt::clock::now())
+            .bind(u"cliente"_s, proveedor)
+            .bind(u"tipo"_s, nombreProveedor)
+            .bind(u"total"_s, total)
+            .insertReturningId();
     insertarLineas(db, u"Tbl_App_Kardex_OrdenesDeCompra"_s, lineas, orden);
     // The rows just stored leave the capture with them; one added meanwhile stays.
     if (mismaConexion(db, captura))
@@ -160,7 +164,10 @@ void cargarOrden(const QSqlDatabase& db, const QSqlDatabase& captura, qint64 ord
 
 void borrarOrden(const QSqlDatabase& db, qint64 orden) {
     vt::db::Transaction tx(db);
-    Query(db, u"DELETE FROM Tbl_App_Saldos_OrdenesDeCompra WHERE Id = :id"_s).bind(u"id"_s, orden).exec().finish();
+    Query(db, u"DELETE FROM Tbl_App_Saldos_OrdenesDeCompra WHERE Id = :id"_s)
+        .bind(u"id"_s, orden)
+        .exec()
+        .finish();
     Query(db, u"DELETE FROM Tbl_App_Kardex_OrdenesDeCompra WHERE Saldo = :saldo"_s)
         .bind(u"saldo"_s, orden)
         .exec()

@@ -45,7 +45,7 @@ void borrarLineaOrden(const QSqlDatabase& captura, qint64 id);
 void cancelarCapturaOrden(const QSqlDatabase& captura);
 
 struct SumasOrden {
-    vt::Money total;     // sum of costo × cantidad
+    vt::Money total;      // sum of costo × cantidad
     double productos = 0; // sum of the quantities
 };
 SumasOrden sumasOrden(const QSqlDatabase& captura);

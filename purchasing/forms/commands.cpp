@@ -7,8 +7,11 @@
 #include "purchasing/forms/frm_activos.h"
 #include "purchasing/forms/frm_bancos.h"
 #include "purchasing/forms/frm_cheques.h"
+#include "purchasing/forms/frm_cuentasxpagar.h"
+#include "purchasing/forms/frm_devoluciones_compra.h"
 #include "purchasing/forms/frm_egresos.h"
 #include "purchasing/forms/frm_finanzas.h"
+#include "purchasing/forms/frm_orden_de_compra.h"
 
 using namespace Qt::StringLiterals;
 
@@ -23,7 +26,10 @@ template <typename Screen> void abrir(int modulo) {
         const Contexto ctx = contextoPrincipal();
         if (!ctx.activado(modulo))
             return;
-        core::forms::showChild(new Screen(ctx));
+        if constexpr (std::is_same_v<Screen, TFrmOrdenDeCompra>)
+            core::forms::showChild(new Screen(ctx, FrmMain->Cnn2));
+        else
+            core::forms::showChild(new Screen(ctx));
     } catch (const vt::DbError& e) {
         qCWarning(lcPurchasing) << "opening a screen:" << e.text();
         vt::ui::dialogs().error(FrmMain, e.text());
@@ -41,6 +47,9 @@ void registerCommands() {
     setCommandHandler(u"Cuentas"_s, [] { abrir<TFrmCuentasBancos>(m::Cuentas); });
     setCommandHandler(u"Activos"_s, [] { abrir<TFrmActivos>(m::Activos); });
     setCommandHandler(u"Pasivos"_s, [] { abrir<TFrmFinanzas>(m::Pasivos); });
+    setCommandHandler(u"Devoluciones"_s, [] { abrir<TFrmDevolucionesCompra>(m::DevolucionCompras); });
+    setCommandHandler(u"Orden de Compra"_s, [] { abrir<TFrmOrdenDeCompra>(m::OrdenDeCompra); });
+    setCommandHandler(u"Cuentas Por Pagar"_s, [] { abrir<TFrmCuentasxPagar>(m::CuentasPorPagar); });
 }
 
 void crearFrmMovPasivos(const Contexto& contexto, QWidget* parent) {
@@ -59,6 +68,16 @@ void crearDialogosFinanzas(const Contexto& contexto, QWidget* parent) {
         FrmModActivos = new TFrmModActivos(contexto, parent);
     if (!FrmModPasivos)
         FrmModPasivos = new TFrmModPasivos(contexto, parent);
+}
+
+void crearFrmCancelaCuentasxpagar(const Contexto& contexto, QWidget* parent) {
+    if (!FrmCancelaCuentasxpagar)
+        FrmCancelaCuentasxpagar = new TFrmCancelaCuentasxpagar(contexto, parent);
+}
+
+void crearFrmHistorialOrdenesCompra(const Contexto& contexto, QWidget* parent) {
+    if (!FrmHistorialOrdenesCompra)
+        FrmHistorialOrdenesCompra = new TFrmHistorialOrdenesCompra(contexto, parent);
 }
 
 } // namespace purchasing::forms

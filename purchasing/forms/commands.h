@@ -8,7 +8,9 @@ struct Contexto;
 
 // The ribbon commands of the finance screens: "Egresos y Otros Ingresos",
 // "Categorías", "Movimientos Cuentas", "Cheques Prefechados", "Cuentas",
-// "Activos" and "Pasivos" each open a new child window under their module id.
+// "Activos" and "Pasivos", and of purchasing: "Devoluciones", "Orden de Compra"
+// (its capture on the workstation's own connection) and "Cuentas Por Pagar",
+// each open a new child window under their module id.
 void registerCommands();
 
 // The start-up dialogs, each into its global instance, made once. In the
@@ -17,5 +19,9 @@ void registerCommands();
 // FrmModMovimientos, FrmModActivos, FrmModPasivos in that order).
 void crearFrmMovPasivos(const Contexto& contexto, QWidget* parent = nullptr);
 void crearDialogosFinanzas(const Contexto& contexto, QWidget* parent = nullptr);
+// In the start-up order: FrmCancelaCuentasxpagar right after
+// FrmCancelacionesVentas; FrmHistorialOrdenesCompra right after FrmMovPasivos.
+void crearFrmCancelaCuentasxpagar(const Contexto& contexto, QWidget* parent = nullptr);
+void crearFrmHistorialOrdenesCompra(const Contexto& contexto, QWidget* parent = nullptr);
 
 } // namespace purchasing::forms
