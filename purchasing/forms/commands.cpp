@@ -8,8 +8,11 @@
 #include "purchasing/forms/frm_bancos.h"
 #include "purchasing/forms/frm_cheques.h"
 #include "purchasing/forms/frm_compras.h"
+#include "purchasing/forms/frm_cuentasxpagar.h"
+#include "purchasing/forms/frm_devoluciones_compra.h"
 #include "purchasing/forms/frm_egresos.h"
 #include "purchasing/forms/frm_finanzas.h"
+#include "purchasing/forms/frm_orden_de_compra.h"
 
 using namespace Qt::StringLiterals;
 
@@ -24,7 +27,10 @@ template <typename Screen> void abrir(int modulo) {
         const Contexto ctx = contextoPrincipal();
         if (!ctx.activado(modulo))
             return;
-        core::forms::showChild(new Screen(ctx));
+        if constexpr (std::is_same_v<Screen, TFrmOrdenDeCompra>)
+            core::forms::showChild(new Screen(ctx, FrmMain->Cnn2));
+        else
+            core::forms::showChild(new Screen(ctx));
     } catch (const vt::DbError& e) {
         qCWarning(lcPurchasing) << "opening a screen:" << e.text();
         vt::ui::dialogs().error(FrmMain, e.text());
@@ -54,6 +60,9 @@ void registerCommands() {
             vt::ui::dialogs().error(FrmMain, e.text());
         }
     });
+    setCommandHandler(u"Devoluciones"_s, [] { abrir<TFrmDevolucionesCompra>(m::DevolucionCompras); });
+    setCommandHandler(u"Orden de Compra"_s, [] { abrir<TFrmOrdenDeCompra>(m::OrdenDeCompra); });
+    setCommandHandler(u"Cuentas Por Pagar"_s, [] { abrir<TFrmCuentasxPagar>(m::CuentasPorPagar); });
 }
 
 void crearFrmAbrirCompras(const Contexto& contexto, QWidget* parent) {
@@ -77,6 +86,16 @@ void crearDialogosFinanzas(const Contexto& contexto, QWidget* parent) {
         FrmModActivos = new TFrmModActivos(contexto, parent);
     if (!FrmModPasivos)
         FrmModPasivos = new TFrmModPasivos(contexto, parent);
+}
+
+void crearFrmCancelaCuentasxpagar(const Contexto& contexto, QWidget* parent) {
+    if (!FrmCancelaCuentasxpagar)
+        FrmCancelaCuentasxpagar = new TFrmCancelaCuentasxpagar(contexto, parent);
+}
+
+void crearFrmHistorialOrdenesCompra(const Contexto& contexto, QWidget* parent) {
+    if (!FrmHistorialOrdenesCompra)
+        FrmHistorialOrdenesCompra = new TFrmHistorialOrdenesCompra(contexto, parent);
 }
 
 } // namespace purchasing::forms

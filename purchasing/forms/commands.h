@@ -8,8 +8,9 @@ struct Contexto;
 
 // The ribbon commands of the finance screens: "Egresos y Otros Ingresos",
 // "Categorías", "Movimientos Cuentas", "Cheques Prefechados", "Cuentas",
-// "Activos" and "Pasivos" each open a new child window under their module id;
-// "Compras" opens a new purchase window (module 28).
+// "Activos" and "Pasivos", and of purchasing: "Compras", "Devoluciones", "Orden de
+// Compra" (its capture on the workstation's own connection) and "Cuentas Por
+// Pagar", each open a new child window under their module id.
 void registerCommands();
 
 // The start-up dialogs, each into its global instance, made once. In the
@@ -20,5 +21,9 @@ void registerCommands();
 void crearFrmAbrirCompras(const Contexto& contexto, QWidget* parent = nullptr);
 void crearFrmMovPasivos(const Contexto& contexto, QWidget* parent = nullptr);
 void crearDialogosFinanzas(const Contexto& contexto, QWidget* parent = nullptr);
+// In the start-up order: FrmCancelaCuentasxpagar right after
+// FrmCancelacionesVentas; FrmHistorialOrdenesCompra right after FrmMovPasivos.
+void crearFrmCancelaCuentasxpagar(const Contexto& contexto, QWidget* parent = nullptr);
+void crearFrmHistorialOrdenesCompra(const Contexto& contexto, QWidget* parent = nullptr);
 
 } // namespace purchasing::forms
