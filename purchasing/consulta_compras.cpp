@@ -25,25 +25,6 @@ QString consultaLineasCompra() {
            "A.Producto WHERE A.Saldo = :saldo ORDER BY A.Id"_s;
 }
 
-QString consultaComprobanteCompra() {
-    return u"SELECT A.Id AS \"C.A.id\", A.Producto, A.Cantidad, A.Costo, A.Precio, A.Fecha AS \"C.A.Fecha\", "
-           "A.Saldo, A.Factura AS \"C.A.Factura\", A.Cancelado, B.Id AS \"C.B.id\", B.Fecha AS "
-           "\"C.B.Fecha\", "
-           "B.Cliente, B.Usuario, B.Credito, B.Subtotal, B.IVA, B.Total, B.Descuento, "
-           "B.Factura AS \"C.B.Factura\", B.Tipo, "
-           "(SELECT Z.Nombre FROM tblcat_proveedores Z WHERE Z.Id = B.Cliente) AS CompraNomProveedor, "
-           "D.id AS \"D.id\", D.precio1, D.marcaid, D.modeloid, D.marca, D.modelo, D.ano, D.anodesplegado, "
-           "D.minimo, D.maximo, D.costo1, D.parte, D.familiaid, D.NomFam, D.existencia, D.moneda, D.Uni, "
-           "D.codigoparte, D.CodigoOriginal, D.CodigoDeBarras, D.Ubicacion, D.proveedor AS Proveedor, "
-           "D.NomProveedor, D.MarcaProd "
-           "FROM tblctrl_kardexcompras A LEFT JOIN tblctrl_saldoscompras B ON A.Saldo = B.Id "
-           "LEFT JOIN view_productos D ON D.id = A.Producto WHERE A.Saldo = :saldo ORDER BY A.Id"_s;
-}
-
-QStringList columnasDineroComprobante() {
-    return {u"Costo"_s, u"Precio"_s, u"Subtotal"_s, u"IVA"_s, u"Total"_s, u"Descuento"_s};
-}
-
 namespace {
 
 QString msgConPagos() {

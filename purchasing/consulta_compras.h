@@ -16,12 +16,7 @@ namespace purchasing {
 QString consultaCompras(bool porFactura);
 // The lines of one purchase (:saldo) with their product's part, make, model and year.
 QString consultaLineasCompra();
-// The purchase voucher: every line of the purchase (:saldo) with its header, the
-// supplier's name as CompraNomProveedor and the product's columns. Where a name
-// occurs in two sources the field carries the qualified name (C.A.id, C.B.Fecha…).
-QString consultaComprobanteCompra();
-// The currency columns of the voucher.
-QStringList columnasDineroComprobante();
+// The purchase voucher's query is consultaComprobante() of purchasing/compras.h.
 
 // Refuses a credit purchase whose payable already holds a payment or is settled:
 // "No puedes cancelar una compra que ya tiene pagos o esta liquidada".

@@ -3,6 +3,7 @@
 #include "core/mercancias.h"
 #include "platform/db/query.h"
 #include "platform/report/dataset.h"
+#include "purchasing/compras.h"
 #include "purchasing/consulta_compras.h"
 
 #include <QEvent>
@@ -114,8 +115,8 @@ void TFrmReimpresionCompras::BtnReimprimirClick() {
     if (compra == 0)
         return;
     protegido(this, [&] {
-        vt::db::Query q(m_ctx.db, consultaComprobanteCompra());
-        q.bind(u"saldo"_s, compra).exec();
+        vt::db::Query q(m_ctx.db, consultaComprobante());
+        q.bind(u"compra"_s, compra).exec();
         mostrarReporte(
             u"ComprobanteCompras.vtr"_s,
             {std::make_shared<vt::report::SqlDataset>(u"FDSTIcket"_s, q.raw(), columnasDineroComprobante())},
