@@ -1,6 +1,9 @@
 #include "purchasing/forms/frm_compras.h"
 
 #include "core/forms/commands.h"
+#include "purchasing/forms/frm_reimpresion_compras.h"
+
+#include "core/forms/commands.h"
 #include "core/forms/frm_main.h"
 #include "core/mercancias.h"
 #include "core/permissions.h"
@@ -214,6 +217,9 @@ void TFrmCompras::construir() {
     BtnAbrirCompra = boton(this, u"BtnAbrirCompra"_s, u"Abrir Compra"_s);
     BtnGuardarCompra = boton(this, u"BtnGuardarCompra"_s, u"Guardar Compra"_s);
     BtnProcesarCompra = boton(this, u"BtnProcesarCompra"_s, u"Procesar Compra"_s);
+    BtnConsultaCompras = boton(this, u"BtnConsultaCompras"_s, u"Consulta de Compras"_s);
+    connect(BtnConsultaCompras, &QPushButton::clicked, this,
+            [this] { core::forms::showChild(new TFrmReimpresionCompras(m_ctx)); });
     BtnModificarComprobante = boton(this, u"BtnModificarComprobante"_s, u"Modificar Comprobante"_s);
     BtnBorrar = boton(this, u"BtnBorrar"_s, u"Borrar"_s);
     BtnBorrar->setToolTip(u"Eliminar Producto"_s);
@@ -225,9 +231,9 @@ void TFrmCompras::construir() {
     for (QWidget* w : std::initializer_list<QWidget*>{LblNombre, txtnombrecompras, BtnAceptar})
         w->hide();
     auto* acciones = new QVBoxLayout;
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{BtnAbrirCompra, BtnGuardarCompra, LblNombre, txtnombrecompras,
-                                         BtnAceptar, BtnProcesarCompra, BtnModificarComprobante})
+    for (QWidget* w : std::initializer_list<QWidget*>{BtnAbrirCompra, BtnGuardarCompra, LblNombre,
+                                                      txtnombrecompras, BtnAceptar, BtnProcesarCompra,
+                                                      BtnConsultaCompras, BtnModificarComprobante})
         acciones->addWidget(w);
     acciones->addStretch();
 

@@ -91,6 +91,7 @@ public:
     QPushButton* BtnAbrirCompra;
     QPushButton* BtnGuardarCompra;
     QPushButton* BtnProcesarCompra;
+    QPushButton* BtnConsultaCompras;
     QPushButton* BtnModificarComprobante;
     QLabel* LblNombre;
     QLineEdit* txtnombrecompras;
