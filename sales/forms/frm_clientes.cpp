@@ -1,5 +1,7 @@
 #include "sales/forms/frm_clientes.h"
 
+#include "core/forms/frm_configuracion.h"
+
 #include "core/forms/commands.h"
 #include "core/permissions.h"
 #include "platform/errors.h"
@@ -32,39 +34,6 @@ const QString TFrmClientes::textoBloquear = QStringLiteral("Bloquear Crédito");
 const QString TFrmClientes::textoDesbloquear = QStringLiteral("Desbloquear Crédito");
 
 namespace {
-
-const QStringList estados{QStringLiteral("Aguascalientes"),
-                          QStringLiteral("Baja California"),
-                          QStringLiteral("Baja California Sur"),
-                          QStringLiteral("Campeche"),
-                          QStringLiteral("Chiapas"),
-                          QStringLiteral("Chihuahua"),
-                          QStringLiteral("Coahuila de Zaragoza"),
-                          QStringLiteral("Colima"),
-                          QStringLiteral("Ciudad de México"),
-                          QStringLiteral("Durango"),
-                          QStringLiteral("Estado de México"),
-                          QStringLiteral("Guanajuato"),
-                          QStringLiteral("Guerrero"),
-                          QStringLiteral("Hidalgo"),
-                          QStringLiteral("Jalisco"),
-                          QStringLiteral("Michoacán"),
-                          QStringLiteral("Morelos"),
-                          QStringLiteral("Nayarit"),
-                          QStringLiteral("Nuevo León"),
-                          QStringLiteral("Oaxaca"),
-                          QStringLiteral("Puebla"),
-                          QStringLiteral("Querétaro"),
-                          QStringLiteral("Quintana Roo"),
-                          QStringLiteral("San Luis Potosí"),
-                          QStringLiteral("Sinaloa"),
-                          QStringLiteral("Sonora"),
-                          QStringLiteral("Tabasco"),
-                          QStringLiteral("Tamaulipas"),
-                          QStringLiteral("Tlaxcala"),
-                          QStringLiteral("Veracruz"),
-                          QStringLiteral("Yucatán"),
-                          QStringLiteral("Zacatecas")};
 
 QLineEdit* edit(QWidget* parent, const char* name) {
     auto* e = new QLineEdit(parent);
@@ -211,7 +180,7 @@ TFrmClientes::TFrmClientes(const QSqlDatabase& db, std::function<bool(int)> perm
     CmbEstadoFAC = new QComboBox(fiscales);
     CmbEstadoFAC->setObjectName(QStringLiteral("CmbEstadoFAC"));
     CmbEstadoFAC->addItem(QString()); // a customer without a state
-    CmbEstadoFAC->addItems(estados);
+    CmbEstadoFAC->addItems(TFrmConfiguracion::estados());
     TxtCiudad = edit(fiscales, "TxtCiudad");
     auto* fiscalForm = new QFormLayout(fiscales);
     fiscalForm->addRow(QStringLiteral("Razon Social"), TxtNombreFiscal);
