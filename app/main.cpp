@@ -7,6 +7,7 @@
 #include "inventory/forms/frm_ajustes.h"
 #include "inventory/forms/frm_busca_productos.h"
 #include "inventory/forms/frm_catalogos.h"
+#include "inventory/forms/frm_fotos.h"
 #include "invoicing/forms/frm_timbrado.h"
 #include "invoicing/forms/invoicing_forms.h"
 #include "platform/report/report.h"
@@ -47,6 +48,8 @@ int main(int argc, char* argv[]) {
     purchasing::forms::crearFrmCancelaCuentasxpagar(purchasing::forms::contextoPrincipal(), FrmMain);
     sales::forms::createFrmPago(FrmMain);
     sales::forms::createFrmTipoDeCambio(FrmMain->Cnn, FrmMain);
+    inventory::forms::crearFrmFotProductos(FrmMain);
+    inventory::forms::crearFrmMasInfo(FrmMain);
     purchasing::forms::crearFrmMovPasivos(purchasing::forms::contextoPrincipal(), FrmMain);
     purchasing::forms::crearFrmHistorialOrdenesCompra(purchasing::forms::contextoPrincipal(), FrmMain);
     FrmCambiaUsuario = new TFrmCambiaUsuario(FrmMain);

@@ -1,6 +1,7 @@
 #include "inventory/forms/commands.h"
 
 #include "core/forms/commands.h"
+#include "inventory/forms/copiar_producto.h"
 #include "inventory/forms/frm_ajustes.h"
 #include "inventory/forms/frm_catalogos.h"
 #include "inventory/forms/frm_importar.h"
@@ -24,6 +25,7 @@ void registerCommands() {
     // The catalogue's "Ajuste de Inventarios" opens a new adjustments window.
     TFrmProductos::setAccion(u"BitBtn11"_s,
                              [](TFrmProductos&) { showChild(new TFrmAjustes(contextoPrincipal())); });
+    TFrmProductos::setAccion(u"BtnCopiar"_s, copiarProductoActual);
     setCommandHandler(u"Unidades de Medida"_s, [] {
         if (FrmUnidades)
             FrmUnidades->exec();

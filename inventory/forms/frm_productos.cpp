@@ -3,6 +3,7 @@
 #include "core/forms/commands.h"
 #include "inventory/forms/ayuda.h"
 #include "inventory/forms/frm_busca_productos.h"
+#include "inventory/forms/panel_semejantes.h"
 #include "inventory/forms/pricing_grid.h"
 #include "platform/db/query.h"
 #include "platform/ui/record_binder.h"
@@ -237,6 +238,8 @@ void TFrmProductos::construir() {
     BtnDeleteSemejante = boton(u"BtnDeleteSemejante"_s, u"Borrar Similar"_s);
     BtnBuscarClaveSAT = boton(u"BtnBuscarClaveSAT"_s, u"Buscar"_s);
     BtnBuscarUnidad = boton(u"BtnBuscarUnidad"_s, u"Buscar"_s);
+    Semejantes = new inventory::forms::PanelSemejantes(m_ctx, this);
+    Semejantes->reiniciarEnvia = [this] { PanelPrecios->resetEnvia(); };
 
     // Layout.
     auto* datos = new QGridLayout;
@@ -286,22 +289,25 @@ void TFrmProductos::construir() {
     for (QPushButton* b :
          {BtnAdd, BitBtn2, BitBtn1, BitBtn5, BtnCopiar, BitBtn3, BitBtn4, BitBtn11, BitBtn12})
         botonera->addWidget(b);
-    auto* semejantes = new QHBoxLayout;
-    semejantes->addWidget(BtnAddSemejante);
-    semejantes->addWidget(BtnDeleteSemejante);
-    semejantes->addStretch();
+    auto* semejantes = new QVBoxLayout;
+    auto* botonesSemejantes = new QHBoxLayout;
+    botonesSemejantes->addWidget(BtnAddSemejante);
+    botonesSemejantes->addWidget(BtnDeleteSemejante);
+    botonesSemejantes->addStretch();
+    semejantes->addLayout(botonesSemejantes);
+    semejantes->addWidget(Semejantes);
     auto* navegacion = new QHBoxLayout;
     for (QPushButton* b : {BitBtn8, BitBtn7, BitBtn6, BitBtn9})
         navegacion->addWidget(b);
     auto* cuerpo = new QHBoxLayout;
     cuerpo->addLayout(datos, 3);
     cuerpo->addWidget(precios, 2);
+    cuerpo->addLayout(semejantes, 2);
     auto* v = new QVBoxLayout(this);
     v->addLayout(botonera);
     v->addLayout(cuerpo);
     v->addWidget(sat);
     v->addWidget(unidad);
-    v->addLayout(semejantes);
     v->addLayout(navegacion);
 
     qproductos->setBrowseWidgets({BitBtn8, BitBtn7, BitBtn6, BitBtn9});
@@ -317,10 +323,9 @@ void TFrmProductos::construir() {
     connect(BitBtn6, &QPushButton::clicked, this, [this] { qproductos->next(); });
     connect(BitBtn9, &QPushButton::clicked, this, [this] { qproductos->last(); });
     connect(BitBtn5, &QPushButton::clicked, this, [this] { buscar(); });
-    // Entering further applications starts the pricing rules afresh.
-    connect(BtnAddSemejante, &QPushButton::clicked, this, [this] { PanelPrecios->resetEnvia(); });
-    for (QPushButton* b : {BtnCopiar, BitBtn11, BitBtn12, BtnAddSemejante, BtnDeleteSemejante,
-                           BtnBuscarClaveSAT, BtnBuscarUnidad})
+    connect(BtnAddSemejante, &QPushButton::clicked, this, [this] { Semejantes->agregar(); });
+    connect(BtnDeleteSemejante, &QPushButton::clicked, this, [this] { Semejantes->borrar(); });
+    for (QPushButton* b : {BtnCopiar, BitBtn11, BitBtn12, BtnBuscarClaveSAT, BtnBuscarUnidad})
         connect(b, &QPushButton::clicked, this, [this, b] {
             const auto accion = acciones().value(b->objectName());
             if (accion)
@@ -394,6 +399,7 @@ void TFrmProductos::estadoCaptura(bool capturando) {
         w->setEnabled(capturando);
     for (QWidget* w : std::initializer_list<QWidget*>{BtnCopiar, BtnAddSemejante, BtnDeleteSemejante})
         w->setEnabled(!capturando);
+    Semejantes->setEnabled(!capturando);
     PanelPrecios->setEditable(capturando);
 }
 
@@ -478,6 +484,7 @@ void TFrmProductos::mostrar() {
         return;
     const QVariantMap& fila = qproductos->currentRow();
     PanelPrecios->showProduct(fila); // also starts the pricing rules afresh
+    protegido(this, [&] { Semejantes->mostrar(qproductos->currentKey().toString()); });
     seleccionar(CmbFamilia, fila.value(u"familia"_s));
     seleccionar(CmbMarca, fila.value(u"marca"_s));
     seleccionar(CmbMarcaProducto, fila.value(u"marcaproducto"_s));
@@ -509,6 +516,7 @@ void TFrmProductos::agregar() {
     qproductos->onNewRecord = [this](QVariantMap& v) { v.insert(u"Ano"_s, m_anoAnterior); };
     qproductos->beginInsert();
     PanelPrecios->startNew();
+    Semejantes->mostrar({});
     TxtExistencia->setReadOnly(false);
     ChkIva->setChecked(false);
     CmbMarca->setCurrentIndex(-1);
@@ -599,6 +607,7 @@ void TFrmProductos::aceptar() {
 void TFrmProductos::cancelar() {
     const bool si = vt::ui::dialogs().question(this, u"Estas seguro de querer cancelar la captura?"_s);
     PanelPrecios->resetEnvia();
+    Semejantes->ocultarCaptura();
     if (!si)
         return;
     if (!qproductos->isCapturing())

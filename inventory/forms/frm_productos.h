@@ -21,7 +21,8 @@ class RecordBinder;
 }
 namespace inventory::forms {
 class PricingGrid;
-}
+class PanelSemejantes;
+} // namespace inventory::forms
 
 // The product catalogue, one product at a time: browsing, and capture after
 // "Agregar" or "Modificar" until "Aceptar" saves or "Cancelar" drops it.
@@ -48,6 +49,8 @@ public:
     // The product search hands back the chosen product: it becomes the current one.
     void productChosen(const QString& id) override { locate(id); }
 
+    const inventory::forms::Contexto& contexto() const { return m_ctx; }
+
     // Called with the key of each new product this window stores.
     std::function<void(const QString& id)> alGuardarNuevo;
 
@@ -57,6 +60,8 @@ public:
     // The pricing area: cost, prices, margins and their forms with and without tax.
     // It keeps which kind of box was entered last.
     inventory::forms::PricingGrid* PanelPrecios;
+    // The further vehicle applications of the current product.
+    inventory::forms::PanelSemejantes* Semejantes;
 
     QLineEdit *TxtId, *TxtParte, *TxtAno, *TxtCodigoBarras, *TxtCodigoParte, *TxtCodigoOriginal, *TxtMedidas,
         *TxtEquivalencia;

@@ -159,6 +159,8 @@ TFrmVentas::TFrmVentas(sales::forms::ContextoVentas ctx, QWidget* parent)
     TxtBusqueda = edit("TxtBusqueda");
     BtnEquivalencias = boton("BtnEquivalencias", QStringLiteral("Equivalencias"));
     BtnCopiar = boton("BtnCopiar", QStringLiteral("Copiar"));
+    BtnFotografias = boton("BtnFotografias", QStringLiteral("Fotografías"));
+    BtnInfo = boton("BtnInfo", QStringLiteral("Info"));
 
     m_partes = new ModeloPartes(this);
     DBGrid1 = new QTableView(this);
@@ -234,6 +236,8 @@ TFrmVentas::TFrmVentas(sales::forms::ContextoVentas ctx, QWidget* parent)
     codigos->addWidget(TxtBusqueda, 2);
     codigos->addWidget(BtnEquivalencias);
     codigos->addWidget(BtnCopiar);
+    codigos->addWidget(BtnFotografias);
+    codigos->addWidget(BtnInfo);
     auto* linea = new QHBoxLayout;
     linea->addWidget(new QLabel(QStringLiteral("Precio:"), this));
     linea->addWidget(CmbPrecio);
@@ -311,6 +315,8 @@ TFrmVentas::TFrmVentas(sales::forms::ContextoVentas ctx, QWidget* parent)
         if (i.isValid() && FrmCopiar)
             FrmCopiar->mostrar(m_partes->record(i.row()));
     });
+    connect(BtnFotografias, &QPushButton::clicked, this, [this] { BtnFotografiasClick(); });
+    connect(BtnInfo, &QPushButton::clicked, this, [this] { MasInformacion(); });
     connect(DBGrid1, &QTableView::doubleClicked, this, [this] { AddProducto(); });
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { filaActualCambio(); });

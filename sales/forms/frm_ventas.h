@@ -50,6 +50,13 @@ public:
     // Saves the ticket as a note paid as `pago` says, prints it and empties the
     // screen; false when the sale could not be saved (the ticket stays).
     bool GuardarCompra(const sales::Pago& pago);
+    // "Info" (no row: the current lookup row) and a gallery's "+ Info" (its row):
+    // the product's photos and, with the right, its data sheet.
+    void MasInformacion(std::optional<int> fila = std::nullopt);
+    // A gallery's "Seleccionar": its row becomes current, ready for Enter.
+    void SeleccionarFoto(int fila);
+    // "Fotografías": the gallery of the whole lookup.
+    void BtnFotografiasClick();
 
     const sales::Ticket& ticket() const { return m_ticket; }
     int lookupRows() const;
@@ -72,6 +79,8 @@ public:
     QLineEdit* TxtBusqueda = nullptr;
     QPushButton* BtnEquivalencias = nullptr;
     QPushButton* BtnCopiar = nullptr;
+    QPushButton* BtnFotografias = nullptr;
+    QPushButton* BtnInfo = nullptr;
     QTableView* DBGrid1 = nullptr;
 
     QComboBox* CmbPrecio = nullptr;
@@ -130,6 +139,7 @@ private:
     std::optional<int> m_nivelFijo;        // the discount customer's fixed level
     bool m_llenando = false;
     bool m_mostrando = false;
+    bool m_galeria = false; // the gallery is being built
 };
 
 // The newest sale window.
