@@ -89,29 +89,6 @@ CREATE INDEX ix_tblcat_semejantes_modelo ON tblcat_semejantes (Modelo);
 CREATE INDEX ix_tblcat_semejantes_marca ON tblcat_semejantes (Marca);
 CREATE INDEX ix_tblcat_semejantes_motor ON tblcat_semejantes (Motor);
 
--- Searchable text of each product (Producto, Semejante null) and of each further application
--- (Semejante = its Id), with its trigram index. Written only by the triggers below; the searches
--- use it to narrow their own like conditions, which still decide. A year list as the program writes
--- it (digits and commas) is left out: year searches look at the row itself. Each trigger is one line.
-CREATE TABLE tblsrch_texto (
-    Id        INTEGER PRIMARY KEY,
-    Producto  TEXT COLLATE NOCASE NOT NULL,
-    Semejante INTEGER,
-    Texto     TEXT
-);
-CREATE INDEX ix_tblsrch_texto_producto ON tblsrch_texto (Producto);
-CREATE INDEX ix_tblsrch_texto_semejante ON tblsrch_texto (Semejante);
-CREATE VIRTUAL TABLE tblsrch_trigramas USING fts5(Texto, content = 'tblsrch_texto', content_rowid = 'Id', tokenize = 'trigram');
-CREATE TRIGGER trg_tblsrch_texto_insert AFTER INSERT ON tblsrch_texto BEGIN INSERT INTO tblsrch_trigramas (rowid, Texto) VALUES (new.Id, new.Texto); END;
-CREATE TRIGGER trg_tblsrch_texto_delete AFTER DELETE ON tblsrch_texto BEGIN INSERT INTO tblsrch_trigramas (tblsrch_trigramas, rowid, Texto) VALUES ('delete', old.Id, old.Texto); END;
-CREATE TRIGGER trg_tblsrch_texto_update AFTER UPDATE ON tblsrch_texto BEGIN INSERT INTO tblsrch_trigramas (tblsrch_trigramas, rowid, Texto) VALUES ('delete', old.Id, old.Texto); INSERT INTO tblsrch_trigramas (rowid, Texto) VALUES (new.Id, new.Texto); END;
-CREATE TRIGGER trg_productos_texto_insert AFTER INSERT ON tblcat_productos BEGIN INSERT INTO tblsrch_texto (Producto, Semejante, Texto) VALUES (new.Id, NULL, new.Id || ' ' || COALESCE(new.Parte, '') || ' ' || COALESCE(new.Medidas, '') || ' ' || COALESCE(new.Ano, '') || ' ' || COALESCE(CASE WHEN COALESCE(new.AnoDesplegado, '') NOT GLOB '*[^0-9,]*' AND COALESCE(new.AnoDesplegado, '') NOT GLOB '*[0-9][0-9][0-9][0-9][0-9]*' AND COALESCE(new.AnoDesplegado, '') NOT GLOB '*,,*' THEN '' ELSE new.AnoDesplegado END, '') || ' ' || COALESCE(new.CodigoParte, '') || ' ' || COALESCE(new.CodigoOriginal, '') || ' ' || COALESCE(new.CodigoDeBarras, '') || ' ' || COALESCE(new.Equivalencia, '') || ' ' || COALESCE(new.Bodega_Anaquel, '') || ' ' || COALESCE(new.Bodega_Linea, '') || ' ' || COALESCE(new.Bodega_Nivel, '')); END;
-CREATE TRIGGER trg_productos_texto_update AFTER UPDATE OF Id, Parte, Medidas, Ano, AnoDesplegado, CodigoParte, CodigoOriginal, CodigoDeBarras, Equivalencia, Bodega_Anaquel, Bodega_Linea, Bodega_Nivel ON tblcat_productos BEGIN DELETE FROM tblsrch_texto WHERE Producto = old.Id AND Semejante IS NULL; INSERT INTO tblsrch_texto (Producto, Semejante, Texto) VALUES (new.Id, NULL, new.Id || ' ' || COALESCE(new.Parte, '') || ' ' || COALESCE(new.Medidas, '') || ' ' || COALESCE(new.Ano, '') || ' ' || COALESCE(CASE WHEN COALESCE(new.AnoDesplegado, '') NOT GLOB '*[^0-9,]*' AND COALESCE(new.AnoDesplegado, '') NOT GLOB '*[0-9][0-9][0-9][0-9][0-9]*' AND COALESCE(new.AnoDesplegado, '') NOT GLOB '*,,*' THEN '' ELSE new.AnoDesplegado END, '') || ' ' || COALESCE(new.CodigoParte, '') || ' ' || COALESCE(new.CodigoOriginal, '') || ' ' || COALESCE(new.CodigoDeBarras, '') || ' ' || COALESCE(new.Equivalencia, '') || ' ' || COALESCE(new.Bodega_Anaquel, '') || ' ' || COALESCE(new.Bodega_Linea, '') || ' ' || COALESCE(new.Bodega_Nivel, '')); END;
-CREATE TRIGGER trg_productos_texto_delete AFTER DELETE ON tblcat_productos BEGIN DELETE FROM tblsrch_texto WHERE Producto = old.Id AND Semejante IS NULL; END;
-CREATE TRIGGER trg_semejantes_texto_insert AFTER INSERT ON tblcat_semejantes BEGIN INSERT INTO tblsrch_texto (Producto, Semejante, Texto) VALUES (COALESCE(new.Producto, ''), new.Id, COALESCE(new.Parte, '') || ' ' || COALESCE(new.Ano, '') || ' ' || COALESCE(CASE WHEN COALESCE(new.AnoDesplegado, '') NOT GLOB '*[^0-9,]*' AND COALESCE(new.AnoDesplegado, '') NOT GLOB '*[0-9][0-9][0-9][0-9][0-9]*' AND COALESCE(new.AnoDesplegado, '') NOT GLOB '*,,*' THEN '' ELSE new.AnoDesplegado END, '')); END;
-CREATE TRIGGER trg_semejantes_texto_update AFTER UPDATE OF Id, Producto, Parte, Ano, AnoDesplegado ON tblcat_semejantes BEGIN DELETE FROM tblsrch_texto WHERE Semejante = old.Id; INSERT INTO tblsrch_texto (Producto, Semejante, Texto) VALUES (COALESCE(new.Producto, ''), new.Id, COALESCE(new.Parte, '') || ' ' || COALESCE(new.Ano, '') || ' ' || COALESCE(CASE WHEN COALESCE(new.AnoDesplegado, '') NOT GLOB '*[^0-9,]*' AND COALESCE(new.AnoDesplegado, '') NOT GLOB '*[0-9][0-9][0-9][0-9][0-9]*' AND COALESCE(new.AnoDesplegado, '') NOT GLOB '*,,*' THEN '' ELSE new.AnoDesplegado END, '')); END;
-CREATE TRIGGER trg_semejantes_texto_delete AFTER DELETE ON tblcat_semejantes BEGIN DELETE FROM tblsrch_texto WHERE Semejante = old.Id; END;
-
 -- Vehicle makes.
 CREATE TABLE tblcat_marcas (
     Id    INTEGER PRIMARY KEY,
@@ -1257,3 +1234,103 @@ LEFT JOIN tblcat_familias f ON f.Id = p.Familia
 LEFT JOIN tblcat_proveedores pr ON pr.Id = p.Proveedor
 LEFT JOIN tbl_app_Unidades u ON u.Id = p.Unidad
 LEFT JOIN tblcat_MarcasProductos mp ON mp.Id = p.MarcaProducto;
+
+-- ======================================================================
+-- Catalogue search text
+-- ======================================================================
+
+-- The searchable text of each row of view_partes2, kept by the triggers below; the searches use it to
+-- narrow their own like conditions, which still decide. Producto with Semejante null is a product's
+-- own row; a further application's row has Semejante = its Id (an application whose product does not
+-- exist has no row, as in the view). Texto is the row's own text (a product: code, description, sizes,
+-- years, codes, equivalence and location; an application: description and years); Datos is what
+-- else the row's datos holds (the names of the make, model, engine, family and part brand and, for an
+-- application, the product's text). A year list as the program writes it (digits and commas) is left
+-- out: year searches look at the row itself. Each trigger is one line.
+CREATE TABLE tblsrch_texto (
+    Id        INTEGER PRIMARY KEY,
+    Producto  TEXT COLLATE NOCASE NOT NULL,
+    Semejante INTEGER,
+    Texto     TEXT,
+    Datos     TEXT
+);
+CREATE INDEX ix_tblsrch_texto_producto ON tblsrch_texto (Producto);
+CREATE INDEX ix_tblsrch_texto_semejante ON tblsrch_texto (Semejante);
+CREATE VIRTUAL TABLE tblsrch_trigramas USING fts5(Texto, Datos, content = 'tblsrch_texto', content_rowid = 'Id', tokenize = 'trigram');
+CREATE TRIGGER trg_tblsrch_texto_insert AFTER INSERT ON tblsrch_texto BEGIN INSERT INTO tblsrch_trigramas (rowid, Texto, Datos) VALUES (new.Id, new.Texto, new.Datos); END;
+CREATE TRIGGER trg_tblsrch_texto_delete AFTER DELETE ON tblsrch_texto BEGIN INSERT INTO tblsrch_trigramas (tblsrch_trigramas, rowid, Texto, Datos) VALUES ('delete', old.Id, old.Texto, old.Datos); END;
+CREATE TRIGGER trg_tblsrch_texto_update AFTER UPDATE ON tblsrch_texto BEGIN INSERT INTO tblsrch_trigramas (tblsrch_trigramas, rowid, Texto, Datos) VALUES ('delete', old.Id, old.Texto, old.Datos); INSERT INTO tblsrch_trigramas (rowid, Texto, Datos) VALUES (new.Id, new.Texto, new.Datos); END;
+
+-- The text of the products' own rows and of the further applications' rows, with the keys the
+-- triggers look them up by.
+CREATE VIEW view_srch_productos AS
+SELECT
+    p.Id AS Producto,
+    NULL AS Semejante,
+    p.Marca AS Marca,
+    p.Modelo AS Modelo,
+    p.Motor AS Motor,
+    p.Familia AS Familia,
+    p.MarcaProducto AS MarcaProducto,
+    p.Id || ' ' || COALESCE(p.Parte, '') || ' ' || COALESCE(p.Medidas, '')
+        || ' ' || COALESCE(p.Ano, '')
+        || ' ' || COALESCE(CASE WHEN COALESCE(p.AnoDesplegado, '') NOT GLOB '*[^0-9,]*' AND COALESCE(p.AnoDesplegado, '') NOT GLOB '*[0-9][0-9][0-9][0-9][0-9]*' AND COALESCE(p.AnoDesplegado, '') NOT GLOB '*,,*' THEN '' ELSE p.AnoDesplegado END, '')
+        || ' ' || COALESCE(p.CodigoParte, '') || ' ' || COALESCE(p.CodigoOriginal, '')
+        || ' ' || COALESCE(p.CodigoDeBarras, '') || ' ' || COALESCE(p.Equivalencia, '')
+        || ' ' || COALESCE(p.Bodega_Anaquel, '') || ' ' || COALESCE(p.Bodega_Linea, '')
+        || ' ' || COALESCE(p.Bodega_Nivel, '') AS Texto,
+    COALESCE(ma.Marca, '') || ' ' || COALESCE(mo.Modelo, '') || ' ' || COALESCE(mt.Motor, '')
+        || ' ' || COALESCE(f.Familia, '') || ' ' || COALESCE(mp.Marca, '') AS Datos
+FROM tblcat_productos p
+LEFT JOIN tblcat_marcas ma ON ma.Id = p.Marca
+LEFT JOIN tblcat_modelos mo ON mo.Id = p.Modelo
+LEFT JOIN tblcat_motores mt ON mt.Id = p.Motor
+LEFT JOIN tblcat_familias f ON f.Id = p.Familia
+LEFT JOIN tblcat_MarcasProductos mp ON mp.Id = p.MarcaProducto;
+CREATE VIEW view_srch_semejantes AS
+SELECT
+    s.Producto AS Producto,
+    s.Id AS Semejante,
+    s.Marca AS Marca,
+    s.Modelo AS Modelo,
+    s.Motor AS Motor,
+    p.Familia AS Familia,
+    p.MarcaProducto AS MarcaProducto,
+    COALESCE(s.Parte, '') || ' ' || COALESCE(s.Ano, '')
+        || ' ' || COALESCE(CASE WHEN COALESCE(s.AnoDesplegado, '') NOT GLOB '*[^0-9,]*' AND COALESCE(s.AnoDesplegado, '') NOT GLOB '*[0-9][0-9][0-9][0-9][0-9]*' AND COALESCE(s.AnoDesplegado, '') NOT GLOB '*,,*' THEN '' ELSE s.AnoDesplegado END, '') AS Texto,
+    p.Id || ' ' || COALESCE(p.Parte, '') || ' ' || COALESCE(p.Medidas, '')
+        || ' ' || COALESCE(p.CodigoParte, '') || ' ' || COALESCE(p.CodigoOriginal, '')
+        || ' ' || COALESCE(p.CodigoDeBarras, '') || ' ' || COALESCE(p.Equivalencia, '')
+        || ' ' || COALESCE(ma.Marca, '') || ' ' || COALESCE(mo.Modelo, '')
+        || ' ' || COALESCE(mt.Motor, '') || ' ' || COALESCE(f.Familia, '')
+        || ' ' || COALESCE(mp.Marca, '') AS Datos
+FROM tblcat_semejantes s
+INNER JOIN tblcat_productos p ON p.Id = s.Producto
+LEFT JOIN tblcat_marcas ma ON ma.Id = s.Marca
+LEFT JOIN tblcat_modelos mo ON mo.Id = s.Modelo
+LEFT JOIN tblcat_motores mt ON mt.Id = s.Motor
+LEFT JOIN tblcat_familias f ON f.Id = p.Familia
+LEFT JOIN tblcat_MarcasProductos mp ON mp.Id = p.MarcaProducto;
+-- A product or application rewrites its rows; a make, model, engine, family or part brand added,
+-- renamed or removed rewrites the rows that show its name.
+CREATE TRIGGER trg_productos_texto_insert AFTER INSERT ON tblcat_productos BEGIN INSERT INTO tblsrch_texto (Producto, Semejante, Texto, Datos) SELECT Producto, Semejante, Texto, Datos FROM view_srch_productos WHERE Producto = new.Id; INSERT INTO tblsrch_texto (Producto, Semejante, Texto, Datos) SELECT Producto, Semejante, Texto, Datos FROM view_srch_semejantes WHERE Producto = new.Id; END;
+CREATE TRIGGER trg_productos_texto_update AFTER UPDATE OF Id, Parte, Medidas, Ano, AnoDesplegado, CodigoParte, CodigoOriginal, CodigoDeBarras, Equivalencia, Bodega_Anaquel, Bodega_Linea, Bodega_Nivel, Marca, Modelo, Motor, Familia, MarcaProducto ON tblcat_productos BEGIN DELETE FROM tblsrch_texto WHERE Producto IN (old.Id, new.Id); INSERT INTO tblsrch_texto (Producto, Semejante, Texto, Datos) SELECT Producto, Semejante, Texto, Datos FROM view_srch_productos WHERE Producto = new.Id; INSERT INTO tblsrch_texto (Producto, Semejante, Texto, Datos) SELECT Producto, Semejante, Texto, Datos FROM view_srch_semejantes WHERE Producto = new.Id; END;
+CREATE TRIGGER trg_productos_texto_delete AFTER DELETE ON tblcat_productos BEGIN DELETE FROM tblsrch_texto WHERE Producto = old.Id; END;
+CREATE TRIGGER trg_semejantes_texto_insert AFTER INSERT ON tblcat_semejantes BEGIN INSERT INTO tblsrch_texto (Producto, Semejante, Texto, Datos) SELECT Producto, Semejante, Texto, Datos FROM view_srch_semejantes WHERE Semejante = new.Id; END;
+CREATE TRIGGER trg_semejantes_texto_update AFTER UPDATE OF Id, Producto, Marca, Modelo, Motor, Ano, AnoDesplegado, Parte ON tblcat_semejantes BEGIN DELETE FROM tblsrch_texto WHERE Semejante = old.Id; INSERT INTO tblsrch_texto (Producto, Semejante, Texto, Datos) SELECT Producto, Semejante, Texto, Datos FROM view_srch_semejantes WHERE Semejante = new.Id; END;
+CREATE TRIGGER trg_semejantes_texto_delete AFTER DELETE ON tblcat_semejantes BEGIN DELETE FROM tblsrch_texto WHERE Semejante = old.Id; END;
+CREATE TRIGGER trg_marcas_texto_insert AFTER INSERT ON tblcat_marcas BEGIN DELETE FROM tblsrch_texto WHERE Semejante IS NULL AND Producto IN (SELECT Id FROM tblcat_productos WHERE Marca IN (new.Id)); INSERT INTO tblsrch_texto (Producto, Semejante, Texto, Datos) SELECT Producto, Semejante, Texto, Datos FROM view_srch_productos WHERE Marca IN (new.Id); DELETE FROM tblsrch_texto WHERE Semejante IN (SELECT Id FROM tblcat_semejantes WHERE Marca IN (new.Id)); INSERT INTO tblsrch_texto (Producto, Semejante, Texto, Datos) SELECT Producto, Semejante, Texto, Datos FROM view_srch_semejantes WHERE Marca IN (new.Id); END;
+CREATE TRIGGER trg_marcas_texto_update AFTER UPDATE OF Id, Marca ON tblcat_marcas BEGIN DELETE FROM tblsrch_texto WHERE Semejante IS NULL AND Producto IN (SELECT Id FROM tblcat_productos WHERE Marca IN (old.Id, new.Id)); INSERT INTO tblsrch_texto (Producto, Semejante, Texto, Datos) SELECT Producto, Semejante, Texto, Datos FROM view_srch_productos WHERE Marca IN (old.Id, new.Id); DELETE FROM tblsrch_texto WHERE Semejante IN (SELECT Id FROM tblcat_semejantes WHERE Marca IN (old.Id, new.Id)); INSERT INTO tblsrch_texto (Producto, Semejante, Texto, Datos) SELECT Producto, Semejante, Texto, Datos FROM view_srch_semejantes WHERE Marca IN (old.Id, new.Id); END;
+CREATE TRIGGER trg_marcas_texto_delete AFTER DELETE ON tblcat_marcas BEGIN DELETE FROM tblsrch_texto WHERE Semejante IS NULL AND Producto IN (SELECT Id FROM tblcat_productos WHERE Marca IN (old.Id)); INSERT INTO tblsrch_texto (Producto, Semejante, Texto, Datos) SELECT Producto, Semejante, Texto, Datos FROM view_srch_productos WHERE Marca IN (old.Id); DELETE FROM tblsrch_texto WHERE Semejante IN (SELECT Id FROM tblcat_semejantes WHERE Marca IN (old.Id)); INSERT INTO tblsrch_texto (Producto, Semejante, Texto, Datos) SELECT Producto, Semejante, Texto, Datos FROM view_srch_semejantes WHERE Marca IN (old.Id); END;
+CREATE TRIGGER trg_modelos_texto_insert AFTER INSERT ON tblcat_modelos BEGIN DELETE FROM tblsrch_texto WHERE Semejante IS NULL AND Producto IN (SELECT Id FROM tblcat_productos WHERE Modelo IN (new.Id)); INSERT INTO tblsrch_texto (Producto, Semejante, Texto, Datos) SELECT Producto, Semejante, Texto, Datos FROM view_srch_productos WHERE Modelo IN (new.Id); DELETE FROM tblsrch_texto WHERE Semejante IN (SELECT Id FROM tblcat_semejantes WHERE Modelo IN (new.Id)); INSERT INTO tblsrch_texto (Producto, Semejante, Texto, Datos) SELECT Producto, Semejante, Texto, Datos FROM view_srch_semejantes WHERE Modelo IN (new.Id); END;
+CREATE TRIGGER trg_modelos_texto_update AFTER UPDATE OF Id, Modelo ON tblcat_modelos BEGIN DELETE FROM tblsrch_texto WHERE Semejante IS NULL AND Producto IN (SELECT Id FROM tblcat_productos WHERE Modelo IN (old.Id, new.Id)); INSERT INTO tblsrch_texto (Producto, Semejante, Texto, Datos) SELECT Producto, Semejante, Texto, Datos FROM view_srch_productos WHERE Modelo IN (old.Id, new.Id); DELETE FROM tblsrch_texto WHERE Semejante IN (SELECT Id FROM tblcat_semejantes WHERE Modelo IN (old.Id, new.Id)); INSERT INTO tblsrch_texto (Producto, Semejante, Texto, Datos) SELECT Producto, Semejante, Texto, Datos FROM view_srch_semejantes WHERE Modelo IN (old.Id, new.Id); END;
+CREATE TRIGGER trg_modelos_texto_delete AFTER DELETE ON tblcat_modelos BEGIN DELETE FROM tblsrch_texto WHERE Semejante IS NULL AND Producto IN (SELECT Id FROM tblcat_productos WHERE Modelo IN (old.Id)); INSERT INTO tblsrch_texto (Producto, Semejante, Texto, Datos) SELECT Producto, Semejante, Texto, Datos FROM view_srch_productos WHERE Modelo IN (old.Id); DELETE FROM tblsrch_texto WHERE Semejante IN (SELECT Id FROM tblcat_semejantes WHERE Modelo IN (old.Id)); INSERT INTO tblsrch_texto (Producto, Semejante, Texto, Datos) SELECT Producto, Semejante, Texto, Datos FROM view_srch_semejantes WHERE Modelo IN (old.Id); END;
+CREATE TRIGGER trg_motores_texto_insert AFTER INSERT ON tblcat_motores BEGIN DELETE FROM tblsrch_texto WHERE Semejante IS NULL AND Producto IN (SELECT Id FROM tblcat_productos WHERE Motor IN (new.Id)); INSERT INTO tblsrch_texto (Producto, Semejante, Texto, Datos) SELECT Producto, Semejante, Texto, Datos FROM view_srch_productos WHERE Motor IN (new.Id); DELETE FROM tblsrch_texto WHERE Semejante IN (SELECT Id FROM tblcat_semejantes WHERE Motor IN (new.Id)); INSERT INTO tblsrch_texto (Producto, Semejante, Texto, Datos) SELECT Producto, Semejante, Texto, Datos FROM view_srch_semejantes WHERE Motor IN (new.Id); END;
+CREATE TRIGGER trg_motores_texto_update AFTER UPDATE OF Id, Motor ON tblcat_motores BEGIN DELETE FROM tblsrch_texto WHERE Semejante IS NULL AND Producto IN (SELECT Id FROM tblcat_productos WHERE Motor IN (old.Id, new.Id)); INSERT INTO tblsrch_texto (Producto, Semejante, Texto, Datos) SELECT Producto, Semejante, Texto, Datos FROM view_srch_productos WHERE Motor IN (old.Id, new.Id); DELETE FROM tblsrch_texto WHERE Semejante IN (SELECT Id FROM tblcat_semejantes WHERE Motor IN (old.Id, new.Id)); INSERT INTO tblsrch_texto (Producto, Semejante, Texto, Datos) SELECT Producto, Semejante, Texto, Datos FROM view_srch_semejantes WHERE Motor IN (old.Id, new.Id); END;
+CREATE TRIGGER trg_motores_texto_delete AFTER DELETE ON tblcat_motores BEGIN DELETE FROM tblsrch_texto WHERE Semejante IS NULL AND Producto IN (SELECT Id FROM tblcat_productos WHERE Motor IN (old.Id)); INSERT INTO tblsrch_texto (Producto, Semejante, Texto, Datos) SELECT Producto, Semejante, Texto, Datos FROM view_srch_productos WHERE Motor IN (old.Id); DELETE FROM tblsrch_texto WHERE Semejante IN (SELECT Id FROM tblcat_semejantes WHERE Motor IN (old.Id)); INSERT INTO tblsrch_texto (Producto, Semejante, Texto, Datos) SELECT Producto, Semejante, Texto, Datos FROM view_srch_semejantes WHERE Motor IN (old.Id); END;
+CREATE TRIGGER trg_familias_texto_insert AFTER INSERT ON tblcat_familias BEGIN DELETE FROM tblsrch_texto WHERE Producto IN (SELECT Id FROM tblcat_productos WHERE Familia IN (new.Id)); INSERT INTO tblsrch_texto (Producto, Semejante, Texto, Datos) SELECT Producto, Semejante, Texto, Datos FROM view_srch_productos WHERE Familia IN (new.Id); INSERT INTO tblsrch_texto (Producto, Semejante, Texto, Datos) SELECT Producto, Semejante, Texto, Datos FROM view_srch_semejantes WHERE Familia IN (new.Id); END;
+CREATE TRIGGER trg_familias_texto_update AFTER UPDATE OF Id, Familia ON tblcat_familias BEGIN DELETE FROM tblsrch_texto WHERE Producto IN (SELECT Id FROM tblcat_productos WHERE Familia IN (old.Id, new.Id)); INSERT INTO tblsrch_texto (Producto, Semejante, Texto, Datos) SELECT Producto, Semejante, Texto, Datos FROM view_srch_productos WHERE Familia IN (old.Id, new.Id); INSERT INTO tblsrch_texto (Producto, Semejante, Texto, Datos) SELECT Producto, Semejante, Texto, Datos FROM view_srch_semejantes WHERE Familia IN (old.Id, new.Id); END;
+CREATE TRIGGER trg_familias_texto_delete AFTER DELETE ON tblcat_familias BEGIN DELETE FROM tblsrch_texto WHERE Producto IN (SELECT Id FROM tblcat_productos WHERE Familia IN (old.Id)); INSERT INTO tblsrch_texto (Producto, Semejante, Texto, Datos) SELECT Producto, Semejante, Texto, Datos FROM view_srch_productos WHERE Familia IN (old.Id); INSERT INTO tblsrch_texto (Producto, Semejante, Texto, Datos) SELECT Producto, Semejante, Texto, Datos FROM view_srch_semejantes WHERE Familia IN (old.Id); END;
+CREATE TRIGGER trg_marcasproductos_texto_insert AFTER INSERT ON tblcat_MarcasProductos BEGIN DELETE FROM tblsrch_texto WHERE Producto IN (SELECT Id FROM tblcat_productos WHERE MarcaProducto IN (new.Id)); INSERT INTO tblsrch_texto (Producto, Semejante, Texto, Datos) SELECT Producto, Semejante, Texto, Datos FROM view_srch_productos WHERE MarcaProducto IN (new.Id); INSERT INTO tblsrch_texto (Producto, Semejante, Texto, Datos) SELECT Producto, Semejante, Texto, Datos FROM view_srch_semejantes WHERE MarcaProducto IN (new.Id); END;
+CREATE TRIGGER trg_marcasproductos_texto_update AFTER UPDATE OF Id, Marca ON tblcat_MarcasProductos BEGIN DELETE FROM tblsrch_texto WHERE Producto IN (SELECT Id FROM tblcat_productos WHERE MarcaProducto IN (old.Id, new.Id)); INSERT INTO tblsrch_texto (Producto, Semejante, Texto, Datos) SELECT Producto, Semejante, Texto, Datos FROM view_srch_productos WHERE MarcaProducto IN (old.Id, new.Id); INSERT INTO tblsrch_texto (Producto, Semejante, Texto, Datos) SELECT Producto, Semejante, Texto, Datos FROM view_srch_semejantes WHERE MarcaProducto IN (old.Id, new.Id); END;
+CREATE TRIGGER trg_marcasproductos_texto_delete AFTER DELETE ON tblcat_MarcasProductos BEGIN DELETE FROM tblsrch_texto WHERE Producto IN (SELECT Id FROM tblcat_productos WHERE MarcaProducto IN (old.Id)); INSERT INTO tblsrch_texto (Producto, Semejante, Texto, Datos) SELECT Producto, Semejante, Texto, Datos FROM view_srch_productos WHERE MarcaProducto IN (old.Id); INSERT INTO tblsrch_texto (Producto, Semejante, Texto, Datos) SELECT Producto, Semejante, Texto, Datos FROM view_srch_semejantes WHERE MarcaProducto IN (old.Id); END;
