@@ -1262,63 +1262,20 @@ CREATE INDEX ix_tblsrch_texto_producto ON tblsrch_texto (Producto);
 CREATE INDEX ix_tblsrch_texto_semejante ON tblsrch_texto (Semejante);
 CREATE INDEX ix_tblsrch_texto_datos_trgm ON tblsrch_texto USING gin (Datos gin_trgm_ops);
 
--- The datos of the products' own rows and of the further applications' rows (the same expressions as
--- view_partes3 and view_partes2), with the keys the triggers look them up by.
-CREATE VIEW view_srch_productos AS
-SELECT
-    p.Id AS Producto,
-    CAST(NULL AS BIGINT) AS Semejante,
-    p.Marca AS Marca,
-    p.Modelo AS Modelo,
-    p.Motor AS Motor,
-    p.Familia AS Familia,
-    p.MarcaProducto AS MarcaProducto,
-    COALESCE(p.Parte, '') || ' ' || COALESCE(p.Medidas, '') || ' ' || COALESCE(ma.Marca, '') || ' '
-        || COALESCE(mo.Modelo, '') || ' ' || COALESCE(mt.Motor, '') || ' ' || COALESCE(p.Ano, '') || ' '
-        || COALESCE(p.AnoDesplegado, '') || ' ' || COALESCE(f.Familia, '') || ' ' || COALESCE(mp.Marca, '') || ' '
-        || p.Id || ' ' || COALESCE(p.CodigoParte, '') || ' ' || COALESCE(p.CodigoOriginal, '') || ' '
-        || COALESCE(p.CodigoDeBarras, '') || ' ' || COALESCE(p.Equivalencia, '') AS Datos
-FROM tblcat_productos p
-LEFT JOIN tblcat_marcas ma ON ma.Id = p.Marca
-LEFT JOIN tblcat_modelos mo ON mo.Id = p.Modelo
-LEFT JOIN tblcat_motores mt ON mt.Id = p.Motor
-LEFT JOIN tblcat_familias f ON f.Id = p.Familia
-LEFT JOIN tblcat_MarcasProductos mp ON mp.Id = p.MarcaProducto;
-CREATE VIEW view_srch_semejantes AS
-SELECT
-    s.Producto AS Producto,
-    s.Id AS Semejante,
-    s.Marca AS Marca,
-    s.Modelo AS Modelo,
-    s.Motor AS Motor,
-    p.Familia AS Familia,
-    p.MarcaProducto AS MarcaProducto,
-    COALESCE(s.Parte, '') || ' ' || COALESCE(p.Parte, '') || ' ' || COALESCE(p.Medidas, '') || ' '
-        || COALESCE(ma.Marca, '') || ' ' || COALESCE(mo.Modelo, '') || ' ' || COALESCE(mt.Motor, '') || ' '
-        || COALESCE(s.Ano, '') || ' ' || COALESCE(s.AnoDesplegado, '') || ' ' || COALESCE(f.Familia, '') || ' '
-        || COALESCE(mp.Marca, '') || ' ' || p.Id || ' ' || COALESCE(p.CodigoParte, '') || ' '
-        || COALESCE(p.CodigoOriginal, '') || ' ' || COALESCE(p.CodigoDeBarras, '') || ' '
-        || COALESCE(p.Equivalencia, '') AS Datos
-FROM tblcat_semejantes s
-INNER JOIN tblcat_productos p ON p.Id = s.Producto
-LEFT JOIN tblcat_marcas ma ON ma.Id = s.Marca
-LEFT JOIN tblcat_modelos mo ON mo.Id = s.Modelo
-LEFT JOIN tblcat_motores mt ON mt.Id = s.Motor
-LEFT JOIN tblcat_familias f ON f.Id = p.Familia
-LEFT JOIN tblcat_MarcasProductos mp ON mp.Id = p.MarcaProducto;
--- A product or application rewrites its rows; a make, model, engine, family or part brand added,
--- renamed or removed rewrites the rows that show its name.
-CREATE FUNCTION srch_productos() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF TG_OP <> 'INSERT' THEN DELETE FROM tblsrch_texto WHERE Producto = OLD.Id; END IF; IF TG_OP <> 'DELETE' THEN DELETE FROM tblsrch_texto WHERE Producto = NEW.Id; INSERT INTO tblsrch_texto (Producto, Semejante, Datos) SELECT Producto, Semejante, Datos FROM view_srch_productos WHERE Producto = NEW.Id; INSERT INTO tblsrch_texto (Producto, Semejante, Datos) SELECT Producto, Semejante, Datos FROM view_srch_semejantes WHERE Producto = NEW.Id; END IF; RETURN NULL; END $$;
+-- A product or application writes its rows (a product also those of its applications); a make,
+-- model, engine, family or part brand added, renamed or removed rewrites the products and applications
+-- that show its name, which rewrite their rows. Datos holds what the view's datos holds, in its order.
+CREATE FUNCTION srch_productos() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF TG_OP <> 'INSERT' THEN DELETE FROM tblsrch_texto WHERE Producto = OLD.Id; END IF; IF TG_OP <> 'DELETE' THEN DELETE FROM tblsrch_texto WHERE Producto = NEW.Id; INSERT INTO tblsrch_texto (Producto, Semejante, Datos) VALUES (NEW.Id, NULL, COALESCE(NEW.Parte, '') || ' ' || COALESCE(NEW.Medidas, '') || ' ' || COALESCE((SELECT Marca FROM tblcat_marcas WHERE Id = NEW.Marca), '') || ' ' || COALESCE((SELECT Modelo FROM tblcat_modelos WHERE Id = NEW.Modelo), '') || ' ' || COALESCE((SELECT Motor FROM tblcat_motores WHERE Id = NEW.Motor), '') || ' ' || COALESCE(NEW.Ano, '') || ' ' || COALESCE(NEW.AnoDesplegado, '') || ' ' || COALESCE((SELECT Familia FROM tblcat_familias WHERE Id = NEW.Familia), '') || ' ' || COALESCE((SELECT Marca FROM tblcat_MarcasProductos WHERE Id = NEW.MarcaProducto), '') || ' ' || NEW.Id || ' ' || COALESCE(NEW.CodigoParte, '') || ' ' || COALESCE(NEW.CodigoOriginal, '') || ' ' || COALESCE(NEW.CodigoDeBarras, '') || ' ' || COALESCE(NEW.Equivalencia, '')); INSERT INTO tblsrch_texto (Producto, Semejante, Datos) SELECT s.Producto, s.Id, COALESCE(s.Parte, '') || ' ' || COALESCE(NEW.Parte, '') || ' ' || COALESCE(NEW.Medidas, '') || ' ' || COALESCE((SELECT Marca FROM tblcat_marcas WHERE Id = s.Marca), '') || ' ' || COALESCE((SELECT Modelo FROM tblcat_modelos WHERE Id = s.Modelo), '') || ' ' || COALESCE((SELECT Motor FROM tblcat_motores WHERE Id = s.Motor), '') || ' ' || COALESCE(s.Ano, '') || ' ' || COALESCE(s.AnoDesplegado, '') || ' ' || COALESCE((SELECT Familia FROM tblcat_familias WHERE Id = NEW.Familia), '') || ' ' || COALESCE((SELECT Marca FROM tblcat_MarcasProductos WHERE Id = NEW.MarcaProducto), '') || ' ' || NEW.Id || ' ' || COALESCE(NEW.CodigoParte, '') || ' ' || COALESCE(NEW.CodigoOriginal, '') || ' ' || COALESCE(NEW.CodigoDeBarras, '') || ' ' || COALESCE(NEW.Equivalencia, '') FROM tblcat_semejantes s WHERE s.Producto = NEW.Id; END IF; RETURN NULL; END $$;
 CREATE TRIGGER trg_productos_texto AFTER INSERT OR DELETE OR UPDATE OF Id, Parte, Medidas, Ano, AnoDesplegado, CodigoParte, CodigoOriginal, CodigoDeBarras, Equivalencia, Marca, Modelo, Motor, Familia, MarcaProducto ON tblcat_productos FOR EACH ROW EXECUTE FUNCTION srch_productos();
-CREATE FUNCTION srch_semejantes() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF TG_OP <> 'INSERT' THEN DELETE FROM tblsrch_texto WHERE Semejante = OLD.Id; END IF; IF TG_OP <> 'DELETE' THEN INSERT INTO tblsrch_texto (Producto, Semejante, Datos) SELECT Producto, Semejante, Datos FROM view_srch_semejantes WHERE Semejante = NEW.Id; END IF; RETURN NULL; END $$;
+CREATE FUNCTION srch_semejantes() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF TG_OP <> 'INSERT' THEN DELETE FROM tblsrch_texto WHERE Semejante = OLD.Id; END IF; IF TG_OP <> 'DELETE' THEN INSERT INTO tblsrch_texto (Producto, Semejante, Datos) SELECT NEW.Producto, NEW.Id, COALESCE(NEW.Parte, '') || ' ' || COALESCE(p.Parte, '') || ' ' || COALESCE(p.Medidas, '') || ' ' || COALESCE((SELECT Marca FROM tblcat_marcas WHERE Id = NEW.Marca), '') || ' ' || COALESCE((SELECT Modelo FROM tblcat_modelos WHERE Id = NEW.Modelo), '') || ' ' || COALESCE((SELECT Motor FROM tblcat_motores WHERE Id = NEW.Motor), '') || ' ' || COALESCE(NEW.Ano, '') || ' ' || COALESCE(NEW.AnoDesplegado, '') || ' ' || COALESCE((SELECT Familia FROM tblcat_familias WHERE Id = p.Familia), '') || ' ' || COALESCE((SELECT Marca FROM tblcat_MarcasProductos WHERE Id = p.MarcaProducto), '') || ' ' || p.Id || ' ' || COALESCE(p.CodigoParte, '') || ' ' || COALESCE(p.CodigoOriginal, '') || ' ' || COALESCE(p.CodigoDeBarras, '') || ' ' || COALESCE(p.Equivalencia, '') FROM tblcat_productos p WHERE p.Id = NEW.Producto; END IF; RETURN NULL; END $$;
 CREATE TRIGGER trg_semejantes_texto AFTER INSERT OR DELETE OR UPDATE OF Id, Producto, Marca, Modelo, Motor, Ano, AnoDesplegado, Parte ON tblcat_semejantes FOR EACH ROW EXECUTE FUNCTION srch_semejantes();
-CREATE FUNCTION srch_marcas() RETURNS trigger LANGUAGE plpgsql AS $$ DECLARE ids BIGINT[]; BEGIN IF TG_OP = 'INSERT' THEN ids = ARRAY[NEW.Id]; ELSIF TG_OP = 'DELETE' THEN ids = ARRAY[OLD.Id]; ELSE ids = ARRAY[OLD.Id, NEW.Id]; END IF; DELETE FROM tblsrch_texto WHERE Semejante IS NULL AND Producto IN (SELECT Id FROM tblcat_productos WHERE Marca = ANY (ids)); INSERT INTO tblsrch_texto (Producto, Semejante, Datos) SELECT Producto, Semejante, Datos FROM view_srch_productos WHERE Marca = ANY (ids); DELETE FROM tblsrch_texto WHERE Semejante IN (SELECT Id FROM tblcat_semejantes WHERE Marca = ANY (ids)); INSERT INTO tblsrch_texto (Producto, Semejante, Datos) SELECT Producto, Semejante, Datos FROM view_srch_semejantes WHERE Marca = ANY (ids); RETURN NULL; END $$;
+CREATE FUNCTION srch_marcas() RETURNS trigger LANGUAGE plpgsql AS $$ DECLARE ids BIGINT[]; BEGIN IF TG_OP = 'INSERT' THEN ids = ARRAY[NEW.Id]; ELSIF TG_OP = 'DELETE' THEN ids = ARRAY[OLD.Id]; ELSE ids = ARRAY[OLD.Id, NEW.Id]; END IF; UPDATE tblcat_productos SET Marca = Marca WHERE Marca = ANY (ids); UPDATE tblcat_semejantes SET Marca = Marca WHERE Marca = ANY (ids); RETURN NULL; END $$;
 CREATE TRIGGER trg_marcas_texto AFTER INSERT OR DELETE OR UPDATE OF Id, Marca ON tblcat_marcas FOR EACH ROW EXECUTE FUNCTION srch_marcas();
-CREATE FUNCTION srch_modelos() RETURNS trigger LANGUAGE plpgsql AS $$ DECLARE ids BIGINT[]; BEGIN IF TG_OP = 'INSERT' THEN ids = ARRAY[NEW.Id]; ELSIF TG_OP = 'DELETE' THEN ids = ARRAY[OLD.Id]; ELSE ids = ARRAY[OLD.Id, NEW.Id]; END IF; DELETE FROM tblsrch_texto WHERE Semejante IS NULL AND Producto IN (SELECT Id FROM tblcat_productos WHERE Modelo = ANY (ids)); INSERT INTO tblsrch_texto (Producto, Semejante, Datos) SELECT Producto, Semejante, Datos FROM view_srch_productos WHERE Modelo = ANY (ids); DELETE FROM tblsrch_texto WHERE Semejante IN (SELECT Id FROM tblcat_semejantes WHERE Modelo = ANY (ids)); INSERT INTO tblsrch_texto (Producto, Semejante, Datos) SELECT Producto, Semejante, Datos FROM view_srch_semejantes WHERE Modelo = ANY (ids); RETURN NULL; END $$;
+CREATE FUNCTION srch_modelos() RETURNS trigger LANGUAGE plpgsql AS $$ DECLARE ids BIGINT[]; BEGIN IF TG_OP = 'INSERT' THEN ids = ARRAY[NEW.Id]; ELSIF TG_OP = 'DELETE' THEN ids = ARRAY[OLD.Id]; ELSE ids = ARRAY[OLD.Id, NEW.Id]; END IF; UPDATE tblcat_productos SET Modelo = Modelo WHERE Modelo = ANY (ids); UPDATE tblcat_semejantes SET Modelo = Modelo WHERE Modelo = ANY (ids); RETURN NULL; END $$;
 CREATE TRIGGER trg_modelos_texto AFTER INSERT OR DELETE OR UPDATE OF Id, Modelo ON tblcat_modelos FOR EACH ROW EXECUTE FUNCTION srch_modelos();
-CREATE FUNCTION srch_motores() RETURNS trigger LANGUAGE plpgsql AS $$ DECLARE ids BIGINT[]; BEGIN IF TG_OP = 'INSERT' THEN ids = ARRAY[NEW.Id]; ELSIF TG_OP = 'DELETE' THEN ids = ARRAY[OLD.Id]; ELSE ids = ARRAY[OLD.Id, NEW.Id]; END IF; DELETE FROM tblsrch_texto WHERE Semejante IS NULL AND Producto IN (SELECT Id FROM tblcat_productos WHERE Motor = ANY (ids)); INSERT INTO tblsrch_texto (Producto, Semejante, Datos) SELECT Producto, Semejante, Datos FROM view_srch_productos WHERE Motor = ANY (ids); DELETE FROM tblsrch_texto WHERE Semejante IN (SELECT Id FROM tblcat_semejantes WHERE Motor = ANY (ids)); INSERT INTO tblsrch_texto (Producto, Semejante, Datos) SELECT Producto, Semejante, Datos FROM view_srch_semejantes WHERE Motor = ANY (ids); RETURN NULL; END $$;
+CREATE FUNCTION srch_motores() RETURNS trigger LANGUAGE plpgsql AS $$ DECLARE ids BIGINT[]; BEGIN IF TG_OP = 'INSERT' THEN ids = ARRAY[NEW.Id]; ELSIF TG_OP = 'DELETE' THEN ids = ARRAY[OLD.Id]; ELSE ids = ARRAY[OLD.Id, NEW.Id]; END IF; UPDATE tblcat_productos SET Motor = Motor WHERE Motor = ANY (ids); UPDATE tblcat_semejantes SET Motor = Motor WHERE Motor = ANY (ids); RETURN NULL; END $$;
 CREATE TRIGGER trg_motores_texto AFTER INSERT OR DELETE OR UPDATE OF Id, Motor ON tblcat_motores FOR EACH ROW EXECUTE FUNCTION srch_motores();
-CREATE FUNCTION srch_familias() RETURNS trigger LANGUAGE plpgsql AS $$ DECLARE ids BIGINT[]; BEGIN IF TG_OP = 'INSERT' THEN ids = ARRAY[NEW.Id]; ELSIF TG_OP = 'DELETE' THEN ids = ARRAY[OLD.Id]; ELSE ids = ARRAY[OLD.Id, NEW.Id]; END IF; DELETE FROM tblsrch_texto WHERE Producto IN (SELECT Id FROM tblcat_productos WHERE Familia = ANY (ids)); INSERT INTO tblsrch_texto (Producto, Semejante, Datos) SELECT Producto, Semejante, Datos FROM view_srch_productos WHERE Familia = ANY (ids); INSERT INTO tblsrch_texto (Producto, Semejante, Datos) SELECT Producto, Semejante, Datos FROM view_srch_semejantes WHERE Familia = ANY (ids); RETURN NULL; END $$;
+CREATE FUNCTION srch_familias() RETURNS trigger LANGUAGE plpgsql AS $$ DECLARE ids BIGINT[]; BEGIN IF TG_OP = 'INSERT' THEN ids = ARRAY[NEW.Id]; ELSIF TG_OP = 'DELETE' THEN ids = ARRAY[OLD.Id]; ELSE ids = ARRAY[OLD.Id, NEW.Id]; END IF; UPDATE tblcat_productos SET Familia = Familia WHERE Familia = ANY (ids); RETURN NULL; END $$;
 CREATE TRIGGER trg_familias_texto AFTER INSERT OR DELETE OR UPDATE OF Id, Familia ON tblcat_familias FOR EACH ROW EXECUTE FUNCTION srch_familias();
-CREATE FUNCTION srch_marcasproductos() RETURNS trigger LANGUAGE plpgsql AS $$ DECLARE ids BIGINT[]; BEGIN IF TG_OP = 'INSERT' THEN ids = ARRAY[NEW.Id]; ELSIF TG_OP = 'DELETE' THEN ids = ARRAY[OLD.Id]; ELSE ids = ARRAY[OLD.Id, NEW.Id]; END IF; DELETE FROM tblsrch_texto WHERE Producto IN (SELECT Id FROM tblcat_productos WHERE MarcaProducto = ANY (ids)); INSERT INTO tblsrch_texto (Producto, Semejante, Datos) SELECT Producto, Semejante, Datos FROM view_srch_productos WHERE MarcaProducto = ANY (ids); INSERT INTO tblsrch_texto (Producto, Semejante, Datos) SELECT Producto, Semejante, Datos FROM view_srch_semejantes WHERE MarcaProducto = ANY (ids); RETURN NULL; END $$;
+CREATE FUNCTION srch_marcasproductos() RETURNS trigger LANGUAGE plpgsql AS $$ DECLARE ids BIGINT[]; BEGIN IF TG_OP = 'INSERT' THEN ids = ARRAY[NEW.Id]; ELSIF TG_OP = 'DELETE' THEN ids = ARRAY[OLD.Id]; ELSE ids = ARRAY[OLD.Id, NEW.Id]; END IF; UPDATE tblcat_productos SET MarcaProducto = MarcaProducto WHERE MarcaProducto = ANY (ids); RETURN NULL; END $$;
 CREATE TRIGGER trg_marcasproductos_texto AFTER INSERT OR DELETE OR UPDATE OF Id, Marca ON tblcat_MarcasProductos FOR EACH ROW EXECUTE FUNCTION srch_marcasproductos();
