@@ -21,10 +21,11 @@ const QString kProductText = QStringLiteral(
 const QString kApplicationText =
     QStringLiteral("COALESCE(Parte, '') || ' ' || COALESCE(Ano, '') || ' ' || COALESCE(AnoDesplegado, '')");
 
-// The product keys of the rows of the search text that match an FTS5 query.
+// The product keys of the rows of the search text that match an FTS5 query on the
+// index of their own text (tblsrch_trigramas) or of their whole text (tblsrch_datos).
 const QString kMatchingRows =
     QStringLiteral("SELECT lower(t.Producto) AS pid FROM tblsrch_texto t WHERE t.Id IN "
-                   "(SELECT rowid FROM tblsrch_trigramas WHERE tblsrch_trigramas MATCH :%1)");
+                   "(SELECT rowid FROM %1 WHERE %1 MATCH :%2)");
 
 // An FTS5 phrase of a literal: the tokenizer turns it into its trigrams, matched in sequence.
 QString phrase(const QString& literal) {
@@ -91,7 +92,7 @@ QString TextSearch::codeEquals(const QString& column, const QString& param) cons
 
 QString TextSearch::productsWithText(const QString& param) const {
     if (m_sqlite)
-        return kMatchingRows.arg(param);
+        return kMatchingRows.arg(QStringLiteral("tblsrch_trigramas"), param);
     return QStringLiteral("SELECT Id AS pid FROM tblcat_productos WHERE (%1) ILIKE :%2 "
                           "UNION SELECT Producto AS pid FROM tblcat_semejantes WHERE (%3) ILIKE :%2_s")
         .arg(kProductText, param, kApplicationText);
@@ -99,8 +100,7 @@ QString TextSearch::productsWithText(const QString& param) const {
 
 void TextSearch::bindProductsWithText(QSqlQuery& q, const QString& param, const QString& literal) const {
     if (m_sqlite) {
-        // Only the rows' own text, not the names nor an application's product.
-        q.bindValue(u':' + param, QString(QStringLiteral("Texto : ") + phrase(literal)));
+        q.bindValue(u':' + param, phrase(literal));
         return;
     }
     const QString pattern = u'%' + escapeLike(literal) + u'%';
@@ -110,7 +110,7 @@ void TextSearch::bindProductsWithText(QSqlQuery& q, const QString& param, const 
 
 QString TextSearch::productsWithWords(const QString& stem, qsizetype count) const {
     if (m_sqlite)
-        return kMatchingRows.arg(stem);
+        return kMatchingRows.arg(QStringLiteral("tblsrch_datos"), stem);
     QStringList conds;
     for (qsizetype i = 0; i < count; ++i)
         conds << QStringLiteral("Datos ILIKE :%1_%2").arg(stem).arg(i);
@@ -120,7 +120,7 @@ QString TextSearch::productsWithWords(const QString& stem, qsizetype count) cons
 
 void TextSearch::bindProductsWithWords(QSqlQuery& q, const QString& stem, const QStringList& literals) const {
     if (m_sqlite) {
-        // Every phrase in the row, in either column.
+        // Every phrase in the row.
         QStringList phrases;
         for (const QString& l : literals)
             phrases << phrase(l);
@@ -133,10 +133,10 @@ void TextSearch::bindProductsWithWords(QSqlQuery& q, const QString& stem, const 
 }
 
 bool TextSearch::wordUsable(QStringView literal) const {
-    if (!trigramUsable(literal))
+    if (!trigramUsable(literal) || fitsYearList(fold(literal)))
         return false;
     if (m_sqlite)
-        return !fitsYearList(fold(literal));
+        return true;
     int run = 0;
     for (QChar c : literal) {
         run = c.isLetterOrNumber() ? run + 1 : 0;

@@ -14,9 +14,9 @@ namespace vt::db {
 //    text (SQLite: FTS5 `trigram` table kept by triggers; PostgreSQL: pg_trgm GIN
 //    expression indexes), for substrings of three or more characters;
 //  - a trigram index over the whole datos text of each row of view_partes2, names
-//    of makes, models, engines, families and part brands included (SQLite: the same
-//    FTS5 table; PostgreSQL: a table kept by triggers), that finds the rows holding
-//    several substrings at once;
+//    of makes, models, engines, families and part brands included (SQLite: a second
+//    FTS5 table on the same rows; PostgreSQL: a table kept by triggers), that finds
+//    the rows holding several substrings at once;
 //  - code lookups on the code indexes (SQLite: NOCASE columns; PostgreSQL: lower()).
 class TextSearch {
 public:
@@ -43,8 +43,8 @@ public:
     QString productsWithWords(const QString& stem, qsizetype count) const;
     void bindProductsWithWords(QSqlQuery& q, const QString& stem, const QStringList& literals) const;
     // Whether the datos index can narrow a search for `literal` without losing a
-    // row (see trigramUsable; on SQLite the index leaves out year lists, on
-    // PostgreSQL it needs three letters or digits in a row to have a trigram).
+    // row (see trigramUsable; the index leaves out year lists; on PostgreSQL it
+    // needs three letters or digits in a row to have a trigram).
     bool wordUsable(QStringView literal) const;
 
     // Conditions limiting a code column to the values that begin with `prefix`
@@ -68,7 +68,7 @@ QString literalPrefix(QStringView pattern);
 // row: three or more characters whose case folding both engines' indexes share.
 bool trigramUsable(QStringView literal);
 // Whether a folded text could lie inside a year list as the program writes it
-// (digits and commas, years of four digits): such lists are not in the SQLite index.
+// (digits and commas, years of four digits): such lists are not in the datos indexes.
 bool fitsYearList(QStringView folded);
 
 } // namespace vt::db
