@@ -3,7 +3,8 @@
 // through the indexes and as plain scans. Run by hand:
 //   ./bench_search                      (SQLite, a temporary file)
 //   pg_virtualenv -i '--encoding=UTF8 --locale=C.UTF-8' ./bench_search --postgresql
-// Options: --products N, --applications N, --runs N, --sqlite-file PATH (kept).
+// Options: --products N, --applications N, --runs N, --sqlite-file PATH (kept),
+// --keep-database (PostgreSQL: the database is left for a look at its plans).
 #include "inventory/product_search.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
@@ -395,7 +396,9 @@ int main(int argc, char** argv) {
         out << (same ? "indexed and plain searches returned the same row counts\n"
                      : "INDEXED AND PLAIN SEARCHES DIFFER\n");
         vt::db::close(u"bench"_s);
-        if (pg) {
+        if (pg && args.contains(u"--keep-database"_s)) {
+            out << "kept database " << pgName << "\n";
+        } else if (pg) {
             spec.database = u"postgres"_s;
             vt::db::execRaw(vt::db::open(spec, u"admin"_s),
                             u"DROP DATABASE "_s + pgName + u" WITH (FORCE)"_s);

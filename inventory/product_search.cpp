@@ -31,27 +31,6 @@ const QString kSaleColumns = QStringLiteral(
     "COALESCE(v.bodega_nivel, '') AS Ubi, "
     "(SELECT mp.Marca FROM tblcat_MarcasProductos mp WHERE mp.Id = v.marcaproducto) AS MarcaProd");
 
-// A year list as the program writes it (digits and commas, years of four digits)
-// can hold this text; such lists are left out of the trigram index.
-bool fitsYearList(QStringView folded) {
-    int digits = 0;
-    QChar prev;
-    for (QChar c : folded) {
-        if (c.isDigit() && c.unicode() < 0x80) {
-            if (++digits > 4)
-                return false;
-        } else if (c == u',') {
-            if (prev == u',')
-                return false;
-            digits = 0;
-        } else {
-            return false;
-        }
-        prev = c;
-    }
-    return true;
-}
-
 // A select of product keys (column pid) that holds every product a condition can keep.
 struct Part {
     QString sql;
@@ -110,72 +89,25 @@ public:
                                 }}}};
     }
 
-    // The same for a word of `datos`, which also holds the names of the make,
-    // model, engine, family and part brand, and the year list.
-    std::optional<Candidates> anyText(const QString& word) const {
-        const QString literal = vt::db::longestLiteral(word);
-        if (fitsYearList(vt::db::fold(literal)))
+    // The products having a row whose datos holds every one of `words` (the names of
+    // the make, model, engine, family and part brand included), from one index
+    // search; words the index cannot answer are left to the exact condition.
+    std::optional<Candidates> allWords(const QStringList& words) const {
+        if (!m_indexed)
             return std::nullopt;
-        std::optional<Candidates> c = ownText(word);
-        if (!c)
-            return std::nullopt;
-        // The names of makes, models, engines, families and part brands that hold
-        // the word, in one pass over those small tables; then the products and
-        // further applications that use them.
-        const QString pattern = u'%' + vt::db::escapeLike(literal) + u'%';
-        static constexpr const char* kTables[][2] = {{"tblcat_marcas", "Marca"},
-                                                     {"tblcat_modelos", "Modelo"},
-                                                     {"tblcat_motores", "Motor"},
-                                                     {"tblcat_familias", "Familia"},
-                                                     {"tblcat_MarcasProductos", "Marca"}};
-        QStringList selects;
-        for (int i = 0; i < 5; ++i)
-            selects << QStringLiteral("SELECT %1 AS k, Id FROM %2 WHERE %3")
-                           .arg(i)
-                           .arg(QLatin1StringView(kTables[i][0]),
-                                m_dialect.likeCiEscaped(QLatin1StringView(kTables[i][1]),
-                                                        QStringLiteral("w%1").arg(i)));
-        QSqlQuery names(m_db);
-        const QString sql = selects.join(QStringLiteral(" UNION ALL "));
-        if (!names.prepare(sql))
-            throw vt::DbError(names.lastError().text(), sql);
-        for (int i = 0; i < 5; ++i)
-            names.bindValue(QStringLiteral(":w%1").arg(i), pattern);
-        if (!names.exec())
-            throw vt::DbError(names.lastError().text(), sql);
-        QList<QVariantList> ids(5);
-        while (names.next())
-            ids[names.value(0).toInt()] << names.value(1);
-        // Which column of which table holds each kind of name.
-        static constexpr const char* kUsers[5][2] = {{"Marca", "Marca"},
-                                                     {"Modelo", "Modelo"},
-                                                     {"Motor", "Motor"},
-                                                     {"Familia", nullptr},
-                                                     {"MarcaProducto", nullptr}};
-        for (int i = 0; i < 5; ++i) {
-            if (ids[i].isEmpty())
-                continue;
-            for (int side = 0; side < 2; ++side) {
-                if (!kUsers[i][side])
-                    continue;
-                const QString stem = QStringLiteral("n%1_").arg(m_nextSet++);
-                QStringList params;
-                for (qsizetype j = 0; j < ids[i].size(); ++j)
-                    params << u':' + stem + QString::number(j);
-                const QVariantList values = ids[i];
-                c->parts << Part{
-                    QStringLiteral("SELECT %1 AS pid FROM %2 WHERE %3 IN (%4)")
-                        .arg(m_text.productKey(side == 0 ? QStringLiteral("Id") : QStringLiteral("Producto")),
-                             side == 0 ? QStringLiteral("tblcat_productos")
-                                       : QStringLiteral("tblcat_semejantes"),
-                             QLatin1StringView(kUsers[i][side]), params.join(QStringLiteral(", "))),
-                    [stem, values](QSqlQuery& q) {
-                        for (qsizetype j = 0; j < values.size(); ++j)
-                            q.bindValue(u':' + stem + QString::number(j), values[j]);
-                    }};
-            }
+        QStringList literals;
+        for (const QString& w : words) {
+            const QString literal = vt::db::longestLiteral(w);
+            if (m_text.wordUsable(literal) && !literals.contains(literal))
+                literals << literal;
         }
-        return c;
+        if (literals.isEmpty())
+            return std::nullopt;
+        const vt::db::TextSearch text = m_text;
+        const QString stem = QStringLiteral("t%1").arg(m_nextSet++);
+        return Candidates{
+            {Part{text.productsWithWords(stem, literals.size()),
+                  [text, stem, literals](QSqlQuery& q) { text.bindProductsWithWords(q, stem, literals); }}}};
     }
 
     // "id IN (…)" with the keys of the products in every one of `sets`; "0 = 1"
@@ -426,13 +358,10 @@ std::optional<QSqlQuery> ProductSearch::byWords(const QString& text) const {
         return std::nullopt;
     const Builder b(m_db, m_mode == Mode::Indexed);
     Statement s;
-    QList<Candidates> sets;
-    for (const QString& w : words) {
+    for (const QString& w : words)
         s.where << b.contains(s, QStringLiteral("v.datos"), w);
-        if (auto c = b.anyText(w))
-            sets << *c;
-    }
-    addIf(s.where, b.narrow(s, b.smallest(sets)));
+    if (auto c = b.allWords(words))
+        addIf(s.where, b.narrow(s, {*c}));
     return run(m_db,
                QStringLiteral("SELECT %1 FROM view_partes2 v%2").arg(kSaleColumns, whereClause(s.where)), s);
 }

@@ -98,8 +98,12 @@ void fill(const QSqlDatabase& db, Engine engine, const InitOptions& o) {
     admin.bind(QStringLiteral("p"), hashPassword(o.adminPassword)).exec();
     if (admin.rowsAffected() != 1)
         throw DbError(QStringLiteral("user 1 is missing from the fixed rows"));
-    if (engine == Engine::SQLite)
-        execRaw(db, QStringLiteral("ANALYZE"));
+    // Statistics only for the tax catalogues, which are full from the start. Those of
+    // the store's own tables would describe them nearly empty and the planner would
+    // go on scanning them (the catalogue search triggers included) as they grow.
+    if (engine == Engine::SQLite && o.loadSatCatalogues)
+        for (const CatalogueFile& c : kCatalogues)
+            execRaw(db, QStringLiteral("ANALYZE %1").arg(QLatin1StringView(c.table)));
 }
 
 bool pgHasTables(const QSqlDatabase& db) {

@@ -21,6 +21,19 @@ const QString kProductText = QStringLiteral(
 const QString kApplicationText =
     QStringLiteral("COALESCE(Parte, '') || ' ' || COALESCE(Ano, '') || ' ' || COALESCE(AnoDesplegado, '')");
 
+// The product keys of the rows of the search text that match an FTS5 query on the
+// index of their own text (tblsrch_trigramas) or of their whole text (tblsrch_datos).
+const QString kMatchingRows =
+    QStringLiteral("SELECT lower(t.Producto) AS pid FROM tblsrch_texto t WHERE t.Id IN "
+                   "(SELECT rowid FROM %1 WHERE %1 MATCH :%2)");
+
+// An FTS5 phrase of a literal: the tokenizer turns it into its trigrams, matched in sequence.
+QString phrase(const QString& literal) {
+    QString p = fold(literal);
+    p.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + p + u'"';
+}
+
 // Characters below this fold alike in our `like` and in SQLite's trigram tokenizer.
 constexpr char16_t kFoldAgreesBelow = 0x0370;
 
@@ -79,9 +92,7 @@ QString TextSearch::codeEquals(const QString& column, const QString& param) cons
 
 QString TextSearch::productsWithText(const QString& param) const {
     if (m_sqlite)
-        return QStringLiteral("SELECT lower(t.Producto) AS pid FROM tblsrch_texto t WHERE t.Id IN "
-                              "(SELECT rowid FROM tblsrch_trigramas WHERE tblsrch_trigramas MATCH :%1)")
-            .arg(param);
+        return kMatchingRows.arg(QStringLiteral("tblsrch_trigramas"), param);
     return QStringLiteral("SELECT Id AS pid FROM tblcat_productos WHERE (%1) ILIKE :%2 "
                           "UNION SELECT Producto AS pid FROM tblcat_semejantes WHERE (%3) ILIKE :%2_s")
         .arg(kProductText, param, kApplicationText);
@@ -89,15 +100,50 @@ QString TextSearch::productsWithText(const QString& param) const {
 
 void TextSearch::bindProductsWithText(QSqlQuery& q, const QString& param, const QString& literal) const {
     if (m_sqlite) {
-        // One phrase: the tokenizer turns it into its trigrams, matched in sequence.
-        QString phrase = fold(literal);
-        phrase.replace(u'"', QStringLiteral("\"\""));
-        q.bindValue(u':' + param, QString(u'"' + phrase + u'"'));
+        q.bindValue(u':' + param, phrase(literal));
         return;
     }
     const QString pattern = u'%' + escapeLike(literal) + u'%';
     q.bindValue(u':' + param, pattern);
     q.bindValue(u':' + param + QStringLiteral("_s"), pattern);
+}
+
+QString TextSearch::productsWithWords(const QString& stem, qsizetype count) const {
+    if (m_sqlite)
+        return kMatchingRows.arg(QStringLiteral("tblsrch_datos"), stem);
+    QStringList conds;
+    for (qsizetype i = 0; i < count; ++i)
+        conds << QStringLiteral("Datos ILIKE :%1_%2").arg(stem).arg(i);
+    return QStringLiteral("SELECT Producto AS pid FROM tblsrch_texto WHERE ") +
+           conds.join(QStringLiteral(" AND "));
+}
+
+void TextSearch::bindProductsWithWords(QSqlQuery& q, const QString& stem, const QStringList& literals) const {
+    if (m_sqlite) {
+        // Every phrase in the row.
+        QStringList phrases;
+        for (const QString& l : literals)
+            phrases << phrase(l);
+        q.bindValue(u':' + stem, phrases.join(QStringLiteral(" AND ")));
+        return;
+    }
+    for (qsizetype i = 0; i < literals.size(); ++i)
+        q.bindValue(QStringLiteral(":%1_%2").arg(stem).arg(i),
+                    QString(u'%' + escapeLike(literals[i]) + u'%'));
+}
+
+bool TextSearch::wordUsable(QStringView literal) const {
+    if (!trigramUsable(literal) || fitsYearList(fold(literal)))
+        return false;
+    if (m_sqlite)
+        return true;
+    int run = 0;
+    for (QChar c : literal) {
+        run = c.isLetterOrNumber() ? run + 1 : 0;
+        if (run == 3)
+            return true;
+    }
+    return false;
 }
 
 QString TextSearch::productKey(const QString& expr) const {
@@ -136,7 +182,7 @@ QString longestLiteral(QStringView pattern) {
     QStringView best;
     qsizetype start = 0;
     for (qsizetype i = 0; i <= pattern.size(); ++i) {
-        if (i == pattern.size() || pattern[i] == u'%' || pattern[i] == u'_') {
+        if (i == pattern.size() || pattern[i] == u'%' || pattern[i] == u'_' || pattern[i] == u'\\') {
             if (i - start > best.size())
                 best = pattern.mid(start, i - start);
             start = i + 1;
@@ -147,7 +193,7 @@ QString longestLiteral(QStringView pattern) {
 
 QString literalPrefix(QStringView pattern) {
     qsizetype i = 0;
-    while (i < pattern.size() && pattern[i] != u'%' && pattern[i] != u'_')
+    while (i < pattern.size() && pattern[i] != u'%' && pattern[i] != u'_' && pattern[i] != u'\\')
         ++i;
     return pattern.left(i).toString();
 }
@@ -159,6 +205,25 @@ bool trigramUsable(QStringView literal) {
     for (QChar c : folded)
         if (c.unicode() >= kFoldAgreesBelow)
             return false;
+    return true;
+}
+
+bool fitsYearList(QStringView folded) {
+    int digits = 0;
+    QChar prev;
+    for (QChar c : folded) {
+        if (c.isDigit() && c.unicode() < 0x80) {
+            if (++digits > 4)
+                return false;
+        } else if (c == u',') {
+            if (prev == u',')
+                return false;
+            digits = 0;
+        } else {
+            return false;
+        }
+        prev = c;
+    }
     return true;
 }
 

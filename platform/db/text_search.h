@@ -13,6 +13,10 @@ namespace vt::db {
 //  - a trigram index over the products' own text and their further applications'
 //    text (SQLite: FTS5 `trigram` table kept by triggers; PostgreSQL: pg_trgm GIN
 //    expression indexes), for substrings of three or more characters;
+//  - a trigram index over the whole datos text of each row of view_partes2, names
+//    of makes, models, engines, families and part brands included (SQLite: a second
+//    FTS5 table on the same rows; PostgreSQL: a table kept by triggers), that finds
+//    the rows holding several substrings at once;
 //  - code lookups on the code indexes (SQLite: NOCASE columns; PostgreSQL: lower()).
 class TextSearch {
 public:
@@ -33,6 +37,16 @@ public:
     // in the case of its letters from the product's Id; the key column ignores it).
     QString productKey(const QString& expr) const;
 
+    // A select of product keys (column pid) holding every product that has a row
+    // in view_partes2 whose datos contains each of the literals bound through
+    // bindProductsWithWords() (`count` of them, each one wordUsable()).
+    QString productsWithWords(const QString& stem, qsizetype count) const;
+    void bindProductsWithWords(QSqlQuery& q, const QString& stem, const QStringList& literals) const;
+    // Whether the datos index can narrow a search for `literal` without losing a
+    // row (see trigramUsable; the index leaves out year lists; on PostgreSQL it
+    // needs three letters or digits in a row to have a trigram).
+    bool wordUsable(QStringView literal) const;
+
     // Conditions limiting a code column to the values that begin with `prefix`
     // (case-blind); empty when the prefix cannot use the index. Bind with
     // bindPrefix() under the same parameter stem.
@@ -45,12 +59,16 @@ private:
     bool m_sqlite;
 };
 
-// The longest run of plain characters of a like pattern (% and _ end a run).
+// The longest run of plain characters of a like pattern (%, _ and the escape
+// character \ of PostgreSQL end a run).
 QString longestLiteral(QStringView pattern);
-// The plain characters before the first wild card of a like pattern.
+// The plain characters before the first wild card (or \) of a like pattern.
 QString literalPrefix(QStringView pattern);
 // Whether the trigram index can narrow a search for `literal` without losing a
 // row: three or more characters whose case folding both engines' indexes share.
 bool trigramUsable(QStringView literal);
+// Whether a folded text could lie inside a year list as the program writes it
+// (digits and commas, years of four digits): such lists are not in the datos indexes.
+bool fitsYearList(QStringView folded);
 
 } // namespace vt::db

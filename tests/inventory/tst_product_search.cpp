@@ -19,6 +19,8 @@ private Q_SLOTS:
     void rules();
     void nothingToSearch();
     void indexFollowsWrites();
+    void wordsFollowWrites_data();
+    void wordsFollowWrites();
     void yearBox();
 
 private:
@@ -201,6 +203,12 @@ void TestProductSearch::rules_data() {
                                                         << "balata tsuru" << l("FR");
     QTest::newRow("sale: words of an application") << "words"
                                                    << "FILTRO Especial" << l("FIL02");
+    QTest::newRow("sale: words only in the names") << "words"
+                                                   << "frenos bosch nissan" << l("FR");
+    QTest::newRow("sale: an application's make and model") << "words"
+                                                           << "nissan tsuru filtro" << l("FIL01 FIL02");
+    QTest::newRow("sale: words of two rows of one product") << "words"
+                                                            << "ranger especial" << l("");
     QTest::newRow("sale: a year word") << "words"
                                        << "filtro 2011" << l("FIL02");
     QTest::newRow("sale: two spaces give an empty word") << "words"
@@ -251,6 +259,58 @@ void TestProductSearch::indexFollowsWrites() {
     Query(db, QStringLiteral("DELETE FROM tblcat_productos WHERE Id = 'FR001'")).exec();
     QCOMPARE(parte("bomba"), QStringList{});
     QCOMPARE(parte("turbo"), QStringList{});
+}
+
+void TestProductSearch::wordsFollowWrites_data() {
+    QTest::addColumn<QStringList>("writes");
+    QTest::addColumn<QString>("words");
+    QTest::addColumn<QStringList>("expected");
+    const auto l = [](const char* s) { return QString::fromUtf8(s).split(u'|', Qt::SkipEmptyParts); };
+    QTest::newRow("make renamed") << l("UPDATE tblcat_marcas SET Marca = 'DATSUN' WHERE Id = 1")
+                                  << "datsun filtro" << l("FIL01|FIL02");
+    QTest::newRow("old make name gone")
+        << l("UPDATE tblcat_marcas SET Marca = 'DATSUN' WHERE Id = 1") << "nissan" << l("");
+    QTest::newRow("model renamed, application row")
+        << l("UPDATE tblcat_modelos SET Modelo = 'SENTRA' WHERE Id = 10") << "sentra especial" << l("FIL02");
+    QTest::newRow("family renamed") << l("UPDATE tblcat_familias SET Familia = 'Suspensión' WHERE Id = 1")
+                                    << "suspensión" << l("FR|FR001|XFR01");
+    QTest::newRow("part brand renamed")
+        << l("UPDATE tblcat_MarcasProductos SET Marca = 'BREMBO' WHERE Id = 1") << "brembo balata" << l("FR");
+    QTest::newRow("make added after its products")
+        << l("UPDATE tblcat_productos SET Marca = 7 WHERE Id = 'FR001'|"
+             "INSERT INTO tblcat_marcas (Id, Marca) VALUES (7, 'DODGE')")
+        << "dodge trasera" << l("FR001");
+    QTest::newRow("make removed") << l("DELETE FROM tblcat_marcas WHERE Id = 2") << "ford" << l("");
+    QTest::newRow("engine added and renamed")
+        << l("INSERT INTO tblcat_motores (Id, Modelo, Motor) VALUES (5, 10, '1.6L')|"
+             "UPDATE tblcat_semejantes SET Motor = 5|UPDATE tblcat_motores SET Motor = '1.8L L4' WHERE Id = "
+             "5")
+        << "1.8l especial" << l("FIL02");
+    QTest::newRow("product's make changed")
+        << l("UPDATE tblcat_productos SET Marca = 2 WHERE Id = 'FR'") << "ford delantera" << l("FR");
+    QTest::newRow("product changed, its application follows")
+        << l("UPDATE tblcat_productos SET CodigoParte = 'ZX-77' WHERE Id = 'FIL02'") << "zx-77 tsuru"
+        << l("FIL02");
+    QTest::newRow("product added after its application")
+        << l("INSERT INTO tblcat_semejantes (Producto, Marca, Parte) VALUES ('NEW1', 2, 'Soporte motor')|"
+             "INSERT INTO tblcat_productos (Id, Parte, Marca) VALUES ('NEW1', 'Soporte', 1)")
+        << "soporte ford motor" << l("NEW1");
+    QTest::newRow("product removed") << l("DELETE FROM tblcat_productos WHERE Id = 'FIL02'") << "especial"
+                                     << l("");
+}
+
+void TestProductSearch::wordsFollowWrites() {
+    QFETCH(QStringList, writes);
+    QFETCH(QString, words);
+    QFETCH(QStringList, expected);
+    for (const QString& sql : writes)
+        exec(m_t->db(), sql);
+    const QStringList indexed =
+        run(ProductSearch(m_t->db(), ProductSearch::Mode::Indexed), QStringLiteral("words"), words);
+    const QStringList plain =
+        run(ProductSearch(m_t->db(), ProductSearch::Mode::Plain), QStringLiteral("words"), words);
+    QCOMPARE(indexed, expected);
+    QCOMPARE(plain, expected);
 }
 
 void TestProductSearch::yearBox() {
