@@ -45,11 +45,14 @@ int main(int argc, char* argv[]) {
     inventory::forms::crearFrmAjustesRapidos(inventory::forms::contextoPrincipal(), FrmMain);
     sales::forms::createFrmBuscaCliente(FrmMain->Cnn, FrmMain);
     inventory::forms::createFrmBuscaProductos();
+    sales::forms::createFrmCancelacionesVentas(FrmMain);
     purchasing::forms::crearFrmCancelaCuentasxpagar(purchasing::forms::contextoPrincipal(), FrmMain);
     sales::forms::createFrmPago(FrmMain);
+    sales::forms::createFrmReimpresionVentas(FrmMain);
     sales::forms::createFrmTipoDeCambio(FrmMain->Cnn, FrmMain);
     inventory::forms::crearFrmFotProductos(FrmMain);
     inventory::forms::crearFrmMasInfo(FrmMain);
+    sales::forms::createFrmDevoluciones(FrmMain);
     purchasing::forms::crearFrmMovPasivos(purchasing::forms::contextoPrincipal(), FrmMain);
     purchasing::forms::crearFrmHistorialOrdenesCompra(purchasing::forms::contextoPrincipal(), FrmMain);
     FrmCambiaUsuario = new TFrmCambiaUsuario(FrmMain);

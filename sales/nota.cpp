@@ -31,15 +31,21 @@ ImpresionNota impresionNota(const core::ConfigCache& conf, bool credito) {
     return n;
 }
 
-void datosNota(vt::report::Report& r, const QSqlDatabase& db, qint64 folio) {
+void datosNota(vt::report::Report& r, const QSqlDatabase& db, qint64 folio, bool precioSinIva) {
+    const QString precio = precioSinIva ? QStringLiteral("CAST(ROUND(a.PrecioSIVA * 10000) AS BIGINT)")
+                                        : QStringLiteral("a.Precio");
     Query ticket(
-        db, QStringLiteral(
-                "SELECT s.Efectivo AS PagoEfectivo, s.Tarjeta AS PagoTarjeta, s.Cheque AS PagoCheque, "
-                "s.EfectivoPagado AS EfectivoPagado, s.Cambio AS Cambio, "
-                "(SELECT u.Nombre FROM tblcat_usuarios u WHERE u.Id = a.Usuario) AS NomUsuario, "
-                "(SELECT v.Nombre FROM tbl_app_vendedores v WHERE v.Id = a.Vendedor) AS NomVendedor, "
-                "a.Nombre AS nombre, CAST(ROUND(a.Cantidad * a.Precio) AS BIGINT) AS subtotal, a.Id AS id, "
-                "a.Producto AS producto, a.Cantidad AS cantidad, a.Precio AS precio, a.Costo AS costo, "
+        db,
+        QStringLiteral(
+            "SELECT s.Efectivo AS PagoEfectivo, s.Tarjeta AS PagoTarjeta, s.Cheque AS PagoCheque, "
+            "s.EfectivoPagado AS EfectivoPagado, s.Cambio AS Cambio, "
+            "(SELECT u.Nombre FROM tblcat_usuarios u WHERE u.Id = a.Usuario) AS NomUsuario, "
+            "(SELECT v.Nombre FROM tbl_app_vendedores v WHERE v.Id = a.Vendedor) AS NomVendedor, "
+            "a.Nombre AS nombre, CAST(ROUND(a.Cantidad * a.Precio) AS BIGINT) AS subtotal, a.Id AS id, "
+            "a.Producto AS producto, a.Cantidad AS cantidad, ") +
+            precio +
+            QStringLiteral(
+                " AS precio, a.Costo AS costo, "
                 "a.Fecha AS fecha, a.Cancelado AS cancelado, a.Saldo AS saldo, a.PrecioSIVA AS precioSIVA, "
                 "a.TotalIVA AS TotalIVA, b.* "
                 "FROM tblctrl_kardexventas a "
@@ -79,12 +85,13 @@ void datosNota(vt::report::Report& r, const QSqlDatabase& db, qint64 folio) {
     r.addDataset(std::make_shared<SqlDataset>(QStringLiteral("DSDatosEmpresa"), empresa.raw()));
 }
 
-void cargarNota(vt::report::Report& r, const QSqlDatabase& db, qint64 folio, const ImpresionNota& como) {
+void cargarNota(vt::report::Report& r, const QSqlDatabase& db, qint64 folio, const ImpresionNota& como,
+                bool precioSinIva) {
     r.selectPrinter(como.impresora);
     if (!r.loadFromFile(
             vt::paths::path(QStringLiteral("Reportes/") + como.plantilla + QStringLiteral(".vtr"))))
         qCWarning(lcSales) << "note template missing:" << como.plantilla;
-    datosNota(r, db, folio);
+    datosNota(r, db, folio, precioSinIva);
 }
 
 void imprimirNota(const QSqlDatabase& db, qint64 folio, const ImpresionNota& como,

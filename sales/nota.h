@@ -28,11 +28,14 @@ ImpresionNota impresionNota(const core::ConfigCache& conf, bool credito);
 // the header's payments, user and seller names and each product's catalogue
 // columns), DSQClientes (the customer's row, or none), DSConLetra (the total with
 // its amount legend), DSDatosEmpresa (the company data) and the variable
-// NomCliente (the customer's name, or "Publico En General").
-void cargarNota(vt::report::Report& r, const QSqlDatabase& db, qint64 folio, const ImpresionNota& como);
+// NomCliente (the customer's name, or "Publico En General"). With
+// `precioSinIva` (a reprint) DSQTicket's precio is the unit price before tax,
+// while subtotal stays the quantity times the price as sold.
+void cargarNota(vt::report::Report& r, const QSqlDatabase& db, qint64 folio, const ImpresionNota& como,
+                bool precioSinIva = false);
 
 // The datasets and variables of note `folio` alone (what the designer lists too).
-void datosNota(vt::report::Report& r, const QSqlDatabase& db, qint64 folio);
+void datosNota(vt::report::Report& r, const QSqlDatabase& db, qint64 folio, bool precioSinIva = false);
 
 // Prints the note as the settings say: mode 1 prepares and prints it `copias`
 // times without a dialog, calling `entreCopias` after every copy but the last;

@@ -12,8 +12,11 @@
 #include "platform/ui/dialogs.h"
 #include "sales/customers.h"
 #include "sales/forms/frm_busca_cliente.h"
+#include "sales/forms/frm_cancelaciones_ventas.h"
 #include "sales/forms/frm_copiar.h"
+#include "sales/forms/frm_devoluciones.h"
 #include "sales/forms/frm_pago.h"
+#include "sales/forms/frm_reimpresion_ventas.h"
 #include "sales/nota.h"
 #include "sales/venta.h"
 
@@ -329,6 +332,18 @@ TFrmVentas::TFrmVentas(sales::forms::ContextoVentas ctx, QWidget* parent)
     connect(BtnQuitarTodos, &QPushButton::clicked, this, [this] { BtnQuitarTodosClick(); });
     connect(BtnRecargar, &QPushButton::clicked, this, [this] { BtnRecargarClick(); });
     connect(BtnCobrar, &QPushButton::clicked, this, [this] { BtnCobrarClick(); });
+    connect(BtnReimprimir, &QPushButton::clicked, this, [] {
+        if (FrmReimpresionVentas)
+            FrmReimpresionVentas->mostrar();
+    });
+    connect(BtnCancelacion, &QPushButton::clicked, this, [] {
+        if (FrmCancelacionesVentas)
+            FrmCancelacionesVentas->mostrar();
+    });
+    connect(BtnDevolucion, &QPushButton::clicked, this, [] {
+        if (FrmDevoluciones)
+            FrmDevoluciones->mostrar();
+    });
 }
 
 const core::ConfigCache& TFrmVentas::conf() const {

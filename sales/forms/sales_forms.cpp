@@ -9,10 +9,13 @@
 #include "sales/forms/contexto_ventas.h"
 #include "sales/forms/frm_busca_cliente.h"
 #include "sales/forms/frm_busca_vendedores.h"
+#include "sales/forms/frm_cancelaciones_ventas.h"
 #include "sales/forms/frm_cat_vendedores.h"
 #include "sales/forms/frm_clientes.h"
 #include "sales/forms/frm_copiar.h"
+#include "sales/forms/frm_devoluciones.h"
 #include "sales/forms/frm_pago.h"
+#include "sales/forms/frm_reimpresion_ventas.h"
 #include "sales/forms/frm_ventas.h"
 
 namespace sales::forms {
@@ -71,6 +74,21 @@ void createFrmPago(QWidget* parent) {
 void createFrmBuscaVendedores(const QSqlDatabase& db, QWidget* parent) {
     if (!FrmBuscaVendedores)
         FrmBuscaVendedores = new TFrmBuscaVendedores(db, parent);
+}
+
+void createFrmCancelacionesVentas(QWidget* parent) {
+    if (!FrmCancelacionesVentas)
+        FrmCancelacionesVentas = new TFrmCancelacionesVentas(contextoVentas(), parent);
+}
+
+void createFrmReimpresionVentas(QWidget* parent) {
+    if (!FrmReimpresionVentas)
+        FrmReimpresionVentas = new TFrmReimpresionVentas(contextoVentas(), parent);
+}
+
+void createFrmDevoluciones(QWidget* parent) {
+    if (!FrmDevoluciones)
+        FrmDevoluciones = new TFrmDevoluciones(contextoVentas(), parent);
 }
 
 } // namespace sales::forms

@@ -17,6 +17,12 @@ void createFrmBuscaVendedores(const QSqlDatabase& db, QWidget* parent = nullptr)
 void createFrmPago(QWidget* parent = nullptr);
 // FrmCopiar ("Copiar Datos").
 void createFrmCopiar(QWidget* parent = nullptr);
+// The sale screen's after-sale dialogs (FrmCancelacionesVentas,
+// FrmReimpresionVentas, FrmDevoluciones) on the main window's connection,
+// cache and user.
+void createFrmCancelacionesVentas(QWidget* parent = nullptr);
+void createFrmReimpresionVentas(QWidget* parent = nullptr);
+void createFrmDevoluciones(QWidget* parent = nullptr);
 
 // The current user's permission test for the sales screens.
 bool activado(int modulo);

@@ -1,0 +1,189 @@
+#include "platform/clock.h"
+#include "platform/db/query.h"
+#include "platform/paths.h"
+#include "sales/forms/frm_cancelaciones_ventas.h"
+#include "sales/forms/frm_devoluciones.h"
+#include "sales/forms/frm_reimpresion_ventas.h"
+#include "sales/forms/frm_ventas.h"
+#include "sales/venta.h"
+#include "tests/sales/postventa_fixture.h"
+#include "tests/sales/sale_fixture.h"
+#include "tests/support/fake_dialogs.h"
+#include "tests/support/fake_printers.h"
+#include "tests/support/test_db.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+using namespace salefixture;
+using namespace postventafixture;
+using vt::Money;
+using vt::db::Query;
+
+namespace {
+
+struct Entorno {
+    vt::test::TempDatabase t;
+    vt::test::TempInstall inst;
+    vt::test::FakeDialogs dialogs;
+    vt::test::FakePrinters impresoras{{u"Caja"_s, u"Credito"_s, u"Devoluciones"_s}, u"Caja"_s};
+    vt::clock::ScopedFixed reloj{QDateTime(QDate(2024, 3, 5), QTime(12, 0))};
+    core::ConfigCache conf;
+    sales::forms::ContextoVentas ctx;
+    Entorno() {
+        for (const QString& n : {u"NotaPI"_s, u"NotaPICredito"_s, u"Devolucion"_s, u"CancelacionMini"_s})
+            QFile::copy(qEnvironmentVariable("VORLIM_SOURCE_DIR") + u"/templates/"_s + n + u".vtr"_s,
+                        vt::paths::path(u"Reportes/"_s + n + u".vtr"_s));
+        vt::report::setPrinters(&impresoras);
+        conf.ConfIVenta = u"Caja"_s;
+        conf.ConfIVentaCredito = u"Credito"_s;
+        conf.ConfNIDev = u"Devoluciones"_s;
+        ctx.db = t.db();
+        ctx.conf = &conf;
+        ctx.usuario = [] { return 1; };
+        for (const QString& id : {u"BAL-1"_s, u"FIL-7"_s}) {
+            Producto p;
+            p.id = id;
+            addProducto(t.db(), p);
+        }
+    }
+    ~Entorno() { vt::report::setPrinters(nullptr); }
+};
+
+// Runs `f` on the modal dialog once it shows, then closes it if still open.
+void cuandoAbra(QDialog* dialog, std::function<void()> f) {
+    QTimer::singleShot(0, dialog, [dialog, f] {
+        if (dialog->isVisible())
+            f();
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+}
+
+int filaDe(QTableView* v, qint64 id) {
+    for (int r = 0; r < v->model()->rowCount(); ++r)
+        if (v->model()->index(r, 0).data().toLongLong() == id)
+            return r;
+    return -1;
+}
+
+} // namespace
+
+class TestFrmPostventa : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void reprintPreviewsWithThePriceBeforeTax();
+    void returnsAndTheirVoucher();
+    void wholeReturnPrintsTheTicket();
+    void cancellationFromTheSaleScreen();
+};
+
+void TestFrmPostventa::reprintPreviewsWithThePriceBeforeTax() {
+    Entorno e;
+    nota(e.t.db(), 41, false, {{u"FIL-7"_s, 1, 50}});
+    nota(e.t.db(), 42, true, {{u"BAL-1"_s, 2, 116, 100}});
+    TFrmReimpresionVentas d(e.ctx);
+    QString impresora, texto;
+    d.vista = [&](vt::report::Report& r) {
+        impresora = r.printerName();
+        texto = r.toText();
+    };
+    d.buscar();
+    QCOMPARE(d.DBGrid1->model()->rowCount(), 2);
+    d.DBGrid1->setCurrentIndex(d.DBGrid1->model()->index(filaDe(d.DBGrid1, 42), 0));
+    d.BtnReimprimirClick();
+    QCOMPARE(impresora, u"Credito"_s);
+    QVERIFY2(texto.contains(Money::fromPesos(100).toCurrencyString()), qPrintable(texto));
+    QVERIFY(texto.contains(Money::fromPesos(232).toCurrencyString()));
+    QVERIFY(texto.contains(sales::conLetra(Money::fromPesos(232))));
+    QVERIFY(e.impresoras.jobs.isEmpty());
+
+    d.TxtId->setText(u"99"_s);
+    QTest::keyClick(d.TxtId, Qt::Key_Return);
+    QCOMPARE(d.DBGrid1->model()->rowCount(), 0);
+    d.TxtId->clear();
+    QCOMPARE(d.DBGrid1->model()->rowCount(), 2);
+}
+
+void TestFrmPostventa::returnsAndTheirVoucher() {
+    Entorno e;
+    nota(e.t.db(), 42, false, {{u"BAL-1"_s, 3, 100}, {u"FIL-7"_s, 1, 50}});
+    TFrmDevoluciones d(e.ctx);
+    QString voucher;
+    d.vista = [&](vt::report::Report& r) { voucher = r.toText(); };
+    cuandoAbra(&d, [&] {
+        QCOMPARE(d.notaActual(), 42);
+        QCOMPARE(d.TxtCantidad->text(), u"3"_s);
+        d.TxtCantidad->setText(u"1"_s);
+        e.dialogs.answerYes();
+        QTest::mouseClick(d.BtnDevolverProducto, Qt::LeftButton);
+    });
+    d.mostrar();
+    QCOMPARE(e.dialogs.shown().value(0).text,
+             u"Estas seguro de querer cancelar el producto \"Balata delantera\" de la venta No. \"42???"_s);
+    QCOMPARE(existencia(e.t.db(), u"BAL-1"_s), 11.0);
+    QCOMPARE(d.StringGrid1->rowCount(), 2);
+    QCOMPARE(d.StringGrid1->item(0, TFrmDevoluciones::CClave)->text(), u"BAL-1"_s);
+    QCOMPARE(d.StringGrid1->item(0, TFrmDevoluciones::CParte)->text(), u"Balata delantera"_s);
+    QCOMPARE(d.StringGrid1->currentRow(), 1);
+    QCOMPARE(d.devolucionesListadas().size(), 1);
+    // The list was reloaded: the line now holds 2.
+    QCOMPARE(d.TxtCantidad->text(), u"2"_s);
+
+    // The returned items stay across showings until their voucher is printed.
+    cuandoAbra(&d, [&] { QTest::mouseClick(d.BtnImprimir, Qt::LeftButton); });
+    d.mostrar();
+    QVERIFY2(voucher.contains(u"Balata delantera"_s), qPrintable(voucher));
+    QVERIFY(voucher.contains(Money::fromPesos(100).toCurrencyString()));
+    QVERIFY(d.devolucionesListadas().isEmpty());
+    QCOMPARE(d.StringGrid1->rowCount(), 1);
+}
+
+void TestFrmPostventa::wholeReturnPrintsTheTicket() {
+    Entorno e;
+    e.conf.ConfIDev = true;
+    e.conf.ConfPDev = false;
+    nota(e.t.db(), 42, false, {{u"BAL-1"_s, 3, 100}, {u"FIL-7"_s, 1, 50}});
+    TFrmDevoluciones d(e.ctx);
+    bool vista = false;
+    d.vista = [&](vt::report::Report&) { vista = true; };
+    d.buscar();
+    e.dialogs.answerYes();
+    d.BtnDevolucionTotalClick();
+    QCOMPARE(e.dialogs.shown().value(0).text, u"Devolver los productos???"_s);
+    QVERIFY(!vista);
+    QCOMPARE(e.impresoras.jobs.size(), 1);
+    QCOMPARE(e.impresoras.jobs[0].printer, u"Devoluciones"_s);
+    QVERIFY(e.impresoras.jobs[0].text.contains(u"Pieza FIL-7"_s));
+    QCOMPARE(contar(e.t.db(), u"tblctrl_saldosventas"_s), 0);
+    QCOMPARE(existencia(e.t.db(), u"BAL-1"_s), 13.0);
+}
+
+void TestFrmPostventa::cancellationFromTheSaleScreen() {
+    Entorno e;
+    nota(e.t.db(), 42, true, {{u"BAL-1"_s, 3, 100}});
+    TFrmVentas v(e.ctx);
+    FrmCancelacionesVentas = new TFrmCancelacionesVentas(e.ctx, &v);
+    cuandoAbra(FrmCancelacionesVentas, [&] {
+        QCOMPARE(FrmCancelacionesVentas->notaActual(), 42);
+        e.dialogs.answerYes();
+        QTest::mouseClick(FrmCancelacionesVentas->BtnCancelar, Qt::LeftButton);
+        QVERIFY(!FrmCancelacionesVentas->isVisible());
+    });
+    QTest::mouseClick(v.BtnCancelacion, Qt::LeftButton);
+    QCOMPARE(e.dialogs.lastMessage(), QString());
+    QCOMPARE(contar(e.t.db(), u"tblctrl_saldosventas"_s), 0);
+    QCOMPARE(contar(e.t.db(), u"tblctrl_credito"_s), 0);
+    QCOMPARE(existencia(e.t.db(), u"BAL-1"_s), 13.0);
+    delete FrmCancelacionesVentas;
+}
+
+VT_DB_TEST_MAIN_WIDGETS(TestFrmPostventa)
+#include "tst_frm_postventa.moc"
