@@ -84,6 +84,7 @@ private Q_SLOTS:
     void amountWithWords_data();
     void amountWithWords();
     void emptyHistory();
+    void statementListsLinesOfUnpaidNotes();
 
 private:
     QSqlDatabase db() const { return m_t->db(); }
@@ -345,6 +346,37 @@ void TestCredito::emptyHistory() {
     for (const vt::report::Dataset* d : r2.datasets())
         if (d->name() == u"FDSTotalPAgos"_s)
             QCOMPARE(d->value(0, 0).value<Money>(), m(u"10"_s));
+}
+
+void TestCredito::statementListsLinesOfUnpaidNotes() {
+    Producto balata;
+    balata.id = u"BAL-1"_s;
+    addProducto(db(), balata);
+    addNota(db(), m_cliente, 11, u"60"_s, 30); // overdue
+    addNota(db(), m_cliente, 12, u"80"_s, 2);  // current
+    const qint64 pagada = addNota(db(), m_cliente, 13, u"20"_s, 1);
+    sales::pagarNotas(db(), {pagada}, efectivo(), ahora);
+    for (const auto& [nota, producto] : {std::pair{11, u"BAL-1"_s}, std::pair{11, u"0"_s},
+                                         std::pair{12, u"BAL-1"_s}, std::pair{13, u"BAL-1"_s}})
+        Query(db(), u"INSERT INTO tblctrl_kardexventas (Saldo, Producto, Nombre, Cantidad) "
+                    "VALUES (:s, :p, 'x', 1)"_s)
+            .bind(u"s"_s, nota)
+            .bind(u"p"_s, producto)
+            .exec();
+
+    vt::report::Report r;
+    sales::datosEstadoDeCuenta(r, db(), m_cliente, m(u"140"_s), ahora);
+    QMap<QString, const vt::report::Dataset*> ds;
+    for (const vt::report::Dataset* d : r.datasets())
+        ds.insert(d->name(), d);
+    const vt::report::Dataset* lineas = ds.value(u"DSEstadoDeCuenta"_s);
+    QVERIFY(lineas);
+    QCOMPARE(lineas->rowCount(), 3); // two lines of note 11, one of note 12; note 13 is paid
+    QCOMPARE(lineas->value(0, lineas->column(u"Documento"_s)).toLongLong(), 11);
+    QCOMPARE(lineas->value(0, lineas->column(u"parte"_s)).toString(), u"Balata delantera"_s);
+    QCOMPARE(lineas->value(2, lineas->column(u"Saldo"_s)).value<Money>(), m(u"80"_s));
+    QCOMPARE(ds.value(u"FDAdeudoVencido"_s)->value(0, 0).value<Money>(), m(u"60"_s));
+    QCOMPARE(ds.value(u"FDAdeudoCorriente"_s)->value(0, 0).value<Money>(), m(u"80"_s));
 }
 
 VT_DB_TEST_MAIN_WIDGETS(TestCredito) // the receipt is laid out with fonts
