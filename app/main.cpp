@@ -45,8 +45,10 @@ int main(int argc, char* argv[]) {
     inventory::forms::crearFrmAjustesRapidos(inventory::forms::contextoPrincipal(), FrmMain);
     sales::forms::createFrmBuscaCliente(FrmMain->Cnn, FrmMain);
     inventory::forms::createFrmBuscaProductos();
+    sales::forms::createFrmCancelacionesCredito(FrmMain);
     sales::forms::createFrmCancelacionesVentas(FrmMain);
     purchasing::forms::crearFrmCancelaCuentasxpagar(purchasing::forms::contextoPrincipal(), FrmMain);
+    sales::forms::createFrmHistorialPagos(FrmMain);
     sales::forms::createFrmPago(FrmMain);
     sales::forms::createFrmReimpresionVentas(FrmMain);
     sales::forms::createFrmTipoDeCambio(FrmMain->Cnn, FrmMain);

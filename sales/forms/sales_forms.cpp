@@ -9,11 +9,14 @@
 #include "sales/forms/contexto_ventas.h"
 #include "sales/forms/frm_busca_cliente.h"
 #include "sales/forms/frm_busca_vendedores.h"
+#include "sales/forms/frm_cancelaciones_credito.h"
 #include "sales/forms/frm_cancelaciones_ventas.h"
 #include "sales/forms/frm_cat_vendedores.h"
 #include "sales/forms/frm_clientes.h"
+#include "sales/forms/frm_control_credito.h"
 #include "sales/forms/frm_copiar.h"
 #include "sales/forms/frm_devoluciones.h"
+#include "sales/forms/frm_historial_pagos.h"
 #include "sales/forms/frm_pago.h"
 #include "sales/forms/frm_reimpresion_ventas.h"
 #include "sales/forms/frm_ventas.h"
@@ -60,6 +63,22 @@ void registerCommands() {
                                    [] { open<TFrmClientes>(core::modulo::Clientes); });
     core::forms::setCommandHandler(QStringLiteral("Vendedores"),
                                    [] { open<TFrmCatVendedores>(core::modulo::Vendedores); });
+    // A new window each time; FrmControlCredito names the newest.
+    core::forms::setCommandHandler(QStringLiteral("Control de Crédito"), [] {
+        if (!FrmMain || !activado(core::modulo::ControlCredito))
+            return;
+        core::forms::showChild(new TFrmControlCredito(contextoVentas()));
+    });
+}
+
+void createFrmCancelacionesCredito(QWidget* parent) {
+    if (!FrmCancelacionesCredito && FrmMain)
+        FrmCancelacionesCredito = new TFrmCancelacionesCredito(FrmMain->Cnn, parent);
+}
+
+void createFrmHistorialPagos(QWidget* parent) {
+    if (!FrmHistorialPagos && FrmMain)
+        FrmHistorialPagos = new TFrmHistorialPagos(FrmMain->Cnn, parent);
 }
 
 void createFrmBuscaCliente(const QSqlDatabase& db, QWidget* parent) {

@@ -6,7 +6,8 @@ class QWidget;
 
 namespace sales::forms {
 
-// The ribbon commands of the sales screens ("Ventas", "Clientes", "Vendedores").
+// The ribbon commands of the sales screens ("Ventas", "Clientes", "Vendedores",
+// "Control de Crédito").
 void registerCommands();
 
 // The start-up dialogs, each into its global instance (FrmBuscaCliente,
@@ -15,6 +16,10 @@ void createFrmBuscaCliente(const QSqlDatabase& db, QWidget* parent = nullptr);
 void createFrmBuscaVendedores(const QSqlDatabase& db, QWidget* parent = nullptr);
 // FrmPago ("Pago") on the main window's connection, cache and user.
 void createFrmPago(QWidget* parent = nullptr);
+// FrmCancelacionesCredito ("Cancelaciones") and FrmHistorialPagos ("Historial de
+// Pagos") on the main window's connection.
+void createFrmCancelacionesCredito(QWidget* parent = nullptr);
+void createFrmHistorialPagos(QWidget* parent = nullptr);
 // FrmCopiar ("Copiar Datos").
 void createFrmCopiar(QWidget* parent = nullptr);
 // The sale screen's after-sale dialogs (FrmCancelacionesVentas,

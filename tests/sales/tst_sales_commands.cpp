@@ -29,6 +29,7 @@ void TestSalesCommands::commandsOpenTheirScreens_data() {
     QTest::newRow("Ventas") << u"Ventas"_s << 2 << u"FrmVentas"_s;
     QTest::newRow("Clientes") << u"Clientes"_s << 32 << u"FrmClientes"_s;
     QTest::newRow("Vendedores") << u"Vendedores"_s << 91 << u"FrmCatVendedores"_s;
+    QTest::newRow("Control de Crédito") << u"Control de Crédito"_s << 36 << u"FrmControlCredito"_s;
 }
 
 void TestSalesCommands::commandsOpenTheirScreens() {
