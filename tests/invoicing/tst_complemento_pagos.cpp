@@ -89,6 +89,8 @@ private Q_SLOTS:
     void cancelComplement();
     void reprintAndResendComplement();
     void resendInvoiceWithoutMail();
+    void reprintInvoice_data();
+    void reprintInvoice();
 
 private:
     QSqlDatabase db() const { return m_db->db(); }
@@ -167,7 +169,7 @@ void TestComplementoPagos::init() {
     const QString dir = m_install->dir();
     core::writeSetting(m_cache, db(), 69, u"6"_s, dir);
     const QDir src(qEnvironmentVariable("VORLIM_SOURCE_DIR"));
-    for (const QString& t : {u"CFDI33Pagos.vtr"_s, u"CFDi33.vtr"_s})
+    for (const QString& t : {u"CFDI33Pagos.vtr"_s, u"CFDi33.vtr"_s, u"FacturaCB.vtr"_s})
         QVERIFY(QFile::copy(src.filePath(u"templates/"_s + t), QDir(dir).filePath(u"Reportes/"_s + t)));
     core::writeSetting(m_cache, db(), core::setting::ArchivoCertificado, satDir() + u"csd/EKU9003173C9.cer"_s,
                        dir);
@@ -602,6 +604,45 @@ void TestComplementoPagos::resendInvoiceWithoutMail() {
     QVERIFY(x.open(QIODevice::ReadOnly));
     QVERIFY(x.readAll().startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?><cfdi:Comprobante"));
     QVERIFY(m_correos.isEmpty());
+    QVERIFY(m_dialogs->messages().isEmpty());
+}
+
+void TestComplementoPagos::reprintInvoice_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("preview");
+    QTest::addColumn<bool>("cleared");
+    QTest::newRow("6") << 6 << true << false;
+    QTest::newRow("2") << 2 << true << true;
+    QTest::newRow("other") << 0 << false << true;
+}
+
+void TestComplementoPagos::reprintInvoice() {
+    QFETCH(int, mode);
+    QFETCH(bool, preview);
+    QFETCH(bool, cleared);
+    core::writeSetting(m_cache, db(), 69, QString::number(mode), m_install->dir());
+    Query(db(),
+          u"INSERT INTO tblctrl_saldosventas (Id, Fecha, Cliente, Total, Credito, Factura, FechaFactura) "
+          u"VALUES (30, :f, 5, 0, 0, 4, :f)"_s)
+        .bind(u"f"_s, kAhora.addSecs(-60))
+        .exec();
+    Query(db(),
+          u"INSERT INTO tbl_app_saldosCFDI (Folio, Cliente, RFCCliente) VALUES (4, 5, 'XAXX010101000')"_s)
+        .exec();
+    Query(db(), u"INSERT INTO Tbl_app_CFDIs (Folio, UUID) VALUES ('4', :u)"_s).bind(u"u"_s, kUuid).exec();
+    Query(db(), u"INSERT INTO tblCtrl_Facturas (Factura, Catidad, Descripcion) VALUES ('4', '1', 'Balata')"_s)
+        .exec();
+    const auto w = window();
+    w->elegirCliente(5);
+    w->txtiva->setText(u"8"_s);
+    w->LstFacturas->setCurrentRow(0);
+    w->BtnReimprimirFactura->click();
+    auto* vista = w->findChild<vt::report::ui::ReportPreview*>(u"VistaReimpresionFactura"_s);
+    QCOMPARE(vista != nullptr, preview);
+    if (vista)
+        QCOMPARE(vista->pageCount(), 1);
+    QCOMPARE(w->txtnocliente->text().isEmpty(), cleared);
+    QCOMPARE(w->txtiva->text(), cleared ? u"16"_s : u"8"_s);
     QVERIFY(m_dialogs->messages().isEmpty());
 }
 
