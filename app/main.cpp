@@ -8,6 +8,7 @@
 #include "inventory/forms/frm_busca_productos.h"
 #include "inventory/forms/frm_catalogos.h"
 #include "inventory/forms/frm_fotos.h"
+#include "invoicing/forms/acciones_facturacion.h"
 #include "invoicing/forms/frm_timbrado.h"
 #include "invoicing/forms/invoicing_forms.h"
 #include "platform/report/report.h"
@@ -74,6 +75,7 @@ int main(int argc, char* argv[]) {
     purchasing::forms::registerCommands();
     vt::invoicing::forms::registerCommands();
     vt::invoicing::forms::conectarProductos();
+    vt::invoicing::forms::registrarAccionesFacturacion();
     reports::forms::registerCommands();
 
     return program.run();
