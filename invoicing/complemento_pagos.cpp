@@ -116,17 +116,6 @@ QList<DoctoRelacionado> relacionados(const QSqlDatabase& db, qint64 pago) {
     return docs;
 }
 
-struct Timbre {
-    QString uuid, fecha, version, fechaTimbrado, selloCfd, noCertificadoSat, selloSat, noCertificado;
-};
-
-Timbre leerTimbre(const QString& t) {
-    return {valorAtributo(t, u"UUID"_s),     valorAtributo(t, u"Fecha"_s),
-            valorAtributo(t, u"Version"_s),  valorAtributo(t, u"FechaTimbrado"_s),
-            valorAtributo(t, u"SelloCFD"_s), valorAtributo(t, u"NoCertificadoSAT"_s),
-            valorAtributo(t, u"SelloSAT"_s), valorAtributo(t, u"NoCertificado"_s)};
-}
-
 void guardar(const QSqlDatabase& db, const SolicitudComplemento& s, const Pago& pago,
              const QList<DoctoRelacionado>& docs, const Receptor& receptor, const Emisor& emisor,
              const QString& folio, const QString& timbrado, const Timbre& t, const QDateTime& ahora) {

@@ -1,5 +1,7 @@
 #include "invoicing/factura33.h"
 
+#include <QRegularExpression>
+
 #include "core/config.h"
 #include "invoicing/cadena_original.h"
 #include "invoicing/codigo_qr.h"
@@ -133,17 +135,6 @@ QString ivaGuardado(const LineaNota& l, Money precio, const OpcionesImpuestos& o
     return {};
 }
 
-struct Timbre {
-    QString uuid, fecha, version, fechaTimbrado, selloCfd, noCertificadoSat, selloSat, noCertificado;
-};
-
-Timbre leerTimbre(const QString& t) {
-    return {valorAtributo(t, u"UUID"_s),     valorAtributo(t, u"Fecha"_s),
-            valorAtributo(t, u"Version"_s),  valorAtributo(t, u"FechaTimbrado"_s),
-            valorAtributo(t, u"SelloCFD"_s), valorAtributo(t, u"NoCertificadoSAT"_s),
-            valorAtributo(t, u"SelloSAT"_s), valorAtributo(t, u"NoCertificado"_s)};
-}
-
 void guardar(const QSqlDatabase& db, const SolicitudFactura33& s, const QList<NotaLeida>& notas,
              const DocumentoSellado& doc, const Receptor& receptor, const Emisor& emisor, qint64 folio,
              const QString& serie, const QString& timbrado, const Timbre& t, const QDateTime& ahora) {
@@ -236,6 +227,18 @@ void guardar(const QSqlDatabase& db, const SolicitudFactura33& s, const QList<No
 }
 
 } // namespace
+
+Timbre leerTimbre(const QString& t) {
+    Timbre r{valorAtributo(t, u"UUID"_s),     valorAtributo(t, u"Fecha"_s),
+             valorAtributo(t, u"Version"_s),  valorAtributo(t, u"FechaTimbrado"_s),
+             valorAtributo(t, u"SelloCFD"_s), valorAtributo(t, u"NoCertificadoSAT"_s),
+             valorAtributo(t, u"SelloSAT"_s), valorAtributo(t, u"NoCertificado"_s)};
+    static const QRegularExpression forma(
+        u"^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"_s);
+    if (!forma.match(r.uuid).hasMatch())
+        throw vt::BusinessError(u"El timbre recibido no tiene un UUID válido: «%1»"_s.arg(r.uuid.left(60)));
+    return r;
+}
 
 QString valorAtributo(const QString& texto, const QString& nombre) {
     const QString marca = nombre + u"=\""_s;

@@ -77,6 +77,15 @@ ResultadoFactura33 emitirFactura33(const QSqlDatabase& db, const SolicitudFactur
 // (the equals sign right behind the name); empty when absent.
 QString valorAtributo(const QString& texto, const QString& nombre);
 
+// The stamp data of a stamped document, read as plain text.
+struct Timbre {
+    QString uuid, fecha, version, fechaTimbrado, selloCfd, noCertificadoSat, selloSat, noCertificado;
+};
+// Reads the stamp of a stamped document. The UUID names files of the installation,
+// so one that is not 8-4-4-4-12 hexadecimal digits is refused (vt::BusinessError)
+// before anything is written.
+Timbre leerTimbre(const QString& timbrado);
+
 // The stamped text as the XML file keeps it: no line breaks, declaration
 // version 1.0, encoding utf-8.
 QByteArray xmlParaArchivo(const QString& timbrado);
