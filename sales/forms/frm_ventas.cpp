@@ -323,6 +323,8 @@ TFrmVentas::TFrmVentas(sales::forms::ContextoVentas ctx, QWidget* parent)
     connect(BtnQuitarTodos, &QPushButton::clicked, this, [this] { BtnQuitarTodosClick(); });
     connect(BtnRecargar, &QPushButton::clicked, this, [this] { BtnRecargarClick(); });
     connect(BtnCobrar, &QPushButton::clicked, this, [this] { BtnCobrarClick(); });
+    connect(BtnCotizacion, &QPushButton::clicked, this, [this] { BtnCotizacionClick(); });
+    connect(BtnTraspaso, &QPushButton::clicked, this, [this] { BtnTraspasoClick(); });
 }
 
 const core::ConfigCache& TFrmVentas::conf() const {

@@ -50,6 +50,13 @@ public:
     // Saves the ticket as a note paid as `pago` says, prints it and empties the
     // screen; false when the sale could not be saved (the ticket stays).
     bool GuardarCompra(const sales::Pago& pago);
+    // "Cotización": the quotations dialog over this screen.
+    void BtnCotizacionClick();
+    // "Traspaso": the ticket saved as a stock transfer, its voucher, an empty ticket.
+    void BtnTraspasoClick();
+    // Copies saved quotation `id` into the empty ticket (stock taken at once).
+    // Throws vt::BusinessError / vt::DbError; the ticket is unchanged then.
+    void AbrirCotizacion(qint64 id);
 
     const sales::Ticket& ticket() const { return m_ticket; }
     int lookupRows() const;

@@ -15,6 +15,8 @@ void createFrmBuscaCliente(const QSqlDatabase& db, QWidget* parent = nullptr);
 void createFrmBuscaVendedores(const QSqlDatabase& db, QWidget* parent = nullptr);
 // FrmPago ("Pago") on the main window's connection, cache and user.
 void createFrmPago(QWidget* parent = nullptr);
+// FrmCotizaciones ("Cotizaciones") on the main window's connection, cache and user.
+void createFrmCotizaciones(QWidget* parent);
 // FrmCopiar ("Copiar Datos").
 void createFrmCopiar(QWidget* parent = nullptr);
 
