@@ -45,6 +45,7 @@ int main(int argc, char* argv[]) {
     sales::forms::createFrmBuscaCliente(FrmMain->Cnn, FrmMain);
     inventory::forms::createFrmBuscaProductos();
     purchasing::forms::crearFrmCancelaCuentasxpagar(purchasing::forms::contextoPrincipal(), FrmMain);
+    sales::forms::createFrmCotizaciones(FrmMain);
     sales::forms::createFrmPago(FrmMain);
     sales::forms::createFrmTipoDeCambio(FrmMain->Cnn, FrmMain);
     purchasing::forms::crearFrmMovPasivos(purchasing::forms::contextoPrincipal(), FrmMain);
