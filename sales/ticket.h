@@ -65,14 +65,15 @@ struct LineaTicket {
     QString modelo;
     QString ano;
     int nivel = 1;
-    vt::Money precio;               // unit price in pesos before tax (what every later step reads)
-    vt::Money importe;              // precio × cantidad
-    bool conImpuestos = false;      // added while prices were taken before tax
-    double tasaIva = 0;             // percent of tax this line carries (0 without tax or exempt)
-    vt::Money iva;                  // tax of the line: importe × tasaIva / 100
-    vt::Money costo;                // unit cost of the product
-    double existencia = 0;          // the product's stock before the line took its quantity
-    bool existenciaConocida = true; // false for a line reopened from a quotation: no stock was read
+    vt::Money precio;          // unit price in pesos before tax (what every later step reads)
+    vt::Money importe;         // precio × cantidad
+    bool conImpuestos = false; // added while prices were taken before tax
+    double tasaIva = 0;        // percent of tax this line carries (0 without tax or exempt)
+    vt::Money iva;             // tax of the line: importe × tasaIva / 100
+    vt::Money costo;           // unit cost of the product
+    double existencia = 0;     // the product's stock before the line took its quantity
+    // False for a line reopened from a saved quotation: no stock was read for it.
+    bool existenciaConocida = true;
     QString codigoParte;
     QString codigoDeBarras;
 
