@@ -49,6 +49,7 @@ int main(int argc, char* argv[]) {
     sales::forms::createFrmCancelacionesCredito(FrmMain);
     sales::forms::createFrmCancelacionesVentas(FrmMain);
     purchasing::forms::crearFrmCancelaCuentasxpagar(purchasing::forms::contextoPrincipal(), FrmMain);
+    sales::forms::createFrmCotizaciones(FrmMain);
     sales::forms::createFrmHistorialPagos(FrmMain);
     sales::forms::createFrmPago(FrmMain);
     sales::forms::createFrmReimpresionVentas(FrmMain);

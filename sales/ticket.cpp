@@ -1,6 +1,7 @@
 #include "sales/ticket.h"
 
 #include "platform/db/query.h"
+#include "platform/db/transaction.h"
 #include "platform/errors.h"
 #include "sales/customers.h"
 
@@ -151,6 +152,14 @@ const LineaTicket& Ticket::agregar(const ProductoVenta& p, const QString& cantid
     tomarExistencia(p.id, l.cantidad);
     m_lineas.append(l);
     return m_lineas.constLast();
+}
+
+void Ticket::agregarLineas(const QList<LineaTicket>& lineas) {
+    vt::db::Transaction tx(m_db);
+    for (const LineaTicket& l : lineas)
+        tomarExistencia(l.producto, l.cantidad);
+    tx.commit();
+    m_lineas.append(lineas);
 }
 
 void Ticket::quitar(int linea) {

@@ -72,13 +72,15 @@ struct LineaTicket {
     vt::Money iva;             // tax of the line: importe × tasaIva / 100
     vt::Money costo;           // unit cost of the product
     double existencia = 0;     // the product's stock before the line took its quantity
+    // False for a line reopened from a saved quotation: no stock was read for it.
+    bool existenciaConocida = true;
     QString codigoParte;
     QString codigoDeBarras;
 
     // The unit price as sold: with its tax.
     vt::Money precioConIva() const { return precio + precio.percentOf(tasaIva); }
     // Painted red: the quantity is more than the stock there was.
-    bool faltaExistencia() const { return existencia - cantidad < 0; }
+    bool faltaExistencia() const { return existenciaConocida && existencia - cantidad < 0; }
 };
 
 // The ticket of the sale screen: the lines being sold with their running amounts.
@@ -103,6 +105,10 @@ public:
     // precioUnitario(); nothing changes then. Returns the new line.
     const LineaTicket& agregar(const ProductoVenta& p, const QString& cantidad,
                                const PrecioSolicitado& pedido, const Ajustes& ajustes);
+    // Appends lines already priced (a saved quotation), taking each quantity off
+    // its product's stock, all in one transaction: either every line is added
+    // with its stock taken or nothing changes.
+    void agregarLineas(const QList<LineaTicket>& lineas);
     // Removes a line, giving its quantity back to stock.
     void quitar(int linea);
     // Removes every line in order, giving each quantity back; a line whose stock

@@ -344,6 +344,8 @@ TFrmVentas::TFrmVentas(sales::forms::ContextoVentas ctx, QWidget* parent)
         if (FrmDevoluciones)
             FrmDevoluciones->mostrar();
     });
+    connect(BtnCotizacion, &QPushButton::clicked, this, [this] { BtnCotizacionClick(); });
+    connect(BtnTraspaso, &QPushButton::clicked, this, [this] { BtnTraspasoClick(); });
 }
 
 const core::ConfigCache& TFrmVentas::conf() const {

@@ -57,6 +57,13 @@ public:
     void SeleccionarFoto(int fila);
     // "Fotografías": the gallery of the whole lookup.
     void BtnFotografiasClick();
+    // "Cotización": the quotations dialog over this screen.
+    void BtnCotizacionClick();
+    // "Traspaso": the ticket saved as a stock transfer, its voucher, an empty ticket.
+    void BtnTraspasoClick();
+    // Copies saved quotation `id` into the empty ticket (stock taken at once).
+    // Throws vt::BusinessError / vt::DbError; the ticket is unchanged then.
+    void AbrirCotizacion(qint64 id);
 
     const sales::Ticket& ticket() const { return m_ticket; }
     int lookupRows() const;

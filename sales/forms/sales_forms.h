@@ -20,6 +20,8 @@ void createFrmPago(QWidget* parent = nullptr);
 // Pagos") on the main window's connection.
 void createFrmCancelacionesCredito(QWidget* parent = nullptr);
 void createFrmHistorialPagos(QWidget* parent = nullptr);
+// FrmCotizaciones ("Cotizaciones") on the main window's connection, cache and user.
+void createFrmCotizaciones(QWidget* parent);
 // FrmCopiar ("Copiar Datos").
 void createFrmCopiar(QWidget* parent = nullptr);
 // The sale screen's after-sale dialogs (FrmCancelacionesVentas,

@@ -1,0 +1,151 @@
+#include "platform/clock.h"
+#include "platform/db/query.h"
+#include "platform/paths.h"
+#include "platform/report/ui/preview.h"
+#include "sales/forms/frm_cotizaciones.h"
+#include "sales/forms/frm_ventas.h"
+#include "tests/sales/sale_fixture.h"
+#include "tests/support/fake_dialogs.h"
+#include "tests/support/test_db.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+using namespace salefixture;
+using vt::Money;
+using vt::db::Query;
+
+namespace {
+
+struct Entorno {
+    vt::test::TempDatabase t;
+    vt::test::TempInstall inst;
+    vt::test::FakeDialogs dialogs;
+    vt::clock::ScopedFixed reloj{QDateTime(QDate(2024, 3, 5), QTime(17, 45, 0))};
+    core::ConfigCache conf;
+    sales::forms::ContextoVentas ctx;
+    Entorno() {
+        for (const QString& nombre : {u"Cotizacion.vtr"_s, u"Traspaso.vtr"_s})
+            QFile::copy(qEnvironmentVariable("VORLIM_SOURCE_DIR") + u"/templates/"_s + nombre,
+                        vt::paths::path(u"Reportes/"_s + nombre));
+        ctx.db = t.db();
+        ctx.conf = &conf;
+        ctx.usuario = [] { return 1; };
+        sales::forms::createFrmCotizaciones(ctx);
+        Producto a;
+        a.id = u"BAL-1"_s;
+        addProducto(t.db(), a);
+    }
+    ~Entorno() { delete FrmCotizaciones; }
+};
+
+// Runs `f` on the next modal window once it shows, then closes it if still open.
+void alAbrir(std::function<void(QWidget*)> f) {
+    QTimer::singleShot(0, qApp, [f] {
+        QWidget* w = QApplication::activeModalWidget();
+        QVERIFY(w);
+        f(w);
+        if (QApplication::activeModalWidget() == w)
+            w->close();
+    });
+}
+
+// Closes the next report preview, counting it.
+void cerrarVista(int* vistas) {
+    alAbrir([vistas](QWidget* w) {
+        if (w->findChild<vt::report::ui::ReportPreview*>())
+            ++*vistas;
+    });
+}
+
+void agregar(TFrmVentas& v, const QString& cantidad) {
+    v.txtcodigo->setText(u"BAL-1"_s);
+    QTest::keyClick(v.txtcodigo, Qt::Key_Return);
+    v.TxtCantidad->setText(cantidad);
+    QTest::keyClick(v.TxtCantidad, Qt::Key_Return);
+}
+
+} // namespace
+
+class TestFrmCotizaciones : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void quotationAndTransferFromTheSaleScreen();
+};
+
+void TestFrmCotizaciones::quotationAndTransferFromTheSaleScreen() {
+    Entorno e;
+    TFrmVentas v(e.ctx);
+    v.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&v));
+    agregar(v, u"3"_s);
+    QCOMPARE(existencia(e.t.db(), u"BAL-1"_s), 7.0);
+
+    // "Cotización": print, then save under a name; "Quitar todos" answered Yes.
+    int vistas = 0;
+    alAbrir([&](QWidget*) {
+        cerrarVista(&vistas);
+        FrmCotizaciones->BtnImprimir->click();
+        QCOMPARE(vistas, 1);
+        FrmCotizaciones->BtnGuardar->click();
+        QVERIFY(FrmCotizaciones->PnlGuardar->isVisibleTo(FrmCotizaciones));
+        QCOMPARE(FrmCotizaciones->LblCliente->text(), u"Sin Cliente"_s);
+        FrmCotizaciones->BtnGuardarPanel->click();
+        QCOMPARE(e.dialogs.lastMessage(), u"Por favor introduce un nombre, gracias"_s);
+        QTest::keyClicks(FrmCotizaciones->TxtNombre, u"Taller norte"_s);
+        e.dialogs.answerYes();
+        FrmCotizaciones->BtnGuardarPanel->click();
+    });
+    v.BtnCotizacion->click();
+    QVERIFY(!FrmCotizaciones->isVisible());
+    QCOMPARE(e.dialogs.messages().last(), u"La cotización ha sido guardada, gracias"_s);
+    QVERIFY(v.ticket().isEmpty());
+    QCOMPARE(existencia(e.t.db(), u"BAL-1"_s), 10.0);
+
+    // Reopened by Enter on the listed quotation: lines back, stock taken.
+    alAbrir([&](QWidget*) {
+        QCOMPARE(FrmCotizaciones->LstCotizaciones->count(), 1);
+        FrmCotizaciones->BtnAbrir->click();
+        QCOMPARE(e.dialogs.lastMessage(), u"Por favor selecciona una cotización de la lista, gracias"_s);
+        FrmCotizaciones->LstCotizaciones->setCurrentRow(0);
+        QTest::keyClick(FrmCotizaciones->LstCotizaciones, Qt::Key_Return);
+    });
+    v.BtnCotizacion->click();
+    QCOMPARE(v.ticket().size(), 1);
+    QCOMPARE(v.Grid->rowCount(), 2);
+    QCOMPARE(v.Grid->item(0, 2)->text(), u"3"_s);
+    QCOMPARE(v.LblTotal->text(), Money::fromPesos(300).toCurrencyString());
+    QCOMPARE(existencia(e.t.db(), u"BAL-1"_s), 7.0);
+
+    // "Traspaso": "No" keeps everything; "Yes" stores it, shows the voucher and empties the ticket.
+    e.dialogs.answerNo();
+    v.BtnTraspaso->click();
+    QCOMPARE(contar(e.t.db(), u"tblctrl_saldostraspasos"_s), 0);
+    QCOMPARE(v.ticket().size(), 1);
+    e.dialogs.answerYes();
+    vistas = 0;
+    cerrarVista(&vistas);
+    v.BtnTraspaso->click();
+    QCOMPARE(vistas, 1);
+    QCOMPARE(contar(e.t.db(), u"tblctrl_kardextraspasos"_s), 1);
+    QVERIFY(v.ticket().isEmpty());
+    QCOMPARE(v.LblTotal->text(), QString());
+    QCOMPARE(existencia(e.t.db(), u"BAL-1"_s), 7.0);
+    QCOMPARE(e.dialogs.pendingAnswers(), 0);
+    // With an empty ticket nothing is asked.
+    v.BtnTraspaso->click();
+    QCOMPARE(contar(e.t.db(), u"tblctrl_saldostraspasos"_s), 1);
+    QVERIFY(v.close());
+}
+
+VT_DB_TEST_MAIN_WIDGETS(TestFrmCotizaciones)
+#include "tst_frm_cotizaciones.moc"
