@@ -9,6 +9,7 @@
 #include "inventory/forms/frm_catalogos.h"
 #include "invoicing/forms/frm_timbrado.h"
 #include "invoicing/forms/invoicing_forms.h"
+#include "invoicing/forms/modos_factura.h"
 #include "platform/report/report.h"
 #include "platform/report/ui/printing.h"
 #include "purchasing/forms/commands.h"
@@ -66,6 +67,7 @@ int main(int argc, char* argv[]) {
     purchasing::forms::registerCommands();
     vt::invoicing::forms::registerCommands();
     vt::invoicing::forms::conectarProductos();
+    vt::invoicing::forms::registrarModosFactura();
     reports::forms::registerCommands();
 
     return program.run();
