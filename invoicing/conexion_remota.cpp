@@ -89,12 +89,16 @@ Intercambio llamar(const ServicioRemoto& servicio, const soap::Request& request)
         i.motivo = answer.fault.message.isEmpty() ? answer.fault.code : answer.fault.message;
         return i;
     }
-    if (http.status < 200 || http.status >= 300 || answer.kind == Kind::Malformed) {
-        i.fin = http.status >= 500 || answer.kind == Kind::Malformed ? Intercambio::Fin::Perdida
-                                                                     : Intercambio::Fin::NoEnviada;
-        i.motivo = answer.kind == Kind::Malformed
-                       ? answer.problem
-                       : u"El servidor respondió con el estado HTTP %1."_s.arg(http.status);
+    if (http.status < 200 || http.status >= 300) {
+        // A server error may come after the invoice was built; any other
+        // status means the service never took the request.
+        i.fin = http.status >= 500 ? Intercambio::Fin::Perdida : Intercambio::Fin::NoEnviada;
+        i.motivo = u"El servidor respondió con el estado HTTP %1."_s.arg(http.status);
+        return i;
+    }
+    if (answer.kind == Kind::Malformed) {
+        i.fin = Intercambio::Fin::Perdida;
+        i.motivo = answer.problem;
         return i;
     }
     i.fin = Intercambio::Fin::Respuesta;
