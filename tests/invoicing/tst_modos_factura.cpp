@@ -16,6 +16,8 @@
 #include <libxml/catalog.h>
 #include <libxml/parser.h>
 #include <libxml/xmlschemas.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
 
 #include <QCheckBox>
 #include <QDir>
@@ -58,6 +60,30 @@ QString textoTimbrado(const QString& folio) {
            u"\" FechaTimbrado=\"2024-03-05T16:08:01\" selloCFD=\"c2VsbG8=\" "
            u"noCertificadoSAT=\"30001000000400002495\" selloSAT=\"c2F0\"/></cfdi:Complemento>"
            u"</cfdi:Comprobante>"_s;
+}
+
+// Whether the seal is the SHA-1 signature of the text by the certificate's key.
+bool verificaSha1(const QString& texto, const QString& selloBase64, const QString& rutaCer) {
+    QFile f(rutaCer);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray der = f.readAll();
+    const auto* p = reinterpret_cast<const unsigned char*>(der.constData());
+    X509* x = d2i_X509(nullptr, &p, long(der.size()));
+    if (!x)
+        return false;
+    EVP_PKEY* pub = X509_get_pubkey(x);
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    const QByteArray sello = QByteArray::fromBase64(selloBase64.toLatin1());
+    const QByteArray datos = texto.toUtf8();
+    const bool ok = EVP_DigestVerifyInit(ctx, nullptr, EVP_sha1(), nullptr, pub) == 1 &&
+                    EVP_DigestVerify(
+                        ctx, reinterpret_cast<const unsigned char*>(sello.constData()), size_t(sello.size()),
+                        reinterpret_cast<const unsigned char*>(datos.constData()), size_t(datos.size())) == 1;
+    EVP_MD_CTX_free(ctx);
+    EVP_PKEY_free(pub);
+    X509_free(x);
+    return ok;
 }
 
 void juntaErrores(void* ctx, const xmlError* e) {
@@ -337,6 +363,7 @@ void TestModosFactura::documento32() {
              u"Querétaro|Querétaro|México|76000|Régimen General de Ley|XAXX010101000|Juan Pérez|Calle 1|12|"
              u"Norte|Querétaro|Querétaro|Querétaro|México|76100|1|Pieza|Balata delantera|100|100|0|IVA|16|16|"
              u"16||"_s);
+    QVERIFY(verificaSha1(d.cadenaOriginal, d.sello, satDir() + u"csd/EKU9003173C9.cer"_s));
     const QString xml = QString::fromUtf8(d.xml);
     QVERIFY(xml.contains(u"serie=\"B\" folio=\"7\""_s));
     QVERIFY(!xml.contains(u"NumCtaPago"_s));
