@@ -11,6 +11,7 @@
 #include "invoicing/forms/acciones_facturacion.h"
 #include "invoicing/forms/frm_timbrado.h"
 #include "invoicing/forms/invoicing_forms.h"
+#include "invoicing/forms/modos_factura.h"
 #include "platform/report/report.h"
 #include "platform/report/ui/printing.h"
 #include "purchasing/forms/commands.h"
@@ -77,6 +78,7 @@ int main(int argc, char* argv[]) {
     vt::invoicing::forms::registerCommands();
     vt::invoicing::forms::conectarProductos();
     vt::invoicing::forms::registrarAccionesFacturacion();
+    vt::invoicing::forms::registrarModosFactura();
     reports::forms::registerCommands();
 
     return program.run();

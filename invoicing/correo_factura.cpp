@@ -6,6 +6,8 @@
 #include "platform/errors.h"
 #include "platform/logging.h"
 
+#include <QFileInfo>
+
 using namespace Qt::StringLiterals;
 
 namespace vt::invoicing {
@@ -25,6 +27,8 @@ QString unirLineas(const QStringList& lineas) {
 
 // The base name of the two attachments, by variant.
 QString nombreAdjunto(VarianteCorreo v, const DocumentoCorreo& d) {
+    if (v == VarianteCorreo::Factura32)
+        return QFileInfo(d.rutaPdf).completeBaseName();
     return esReenvio(v) ? d.uuid : d.referencia + u'_' + d.uuid;
 }
 
@@ -98,7 +102,7 @@ CorreoArmado armarCorreo(VarianteCorreo variante, const AjustesCorreo& ajustes, 
     c.servidor.port = puerto.toInt(); // not a number: 0, which the sender refuses
     m.to.append(documento.destinatario);
     if (!cuenta.copia.isEmpty()) {
-        if (esReenvio(variante))
+        if (esReenvio(variante) || variante == VarianteCorreo::Factura32)
             m.cc.append(cuenta.copia);
         else
             m.to.append(cuenta.copia);
@@ -127,7 +131,8 @@ ResultadoCorreo EnviarFacturaPorCorreo(bool enviar, VarianteCorreo variante, con
         const net::MailResult r = envio(c.servidor, c.mensaje);
         if (!r.sent)
             throw BusinessError(r.reason);
-        return {ResultadoCorreo::Estado::Enviado, {}};
+        return {ResultadoCorreo::Estado::Enviado,
+                variante == VarianteCorreo::Factura32 ? kCorreoEnviado : QString()};
     }
     // A customer without an address is a failure on this channel, copy or not.
     net::MailResult r{false, u"El cliente no tiene correo electrónico."_s};
@@ -137,7 +142,8 @@ ResultadoCorreo EnviarFacturaPorCorreo(bool enviar, VarianteCorreo variante, con
         qCWarning(lcInvoicing) << "invoice mail not sent:" << r.reason;
         return {ResultadoCorreo::Estado::Fallido, kCorreoFallido};
     }
-    return {ResultadoCorreo::Estado::Enviado, esReenvio(variante) ? kCorreoEnviado : QString()};
+    return {ResultadoCorreo::Estado::Enviado,
+            esReenvio(variante) || variante == VarianteCorreo::Factura32 ? kCorreoEnviado : QString()};
 }
 
 } // namespace vt::invoicing

@@ -21,6 +21,7 @@ namespace vt::invoicing {
 
 enum class VarianteCorreo {
     Factura33,          // a CFDI 3.3 invoice right after stamping
+    Factura32,          // a CFDI 3.2 invoice right after stamping: files named as on disk, copy as CC
     Complemento,        // a payment complement right after stamping
     ReenvioFactura,     // resending a stored invoice
     ReenvioComplemento, // resending a stored payment complement

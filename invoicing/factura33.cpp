@@ -263,8 +263,13 @@ QByteArray xmlParaArchivo(const QString& timbrado) {
 
 void cargarReporteCfdi33(vt::report::Report& r, const QSqlDatabase& db, const QString& installDir,
                          qint64 folio, const QString& cancelada) {
+    cargarReporteFactura(r, db, installDir, u"CFDi33"_s, folio, cancelada);
+}
+
+void cargarReporteFactura(vt::report::Report& r, const QSqlDatabase& db, const QString& installDir,
+                          const QString& plantilla, qint64 folio, const QString& cancelada) {
     using vt::report::SqlDataset;
-    r.loadFromFile(QDir(installDir).filePath(u"Reportes/CFDi33.vtr"_s));
+    r.loadFromFile(QDir(installDir).filePath(u"Reportes/"_s + plantilla + u".vtr"_s));
     r.setVariable(u"cancelada"_s, cancelada);
     {
         Query q(db, u"SELECT * FROM Tbl_app_CFDIs WHERE Folio = :f ORDER BY ID"_s);

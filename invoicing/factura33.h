@@ -95,5 +95,8 @@ QByteArray xmlParaArchivo(const QString& timbrado);
 // and the variable "cancelada"; not prepared.
 void cargarReporteCfdi33(vt::report::Report& reporte, const QSqlDatabase& db, const QString& installDir,
                          qint64 folio, const QString& cancelada = {});
+// The same datasets under another template of Reportes/ (its name without ".vtr").
+void cargarReporteFactura(vt::report::Report& reporte, const QSqlDatabase& db, const QString& installDir,
+                          const QString& plantilla, qint64 folio, const QString& cancelada = {});
 
 } // namespace vt::invoicing

@@ -89,6 +89,8 @@ void TestCorreoFactura::plainChannel_data() {
     const QString k = u"copia@example.com"_s;
     QTest::newRow("invoice, copy as second To")
         << VarianteCorreo::Factura33 << k << QStringList{c, k} << QString() << tamberio << QString();
+    QTest::newRow("3.2 invoice, copy as CC") << VarianteCorreo::Factura32 << k << QStringList{c, k}
+                                             << u"<copia@example.com>"_s << tamberio << kCorreoEnviado;
     QTest::newRow("complement, no copy")
         << VarianteCorreo::Complemento << QString() << QStringList{c} << QString() << tamberio << QString();
     QTest::newRow("resend invoice, copy as CC") << VarianteCorreo::ReenvioFactura << k << QStringList{c, k}

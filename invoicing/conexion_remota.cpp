@@ -1,0 +1,369 @@
+#include "invoicing/conexion_remota.h"
+
+#include "core/config.h"
+#include "core/install_settings.h"
+#include "invoicing/cadena_original.h"
+#include "invoicing/codigo_qr.h"
+#include "invoicing/factura33.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "platform/errors.h"
+#include "platform/logging.h"
+#include "sales/num_letra.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+using vt::Money;
+using vt::db::Query;
+
+namespace vt::invoicing {
+
+namespace {
+
+const QString kLeyenda = u"Pago en una sola exhibición"_s;
+
+double tasaPantalla(const SolicitudFacturaRemota& s) {
+    return s.tasa.trimmed().toDouble();
+}
+
+Money precioRemoto(const LineaVenta& l, const SolicitudFacturaRemota& s) {
+    if (s.noDesglosarIva)
+        return l.precio.rounded(2);
+    if (!s.impuestosDesdeVentas)
+        return (s.noAumentarIva ? l.precio.dividedBy(1.0 + tasaPantalla(s) / 100.0) : l.precio).rounded(2);
+    return l.precioSinIva;
+}
+
+struct Cliente {
+    QString nombre, telefono, email, rfc, nombreFiscal, calle, numero, numeroInt, colonia, ciudad, municipio,
+        estado, cp;
+};
+
+Cliente leerCliente(const QSqlDatabase& db, qint64 id) {
+    Query q(db, u"SELECT Nombre, Telefono1, Email, RFC, NombreFiscal, DireccionComercial, Numero, Numeroint, "
+                u"ColoniaFac, Ciudad, Municipio, EstadoFAC, CPFAC FROM tblcat_Clientes WHERE Id = :c"_s);
+    q.bind(u"c"_s, id).exec();
+    Cliente c;
+    if (q.next())
+        c = {q.text(u"Nombre"_s), q.text(u"Telefono1"_s),    q.text(u"Email"_s),
+             q.text(u"RFC"_s),    q.text(u"NombreFiscal"_s), q.text(u"DireccionComercial"_s),
+             q.text(u"Numero"_s), q.text(u"Numeroint"_s),    q.text(u"ColoniaFac"_s),
+             q.text(u"Ciudad"_s), q.text(u"Municipio"_s),    q.text(u"EstadoFAC"_s),
+             q.text(u"CPFAC"_s)};
+    return c;
+}
+
+soap::Credenciales credenciales(const QSqlDatabase& db, const QString& installDir) {
+    return {core::readSetting(db, core::setting::RfcProveedor, installDir),
+            core::readSetting(db, core::setting::UsuarioProveedor, installDir),
+            core::readSetting(db, core::setting::PasswordProveedor, installDir)};
+}
+
+// One exchange with the provider-built service.
+struct Intercambio {
+    enum class Fin { Respuesta, NoEnviada, Perdida };
+    Fin fin = Fin::NoEnviada;
+    soap::RespuestaOperacion respuesta;
+    QString motivo;
+};
+
+Intercambio llamar(const ServicioRemoto& servicio, const soap::Request& request) {
+    Intercambio i;
+    const QUrl url = soap::serviceUrl(servicio.direccion, request.service);
+    if (servicio.namespaces.conexionRemota.isEmpty() || !url.isValid()) {
+        i.motivo = u"El servicio de facturación remota no está configurado."_s;
+        return i;
+    }
+    const net::SoapClient cliente(servicio.http);
+    const net::HttpResult http = cliente.post(url, request.soapAction, request.envelope);
+    if (!http.answered()) {
+        i.fin = http.requestSent ? Intercambio::Fin::Perdida : Intercambio::Fin::NoEnviada;
+        i.motivo = http.reason;
+        return i;
+    }
+    const auto answer = soap::readRespuestaOperacion(http.body);
+    using Kind = decltype(answer)::Kind;
+    if (answer.kind == Kind::Fault) {
+        i.motivo = answer.fault.message.isEmpty() ? answer.fault.code : answer.fault.message;
+        return i;
+    }
+    if (http.status < 200 || http.status >= 300) {
+        // A server error may come after the invoice was built; any other
+        // status means the service never took the request.
+        i.fin = http.status >= 500 ? Intercambio::Fin::Perdida : Intercambio::Fin::NoEnviada;
+        i.motivo = u"El servidor respondió con el estado HTTP %1."_s.arg(http.status);
+        return i;
+    }
+    if (answer.kind == Kind::Malformed) {
+        i.fin = Intercambio::Fin::Perdida;
+        i.motivo = answer.problem;
+        return i;
+    }
+    i.fin = Intercambio::Fin::Respuesta;
+    i.respuesta = answer.result;
+    return i;
+}
+
+QString cadenaTimbre(const Timbre32& t) {
+    return u"||1.0|"_s + t.uuid + u'|' + t.fechaTimbrado + u'|' + t.selloCfd + u'|' + t.noCertificadoSat +
+           u"||"_s;
+}
+
+} // namespace
+
+ServicioRemoto servicioRemoto(const core::InstallSettings& settings) {
+    ServicioRemoto s;
+    s.direccion = settings.providerBuiltAddress();
+    s.namespaces.conexionRemota = settings.value(u"Timbrado/NamespaceConexionRemota"_s);
+    s.http.caFile = settings.stampingCaFile();
+    s.http.allowInsecureHttp = settings.stampingAllowPlainHttp();
+    return s;
+}
+
+DatosFacturaRemota datosFacturaRemota(const QSqlDatabase& db, const SolicitudFacturaRemota& s) {
+    DatosFacturaRemota d;
+    d.notas = leerNotasVenta(db, s.notas);
+    qsizetype lineas = 0;
+    for (const NotaVenta& n : d.notas)
+        lineas += n.lineas.size();
+    if (lineas == 0)
+        throw BusinessError(kSinNotas);
+
+    const Cliente c = leerCliente(db, s.cliente);
+    soap::ReceptorR r;
+    r.NombreCliente = c.nombre.trimmed();
+    r.Contacto = c.nombre.trimmed();
+    r.TelefonoContacto = c.telefono.trimmed();
+    r.emailContacto = c.email.trimmed();
+    r.RFC = c.rfc.trimmed();
+    r.Nombre = c.nombreFiscal.trimmed();
+    r.calle = c.calle.trimmed();
+    r.noExterior = c.numero.trimmed();
+    r.noInterior = c.numeroInt.trimmed();
+    r.colonia = c.colonia.trimmed();
+    r.localidad = c.ciudad.trimmed();
+    r.referencia = QString();
+    r.municipio = c.municipio.trimmed();
+    r.estado = c.estado;
+    r.pais = u"México"_s;
+    r.codigoPostal = c.cp.trimmed();
+
+    Money sumaIva;
+    QList<soap::ConceptoR> conceptos;
+    for (const NotaVenta& n : d.notas) {
+        if (!s.noDesglosarIva)
+            sumaIva += n.totalIva;
+        for (const LineaVenta& l : n.lineas) {
+            const Money p = precioRemoto(l, s);
+            const Money importe = p.times(l.cantidad);
+            soap::ConceptoR k;
+            k.noIdentificacion = l.producto;
+            k.cantidad = vt::decimalText(l.cantidad, 4);
+            k.unidad = l.unidad.isEmpty() ? u"Pza."_s : l.unidad;
+            k.descripcion = l.parte + u' ' + l.marca + u' ' + l.modelo + u' ' + l.ano;
+            k.valorUnitario = p.toString(4);
+            k.importe = importe.rounded(2).toString(2);
+            k.DetalleConcepto = soap::DetallesConcepto{soap::TipoCalculoPartida::PARTIDA, u"0.00"_s};
+            conceptos.append(k);
+            d.subtotal += importe;
+        }
+    }
+    if (d.subtotal <= Money())
+        throw BusinessError(u"El importe de la factura debe ser mayor a cero."_s);
+
+    if (s.noDesglosarIva)
+        d.iva = Money();
+    else if (!s.impuestosDesdeVentas)
+        d.iva = d.subtotal.percentOf(tasaPantalla(s));
+    else
+        d.iva = sumaIva;
+    d.total = d.subtotal + d.iva;
+
+    soap::ComprobanteRemota& cr = d.comprobante;
+    cr.Receptor = r;
+    cr.Conceptos = conceptos;
+    const QString tasaTexto = s.impuestosDesdeVentas ? textoCorto(s.tasaConfig, 6) : s.tasa;
+    soap::TrasladoR t{u"IVA"_s, tasaTexto, d.iva.rounded(2).toString(2),
+                      u"IVA (IVA "_s + tasaTexto + u"%)"_s};
+    cr.Impuestos = soap::ImpuestosR{u"0.00"_s, d.iva.rounded(2).toString(2), QList<soap::TrasladoR>{t}};
+    cr.subTotal = d.subtotal.rounded(2).toString(2);
+    cr.total = d.total.rounded(2).toString(2);
+    cr.ImporteConLetra = sales::LetraImporte(d.total);
+    cr.ClaveCFDI = u"FAC"_s;
+    cr.formaDePago = kLeyenda;
+    cr.metodoDePago = metodoDePago32(s.formasDePago, s.formaPagoNA);
+    cr.descuento = u"0.00"_s;
+    cr.PorcentajeDescuento = u"0.00"_s;
+    cr.Moneda = u"MXN"_s;
+    cr.RegimenesFiscales =
+        QList<soap::RegimenFiscalR>{{Query(db, u"SELECT Regimen FROM View_App_Datos"_s).scalar().toString()}};
+    cr.LugarExpedicion = Query(db, u"SELECT Contacto5 FROM View_App_Datos"_s).scalar().toString();
+    cr.NumCtaPago = s.cuenta;
+    return d;
+}
+
+ResultadoFacturaRemota emitirFacturaRemota(const QSqlDatabase& db, const QString& installDir,
+                                           const SolicitudFacturaRemota& s, const ServicioRemoto& servicio,
+                                           const QDateTime& ahora) {
+    const DatosFacturaRemota d = datosFacturaRemota(db, s);
+    const soap::Credenciales cred = credenciales(db, installDir);
+
+    ResultadoFacturaRemota r;
+    const Intercambio generado =
+        llamar(servicio, soap::generarCFDIv32(servicio.namespaces, cred, d.comprobante));
+    if (generado.fin != Intercambio::Fin::Respuesta) {
+        qCWarning(lcInvoicing) << "provider-built invoice: no answer:" << generado.motivo;
+        r.estado = ResultadoFacturaRemota::Estado::SinConexion;
+        r.mensaje = kErrorConexionFel;
+        if (generado.fin == Intercambio::Fin::Perdida)
+            // The request reached the provider: trying again blindly may
+            // issue the invoice twice.
+            r.mensaje += u"\n\nNo se recibió la respuesta del proveedor, por lo que la factura pudo haberse "
+                         u"creado. Verifíquelo con el proveedor antes de volver a generarla."_s;
+        return r;
+    }
+    const soap::RespuestaOperacion& g = generado.respuesta;
+    if (!g.OperacionExitosa) {
+        r.estado = ResultadoFacturaRemota::Estado::Rechazada;
+        r.mensaje = u"Creación de la factura fallida Error: "_s + g.ErrorGeneral +
+                    u", por favor intente de nuevo, gracias. Mas Detalles: "_s + g.ErrorDetallado;
+        return r;
+    }
+
+    const QString xml = g.XML;
+    const Timbre32 t = leerTimbre32(xml);
+    r.uuid = t.uuid;
+    const QRegularExpressionMatch numero = QRegularExpression(u"\\d+"_s).match(t.folio);
+    r.folio = numero.hasMatch() ? numero.captured().toLongLong() : 0;
+
+    // The mail is asked for every invoice the provider built.
+    const QString email = d.comprobante.Receptor->emailContacto.value_or(QString());
+    const Intercambio envio = llamar(servicio, soap::enviarCFDI(servicio.namespaces, cred, t.uuid, email));
+    r.correoEnviado = envio.fin == Intercambio::Fin::Respuesta && envio.respuesta.OperacionExitosa;
+    if (r.correoEnviado) {
+        r.mensajeCorreo = u"Factura enviada correctamente al correo: "_s + email;
+    } else {
+        const QString general =
+            envio.fin == Intercambio::Fin::Respuesta ? envio.respuesta.ErrorGeneral : envio.motivo;
+        const QString detalle =
+            envio.fin == Intercambio::Fin::Respuesta ? envio.respuesta.ErrorDetallado : QString();
+        r.mensajeCorreo =
+            u"El envío de la factura al correo: "_s + email + u" ha fallado, por las siguientes razones: "_s +
+            general + u", "_s + detalle +
+            u", Por favor corrige los datos y presiona el botón \"Enviar de Nuevo\", Gracias!"_s;
+    }
+
+    if (r.folio == 0) {
+        qCWarning(lcInvoicing) << "provider-built invoice without folio:" << t.uuid;
+        r.estado = ResultadoFacturaRemota::Estado::SinFolio;
+        r.mensaje = u"El proveedor creó la factura con UUID "_s + t.uuid +
+                    u" pero no le asignó folio, por lo que no pudo guardarse. Consúltela con el proveedor."_s;
+        return r;
+    }
+
+    const bool tasaDeVentas = s.impuestosDesdeVentas;
+    const double tasa = tasaPantalla(s);
+    const QString tasaTexto = tasaDeVentas ? textoCorto(s.tasaConfig, 6) : s.tasa;
+    const QString lugar = core::readSetting(db, 9, installDir);
+    {
+        db::Transaction tx(db);
+        for (const NotaVenta& n : d.notas) {
+            if (!tasaDeVentas && n.credito && !s.noAumentarIva) {
+                Query qr(db, u"SELECT Id, Cantidad, Saldo FROM tblctrl_credito WHERE Documento = :n"_s);
+                qr.bind(u"n"_s, n.id).exec();
+                QList<std::tuple<qint64, Money, Money>> cuentas;
+                while (qr.next())
+                    cuentas.append({qr.integer(u"Id"_s), qr.money(u"Cantidad"_s), qr.money(u"Saldo"_s)});
+                qr.finish();
+                for (const auto& [id, cantidad, saldo] : cuentas)
+                    Query(db, u"UPDATE tblctrl_credito SET Cantidad = :c, Saldo = :s WHERE Id = :id"_s)
+                        .bind(u"c"_s, cantidad + cantidad.percentOf(tasa))
+                        .bind(u"s"_s, saldo + saldo.percentOf(tasa))
+                        .bind(u"id"_s, id)
+                        .exec();
+            }
+            Query(db, u"INSERT INTO tbl_app_saldosCFDI (Folio, Cliente, Subtotal, IVA, Total, TotalConLetra, "
+                      u"ImpuestoNombre, Cuenta) VALUES (:folio, :cliente, :sub, :iva, :total, :letra, :imp, "
+                      u":cuenta)"_s)
+                .bind(u"folio"_s, r.folio)
+                .bind(u"cliente"_s, s.cliente)
+                .bind(u"sub"_s, d.subtotal)
+                .bind(u"iva"_s, d.iva)
+                .bind(u"total"_s, d.total)
+                .bind(u"letra"_s, d.comprobante.ImporteConLetra.value_or(QString()))
+                .bind(u"imp"_s, u"IVA (IVA "_s + tasaTexto + u"%)"_s)
+                .bind(u"cuenta"_s, s.cuenta)
+                .exec();
+            for (const LineaVenta& l : n.lineas) {
+                const Money p = precioRemoto(l, s);
+                Query(db,
+                      u"INSERT INTO tbl_app_KardexCFDI (Folio, Cantidad, Descripcion, Marca, Modelo, Ano, "
+                      u"PUnitario, Importe, Unidad, Codigo, CodigoDeBarras, CodigoParte, CodigoOriginal) "
+                      u"VALUES (:folio, :cant, :desc, :marca, :modelo, :ano, :pu, :imp, :u, :cod, :cb, "
+                      u":cp, :co)"_s)
+                    .bind(u"folio"_s, r.folio)
+                    .bind(u"cant"_s, l.cantidad)
+                    .bind(u"desc"_s, l.parte)
+                    .bind(u"marca"_s, l.marca)
+                    .bind(u"modelo"_s, l.modelo)
+                    .bind(u"ano"_s, l.ano)
+                    .bind(u"pu"_s, p)
+                    .bind(u"imp"_s, p.times(l.cantidad))
+                    .bind(u"u"_s, l.unidad)
+                    .bind(u"cod"_s, l.producto)
+                    .bind(u"cb"_s, l.codigoDeBarras)
+                    .bind(u"cp"_s, l.codigoParte)
+                    .bind(u"co"_s, l.codigoOriginal)
+                    .exec();
+            }
+        }
+        const QDateTime marca(ahora.date(), QTime(ahora.time().hour(), ahora.time().minute()));
+        for (const NotaVenta& n : d.notas)
+            Query(db, u"UPDATE tblctrl_saldosventas SET FechaFactura = :fecha, Factura = :folio, Iva = :iva, "
+                      u"TipoIVA = :tipo, Cliente = :cliente WHERE Id = :n"_s)
+                .bind(u"fecha"_s, marca)
+                .bind(u"folio"_s, r.folio)
+                .bind(u"iva"_s, tasa)
+                .bind(u"tipo"_s, s.noAumentarIva ? 1 : 2)
+                .bind(u"cliente"_s, s.cliente)
+                .bind(u"n"_s, n.id)
+                .exec();
+        Query(db, u"INSERT INTO Tbl_app_CFDIs (Folio, Fecha, CFDI, VersionTimbrado, UUID, FechaTimbrado, "
+                  u"SelloCFD, NumeroDeCertificadoSAT, SelloSAT, CadenaOriginalTimbre, CertificadoEmisor, "
+                  u"LugarExpedicion, MetodoPago, Cuenta, LeyendaImpresa) VALUES (:folio, :fecha, :cfdi, "
+                  u":version, :uuid, :ft, :scfd, :nsat, :ssat, :cadena, :cert, :lugar, :metodo, :cuenta, "
+                  u":leyenda)"_s)
+            .bind(u"folio"_s, QString::number(r.folio))
+            .bind(u"fecha"_s, t.fecha)
+            .bind(u"cfdi"_s, xml)
+            .bind(u"version"_s, t.version)
+            .bind(u"uuid"_s, t.uuid)
+            .bind(u"ft"_s, t.fechaTimbrado)
+            .bind(u"scfd"_s, t.selloCfd)
+            .bind(u"nsat"_s, t.noCertificadoSat)
+            .bind(u"ssat"_s, t.selloSat)
+            .bind(u"cadena"_s, cadenaTimbre(t))
+            .bind(u"cert"_s, t.noCertificado)
+            .bind(u"lugar"_s, lugar)
+            .bind(u"metodo"_s, d.comprobante.metodoDePago.value_or(QString()))
+            .bind(u"cuenta"_s, s.cuenta)
+            .bind(u"leyenda"_s, kLeyenda)
+            .exec();
+        tx.commit();
+    }
+    r.estado = ResultadoFacturaRemota::Estado::Generada;
+
+    const QString rfcEmisor = Query(db, u"SELECT RFC FROM View_App_Datos"_s).scalar().toString();
+    const QString qr = u"?re="_s + rfcEmisor + u"&rr="_s + d.comprobante.Receptor->RFC.value_or(QString()) +
+                       u"&tt="_s + textoCorto(Money::parse(d.comprobante.total).value_or(Money())) +
+                       u"&id="_s + t.uuid;
+    r.rutaQr = QDir(installDir).filePath(u"CBBs/"_s + t.uuid + u".bmp"_s);
+    QDir().mkpath(QDir(installDir).filePath(u"CBBs"_s));
+    if (!guardarQrBmp(qr, r.rutaQr))
+        qCWarning(lcInvoicing) << "QR code not written:" << r.rutaQr;
+    return r;
+}
+
+} // namespace vt::invoicing

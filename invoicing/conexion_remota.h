@@ -1,0 +1,85 @@
+#pragma once
+
+// Invoices built by the provider: the invoice data of the checked notes sent
+// to the provider's service, which builds, seals and stamps a CFDI 3.2 and
+// numbers it; then the provider is asked to mail it, and the invoice is
+// stored from the stamped XML in one transaction (receivables of credit notes
+// raised, header and lines, notes marked, the stamped document) and its QR
+// code drawn. The invoice counter is not used: the folio is the provider's.
+
+#include "invoicing/factura32.h"
+#include "invoicing/soap_messages.h"
+#include "platform/net/soap_client.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+namespace core {
+class InstallSettings;
+}
+
+namespace vt::invoicing {
+
+// Where the provider-built service is: the installation's address and the
+// service's namespace URI (both settings of the installation).
+struct ServicioRemoto {
+    QString direccion;
+    soap::Namespaces namespaces;
+    net::HttpOptions http;
+};
+ServicioRemoto servicioRemoto(const core::InstallSettings& settings);
+
+struct SolicitudFacturaRemota {
+    QList<qint64> notas; // in list order
+    qint64 cliente = 0;
+    QStringList formasDePago;
+    bool formaPagoNA = false;
+    QString cuenta;
+    QString tasa;           // the screen's rate text
+    double tasaConfig = 16; // setting 70
+    bool impuestosDesdeVentas = false;
+    bool noAumentarIva = false;
+    bool noDesglosarIva = false;
+};
+
+inline const QString kErrorConexionFel =
+    QStringLiteral("Error de conexión con FEL, por favor intente de nuevo");
+
+// The invoice data as it is sent, with the figures storage needs.
+struct DatosFacturaRemota {
+    soap::ComprobanteRemota comprobante;
+    QList<NotaVenta> notas;
+    vt::Money subtotal; // S, not rounded
+    vt::Money iva;      // X
+    vt::Money total;    // the sent total
+};
+
+// Reads the notes and builds what is sent. Throws vt::BusinessError(kSinNotas)
+// without lines, and when the amount is not above zero.
+DatosFacturaRemota datosFacturaRemota(const QSqlDatabase& db, const SolicitudFacturaRemota& solicitud);
+
+struct ResultadoFacturaRemota {
+    enum class Estado {
+        SinConexion, // the service was not reached or gave no readable answer; nothing stored
+        Rechazada,   // the provider refused the data; nothing stored
+        SinFolio,    // built by the provider but without a folio; not stored
+        Generada,    // stored
+    };
+    Estado estado = Estado::SinConexion;
+    QString mensaje; // what the screen shows for the invoice (refusal, connection)
+    bool correoEnviado = false;
+    QString mensajeCorreo; // what the screen shows for the mail
+    qint64 folio = 0;
+    QString uuid;
+    QString rutaQr;
+};
+
+// The whole mode. Credentials are settings 71 to 73; place of issue setting 9.
+ResultadoFacturaRemota emitirFacturaRemota(const QSqlDatabase& db, const QString& installDir,
+                                           const SolicitudFacturaRemota& solicitud,
+                                           const ServicioRemoto& servicio, const QDateTime& ahora);
+
+} // namespace vt::invoicing

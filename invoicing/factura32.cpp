@@ -1,0 +1,462 @@
+#include "invoicing/factura32.h"
+
+#include "core/config.h"
+#include "invoicing/cadena_original.h"
+#include "invoicing/codigo_qr.h"
+#include "invoicing/factura33.h"
+#include "invoicing/openssl_sellado.h"
+#include "invoicing/xml_ordenado.h"
+#include "platform/clock.h"
+#include "platform/db/counters.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "platform/errors.h"
+#include "platform/logging.h"
+#include "platform/report/report.h"
+#include "sales/num_letra.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+using namespace Qt::StringLiterals;
+using vt::Money;
+using vt::db::Query;
+
+namespace vt::invoicing {
+
+namespace {
+
+const QString kTablaFolio = u"Tbl_App_Consecutivos"_s;
+const QString kColumnaFolio = u"FacturaConsecutivo"_s;
+const QString kPais = u"México"_s;
+
+void escribirArchivo(const QString& ruta, const QByteArray& contenido) {
+    QDir().mkpath(QFileInfo(ruta).absolutePath());
+    QSaveFile f(ruta);
+    if (!f.open(QIODevice::WriteOnly) || f.write(contenido) != contenido.size() || !f.commit())
+        throw BusinessError(u"No fue posible escribir el archivo "_s + QDir::toNativeSeparators(ruta) +
+                            u": "_s + f.errorString());
+}
+
+Emisor32 leerEmisor32(const QSqlDatabase& db) {
+    Query q(db, u"SELECT RFC, RazonSocial, Direccion1, Direccion2, NumeroInt, Colonia, Localidad, Municipio, "
+                u"Estado, CodigoPostal, Regimen, Contacto5 FROM View_App_Datos"_s);
+    q.exec();
+    Emisor32 e;
+    if (!q.next())
+        return e;
+    const auto t = [&q](const QString& c) { return q.text(c).trimmed(); };
+    e.rfc = t(u"RFC"_s);
+    e.nombre = t(u"RazonSocial"_s);
+    e.domicilio = {t(u"Direccion1"_s), t(u"Direccion2"_s), t(u"NumeroInt"_s), t(u"Colonia"_s),
+                   t(u"Localidad"_s),  t(u"Municipio"_s),  t(u"Estado"_s),    t(u"CodigoPostal"_s)};
+    e.regimen = t(u"Regimen"_s);
+    e.lugarExpedicion = q.text(u"Contacto5"_s);
+    return e;
+}
+
+struct ClienteLeido {
+    Receptor32 receptor;
+    QString email;
+};
+
+ClienteLeido leerCliente32(const QSqlDatabase& db, qint64 cliente) {
+    Query q(db, u"SELECT RFC, NombreFiscal, DireccionComercial, Numero, Numeroint, ColoniaFac, Ciudad, "
+                u"Municipio, EstadoFAC, CPFAC, Email FROM tblcat_Clientes WHERE Id = :c"_s);
+    q.bind(u"c"_s, cliente).exec();
+    ClienteLeido c;
+    if (!q.next())
+        return c;
+    const auto t = [&q](const QString& n) { return q.text(n).trimmed(); };
+    c.receptor.rfc = t(u"RFC"_s);
+    c.receptor.nombre = t(u"NombreFiscal"_s);
+    c.receptor.domicilio = {t(u"DireccionComercial"_s), t(u"Numero"_s), t(u"Numeroint"_s),
+                            t(u"ColoniaFac"_s),         t(u"Ciudad"_s), t(u"Municipio"_s),
+                            t(u"EstadoFAC"_s),          t(u"CPFAC"_s)};
+    c.email = q.text(u"Email"_s);
+    return c;
+}
+
+// Writes the address attributes and feeds the original string in the same order.
+void domicilio(XmlElemento& e, const Domicilio32& d, CadenaOriginal& cadena) {
+    const auto poner = [&](const QString& nombre, const QString& valor, bool siempre) {
+        const QString v = LimpiaCampo(valor);
+        if (!siempre && v.isEmpty())
+            return;
+        e.atributo(nombre, v);
+        cadena.AgregarACadenaOriginal(v);
+    };
+    poner(u"calle"_s, d.calle, true);
+    poner(u"noExterior"_s, d.noExterior, true);
+    poner(u"noInterior"_s, d.noInterior, false);
+    poner(u"colonia"_s, d.colonia, true);
+    poner(u"localidad"_s, d.localidad, true);
+    poner(u"municipio"_s, d.municipio, true);
+    poner(u"estado"_s, d.estado, true);
+    poner(u"pais"_s, kPais, true);
+    poner(u"codigoPostal"_s, d.codigoPostal, true);
+}
+
+QString codigoFormaPago(const QString& forma) {
+    static const QList<std::pair<QString, QString>> codigos{
+        {u"Efectivo"_s, u"01"_s},       {u"Transferencia"_s, u"03"_s}, {u"Tarjeta Crédito"_s, u"04"_s},
+        {u"Tarjeta Débito"_s, u"28"_s}, {u"Cheque"_s, u"02"_s},        {u"Otros"_s, u"99"_s}};
+    for (const auto& [texto, codigo] : codigos)
+        if (texto == forma)
+            return codigo;
+    return {};
+}
+
+} // namespace
+
+QList<NotaVenta> leerNotasVenta(const QSqlDatabase& db, const QList<qint64>& ids) {
+    QList<NotaVenta> notas;
+    for (qint64 id : ids) {
+        NotaVenta n;
+        n.id = id;
+        {
+            Query q(db, u"SELECT Credito, TotalIVA FROM tblctrl_saldosventas WHERE Id = :n"_s);
+            q.bind(u"n"_s, id).exec();
+            if (q.next()) {
+                n.credito = q.flag(u"Credito"_s);
+                n.totalIva = Money::fromDouble(q.real(u"TotalIVA"_s));
+            }
+        }
+        Query q(db, u"SELECT k.Precio, k.PrecioSIVA, k.Cantidad, k.TotalIVA, k.Nombre, k.Producto, p.Uni, "
+                    u"p.parte, p.marca, p.modelo, p.ano, p.CodigoDeBarras, p.codigoparte, p.CodigoOriginal "
+                    u"FROM tblctrl_kardexventas k LEFT JOIN view_productos p ON p.id = k.Producto "
+                    u"WHERE k.Saldo = :n ORDER BY k.Id"_s);
+        q.bind(u"n"_s, id).exec();
+        while (q.next()) {
+            LineaVenta l;
+            l.precio = q.money(u"Precio"_s);
+            l.precioSinIva = Money::fromDouble(q.real(u"PrecioSIVA"_s));
+            l.cantidad = q.real(u"Cantidad"_s);
+            l.totalIva = Money::fromDouble(q.real(u"TotalIVA"_s));
+            l.nombre = q.text(u"Nombre"_s);
+            l.unidad = q.text(u"Uni"_s);
+            l.parte = q.text(u"parte"_s);
+            l.marca = q.text(u"marca"_s);
+            l.modelo = q.text(u"modelo"_s);
+            l.ano = q.text(u"ano"_s);
+            l.producto = q.text(u"Producto"_s);
+            l.codigoDeBarras = q.text(u"CodigoDeBarras"_s);
+            l.codigoParte = q.text(u"codigoparte"_s);
+            l.codigoOriginal = q.text(u"CodigoOriginal"_s);
+            n.lineas.append(l);
+        }
+        notas.append(n);
+    }
+    return notas;
+}
+
+QString metodoDePago32(const QStringList& formas, bool na) {
+    if (na)
+        return u"NA"_s;
+    QStringList codigos;
+    for (const QString& f : formas)
+        if (const QString c = codigoFormaPago(f); !c.isEmpty())
+            codigos.append(c);
+    return codigos.join(u',');
+}
+
+Money precioUnitario32(const LineaVenta& l, const OpcionesImpuestos& o) {
+    if (o.noDesglosarIva)
+        return l.precio.rounded(2);
+    if (!o.impuestosDesdeVentas)
+        return (o.noAumentarIva ? l.precio.dividedBy(1.0 + o.tasaIva / 100.0) : l.precio).rounded(2);
+    return l.precioSinIva;
+}
+
+DocumentoSellado32 construirCfdi32(const Factura32& f, const CertificadoEmisor& certificado,
+                                   const IOpenSSL& sellador) {
+    const OpcionesImpuestos& o = f.impuestos;
+    DocumentoSellado32 d;
+
+    struct Linea {
+        QString cantidad, unidad, descripcion, valorUnitario, importe;
+    };
+    QList<Linea> lineas;
+    Money impuestoLineas;
+    for (const NotaVenta& n : f.notas)
+        for (const LineaVenta& l : n.lineas) {
+            const Money p = precioUnitario32(l, o);
+            const double q = vt::decimalRound(l.cantidad, 3);
+            const Money a = p.times(q, 2);
+            d.subtotal += a;
+            impuestoLineas += l.totalIva;
+            lineas.append({textoCorto(q, 3), LimpiaCampo(l.unidad), LimpiaCampo(l.nombre),
+                           textoCorto(p.rounded(4)), textoCorto(a)});
+        }
+    d.subtotal = d.subtotal.rounded(2);
+    impuestoLineas = o.noDesglosarIva ? Money() : impuestoLineas.rounded(2);
+    if (!o.impuestosDesdeVentas) {
+        d.traslado = o.noDesglosarIva ? Money() : d.subtotal.percentOf(o.tasaIva, 2);
+        // The total is what the document declares: subtotal plus the
+        // transferred tax, so it never claims a tax it does not carry.
+        d.total = (d.subtotal + d.traslado).toString(2);
+    } else {
+        d.traslado = impuestoLineas;
+        d.total = textoCorto(d.subtotal + impuestoLineas);
+    }
+    const QString tasa = textoCorto(o.tasaIva, 6);
+    const QString traslado = textoCorto(d.traslado);
+    const QString fecha = f.fecha.toString(u"yyyy-MM-dd'T'HH:mm:ss"_s);
+    const QString condiciones = !f.notas.isEmpty() && f.notas.last().credito ? u"Crédito"_s : u"Contado"_s;
+    const QString formaDePago = u"Pago en una sola exhibición"_s;
+    const QString lugar = LimpiaCampo(f.emisor.lugarExpedicion);
+    const QString cuenta = LimpiaCampo(f.cuenta);
+    const QString metodo = LimpiaCampo(f.metodoDePago);
+
+    CadenaOriginal c;
+    XmlElemento r(u"cfdi:Comprobante"_s);
+    r.atributo(u"xmlns:cfdi"_s, NamespaceCfdi32);
+    r.atributo(u"xmlns:xsi"_s, u"http://www.w3.org/2001/XMLSchema-instance"_s);
+    r.atributo(u"xsi:schemaLocation"_s, NamespaceCfdi32 + u' ' + EsquemaCfdi32);
+    r.atributo(u"version"_s, u"3.2"_s);
+    c.AgregarACadenaOriginal(u"3.2"_s);
+    if (!f.serie.isEmpty())
+        r.atributo(u"serie"_s, LimpiaCampo(f.serie));
+    r.atributo(u"folio"_s, QString::number(f.folio));
+    const auto dato = [&](const QString& nombre, const QString& valor) {
+        r.atributo(nombre, valor);
+        c.AgregarACadenaOriginal(valor);
+    };
+    dato(u"fecha"_s, fecha);
+    dato(u"tipoDeComprobante"_s, u"ingreso"_s);
+    dato(u"formaDePago"_s, formaDePago);
+    dato(u"condicionesDePago"_s, condiciones);
+    dato(u"subTotal"_s, textoCorto(d.subtotal));
+    dato(u"Moneda"_s, u"MXN"_s);
+    dato(u"total"_s, d.total);
+    dato(u"metodoDePago"_s, metodo);
+    dato(u"LugarExpedicion"_s, lugar);
+    if (!cuenta.isEmpty())
+        dato(u"NumCtaPago"_s, cuenta);
+    r.atributo(u"noCertificado"_s, certificado.noCertificado);
+    r.atributo(u"certificado"_s, certificado.certificado);
+
+    XmlElemento& emisor = r.hijo(u"cfdi:Emisor"_s);
+    emisor.atributo(u"rfc"_s, LimpiaCampo(f.emisor.rfc)).atributo(u"nombre"_s, LimpiaCampo(f.emisor.nombre));
+    c.AgregarACadenaOriginal(LimpiaCampo(f.emisor.rfc));
+    c.AgregarACadenaOriginal(LimpiaCampo(f.emisor.nombre));
+    domicilio(emisor.hijo(u"cfdi:DomicilioFiscal"_s), f.emisor.domicilio, c);
+    emisor.hijo(u"cfdi:RegimenFiscal"_s).atributo(u"Regimen"_s, LimpiaCampo(f.emisor.regimen));
+    c.AgregarACadenaOriginal(LimpiaCampo(f.emisor.regimen));
+
+    XmlElemento& receptor = r.hijo(u"cfdi:Receptor"_s);
+    receptor.atributo(u"rfc"_s, LimpiaCampo(f.receptor.rfc))
+        .atributo(u"nombre"_s, LimpiaCampo(f.receptor.nombre));
+    c.AgregarACadenaOriginal(LimpiaCampo(f.receptor.rfc));
+    c.AgregarACadenaOriginal(LimpiaCampo(f.receptor.nombre));
+    domicilio(receptor.hijo(u"cfdi:Domicilio"_s), f.receptor.domicilio, c);
+
+    XmlElemento& conceptos = r.hijo(u"cfdi:Conceptos"_s);
+    for (const Linea& l : lineas) {
+        conceptos.hijo(u"cfdi:Concepto"_s)
+            .atributo(u"cantidad"_s, l.cantidad)
+            .atributo(u"unidad"_s, l.unidad)
+            .atributo(u"descripcion"_s, l.descripcion)
+            .atributo(u"valorUnitario"_s, l.valorUnitario)
+            .atributo(u"importe"_s, l.importe);
+        for (const QString& v : {l.cantidad, l.unidad, l.descripcion, l.valorUnitario, l.importe})
+            c.AgregarACadenaOriginal(v);
+    }
+
+    XmlElemento& impuestos = r.hijo(u"cfdi:Impuestos"_s);
+    impuestos.atributo(u"totalImpuestosRetenidos"_s, u"0"_s)
+        .atributo(u"totalImpuestosTrasladados"_s, traslado);
+    impuestos.hijo(u"cfdi:Traslados"_s)
+        .hijo(u"cfdi:Traslado"_s)
+        .atributo(u"impuesto"_s, u"IVA"_s)
+        .atributo(u"tasa"_s, tasa)
+        .atributo(u"importe"_s, traslado);
+    for (const QString& v : {u"0"_s, u"IVA"_s, tasa, traslado, traslado})
+        c.AgregarACadenaOriginal(v);
+    c.terminar();
+
+    d.cadenaOriginal = c.texto();
+    d.sello = QString::fromLatin1(sellador.HacerDigestion(c.utf8(), TMetodoDigestion::tdSHA1));
+    r.atributo(u"sello"_s, d.sello);
+    d.xml = r.documento();
+    return d;
+}
+
+Timbre32 leerTimbre32(const QString& t) {
+    return {valorAtributo(t, u"UUID"_s),     valorAtributo(t, u"fecha"_s),
+            valorAtributo(t, u"version"_s),  valorAtributo(t, u"FechaTimbrado"_s),
+            valorAtributo(t, u"selloCFD"_s), valorAtributo(t, u"noCertificadoSAT"_s),
+            valorAtributo(t, u"selloSAT"_s), valorAtributo(t, u"noCertificado"_s),
+            valorAtributo(t, u"folio"_s)};
+}
+
+void cargarReporteCfdi(vt::report::Report& reporte, const QSqlDatabase& db, const QString& installDir,
+                       qint64 folio) {
+    cargarReporteFactura(reporte, db, installDir, u"CFDi"_s, folio);
+}
+
+namespace {
+
+void guardar32(const QSqlDatabase& db, const SolicitudFactura32& s, const QList<NotaVenta>& notas,
+               const DocumentoSellado32& doc, const Emisor32& emisor, const QString& metodo, qint64 folio,
+               const QString& timbrado, const Timbre32& t, const QDateTime& ahora) {
+    const OpcionesImpuestos& o = s.impuestos;
+    const Money total = doc.subtotal + doc.traslado;
+    const QString conLetra = sales::LetraImporte(total);
+
+    db::Transaction tx(db);
+    for (const NotaVenta& n : notas) {
+        Query(db, u"INSERT INTO tbl_app_saldosCFDI (Folio, Cliente, Subtotal, IVA, Total, TotalConLetra, "
+                  u"ImpuestoNombre) VALUES (:folio, :cliente, :sub, :iva, :total, :letra, :imp)"_s)
+            .bind(u"folio"_s, folio)
+            .bind(u"cliente"_s, s.cliente)
+            .bind(u"sub"_s, doc.subtotal)
+            .bind(u"iva"_s, doc.traslado)
+            .bind(u"total"_s, total)
+            .bind(u"letra"_s, conLetra)
+            .bind(u"imp"_s, u"IVA (IVA "_s + textoCorto(o.tasaIva, 6) + u"%)"_s)
+            .exec();
+        for (const LineaVenta& l : n.lineas) {
+            const Money p = precioUnitario32(l, o);
+            Query(db, u"INSERT INTO tbl_app_KardexCFDI (Folio, Cantidad, Descripcion, Marca, Modelo, Ano, "
+                      u"PUnitario, Importe, Unidad, Codigo, CodigoDeBarras, CodigoParte, CodigoOriginal) "
+                      u"VALUES (:folio, :cant, :desc, :marca, :modelo, :ano, :pu, :imp, :u, :cod, :cb, :cp, "
+                      u":co)"_s)
+                .bind(u"folio"_s, folio)
+                .bind(u"cant"_s, l.cantidad)
+                .bind(u"desc"_s, l.nombre)
+                .bind(u"marca"_s, l.marca)
+                .bind(u"modelo"_s, l.modelo)
+                .bind(u"ano"_s, l.ano)
+                .bind(u"pu"_s, p)
+                .bind(u"imp"_s, p.times(l.cantidad))
+                .bind(u"u"_s, l.unidad)
+                .bind(u"cod"_s, l.producto)
+                .bind(u"cb"_s, l.codigoDeBarras)
+                .bind(u"cp"_s, l.codigoParte)
+                .bind(u"co"_s, l.codigoOriginal)
+                .exec();
+        }
+    }
+    const QDateTime marca(ahora.date(), QTime(ahora.time().hour(), ahora.time().minute()));
+    for (const NotaVenta& n : notas)
+        Query(db, u"UPDATE tblctrl_saldosventas SET FechaFactura = :fecha, Factura = :folio, "
+                  u"ClienteFactura = :cliente WHERE Id = :n"_s)
+            .bind(u"fecha"_s, marca)
+            .bind(u"folio"_s, folio)
+            .bind(u"cliente"_s, s.cliente)
+            .bind(u"n"_s, n.id)
+            .exec();
+    Query(db,
+          u"INSERT INTO Tbl_app_CFDIs (Folio, Fecha, CFDI, VersionTimbrado, UUID, FechaTimbrado, SelloCFD, "
+          u"NumeroDeCertificadoSAT, SelloSAT, CadenaOriginalTimbre, CertificadoEmisor, LugarExpedicion, "
+          u"MetodoPago, Cuenta) VALUES (:folio, :fecha, :cfdi, :version, :uuid, :ft, :scfd, :nsat, :ssat, "
+          u":cadena, :cert, :lugar, :metodo, :cuenta)"_s)
+        .bind(u"folio"_s, QString::number(folio))
+        .bind(u"fecha"_s, t.fecha)
+        .bind(u"cfdi"_s, timbrado)
+        .bind(u"version"_s, t.version)
+        .bind(u"uuid"_s, t.uuid)
+        .bind(u"ft"_s, t.fechaTimbrado)
+        .bind(u"scfd"_s, t.selloCfd)
+        .bind(u"nsat"_s, t.noCertificadoSat)
+        .bind(u"ssat"_s, t.selloSat)
+        .bind(u"cadena"_s, u"||1.0|"_s + t.uuid + u'|' + t.fechaTimbrado + u'|' + t.selloCfd + u'|' +
+                               t.noCertificadoSat + u"||"_s)
+        .bind(u"cert"_s, t.noCertificado)
+        .bind(u"lugar"_s, emisor.domicilio.noExterior)
+        .bind(u"metodo"_s, metodo)
+        .bind(u"cuenta"_s, s.cuenta)
+        .exec();
+    tx.commit();
+}
+
+} // namespace
+
+ResultadoFactura32 emitirFactura32(const QSqlDatabase& db, const SolicitudFactura32& s,
+                                   const ServiciosFactura32& servicios) {
+    const QDir carpeta(servicios.installDir);
+    const QString rutaCertificado =
+        core::readSetting(db, core::setting::ArchivoCertificado, servicios.installDir);
+    const QString rutaLlave = core::readSetting(db, core::setting::ArchivoLlave, servicios.installDir);
+    const QString claveLlave = core::readSetting(db, core::setting::PasswordLlave, servicios.installDir);
+
+    ResultadoFactura32 r;
+    r.folio = vt::db::takeCounter(db, kTablaFolio, kColumnaFolio);
+    r.serie = Query(db, u"SELECT FacturaSerie FROM Tbl_App_Consecutivos"_s).scalar().toString();
+    r.referencia = r.serie + QString::number(r.folio);
+    const auto devolverFolio = [&] { vt::db::giveBackCounter(db, kTablaFolio, kColumnaFolio, r.folio); };
+
+    const QList<NotaVenta> notas = leerNotasVenta(db, s.notas);
+    qsizetype lineas = 0;
+    for (const NotaVenta& n : notas)
+        lineas += n.lineas.size();
+    if (lineas == 0) {
+        devolverFolio();
+        throw BusinessError(kSinNotas);
+    }
+
+    const Emisor32 emisor = leerEmisor32(db);
+    const ClienteLeido cliente = leerCliente32(db, s.cliente);
+    r.correoCliente = cliente.email;
+
+    Factura32 f;
+    f.emisor = emisor;
+    f.receptor = cliente.receptor;
+    f.serie = r.serie;
+    f.folio = r.folio;
+    f.fecha = servicios.ahora.isValid() ? servicios.ahora : vt::clock::now();
+    f.notas = notas;
+    f.impuestos = s.impuestos;
+    f.metodoDePago = metodoDePago32(s.formasDePago, s.formaPagoNA);
+    f.cuenta = s.cuenta;
+
+    // Certificate, key and seal errors leave the folio taken.
+    const CertificadoEmisor certificado = CertificadoEmisor::leer(rutaCertificado);
+    TOpenSSL sellador;
+    sellador.AsignarLlavePrivada(rutaLlave, claveLlave);
+    const DocumentoSellado32 doc = construirCfdi32(f, certificado, sellador);
+    escribirArchivo(carpeta.filePath(u"CFDi/Factura.xml"_s), doc.xml);
+
+    const StampResult sello = servicios.timbrar(r.referencia);
+    if (!sello.stamped() || sello.xml.isEmpty()) {
+        // Only a certain refusal frees the number: after a lost answer the
+        // provider may hold a stamped invoice under it.
+        if (sello.outcome == StampResult::Outcome::Refused) {
+            devolverFolio();
+            r.estado = ResultadoFactura32::Estado::Rechazada;
+        } else {
+            r.estado = ResultadoFactura32::Estado::Incierta;
+        }
+        return r;
+    }
+
+    const Timbre32 t = leerTimbre32(sello.xml);
+    r.uuid = t.uuid;
+    const QString base = QString::number(r.folio) + u'_' + t.uuid;
+    r.rutaQr = carpeta.filePath(u"CBBs/"_s + t.uuid + u".bmp"_s);
+    r.rutaPdf = carpeta.filePath(u"XML/"_s + base + u".pdf"_s);
+    r.rutaXml = carpeta.filePath(u"XML/"_s + base + u".xml"_s);
+
+    // The stamped document goes to disk first: should storing fail, the
+    // invoice the provider already holds is not lost.
+    escribirArchivo(r.rutaXml, xmlParaArchivo(sello.xml));
+    guardar32(db, s, notas, doc, emisor, f.metodoDePago, r.folio, sello.xml, t, f.fecha);
+    r.estado = ResultadoFactura32::Estado::Timbrada;
+
+    const QString qr = u"?re="_s + emisor.rfc + u"&rr="_s + cliente.receptor.rfc + u"&tt="_s +
+                       textoCorto(doc.subtotal + doc.traslado) + u"&id="_s + t.uuid;
+    QDir().mkpath(carpeta.filePath(u"CBBs"_s));
+    if (!guardarQrBmp(qr, r.rutaQr))
+        qCWarning(lcInvoicing) << "QR code not written:" << r.rutaQr;
+
+    vt::report::Report reporte;
+    cargarReporteCfdi(reporte, db, servicios.installDir, r.folio);
+    reporte.prepare();
+    if (!reporte.exportPdf(r.rutaPdf))
+        qCWarning(lcInvoicing) << "PDF not written:" << r.rutaPdf;
+    return r;
+}
+
+} // namespace vt::invoicing
