@@ -284,11 +284,13 @@ DocumentoSellado32 construirCfdi32(const Factura32& f, const CertificadoEmisor& 
 }
 
 Timbre32 leerTimbre32(const QString& t) {
-    return {valorAtributo(t, u"UUID"_s),     valorAtributo(t, u"fecha"_s),
-            valorAtributo(t, u"version"_s),  valorAtributo(t, u"FechaTimbrado"_s),
-            valorAtributo(t, u"selloCFD"_s), valorAtributo(t, u"noCertificadoSAT"_s),
-            valorAtributo(t, u"selloSAT"_s), valorAtributo(t, u"noCertificado"_s),
-            valorAtributo(t, u"folio"_s)};
+    Timbre32 r{valorAtributo(t, u"UUID"_s),     valorAtributo(t, u"fecha"_s),
+               valorAtributo(t, u"version"_s),  valorAtributo(t, u"FechaTimbrado"_s),
+               valorAtributo(t, u"selloCFD"_s), valorAtributo(t, u"noCertificadoSAT"_s),
+               valorAtributo(t, u"selloSAT"_s), valorAtributo(t, u"noCertificado"_s),
+               valorAtributo(t, u"folio"_s)};
+    revisarUuid(r.uuid);
+    return r;
 }
 
 void cargarReporteCfdi(vt::report::Report& reporte, const QSqlDatabase& db, const QString& installDir,

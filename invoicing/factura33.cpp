@@ -233,11 +233,15 @@ Timbre leerTimbre(const QString& t) {
              valorAtributo(t, u"Version"_s),  valorAtributo(t, u"FechaTimbrado"_s),
              valorAtributo(t, u"SelloCFD"_s), valorAtributo(t, u"NoCertificadoSAT"_s),
              valorAtributo(t, u"SelloSAT"_s), valorAtributo(t, u"NoCertificado"_s)};
+    revisarUuid(r.uuid);
+    return r;
+}
+
+void revisarUuid(const QString& uuid) {
     static const QRegularExpression forma(
         u"^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"_s);
-    if (!forma.match(r.uuid).hasMatch())
-        throw vt::BusinessError(u"El timbre recibido no tiene un UUID válido: «%1»"_s.arg(r.uuid.left(60)));
-    return r;
+    if (!forma.match(uuid).hasMatch())
+        throw vt::BusinessError(u"El timbre recibido no tiene un UUID válido: «%1»"_s.arg(uuid.left(60)));
 }
 
 QString valorAtributo(const QString& texto, const QString& nombre) {

@@ -85,6 +85,8 @@ struct Timbre {
 // so one that is not 8-4-4-4-12 hexadecimal digits is refused (vt::BusinessError)
 // before anything is written.
 Timbre leerTimbre(const QString& timbrado);
+// Refuses (vt::BusinessError) a UUID that is not 8-4-4-4-12 hexadecimal digits.
+void revisarUuid(const QString& uuid);
 
 // The stamped text as the XML file keeps it: no line breaks, declaration
 // version 1.0, encoding utf-8.
