@@ -305,9 +305,10 @@ ResultadoComplemento emitirComplementoPago(const QSqlDatabase& db, const Solicit
 
     const Timbre t = leerTimbre(sello.xml);
     r.uuid = t.uuid;
-    r.rutaQr = carpeta.filePath(u"CBBs/"_s + t.uuid + u".bmp"_s);
-    r.rutaPdf = carpeta.filePath(u"XML/"_s + r.folio + u'_' + t.uuid + u".pdf"_s);
-    r.rutaXml = carpeta.filePath(u"XML/"_s + r.folio + u'_' + t.uuid + u".xml"_s);
+    const RutasTimbrado rutas = rutasTimbrado(servicios.installDir, r.folio, t.uuid);
+    r.rutaQr = rutas.qr;
+    r.rutaPdf = rutas.pdf;
+    r.rutaXml = rutas.xml;
 
     // The stamped document goes to disk first: should storing fail, the
     // complement the provider already holds is not lost.

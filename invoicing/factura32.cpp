@@ -436,10 +436,10 @@ ResultadoFactura32 emitirFactura32(const QSqlDatabase& db, const SolicitudFactur
 
     const Timbre32 t = leerTimbre32(sello.xml);
     r.uuid = t.uuid;
-    const QString base = QString::number(r.folio) + u'_' + t.uuid;
-    r.rutaQr = carpeta.filePath(u"CBBs/"_s + t.uuid + u".bmp"_s);
-    r.rutaPdf = carpeta.filePath(u"XML/"_s + base + u".pdf"_s);
-    r.rutaXml = carpeta.filePath(u"XML/"_s + base + u".xml"_s);
+    const RutasTimbrado rutas = rutasTimbrado(servicios.installDir, QString::number(r.folio), t.uuid);
+    r.rutaQr = rutas.qr;
+    r.rutaPdf = rutas.pdf;
+    r.rutaXml = rutas.xml;
 
     // The stamped document goes to disk first: should storing fail, the
     // invoice the provider already holds is not lost.

@@ -237,6 +237,13 @@ Timbre leerTimbre(const QString& t) {
     return r;
 }
 
+RutasTimbrado rutasTimbrado(const QString& installDir, const QString& referencia, const QString& uuid) {
+    const QDir carpeta(installDir);
+    const QString base = u"XML/"_s + referencia + u'_' + uuid;
+    return {carpeta.filePath(u"CBBs/"_s + uuid + u".bmp"_s), carpeta.filePath(base + u".pdf"_s),
+            carpeta.filePath(base + u".xml"_s)};
+}
+
 void revisarUuid(const QString& uuid) {
     static const QRegularExpression forma(
         u"^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"_s);
@@ -376,9 +383,10 @@ ResultadoFactura33 emitirFactura33(const QSqlDatabase& db, const SolicitudFactur
 
     const Timbre t = leerTimbre(sello.xml);
     r.uuid = t.uuid;
-    r.rutaQr = carpeta.filePath(u"CBBs/"_s + t.uuid + u".bmp"_s);
-    r.rutaPdf = carpeta.filePath(u"XML/"_s + r.referencia + u'_' + t.uuid + u".pdf"_s);
-    r.rutaXml = carpeta.filePath(u"XML/"_s + r.referencia + u'_' + t.uuid + u".xml"_s);
+    const RutasTimbrado rutas = rutasTimbrado(servicios.installDir, r.referencia, t.uuid);
+    r.rutaQr = rutas.qr;
+    r.rutaPdf = rutas.pdf;
+    r.rutaXml = rutas.xml;
 
     // The stamped document goes to disk first: should storing fail, the
     // invoice the provider already holds is not lost.

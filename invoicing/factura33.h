@@ -88,6 +88,13 @@ Timbre leerTimbre(const QString& timbrado);
 // Refuses (vt::BusinessError) a UUID that is not 8-4-4-4-12 hexadecimal digits.
 void revisarUuid(const QString& uuid);
 
+// Where a stamped document's files go in the installation folder: the QR bitmap
+// CBBs/<UUID>.bmp and XML/<referencia>_<UUID>.pdf and .xml.
+struct RutasTimbrado {
+    QString qr, pdf, xml;
+};
+RutasTimbrado rutasTimbrado(const QString& installDir, const QString& referencia, const QString& uuid);
+
 // The stamped text as the XML file keeps it: no line breaks, declaration
 // version 1.0, encoding utf-8.
 QByteArray xmlParaArchivo(const QString& timbrado);
