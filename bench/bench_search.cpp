@@ -4,6 +4,8 @@
 //   ./bench_search                      (SQLite, a temporary file)
 //   pg_virtualenv -i '--encoding=UTF8 --locale=C.UTF-8' ./bench_search --postgresql
 // Options: --products N, --applications N, --runs N, --sqlite-file PATH (kept),
+// --reuse (with --sqlite-file: time an existing file without building it again),
+// --only TEXT (the searches whose name holds TEXT), --no-plain (skip the scans),
 // --keep-database (PostgreSQL: the database is left for a look at its plans).
 #include "inventory/product_search.h"
 #include "platform/db/connection.h"
@@ -14,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -241,6 +244,25 @@ Catalogue load(const QSqlDatabase& db, int products, int applications) {
     return c;
 }
 
+// The catalogue of a file built by an earlier run (--reuse).
+Catalogue loaded(const QSqlDatabase& db) {
+    Catalogue c;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.exec(
+        u"SELECT Id, CodigoParte, CodigoDeBarras, Parte FROM tblcat_productos WHERE Id <> '0' ORDER BY rowid"_s);
+    while (q.next()) {
+        c.ids << q.value(0).toString();
+        c.codes << q.value(1).toString();
+        c.barcodes << q.value(2).toString();
+        c.descriptions << q.value(3).toString();
+    }
+    q.exec(u"SELECT Marca, Id FROM tblcat_modelos ORDER BY Id"_s);
+    while (q.next())
+        c.makeModel << std::pair{q.value(0).toLongLong(), q.value(1).toLongLong()};
+    return c;
+}
+
 int count(QSqlQuery& q) {
     int n = 0;
     while (q.next())
@@ -287,21 +309,27 @@ int main(int argc, char** argv) {
             const qsizetype f = args.indexOf(u"--sqlite-file"_s);
             spec.sqliteFile = f >= 0 && f + 1 < args.size() ? args[f + 1] : dir.filePath(u"bench.sqlite"_s);
         }
-        vt::db::InitOptions init;
-        init.schemaDir = vt::db::defaultSchemaDir();
-        init.adminPassword = u"admin"_s;
-        init.loadSatCatalogues = false;
-        vt::db::createDatabase(spec, init);
+        const bool reuse = !pg && args.contains(u"--reuse"_s) && QFileInfo::exists(spec.sqliteFile);
+        if (!reuse) {
+            vt::db::InitOptions init;
+            init.schemaDir = vt::db::defaultSchemaDir();
+            init.adminPassword = u"admin"_s;
+            init.loadSatCatalogues = false;
+            vt::db::createDatabase(spec, init);
+        }
         QSqlDatabase db = vt::db::open(spec, u"bench"_s);
-        if (!pg) // room for the trigram index while 600,000 rows go in
+        if (!pg && !reuse) // room for the trigram index while 600,000 rows go in
             vt::db::execRaw(db, u"PRAGMA cache_size = -262144"_s);
 
         QElapsedTimer t;
         t.start();
-        const Catalogue c = load(db, products, applications);
-        out << (pg ? "PostgreSQL" : "SQLite") << ": loaded " << products << " products and " << applications
-            << " further applications in " << t.elapsed() / 1000.0 << " s" << Qt::endl;
-        vt::db::execRaw(db, u"ANALYZE"_s);
+        const Catalogue c = reuse ? loaded(db) : load(db, products, applications);
+        out << (pg ? "PostgreSQL" : "SQLite") << ": " << (reuse ? "read" : "loaded") << " products and "
+            << "further applications in " << t.elapsed() / 1000.0 << " s" << Qt::endl;
+        if (!reuse)
+            vt::db::execRaw(db, u"ANALYZE"_s);
+        if (!pg) // the searches run with the cache every connection has
+            vt::db::execRaw(db, u"PRAGMA cache_size = -65536"_s);
 
         auto at = [&](const QStringList& list, int i) { return list[(i * 7919) % list.size()]; };
         const QList<Case> cases = {
@@ -357,14 +385,29 @@ int main(int argc, char** argv) {
 
         const ProductSearch indexed(db, ProductSearch::Mode::Indexed);
         const ProductSearch plain(db, ProductSearch::Mode::Plain);
-        out << QStringLiteral("%1 %2 %3 %4\n")
+        // Each search runs twice over the same inputs: "first" is a search met for
+        // the first time since the program started (nothing of it in SQLite's page
+        // cache nor in the index statistics kept in memory), "indexed" the same
+        // search again, as at a counter where the same words come back all day.
+        out << QStringLiteral("%1 %2 %3 %4 %5\n")
                    .arg(u"search"_s, -44)
+                   .arg(u"first ms"_s, 9)
                    .arg(u"indexed ms"_s, 11)
                    .arg(u"plain ms"_s, 10)
                    .arg(u"rows"_s, 7);
         bool same = true;
+        const qsizetype only = args.indexOf(u"--only"_s);
         for (const Case& k : cases) {
-            QList<double> fast, slow;
+            if (only >= 0 && only + 1 < args.size() && !k.name.contains(args[only + 1]))
+                continue;
+            QList<double> first, fast, slow;
+            for (int i = 0; i < runs; ++i) {
+                QElapsedTimer e;
+                e.start();
+                QSqlQuery q = k.run(indexed, i);
+                count(q);
+                first << e.nsecsElapsed() / 1e6;
+            }
             qint64 rows = 0;
             for (int i = 0; i < runs; ++i) {
                 QElapsedTimer e;
@@ -373,7 +416,7 @@ int main(int argc, char** argv) {
                 rows += count(q);
                 fast << e.nsecsElapsed() / 1e6;
             }
-            const int plainRuns = std::max(3, runs / 6);
+            const int plainRuns = args.contains(u"--no-plain"_s) ? 0 : std::max(3, runs / 6);
             for (int i = 0; i < plainRuns; ++i) {
                 QElapsedTimer e;
                 e.start();
@@ -386,8 +429,9 @@ int main(int argc, char** argv) {
                     out << "  row counts differ in run " << i << " of " << k.name << "\n";
                 }
             }
-            out << QStringLiteral("%1 %2 %3 %4\n")
+            out << QStringLiteral("%1 %2 %3 %4 %5\n")
                        .arg(k.name, -44)
+                       .arg(median(first), 9, 'f', 2)
                        .arg(median(fast), 11, 'f', 2)
                        .arg(median(slow), 10, 'f', 2)
                        .arg(double(rows) / runs, 7, 'f', 1);

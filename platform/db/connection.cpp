@@ -66,7 +66,9 @@ QSqlDatabase open(const ConnectionSpec& spec, const QString& name) {
         QSqlQuery probe(db);
         // A corrupt file or one that is not a database fails here, not on first use.
         if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !probe.next() ||
-            !probe.exec(QStringLiteral("PRAGMA foreign_keys = OFF"))) {
+            !probe.exec(QStringLiteral("PRAGMA foreign_keys = OFF")) ||
+            // Room for the indexes of a large catalogue (the default is 2 MiB).
+            !probe.exec(QStringLiteral("PRAGMA cache_size = -65536"))) {
             const QString text = probe.lastError().text();
             probe = QSqlQuery();
             close(name);

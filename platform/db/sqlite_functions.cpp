@@ -8,6 +8,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <string>
+#include <string_view>
+
 namespace vt::db {
 namespace {
 
@@ -35,10 +39,19 @@ QList<int> tokens(QStringView p, QChar esc) {
 }
 
 // Wildcard matching with one backtrack point: linear in practice, never exponential.
-bool likeTokens(const QList<int>& p, QStringView t) {
+// `Text` is a view of code units (folded UTF-16, or bytes of ASCII text folded).
+int unit(QChar c) {
+    return c.unicode();
+}
+int unit(unsigned char c) {
+    return c;
+}
+
+template <typename Text> bool likeTokens(const QList<int>& p, const Text& t) {
+    const qsizetype size = qsizetype(t.size());
     qsizetype pi = 0, ti = 0, star = -1, mark = 0;
-    while (ti < t.size()) {
-        if (pi < p.size() && (p[pi] == -2 || (p[pi] >= 0 && p[pi] == t[ti].unicode()))) {
+    while (ti < size) {
+        if (pi < p.size() && (p[pi] == -2 || (p[pi] >= 0 && p[pi] == unit(t[ti])))) {
             ++pi;
             ++ti;
         } else if (pi < p.size() && p[pi] == -1) {
@@ -56,6 +69,57 @@ bool likeTokens(const QList<int>& p, QStringView t) {
     return pi == p.size();
 }
 
+// A pattern made ready once per statement: SQLite keeps it with the statement as
+// long as the pattern's value does not change.
+struct Compiled {
+    QChar escape;
+    QList<int> tokens; // folded
+    // For the common %text% with no other wild card: the text, folded.
+    bool contains = false;
+    QString needle;
+    std::string asciiNeedle; // the needle when it is all ASCII
+    bool asciiNeedleOk = false;
+};
+
+Compiled compile(sqlite3_value* pattern, QChar esc) {
+    Compiled c;
+    c.escape = esc;
+    c.tokens = tokens(fold(argText(pattern)), esc.isNull() ? QChar() : esc.toCaseFolded());
+    const QList<int>& t = c.tokens;
+    if (t.size() >= 3 && t.first() == -1 && t.last() == -1 &&
+        std::all_of(t.cbegin() + 1, t.cend() - 1, [](int k) { return k >= 0; })) {
+        c.contains = true;
+        for (auto it = t.cbegin() + 1; it != t.cend() - 1; ++it)
+            c.needle += QChar(char16_t(*it));
+        c.asciiNeedleOk = std::all_of(t.cbegin() + 1, t.cend() - 1, [](int k) { return k < 0x80; });
+        if (c.asciiNeedleOk)
+            for (auto it = t.cbegin() + 1; it != t.cend() - 1; ++it)
+                c.asciiNeedle += char(*it);
+    }
+    return c;
+}
+
+bool matches(const Compiled& c, const char* text, int bytes) {
+    const auto* u = reinterpret_cast<const unsigned char*>(text);
+    if (std::all_of(u, u + bytes, [](unsigned char b) { return b < 0x80; })) {
+        // ASCII text folds byte by byte; no non-ASCII pattern character can match it.
+        thread_local std::string lowered;
+        lowered.assign(text, size_t(bytes));
+        for (char& ch : lowered)
+            if (ch >= 'A' && ch <= 'Z')
+                ch = char(ch - 'A' + 'a');
+        if (c.contains)
+            return c.asciiNeedleOk && lowered.find(c.asciiNeedle) != std::string::npos;
+        return likeTokens(c.tokens,
+                          std::basic_string_view<unsigned char>(
+                              reinterpret_cast<const unsigned char*>(lowered.data()), lowered.size()));
+    }
+    const QString t = QString::fromUtf8(text, bytes).toCaseFolded();
+    if (c.contains)
+        return t.contains(c.needle);
+    return likeTokens(c.tokens, QStringView(t));
+}
+
 void sqlLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
@@ -70,7 +134,17 @@ void sqlLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         }
         esc = e[0];
     }
-    sqlite3_result_int(ctx, likeMatch(argText(argv[0]), argText(argv[1]), esc) ? 1 : 0);
+    const auto* c = static_cast<const Compiled*>(sqlite3_get_auxdata(ctx, 0));
+    Compiled local;
+    if (!c || c->escape != esc) {
+        local = compile(argv[0], esc);
+        c = &local;
+        // Kept with the statement while the pattern stays the same (SQLite frees it
+        // at once when the pattern is not a constant or a parameter).
+        sqlite3_set_auxdata(ctx, 0, new Compiled(local), [](void* d) { delete static_cast<Compiled*>(d); });
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+    sqlite3_result_int(ctx, text && matches(*c, text, sqlite3_value_bytes(argv[1])) ? 1 : 0);
 }
 
 void sqlFold(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -91,7 +165,7 @@ QString fold(QStringView text) {
 bool likeMatch(QStringView pattern, QStringView text, QChar escape) {
     const QString p = fold(pattern);
     const QString t = fold(text);
-    return likeTokens(tokens(p, escape.isNull() ? QChar() : escape.toCaseFolded()), t);
+    return likeTokens(tokens(p, escape.isNull() ? QChar() : escape.toCaseFolded()), QStringView(t));
 }
 
 void registerSqliteFunctions(QSqlDatabase& db) {

@@ -3,8 +3,16 @@
 #include "platform/db/connection.h"
 #include "platform/db/dialect.h"
 #include "platform/db/sqlite_functions.h"
+#include "platform/errors.h"
 
+#include <QElapsedTimer>
+#include <QHash>
+#include <QMutex>
+#include <QSqlError>
 #include <QSqlQuery>
+
+#include <algorithm>
+#include <cmath>
 
 namespace vt::db {
 namespace {
@@ -21,17 +29,192 @@ const QString kProductText = QStringLiteral(
 const QString kApplicationText =
     QStringLiteral("COALESCE(Parte, '') || ' ' || COALESCE(Ano, '') || ' ' || COALESCE(AnoDesplegado, '')");
 
-// The product keys of the rows of the search text that match an FTS5 query on the
-// index of their own text (tblsrch_trigramas) or of their whole text (tblsrch_datos).
+// The product keys of the rows of the search text that the FTS5 index (%1) finds
+// for a query of a few trigrams; the conditions that follow keep the rows whose
+// text holds what is looked for.
 const QString kMatchingRows =
     QStringLiteral("SELECT lower(t.Producto) AS pid FROM tblsrch_texto t WHERE t.Id IN "
                    "(SELECT rowid FROM %1 WHERE %1 MATCH :%2)");
 
-// An FTS5 phrase of a literal: the tokenizer turns it into its trigrams, matched in sequence.
-QString phrase(const QString& literal) {
-    QString p = fold(literal);
-    p.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + p + u'"';
+// An FTS5 phrase of a folded text (of one trigram: a single term).
+QString term(const QString& trigram) {
+    QString t = trigram;
+    t.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + t + u'"';
+}
+
+// About how many rows of an FTS5 table hold each trigram, kept a while per
+// database: a search asks the index only for its rarest trigrams, which reads a
+// small part of what a common trigram's list holds. The rows are counted in a few
+// windows of rowids spread over the table, about one row in a hundred, and scaled
+// up (small tables are counted whole). A count gone stale or a poor guess only
+// makes a search slower, never wrong, since the exact condition checks every row
+// the index gives.
+constexpr int kWindows = 2;
+constexpr qint64 kWindowRows = 1500;
+constexpr qint64 kCountLifeMs = 15 * 60 * 1000;
+
+class TrigramCounts {
+public:
+    double count(const QSqlDatabase& db, const QString& table, const QString& trigram) {
+        const QString key = db.databaseName() + u'\n' + table + u'\n' + trigram;
+        {
+            const QMutexLocker lock(&m_mutex);
+            const auto it = m_counts.constFind(key);
+            if (it != m_counts.cend() && !it->age.hasExpired(kCountLifeMs))
+                return it->docs;
+        }
+        const qint64 rows = lastRow(db);
+        const qint64 width = std::max(kWindowRows, rows / (kWindows * 100));
+        QStringList windows;
+        for (int i = 0; i < kWindows; ++i)
+            windows << QStringLiteral(
+                           "(SELECT count(*) FROM %1 WHERE %1 MATCH :t AND rowid BETWEEN :a%2 AND :b%2)")
+                           .arg(table)
+                           .arg(i);
+        const bool whole = rows <= kWindows * width;
+        const QString sql = whole ? QStringLiteral("SELECT count(*) FROM %1 WHERE %1 MATCH :t").arg(table)
+                                  : u"SELECT "_qs + windows.join(QStringLiteral(" + "));
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.prepare(sql))
+            throw DbError(q.lastError().text(), sql);
+        q.bindValue(QStringLiteral(":t"), term(trigram));
+        if (!whole) {
+            for (int i = 0; i < kWindows; ++i) {
+                const qint64 from = rows * (2 * i + 1) / (2 * kWindows) - width / 2;
+                q.bindValue(QStringLiteral(":a%1").arg(i), from);
+                q.bindValue(QStringLiteral(":b%1").arg(i), from + width - 1);
+            }
+        }
+        if (!q.exec() || !q.next())
+            throw DbError(q.lastError().text(), sql);
+        Entry e{q.value(0).toDouble() * (whole ? 1.0 : double(rows) / double(kWindows * width)), {}};
+        e.age.start();
+        const QMutexLocker lock(&m_mutex);
+        m_counts.insert(key, e);
+        return e.docs;
+    }
+
+    // About how many rows the search text has (its last rowid).
+    qint64 rows(const QSqlDatabase& db) { return lastRow(db); }
+
+private:
+    static qint64 lastRow(const QSqlDatabase& db) {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT COALESCE(max(Id), 0) FROM tblsrch_texto")) || !q.next())
+            throw DbError(q.lastError().text(), q.lastQuery());
+        return q.value(0).toLongLong();
+    }
+
+    struct Entry {
+        double docs;
+        QElapsedTimer age;
+    };
+    QMutex m_mutex;
+    QHash<QString, Entry> m_counts;
+};
+
+TrigramCounts& trigramCounts() {
+    static TrigramCounts counts;
+    return counts;
+}
+
+// Reading one more entry of a trigram's list costs about this many times less
+// than checking one more row found.
+constexpr double kCheckCostInEntries = 50;
+// A literal whose trigrams' lists hold no more entries than this in all is asked
+// for whole, as a phrase, which finds exactly the rows holding it.
+constexpr double kPhraseEntries = 40000;
+// A phrase of three trigrams or more is taken to keep this share of the rows
+// holding its rarest trigram.
+constexpr double kPhraseGain = 0.1;
+constexpr int kMaxTerms = 6;
+
+struct Trigram {
+    double share; // of the rows holding it
+    qsizetype at;
+    QString text;
+};
+
+// The runs of letters and digits of a text, three characters or longer (the
+// whole text when it has none).
+QList<std::pair<qsizetype, qsizetype>> wordsOf(const QString& text) {
+    QList<std::pair<qsizetype, qsizetype>> out;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i].isLetterOrNumber())
+            continue;
+        if (i - start >= 3)
+            out << std::pair{start, i - start};
+        start = i + 1;
+    }
+    if (out.isEmpty())
+        out << std::pair{qsizetype(0), text.size()};
+    return out;
+}
+
+// The FTS5 query that narrows a search for `literals` (each one folded and
+// trigramUsable) at the least cost. A literal whose trigrams are rare enough is
+// asked for whole, as a phrase; any other gives, for each of its words, the
+// word's rarest trigram and then one more of the word's trigrams two characters
+// or more away from it. The most selective parts go first, and a part is taken
+// only while the rows it may spare cost more to check than its list costs to
+// read. Different words are taken to hold independently; a second trigram of a
+// word is taken to narrow far less than alone, since the rows holding one of a
+// word's trigrams mostly hold the others.
+QString narrowingQuery(const QSqlDatabase& db, const QString& table, const QStringList& literals) {
+    const double rows = std::max<double>(1, trigramCounts().rows(db));
+    struct Part {
+        double share;   // of the rows it keeps
+        double entries; // read from the index
+        QString query;
+    };
+    QList<Part> parts;
+    auto byShare = [](const auto& x, const auto& y) { return x.share < y.share; };
+    for (const QString& l : literals) {
+        QList<Trigram> all;
+        double entries = 0;
+        for (qsizetype i = 0; i + 3 <= l.size(); ++i) {
+            const double docs = trigramCounts().count(db, table, l.mid(i, 3));
+            all << Trigram{docs / rows, i, l.mid(i, 3)};
+            entries += docs;
+        }
+        if (entries <= kPhraseEntries) {
+            const auto rarest = std::min_element(all.cbegin(), all.cend(), byShare);
+            parts << Part{rarest->share * (all.size() >= 3 ? kPhraseGain : 1), entries, term(l)};
+            continue;
+        }
+        for (const auto& [start, length] : wordsOf(l)) {
+            QList<Trigram> word;
+            for (const Trigram& t : all)
+                if (t.at >= start && t.at + 3 <= start + length)
+                    word << t;
+            if (word.isEmpty())
+                continue;
+            std::stable_sort(word.begin(), word.end(), byShare);
+            parts << Part{word.first().share, word.first().share * rows, term(word.first().text)};
+            for (const Trigram& t : word.mid(1)) {
+                if (std::abs(t.at - word.first().at) >= 2) {
+                    parts << Part{std::sqrt(t.share), t.share * rows, term(t.text)};
+                    break;
+                }
+            }
+        }
+    }
+    std::stable_sort(parts.begin(), parts.end(), byShare);
+    QStringList terms;
+    double expected = rows;
+    for (const Part& p : parts) {
+        if (terms.contains(p.query))
+            continue;
+        if (!terms.isEmpty() &&
+            (terms.size() == kMaxTerms || expected * (1 - p.share) < p.entries / kCheckCostInEntries))
+            continue;
+        expected *= p.share;
+        terms << p.query;
+    }
+    return terms.join(QStringLiteral(" AND "));
 }
 
 // Characters below this fold alike in our `like` and in SQLite's trigram tokenizer.
@@ -82,7 +265,8 @@ bool asciiPrintable(QStringView s) {
 } // namespace
 
 TextSearch::TextSearch(const QSqlDatabase& db)
-    : m_sqlite(engineOf(db) == Engine::SQLite) {}
+    : m_db(db)
+    , m_sqlite(engineOf(db) == Engine::SQLite) {}
 
 QString TextSearch::codeEquals(const QString& column, const QString& param) const {
     if (m_sqlite)
@@ -92,7 +276,8 @@ QString TextSearch::codeEquals(const QString& column, const QString& param) cons
 
 QString TextSearch::productsWithText(const QString& param) const {
     if (m_sqlite)
-        return kMatchingRows.arg(QStringLiteral("tblsrch_trigramas"), param);
+        return kMatchingRows.arg(QStringLiteral("tblsrch_trigramas"), param) +
+               QStringLiteral(" AND t.Texto LIKE :%1_l ESCAPE '\\'").arg(param);
     return QStringLiteral("SELECT Id AS pid FROM tblcat_productos WHERE (%1) ILIKE :%2 "
                           "UNION SELECT Producto AS pid FROM tblcat_semejantes WHERE (%3) ILIKE :%2_s")
         .arg(kProductText, param, kApplicationText);
@@ -100,7 +285,8 @@ QString TextSearch::productsWithText(const QString& param) const {
 
 void TextSearch::bindProductsWithText(QSqlQuery& q, const QString& param, const QString& literal) const {
     if (m_sqlite) {
-        q.bindValue(u':' + param, phrase(literal));
+        q.bindValue(u':' + param, narrowingQuery(m_db, QStringLiteral("tblsrch_trigramas"), {fold(literal)}));
+        q.bindValue(u':' + param + QStringLiteral("_l"), QString(u'%' + escapeLike(literal) + u'%'));
         return;
     }
     const QString pattern = u'%' + escapeLike(literal) + u'%';
@@ -109,23 +295,25 @@ void TextSearch::bindProductsWithText(QSqlQuery& q, const QString& param, const 
 }
 
 QString TextSearch::productsWithWords(const QString& stem, qsizetype count) const {
-    if (m_sqlite)
-        return kMatchingRows.arg(QStringLiteral("tblsrch_datos"), stem);
     QStringList conds;
     for (qsizetype i = 0; i < count; ++i)
-        conds << QStringLiteral("Datos ILIKE :%1_%2").arg(stem).arg(i);
+        conds << (m_sqlite ? QStringLiteral("t.Datos LIKE :%1_%2 ESCAPE '\\'")
+                           : QStringLiteral("Datos ILIKE :%1_%2"))
+                     .arg(stem)
+                     .arg(i);
+    if (m_sqlite)
+        return kMatchingRows.arg(QStringLiteral("tblsrch_datos"), stem) + QStringLiteral(" AND ") +
+               conds.join(QStringLiteral(" AND "));
     return QStringLiteral("SELECT Producto AS pid FROM tblsrch_texto WHERE ") +
            conds.join(QStringLiteral(" AND "));
 }
 
 void TextSearch::bindProductsWithWords(QSqlQuery& q, const QString& stem, const QStringList& literals) const {
     if (m_sqlite) {
-        // Every phrase in the row.
-        QStringList phrases;
+        QStringList folded;
         for (const QString& l : literals)
-            phrases << phrase(l);
-        q.bindValue(u':' + stem, phrases.join(QStringLiteral(" AND ")));
-        return;
+            folded << fold(l);
+        q.bindValue(u':' + stem, narrowingQuery(m_db, QStringLiteral("tblsrch_datos"), folded));
     }
     for (qsizetype i = 0; i < literals.size(); ++i)
         q.bindValue(QStringLiteral(":%1_%2").arg(stem).arg(i),

@@ -18,6 +18,10 @@ namespace vt::db {
 //    FTS5 table on the same rows; PostgreSQL: a table kept by triggers), that finds
 //    the rows holding several substrings at once;
 //  - code lookups on the code indexes (SQLite: NOCASE columns; PostgreSQL: lower()).
+// On SQLite the FTS5 tables are asked only for the rarest trigrams of what is
+// looked for (their frequencies are sampled and kept in memory a while), and the
+// rows they give are checked with `like` against the indexed text before their
+// product keys are returned.
 class TextSearch {
 public:
     explicit TextSearch(const QSqlDatabase& db);
@@ -56,6 +60,7 @@ public:
     bool isSqlite() const { return m_sqlite; }
 
 private:
+    QSqlDatabase m_db;
     bool m_sqlite;
 };
 

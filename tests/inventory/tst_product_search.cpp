@@ -3,7 +3,10 @@
 #include "platform/errors.h"
 #include "tests/support/test_db.h"
 
+#include "platform/db/transaction.h"
+
 #include <QCoreApplication>
+#include <QRandomGenerator>
 #include <QTest>
 
 using inventory::ProductFilter;
@@ -22,6 +25,7 @@ private Q_SLOTS:
     void wordsFollowWrites_data();
     void wordsFollowWrites();
     void yearBox();
+    void largerCatalogue();
 
 private:
     std::unique_ptr<vt::test::TempDatabase> m_t;
@@ -319,6 +323,70 @@ void TestProductSearch::yearBox() {
     QCOMPARE(ProductSearch::yearOfBox(QStringLiteral("2010")), QStringLiteral("2010"));
     QCOMPARE(ProductSearch::yearOfBox(QStringLiteral("201")), QString());
     QVERIFY_THROWS_EXCEPTION(vt::BusinessError, ProductSearch::yearOfBox(QStringLiteral("x1")));
+}
+
+// A catalogue large enough that the index statistics are sampled rather than
+// counted whole: every search finds what a plain scan finds, also for text that
+// arrived after the statistics were taken.
+void TestProductSearch::largerCatalogue() {
+    if (vt::test::currentEngine() != vt::db::Engine::SQLite)
+        QSKIP("PostgreSQL plans trigram searches itself");
+    const QSqlDatabase db = m_t->db();
+    const QStringList nouns{QStringLiteral("BALATA"),
+                            QStringLiteral("FILTRO DE AIRE"),
+                            QStringLiteral("BOMBA DE AGUA"),
+                            QStringLiteral("KIT DE CLUTCH"),
+                            QStringLiteral("JUNTA HOMOCINÉTICA"),
+                            QStringLiteral("BUJÍA")};
+    const QStringList sides{QStringLiteral("DELANTERA"), QStringLiteral("TRASERA"),
+                            QStringLiteral("IZQUIERDA"), QStringLiteral("CERÁMICA"),
+                            QStringLiteral("\"PREMIUM\"")};
+    QRandomGenerator rng(7);
+    {
+        vt::db::Transaction tx(db);
+        Query app(db, QStringLiteral(
+                          "INSERT INTO tblcat_semejantes (Producto, Marca, Modelo, Ano, "
+                          "AnoDesplegado, Parte) VALUES (:p, 2, 11, '2001-2003', '2001,2002,2003', '')"));
+        for (int i = 0; i < 3000; ++i) {
+            const QString id = QStringLiteral("P%1").arg(i, 5, 10, QChar(u'0'));
+            product(db, id, nouns[rng.bounded(nouns.size())] + u' ' + sides[rng.bounded(sides.size())],
+                    1 + i % 2, 1 + i % 2, 10 + i % 2, {}, {},
+                    QStringLiteral("C-%1").arg(rng.bounded(100000)));
+            if (i % 3 == 0)
+                app.bind(QStringLiteral("p"), id).exec();
+        }
+        tx.commit();
+    }
+    const ProductSearch indexed(db, ProductSearch::Mode::Indexed);
+    const ProductSearch plain(db, ProductSearch::Mode::Plain);
+    const QStringList searches{QStringLiteral("words:balata delantera tsuru"),
+                               QStringLiteral("words:bomba ranger"),
+                               QStringLiteral("words:\"premium\" clutch"),
+                               QStringLiteral("words:c-123"),
+                               QStringLiteral("words:homocinética nissan"),
+                               QStringLiteral("dialog:parte=filtro de aire izq"),
+                               QStringLiteral("dialog:parte=a de"),
+                               QStringLiteral("code:C-99"),
+                               QStringLiteral("dialog:codparte=-4"),
+                               QStringLiteral("words:zzzrare balata")};
+    auto same = [&] {
+        for (const QString& s : searches) {
+            const QString kind = s.section(u':', 0, 0), arg = s.section(u':', 1);
+            const QStringList a = run(indexed, kind, arg), b = run(plain, kind, arg);
+            if (a != b) {
+                qWarning() << s << a.size() << b.size();
+                return false;
+            }
+        }
+        return true;
+    };
+    QVERIFY(same());
+    QVERIFY(run(indexed, QStringLiteral("words"), QStringLiteral("balata delantera tsuru")).size() > 10);
+    // Text that was rare when the statistics were taken.
+    product(db, QStringLiteral("NEW"), QStringLiteral("ZZZRARE BALATA"), 1, 1, 10, {}, {},
+            QStringLiteral("Q"));
+    QCOMPARE(run(indexed, QStringLiteral("words"), QStringLiteral("zzzrare balata")), QStringList{u"NEW"_qs});
+    QVERIFY(same());
 }
 
 VT_DB_TEST_MAIN(TestProductSearch)

@@ -50,6 +50,15 @@ void TestDb::likeMatcher_data() {
                                    << "" << true;
     QTest::newRow("quote") << "O'RING%"
                            << "o'ring 3mm" << true;
+    QTest::newRow("contains, plain text") << "%REN%"
+                                          << "freno" << true;
+    QTest::newRow("contains, accented text") << "%homo%"
+                                             << "JUNTA HOMOCINÉTICA" << true;
+    QTest::newRow("contains accent, plain text") << "%ñ%"
+                                                 << "nino" << false;
+    QTest::newRow("Kelvin sign folds to k") << QStringLiteral("%\u212A%") << "kit" << true;
+    QTest::newRow("contains, not there") << "%tsuru%"
+                                         << "BALATA TSUR U" << false;
 }
 
 void TestDb::likeMatcher() {
@@ -57,6 +66,24 @@ void TestDb::likeMatcher() {
     QFETCH(QString, text);
     QFETCH(bool, match);
     QCOMPARE(vt::db::likeMatch(pattern, text), match);
+    // SQL's like on SQLite answers the same, every row of a statement alike.
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("like"));
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        QVERIFY(db.open());
+        vt::db::registerSqliteFunctions(db);
+        QSqlQuery q(db);
+        QVERIFY(
+            q.prepare(QStringLiteral("SELECT t LIKE :p FROM (SELECT :t AS t UNION ALL SELECT :t || '')")));
+        q.bindValue(QStringLiteral(":p"), pattern);
+        q.bindValue(QStringLiteral(":t"), text);
+        QVERIFY(q.exec());
+        for (int row = 0; row < 2; ++row) {
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toBool(), match);
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("like"));
 }
 
 void TestDb::caseBlindText_data() {
