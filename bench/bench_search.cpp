@@ -383,62 +383,65 @@ int main(int argc, char** argv) {
              [&](const ProductSearch& s, int i) { return *s.byWords(at(c.codes, i).mid(4, 5)); }},
         };
 
-        const ProductSearch indexed(db, ProductSearch::Mode::Indexed);
-        const ProductSearch plain(db, ProductSearch::Mode::Plain);
-        // Each search runs twice over the same inputs: "first" is a search met for
-        // the first time since the program started (nothing of it in SQLite's page
-        // cache nor in the index statistics kept in memory), "indexed" the same
-        // search again, as at a counter where the same words come back all day.
-        out << QStringLiteral("%1 %2 %3 %4 %5\n")
-                   .arg(u"search"_s, -44)
-                   .arg(u"first ms"_s, 9)
-                   .arg(u"indexed ms"_s, 11)
-                   .arg(u"plain ms"_s, 10)
-                   .arg(u"rows"_s, 7);
         bool same = true;
-        const qsizetype only = args.indexOf(u"--only"_s);
-        for (const Case& k : cases) {
-            if (only >= 0 && only + 1 < args.size() && !k.name.contains(args[only + 1]))
-                continue;
-            QList<double> first, fast, slow;
-            for (int i = 0; i < runs; ++i) {
-                QElapsedTimer e;
-                e.start();
-                QSqlQuery q = k.run(indexed, i);
-                count(q);
-                first << e.nsecsElapsed() / 1e6;
-            }
-            qint64 rows = 0;
-            for (int i = 0; i < runs; ++i) {
-                QElapsedTimer e;
-                e.start();
-                QSqlQuery q = k.run(indexed, i);
-                rows += count(q);
-                fast << e.nsecsElapsed() / 1e6;
-            }
-            const int plainRuns = args.contains(u"--no-plain"_s) ? 0 : std::max(3, runs / 6);
-            for (int i = 0; i < plainRuns; ++i) {
-                QElapsedTimer e;
-                e.start();
-                QSqlQuery q = k.run(plain, i);
-                const int n = count(q);
-                slow << e.nsecsElapsed() / 1e6;
-                QSqlQuery again = k.run(indexed, i);
-                if (count(again) != n) {
-                    same = false;
-                    out << "  row counts differ in run " << i << " of " << k.name << "\n";
-                }
-            }
+        {
+            const ProductSearch indexed(db, ProductSearch::Mode::Indexed);
+            const ProductSearch plain(db, ProductSearch::Mode::Plain);
+            // Each search runs twice over the same inputs: "first" is a search met for
+            // the first time since the program started (nothing of it in SQLite's page
+            // cache nor in the index statistics kept in memory), "indexed" the same
+            // search again, as at a counter where the same words come back all day.
             out << QStringLiteral("%1 %2 %3 %4 %5\n")
-                       .arg(k.name, -44)
-                       .arg(median(first), 9, 'f', 2)
-                       .arg(median(fast), 11, 'f', 2)
-                       .arg(median(slow), 10, 'f', 2)
-                       .arg(double(rows) / runs, 7, 'f', 1);
-            out.flush();
+                       .arg(u"search"_s, -44)
+                       .arg(u"first ms"_s, 9)
+                       .arg(u"indexed ms"_s, 11)
+                       .arg(u"plain ms"_s, 10)
+                       .arg(u"rows"_s, 7);
+            const qsizetype only = args.indexOf(u"--only"_s);
+            for (const Case& k : cases) {
+                if (only >= 0 && only + 1 < args.size() && !k.name.contains(args[only + 1]))
+                    continue;
+                QList<double> first, fast, slow;
+                for (int i = 0; i < runs; ++i) {
+                    QElapsedTimer e;
+                    e.start();
+                    QSqlQuery q = k.run(indexed, i);
+                    count(q);
+                    first << e.nsecsElapsed() / 1e6;
+                }
+                qint64 rows = 0;
+                for (int i = 0; i < runs; ++i) {
+                    QElapsedTimer e;
+                    e.start();
+                    QSqlQuery q = k.run(indexed, i);
+                    rows += count(q);
+                    fast << e.nsecsElapsed() / 1e6;
+                }
+                const int plainRuns = args.contains(u"--no-plain"_s) ? 0 : std::max(3, runs / 6);
+                for (int i = 0; i < plainRuns; ++i) {
+                    QElapsedTimer e;
+                    e.start();
+                    QSqlQuery q = k.run(plain, i);
+                    const int n = count(q);
+                    slow << e.nsecsElapsed() / 1e6;
+                    QSqlQuery again = k.run(indexed, i);
+                    if (count(again) != n) {
+                        same = false;
+                        out << "  row counts differ in run " << i << " of " << k.name << "\n";
+                    }
+                }
+                out << QStringLiteral("%1 %2 %3 %4 %5\n")
+                           .arg(k.name, -44)
+                           .arg(median(first), 9, 'f', 2)
+                           .arg(median(fast), 11, 'f', 2)
+                           .arg(median(slow), 10, 'f', 2)
+                           .arg(double(rows) / runs, 7, 'f', 1);
+                out.flush();
+            }
         }
         out << (same ? "indexed and plain searches returned the same row counts\n"
                      : "INDEXED AND PLAIN SEARCHES DIFFER\n");
+        db = QSqlDatabase();
         vt::db::close(u"bench"_s);
         if (pg && args.contains(u"--keep-database"_s)) {
             out << "kept database " << pgName << "\n";
