@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,8 +39,6 @@ QList<int> tokens(QStringView p, QChar esc) {
     return out;
 }
 
-// Wildcard matching with one backtrack point: linear in practice, never exponential.
-// `Text` is a view of code units (folded UTF-16, or bytes of ASCII text folded).
 int unit(QChar c) {
     return c.unicode();
 }
@@ -47,6 +46,8 @@ int unit(unsigned char c) {
     return c;
 }
 
+// Wildcard matching with one backtrack point: linear in practice, never exponential.
+// `Text` is a view of code units (folded UTF-16, or bytes of ASCII text folded).
 template <typename Text> bool likeTokens(const QList<int>& p, const Text& t) {
     const qsizetype size = qsizetype(t.size());
     qsizetype pi = 0, ti = 0, star = -1, mark = 0;
@@ -77,8 +78,7 @@ struct Compiled {
     // For the common %text% with no other wild card: the text, folded.
     bool contains = false;
     QString needle;
-    std::string asciiNeedle; // the needle when it is all ASCII
-    bool asciiNeedleOk = false;
+    std::optional<std::string> asciiNeedle; // the needle when it is all ASCII
 };
 
 Compiled compile(sqlite3_value* pattern, QChar esc) {
@@ -91,10 +91,8 @@ Compiled compile(sqlite3_value* pattern, QChar esc) {
         c.contains = true;
         for (auto it = t.cbegin() + 1; it != t.cend() - 1; ++it)
             c.needle += QChar(char16_t(*it));
-        c.asciiNeedleOk = std::all_of(t.cbegin() + 1, t.cend() - 1, [](int k) { return k < 0x80; });
-        if (c.asciiNeedleOk)
-            for (auto it = t.cbegin() + 1; it != t.cend() - 1; ++it)
-                c.asciiNeedle += char(*it);
+        if (std::all_of(t.cbegin() + 1, t.cend() - 1, [](int k) { return k < 0x80; }))
+            c.asciiNeedle = c.needle.toStdString();
     }
     return c;
 }
@@ -109,7 +107,7 @@ bool matches(const Compiled& c, const char* text, int bytes) {
             if (ch >= 'A' && ch <= 'Z')
                 ch = char(ch - 'A' + 'a');
         if (c.contains)
-            return c.asciiNeedleOk && lowered.find(c.asciiNeedle) != std::string::npos;
+            return c.asciiNeedle && lowered.find(*c.asciiNeedle) != std::string::npos;
         return likeTokens(c.tokens,
                           std::basic_string_view<unsigned char>(
                               reinterpret_cast<const unsigned char*>(lowered.data()), lowered.size()));

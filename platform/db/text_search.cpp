@@ -64,7 +64,7 @@ public:
             if (it != m_counts.cend() && !it->age.hasExpired(kCountLifeMs))
                 return it->docs;
         }
-        const qint64 rows = lastRow(db);
+        const qint64 rows = TrigramCounts::rows(db);
         const qint64 width = std::max(kWindowRows, rows / (kWindows * 100));
         QStringList windows;
         for (int i = 0; i < kWindows; ++i)
@@ -97,16 +97,14 @@ public:
     }
 
     // About how many rows the search text has (its last rowid).
-    qint64 rows(const QSqlDatabase& db) { return lastRow(db); }
-
-private:
-    static qint64 lastRow(const QSqlDatabase& db) {
+    static qint64 rows(const QSqlDatabase& db) {
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("SELECT COALESCE(max(Id), 0) FROM tblsrch_texto")) || !q.next())
             throw DbError(q.lastError().text(), q.lastQuery());
         return q.value(0).toLongLong();
     }
 
+private:
     struct Entry {
         double docs;
         QElapsedTimer age;
@@ -164,7 +162,7 @@ QList<std::pair<qsizetype, qsizetype>> wordsOf(const QString& text) {
 // word is taken to narrow far less than alone, since the rows holding one of a
 // word's trigrams mostly hold the others.
 QString narrowingQuery(const QSqlDatabase& db, const QString& table, const QStringList& literals) {
-    const double rows = std::max<double>(1, trigramCounts().rows(db));
+    const double rows = std::max<double>(1, TrigramCounts::rows(db));
     struct Part {
         double share;   // of the rows it keeps
         double entries; // read from the index
