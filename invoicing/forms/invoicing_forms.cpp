@@ -3,7 +3,9 @@
 #include "core/forms/commands.h"
 #include "core/forms/frm_main.h"
 #include "core/permissions.h"
+#include "inventory/forms/frm_busca_productos.h"
 #include "inventory/forms/frm_productos.h"
+#include "inventory/forms/product_search_caller.h"
 #include "invoicing/forms/frm_config_factura.h"
 #include "invoicing/forms/frm_facturacion.h"
 #include "invoicing/forms/frm_seleccion_clave_sat.h"
@@ -18,6 +20,25 @@
 using namespace Qt::StringLiterals;
 
 namespace vt::invoicing::forms {
+namespace {
+
+// The key picker's bulk list as a caller of the product search: the chosen product
+// joins the list and the code box takes the focus for the next one.
+class BulkListCaller : public QObject, public inventory::forms::ProductSearchCaller {
+public:
+    explicit BulkListCaller(TFrmSeleccionClaveSAT* picker)
+        : QObject(picker)
+        , m_picker(picker) {}
+    void productChosen(const QString& id) override {
+        m_picker->AgregarProductoDesdeBusqueda(id);
+        m_picker->TxtCodigo->setFocus();
+    }
+
+private:
+    TFrmSeleccionClaveSAT* m_picker;
+};
+
+} // namespace
 
 void registerCommands() {
     core::forms::setCommandHandler(u"Facturación"_s, [] {
@@ -55,6 +76,16 @@ void createFrmSeleccionUnidad(const QSqlDatabase& db, QWidget* parent) {
 }
 
 void conectarProductos() {
+    if (FrmSeleccionClaveSAT && !FrmSeleccionClaveSAT->abrirBusquedaProductos) {
+        auto* caller = new BulkListCaller(FrmSeleccionClaveSAT);
+        FrmSeleccionClaveSAT->abrirBusquedaProductos = [caller](TFrmSeleccionClaveSAT&) {
+            if (!::FrmBuscaProductos)
+                return;
+            ::FrmBuscaProductos->Ventana = 5;
+            ::FrmBuscaProductos->Padre6 = caller;
+            ::FrmBuscaProductos->exec();
+        };
+    }
     TFrmProductos::setAccion(u"BtnBuscarClaveSAT"_s, [](TFrmProductos& f) {
         if (!FrmSeleccionClaveSAT)
             return;

@@ -1,3 +1,4 @@
+#include "inventory/forms/frm_busca_productos.h"
 #include "inventory/forms/frm_productos.h"
 #include "invoicing/claves_sat.h"
 #include "invoicing/forms/frm_seleccion_clave_sat.h"
@@ -383,12 +384,29 @@ void TestSeleccionSat::productScreenButtons() {
     m_dialogs->answerYes();
     productos.BitBtn4->click();
     QVERIFY(productos.BitBtn12->isEnabled());
+    // Enter in the empty code box of the bulk list opens the product search as
+    // caller 5; the product chosen there joins the list.
+    exec(m_db->db(), u"INSERT INTO tblcat_productos (Id, Parte) VALUES ('BUS01', 'Producto buscado')"_s);
+    ::FrmBuscaProductos = new TFrmBuscaProductos(m_db->db(), nullptr);
+    QStringList listados;
     QTimer::singleShot(0, FrmSeleccionClaveSAT, [&] {
         QCOMPARE(FrmSeleccionClaveSAT->Ventana, TFrmSeleccionClaveSAT::VentanaMasivo);
         QVERIFY(FrmSeleccionClaveSAT->PnMasivo->isVisible());
+        QTimer::singleShot(0, ::FrmBuscaProductos, [] {
+            auto* busca = ::FrmBuscaProductos.data();
+            QCOMPARE(busca->Ventana, 5);
+            busca->TxtCodigoInterno->setText(u"bus01"_s);
+            busca->BuscaProductos();
+            busca->Seleccionar();
+        });
+        FrmSeleccionClaveSAT->TxtCodigo->clear();
+        QTest::keyClick(FrmSeleccionClaveSAT->TxtCodigo, Qt::Key_Return);
+        listados = FrmSeleccionClaveSAT->productosListados();
         FrmSeleccionClaveSAT->reject();
     });
     productos.BitBtn12->click();
+    QVERIFY(listados.contains(u"BUS01"_s));
+    delete ::FrmBuscaProductos.data();
 }
 
 VT_DB_TEST_MAIN_WIDGETS(TestSeleccionSat)
