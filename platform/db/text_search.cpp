@@ -274,8 +274,8 @@ QString TextSearch::codeEquals(const QString& column, const QString& param) cons
 
 QString TextSearch::productsWithText(const QString& param) const {
     if (m_sqlite)
-        return kMatchingRows.arg(QStringLiteral("tblsrch_trigramas"), param) +
-               QStringLiteral(" AND t.Texto LIKE :%1_l ESCAPE '\\'").arg(param);
+        return kMatchingRows.arg(QStringLiteral("tblsrch_trigramas"), param) + QStringLiteral(" AND ") +
+               Dialect(m_db).likeCiEscaped(QStringLiteral("t.Texto"), param + QStringLiteral("_l"));
     return QStringLiteral("SELECT Id AS pid FROM tblcat_productos WHERE (%1) ILIKE :%2 "
                           "UNION SELECT Producto AS pid FROM tblcat_semejantes WHERE (%3) ILIKE :%2_s")
         .arg(kProductText, param, kApplicationText);
@@ -293,16 +293,14 @@ void TextSearch::bindProductsWithText(QSqlQuery& q, const QString& param, const 
 }
 
 QString TextSearch::productsWithWords(const QString& stem, qsizetype count) const {
+    const Dialect dialect(m_db);
     QStringList conds;
     for (qsizetype i = 0; i < count; ++i)
-        conds << (m_sqlite ? QStringLiteral("t.Datos LIKE :%1_%2 ESCAPE '\\'")
-                           : QStringLiteral("Datos ILIKE :%1_%2"))
-                     .arg(stem)
-                     .arg(i);
+        conds << dialect.likeCiEscaped(QStringLiteral("t.Datos"), QStringLiteral("%1_%2").arg(stem).arg(i));
     if (m_sqlite)
         return kMatchingRows.arg(QStringLiteral("tblsrch_datos"), stem) + QStringLiteral(" AND ") +
                conds.join(QStringLiteral(" AND "));
-    return QStringLiteral("SELECT Producto AS pid FROM tblsrch_texto WHERE ") +
+    return QStringLiteral("SELECT Producto AS pid FROM tblsrch_texto t WHERE ") +
            conds.join(QStringLiteral(" AND "));
 }
 
