@@ -55,13 +55,22 @@ db::ConnectionSpec pgSpec(const QString& database) {
     return s; // host, port, user and password from the PG… variables
 }
 
+// How long a test program waits for another one that is building a template.
+constexpr int kTemplateWaitMs = 300'000;
+
 QString templateSqliteFile() {
     const QString dir = buildDir();
     QDir().mkpath(dir);
     const QString file = dir + QStringLiteral("/template-") + schemaStamp() + QStringLiteral(".sqlite");
+    if (QFileInfo::exists(file)) // made under the name only once complete
+        return file;
     QLockFile lock(dir + QStringLiteral("/template.lock"));
     lock.setStaleLockTime(0);
-    lock.lock();
+    if (!lock.tryLock(kTemplateWaitMs))
+        throw DbError(QStringLiteral("another test program held %1 for more than %2 s while building the "
+                                     "SQLite template; giving up")
+                          .arg(lock.fileName())
+                          .arg(kTemplateWaitMs / 1000));
     if (!QFileInfo::exists(file)) {
         db::ConnectionSpec s;
         s.sqliteFile = file;
@@ -70,18 +79,8 @@ QString templateSqliteFile() {
     return file;
 }
 
-QString templatePgName() {
-    const QString dir = buildDir();
-    QDir().mkpath(dir);
-    const QString name = QStringLiteral("vt_template_") + schemaStamp();
-    QLockFile lock(dir + QStringLiteral("/template-pg.lock"));
-    lock.setStaleLockTime(0);
-    lock.lock();
-    if (!db::databaseExists(pgSpec(name)))
-        db::createDatabase(pgSpec(name), {schemaDir(), adminPassword(), true, {}});
-    return name;
-}
-
+// Runs one statement on the server's maintenance database, on a connection of
+// its own that is closed again at once.
 void execOnServer(const QString& sql) {
     const QString conn = QStringLiteral("vt-admin-") + QUuid::createUuid().toString(QUuid::Id128);
     {
@@ -89,6 +88,59 @@ void execOnServer(const QString& sql) {
         db::execRaw(admin, sql);
     }
     db::close(conn);
+}
+
+bool pgDatabaseListed(const QString& name) {
+    const QString conn = QStringLiteral("vt-admin-") + QUuid::createUuid().toString(QUuid::Id128);
+    bool listed = false;
+    {
+        QSqlDatabase admin = db::open(pgSpec(QStringLiteral("postgres")), conn);
+        listed = db::Query(admin, QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = :n"))
+                     .bind(QStringLiteral("n"), name)
+                     .scalar()
+                     .toLongLong() > 0;
+    }
+    db::close(conn);
+    return listed;
+}
+
+// The PostgreSQL template of this run. Nobody ever connects to it: it is built
+// under a name of its own, then renamed and closed to connections, so that its
+// presence in pg_database means it is complete and any number of test programs
+// can clone it at once (a clone fails while anyone is connected to its source).
+QString templatePgName() {
+    static QString cached;
+    if (!cached.isEmpty())
+        return cached;
+    const QString name = QStringLiteral("vt_template_") + schemaStamp();
+    if (!pgDatabaseListed(name)) {
+        const QString dir = buildDir();
+        QDir().mkpath(dir);
+        QLockFile lock(dir + QStringLiteral("/template-pg.lock"));
+        lock.setStaleLockTime(0);
+        if (!lock.tryLock(kTemplateWaitMs))
+            throw DbError(QStringLiteral("another test program held %1 for more than %2 s while building the "
+                                         "PostgreSQL template; giving up")
+                              .arg(lock.fileName())
+                              .arg(kTemplateWaitMs / 1000));
+        if (!pgDatabaseListed(name)) {
+            const QString building = name + QStringLiteral("_building");
+            execOnServer(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(building));
+            db::createDatabase(pgSpec(building), {schemaDir(), adminPassword(), true, {}});
+            execOnServer(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(building, name));
+            execOnServer(
+                QStringLiteral("ALTER DATABASE %1 WITH IS_TEMPLATE true ALLOW_CONNECTIONS false").arg(name));
+        }
+    }
+    cached = name;
+    return cached;
+}
+
+// WAL_LOG (the server's default) writes every page of the template through the
+// write-ahead log; FILE_COPY copies its files after a checkpoint.
+QString cloneStrategy() {
+    const QString s = qEnvironmentVariable("VORLIM_TEST_PG_CLONE").toUpper();
+    return s == QStringLiteral("WAL_LOG") ? s : QStringLiteral("FILE_COPY");
 }
 
 } // namespace
@@ -163,15 +215,14 @@ TempDatabase::TempDatabase(db::Engine engine) {
     } else {
         const QString tmpl = templatePgName();
         const QString dbName = QStringLiteral("vt_") + QUuid::createUuid().toString(QUuid::Id128).left(20);
-        for (int attempt = 0;; ++attempt) {
-            try {
-                execOnServer(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(dbName, tmpl));
-                break;
-            } catch (const DbError&) {
-                if (attempt >= 20)
-                    throw;
-                QThread::msleep(100); // another test is cloning the template right now
-            }
+        // Nobody connects to the template, so a clone never waits for another
+        // one; a failure is reported at once with the server's reason.
+        try {
+            execOnServer(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY = %3")
+                             .arg(dbName, tmpl, cloneStrategy()));
+        } catch (const DbError& e) {
+            throw DbError(QStringLiteral("could not clone the PostgreSQL template %1: %2")
+                              .arg(tmpl, QString::fromUtf8(e.what())));
         }
         m_spec = pgSpec(dbName);
     }
