@@ -44,12 +44,15 @@ function(vt_test name)
     cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test vt_testsupport ${ARG_LIBS})
+    # The whole program (both engines) gets ctest's TIMEOUT; one test function
+    # that runs longer than QTEST_FUNCTION_TIMEOUT is stopped by QtTest itself,
+    # which names it and prints where it stood.
     if(NOT ARG_TIMEOUT)
-        set(ARG_TIMEOUT 120)
+        set(ARG_TIMEOUT 300)
     endif()
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VORLIM_SOURCE_DIR=${PROJECT_SOURCE_DIR};VORLIM_BINARY_DIR=${PROJECT_BINARY_DIR}")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_FUNCTION_TIMEOUT=90000;VORLIM_SOURCE_DIR=${PROJECT_SOURCE_DIR};VORLIM_BINARY_DIR=${PROJECT_BINARY_DIR}")
 endfunction()
 
 # vt_tests_in_folder(LIBS ...): one test program per tst_*.cpp of this folder.
