@@ -29,6 +29,7 @@ class TFrmVentas : public QWidget {
     Q_OBJECT
 public:
     explicit TFrmVentas(sales::forms::ContextoVentas ctx, QWidget* parent = nullptr);
+    ~TFrmVentas() override;
 
     static const QString textoSeleccionarCliente;
     static const QString textoRemoverDescuento;
