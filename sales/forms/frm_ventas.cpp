@@ -313,7 +313,14 @@ TFrmVentas::TFrmVentas(sales::forms::ContextoVentas ctx, QWidget* parent)
 
     connect(CmbMarca, &QComboBox::activated, this, [this] { marcaElegida(); });
     connect(CmbModelo, &QComboBox::activated, this, [this] { modeloElegido(); });
+    // Whether the model or engine list was dropped down since entering either box.
+    for (QComboBox* c : {CmbModelo, CmbMotor})
+        c->view()->window()->installEventFilter(this);
     connect(CmbMotor, &QComboBox::activated, this, [this] {
+        // Only an engine picked from the dropped-down list moves on to the year;
+        // one chosen with the keys waits for Enter or for leaving the box.
+        if (!Desplegado)
+            return;
         TxtAno->setEditText(QString());
         BuscarProductos();
         TxtAno->setFocus();
@@ -857,6 +864,11 @@ bool TFrmVentas::eventFilter(QObject* watched, QEvent* event) {
         caja = e->parent();
     const bool deBusqueda = caja == CmbMarca || caja == CmbModelo || caja == CmbMotor || caja == CmbFamilia ||
                             caja == TxtAno || caja == TxtDescripcion;
+    if (event->type() == QEvent::Show &&
+        (watched == CmbModelo->view()->window() || watched == CmbMotor->view()->window())) {
+        Desplegado = true;
+        return false;
+    }
     // Focus that comes and goes with a box's own drop-down list or with the window
     // losing and regaining activation is not entering or leaving the box.
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
@@ -877,6 +889,8 @@ bool TFrmVentas::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn) {
         if (deBusqueda)
             txtcodigo->clear();
+        if (caja == CmbModelo || caja == CmbMotor)
+            Desplegado = false;
         if (caja == CmbModelo && !elegido(CmbMarca, IndiceMarcas) && watched == caja) {
             try {
                 llenar(CmbModelo, IndiceModelos, sales::modelos(m_ctx.db, std::nullopt));

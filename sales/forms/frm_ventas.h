@@ -76,6 +76,8 @@ public:
     QString Nombre, Direccion, Telefono;
 
     QList<qint64> IndiceMarcas, IndiceModelos, IndiceMotores, IndiceFamilias;
+    // The model or engine list has been dropped down since entering either box.
+    bool Desplegado = false;
 
     QComboBox* CmbMarca = nullptr;
     QComboBox* CmbModelo = nullptr;

@@ -199,6 +199,7 @@ private Q_SLOTS:
     void rightsShapeTheScreen();
     void vehicleLookup_data();
     void vehicleLookup();
+    void keysInTheEngineBox();
     void buttonsOpenTheirDialogs_data();
     void buttonsOpenTheirDialogs();
     void buttonsDoTheirWork();
@@ -462,6 +463,30 @@ void TestFrmVentas::vehicleLookup() {
     if (!ano.isEmpty())
         QCOMPARE(v.TxtAno->currentText(), ano);
     QVERIFY(e.dialogs.messages().isEmpty());
+}
+
+void TestFrmVentas::keysInTheEngineBox() {
+    Entorno e;
+    addVehiculos(e.t.db());
+    TFrmVentas v(e.ctx);
+    activar(&v);
+    elegir(v.CmbMarca, u"NISSAN"_s);
+    elegir(v.CmbModelo, u"TSURU"_s);
+    // An engine chosen by typing stays in its box; Enter searches and moves on.
+    v.TxtAno->setEditText(u"2016"_s);
+    v.CmbMotor->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(v.CmbMotor, u"1.8"_s);
+    QCOMPARE(v.CmbMotor->currentText(), u"1.8L"_s);
+    QVERIFY(v.CmbMotor->hasFocus());
+    QCOMPARE(v.TxtAno->currentText(), u"2016"_s);
+    enter(v.CmbMotor);
+    QVERIFY(v.TxtAno->hasFocus());
+    QCOMPARE(filasDeBusqueda(v), QStringList{u"BAL-TT"_s});
+    // Left and Right move between the boxes.
+    QTest::keyClick(v.TxtAno, Qt::Key_Left);
+    QVERIFY(v.CmbModelo->hasFocus());
+    QTest::keyClick(v.CmbModelo, Qt::Key_Right);
+    QVERIFY(v.CmbMotor->hasFocus());
 }
 
 void TestFrmVentas::buttonsOpenTheirDialogs_data() {
