@@ -864,7 +864,7 @@ bool TFrmVentas::eventFilter(QObject* watched, QEvent* event) {
         caja = e->parent();
     const bool deBusqueda = caja == CmbMarca || caja == CmbModelo || caja == CmbMotor || caja == CmbFamilia ||
                             caja == TxtAno || caja == TxtDescripcion;
-    if (event->type() == QEvent::Show &&
+    if (event->type() == QEvent::Show && CmbModelo && CmbMotor &&
         (watched == CmbModelo->view()->window() || watched == CmbMotor->view()->window())) {
         Desplegado = true;
         return false;

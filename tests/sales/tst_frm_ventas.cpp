@@ -561,6 +561,27 @@ void TestFrmVentas::buttonsDoTheirWork() {
     QCOMPARE(v.ticket().size(), 1);
     QCOMPARE(v.ticket().lineas().first().precio, Money::fromPesos(80));
 
+    // The discount customer: picked in the customer search, its fixed level chosen;
+    // pressed again, removed.
+    std::unique_ptr<TFrmBuscaCliente> busca(FrmBuscaCliente = new TFrmBuscaCliente(e.t.db()));
+    Cliente c;
+    c.tipoDescuento = -4;
+    addCliente(e.t.db(), c);
+    cuandoAbra(FrmBuscaCliente, [&] {
+        FrmBuscaCliente->Grid->setFocus();
+        FrmBuscaCliente->Grid->setCurrentCell(0, 0);
+        enter(FrmBuscaCliente->Grid);
+    });
+    v.BtnDescuento->click();
+    QCOMPARE(v.BtnDescuento->text(), u"Remover Descuento"_s);
+    QVERIFY(v.LblDescuento->isVisible());
+    QCOMPARE(v.CmbPrecio->currentIndex(), 3);
+    QVERIFY(v.Descuento != 0);
+    v.BtnDescuento->click();
+    QCOMPARE(v.BtnDescuento->text(), u"Seleccionar Cliente Para Descuento"_s);
+    QVERIFY(!v.LblDescuento->isVisible());
+    QCOMPARE(v.Descuento, 0);
+
     // "Traspaso": asked first, saved, its voucher shown, the ticket emptied.
     e.dialogs.answerYes();
     QCOMPARE(ventanasAlPulsar(v.BtnTraspaso).size(), 1);
