@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -85,9 +86,10 @@ public:
 };
 
 inline bool haceAlgo(const QAbstractButton* b) {
-    static const QMetaMethod senales[] = {
-        QMetaMethod::fromSignal(&QAbstractButton::clicked), QMetaMethod::fromSignal(&QAbstractButton::pressed),
-        QMetaMethod::fromSignal(&QAbstractButton::released), QMetaMethod::fromSignal(&QAbstractButton::toggled)};
+    static const QMetaMethod senales[] = {QMetaMethod::fromSignal(&QAbstractButton::clicked),
+                                          QMetaMethod::fromSignal(&QAbstractButton::pressed),
+                                          QMetaMethod::fromSignal(&QAbstractButton::released),
+                                          QMetaMethod::fromSignal(&QAbstractButton::toggled)};
     for (const QMetaMethod& s : senales)
         if (Senales::conectada(b, s))
             return true;
@@ -96,15 +98,14 @@ inline bool haceAlgo(const QAbstractButton* b) {
     if (auto* p = qobject_cast<const QPushButton*>(b); p && p->menu())
         return true;
     if (const QButtonGroup* g = b->group()) {
-        static const QMetaMethod deGrupo[] = {
-            QMetaMethod::fromSignal(&QButtonGroup::buttonClicked),
-            QMetaMethod::fromSignal(&QButtonGroup::idClicked),
-            QMetaMethod::fromSignal(&QButtonGroup::buttonPressed),
-            QMetaMethod::fromSignal(&QButtonGroup::idPressed),
-            QMetaMethod::fromSignal(&QButtonGroup::buttonReleased),
-            QMetaMethod::fromSignal(&QButtonGroup::idReleased),
-            QMetaMethod::fromSignal(&QButtonGroup::buttonToggled),
-            QMetaMethod::fromSignal(&QButtonGroup::idToggled)};
+        static const QMetaMethod deGrupo[] = {QMetaMethod::fromSignal(&QButtonGroup::buttonClicked),
+                                              QMetaMethod::fromSignal(&QButtonGroup::idClicked),
+                                              QMetaMethod::fromSignal(&QButtonGroup::buttonPressed),
+                                              QMetaMethod::fromSignal(&QButtonGroup::idPressed),
+                                              QMetaMethod::fromSignal(&QButtonGroup::buttonReleased),
+                                              QMetaMethod::fromSignal(&QButtonGroup::idReleased),
+                                              QMetaMethod::fromSignal(&QButtonGroup::buttonToggled),
+                                              QMetaMethod::fromSignal(&QButtonGroup::idToggled)};
         for (const QMetaMethod& s : deGrupo)
             if (Senales::conectada(g, s))
                 return true;

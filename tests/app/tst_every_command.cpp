@@ -12,6 +12,8 @@
 #include <QMdiSubWindow>
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 int g_commands = 0;

@@ -18,8 +18,8 @@ int g_windows = 0;
 void check(const QWidget* w) {
     ++g_windows;
     for (const QString& b : apptest::botonesMuertos(w))
-        apptest::failures() << QStringLiteral("%1: %2: %3 does nothing")
-                                   .arg(apptest::dialogs().context, w->objectName(), b);
+        apptest::failures()
+            << QStringLiteral("%1: %2: %3 does nothing").arg(apptest::dialogs().context, w->objectName(), b);
 }
 
 void checkModals() {

@@ -1,7 +1,7 @@
+#include "inventory/forms/frm_fotos.h"
 #include "platform/clock.h"
 #include "platform/db/query.h"
 #include "platform/paths.h"
-#include "inventory/forms/frm_fotos.h"
 #include "sales/forms/frm_busca_cliente.h"
 #include "sales/forms/frm_cancelaciones_ventas.h"
 #include "sales/forms/frm_copiar.h"
@@ -16,6 +16,7 @@
 #include "tests/support/fake_printers.h"
 #include "tests/support/test_db.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,7 +26,6 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
-#include <QAbstractItemView>
 #include <QTest>
 #include <QTimer>
 
@@ -404,15 +404,16 @@ void TestFrmVentas::vehicleLookup_data() {
     QTest::newRow("engine picked") << n << t << e16 << nada << nada << enter
                                    << QStringList{u"BAL-TS"_s, u"BLR-TS"_s, u"FIL-TS"_s};
     QTest::newRow("engine and year") << n << t << e16 << u"20"_s << nada << enter << QStringList{u"FIL-TS"_s};
-    QTest::newRow("description alone") << nada << nada << nada << nada << u"bal"_s << enter
-                                       << QStringList{u"BAL-1"_s, u"BAL-RA"_s, u"BAL-TS"_s, u"BAL-TT"_s, u"BLR-TS"_s};
+    QTest::newRow("description alone")
+        << nada << nada << nada << nada << u"bal"_s << enter
+        << QStringList{u"BAL-1"_s, u"BAL-RA"_s, u"BAL-TS"_s, u"BAL-TT"_s, u"BLR-TS"_s};
     // The year search fills the description list first; "bal" must stay "bal".
     QTest::newRow("description fragment with its list filled")
         << n << t << e16 << u"97"_s << u"bal"_s << enter << QStringList{u"BAL-TS"_s, u"BLR-TS"_s};
     QTest::newRow("leaving the model box") << n << t << nada << nada << u"bal"_s << u"modelo"_s
                                            << QStringList{u"BAL-TS"_s, u"BAL-TT"_s, u"BLR-TS"_s};
-    QTest::newRow("leaving the engine box") << n << t << e16 << u"95"_s << nada << u"motor"_s
-                                            << QStringList{u"BAL-TS"_s, u"BLR-TS"_s};
+    QTest::newRow("leaving the engine box")
+        << n << t << e16 << u"95"_s << nada << u"motor"_s << QStringList{u"BAL-TS"_s, u"BLR-TS"_s};
 }
 
 void TestFrmVentas::vehicleLookup() {
@@ -543,7 +544,8 @@ void TestFrmVentas::buttonsDoTheirWork() {
     eq.id = u"BAL-2"_s;
     eq.parte = u"Balata de otra marca"_s;
     addProducto(e.t.db(), eq);
-    Query(e.t.db(), u"UPDATE tblcat_productos SET Equivalencia = 'B1' WHERE Id IN ('BAL-1', 'BAL-2')"_s).exec();
+    Query(e.t.db(), u"UPDATE tblcat_productos SET Equivalencia = 'B1' WHERE Id IN ('BAL-1', 'BAL-2')"_s)
+        .exec();
     TFrmVentas v(e.ctx);
     activar(&v);
     QTest::keyClicks(v.txtcodigo, u"BD-4471"_s);
