@@ -22,6 +22,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -135,6 +136,13 @@ TFrmVentas::TFrmVentas(sales::forms::ContextoVentas ctx, QWidget* parent)
         auto* c = new QComboBox(this);
         c->setObjectName(QLatin1StringView(name));
         c->setEditable(editable);
+        if (editable) {
+            // The box holds what was typed: no completion, and Enter adds no item.
+            c->setCompleter(nullptr);
+            c->setInsertPolicy(QComboBox::NoInsert);
+            // Nor does leaving it pick the item its text matches.
+            QObject::disconnect(c->lineEdit(), SIGNAL(editingFinished()), c, nullptr);
+        }
         c->installEventFilter(this);
         if (c->lineEdit())
             c->lineEdit()->installEventFilter(this);
@@ -305,7 +313,14 @@ TFrmVentas::TFrmVentas(sales::forms::ContextoVentas ctx, QWidget* parent)
 
     connect(CmbMarca, &QComboBox::activated, this, [this] { marcaElegida(); });
     connect(CmbModelo, &QComboBox::activated, this, [this] { modeloElegido(); });
+    // Whether the model or engine list was dropped down since entering either box.
+    for (QComboBox* c : {CmbModelo, CmbMotor})
+        c->view()->window()->installEventFilter(this);
     connect(CmbMotor, &QComboBox::activated, this, [this] {
+        // Only an engine picked from the dropped-down list moves on to the year;
+        // one chosen with the keys waits for Enter or for leaving the box.
+        if (!Desplegado)
+            return;
         TxtAno->setEditText(QString());
         BuscarProductos();
         TxtAno->setFocus();
@@ -346,6 +361,18 @@ TFrmVentas::TFrmVentas(sales::forms::ContextoVentas ctx, QWidget* parent)
     });
     connect(BtnCotizacion, &QPushButton::clicked, this, [this] { BtnCotizacionClick(); });
     connect(BtnTraspaso, &QPushButton::clicked, this, [this] { BtnTraspasoClick(); });
+    // The rate saved there is the one the next dollar-priced line reads.
+    connect(BtnTipoCambio, &QPushButton::clicked, this, [] {
+        if (FrmTipoDeCambio)
+            FrmTipoDeCambio->exec();
+    });
+}
+
+TFrmVentas::~TFrmVentas() {
+    // The boxes signal while the window is torn down (focus leaving them): nothing
+    // of this window may answer by then.
+    for (QObject* o : findChildren<QObject*>())
+        QObject::disconnect(o, nullptr, this, nullptr);
 }
 
 const core::ConfigCache& TFrmVentas::conf() const {
@@ -837,9 +864,33 @@ bool TFrmVentas::eventFilter(QObject* watched, QEvent* event) {
         caja = e->parent();
     const bool deBusqueda = caja == CmbMarca || caja == CmbModelo || caja == CmbMotor || caja == CmbFamilia ||
                             caja == TxtAno || caja == TxtDescripcion;
+    if (event->type() == QEvent::Show && CmbModelo && CmbMotor &&
+        (watched == CmbModelo->view()->window() || watched == CmbMotor->view()->window())) {
+        Desplegado = true;
+        return false;
+    }
+    // Focus that comes and goes with a box's own drop-down list or with the window
+    // losing and regaining activation is not entering or leaving the box.
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason r = static_cast<QFocusEvent*>(event)->reason();
+        if (r == Qt::PopupFocusReason || r == Qt::ActiveWindowFocusReason)
+            return false;
+    }
+    if (event->type() == QEvent::FocusOut && (watched == CmbModelo || watched == CmbMotor)) {
+        // Leaving the model or engine box with an item chosen searches.
+        auto* box = static_cast<QComboBox*>(watched);
+        if (elegido(box, box == CmbModelo ? IndiceModelos : IndiceMotores)) {
+            if (box->isEditable())
+                box->setEditText(box->itemText(box->currentIndex()));
+            BuscarProductos();
+        }
+        return false;
+    }
     if (event->type() == QEvent::FocusIn) {
         if (deBusqueda)
             txtcodigo->clear();
+        if (caja == CmbModelo || caja == CmbMotor)
+            Desplegado = false;
         if (caja == CmbModelo && !elegido(CmbMarca, IndiceMarcas) && watched == caja) {
             try {
                 llenar(CmbModelo, IndiceModelos, sales::modelos(m_ctx.db, std::nullopt));

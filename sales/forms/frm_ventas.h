@@ -29,6 +29,7 @@ class TFrmVentas : public QWidget {
     Q_OBJECT
 public:
     explicit TFrmVentas(sales::forms::ContextoVentas ctx, QWidget* parent = nullptr);
+    ~TFrmVentas() override;
 
     static const QString textoSeleccionarCliente;
     static const QString textoRemoverDescuento;
@@ -75,6 +76,8 @@ public:
     QString Nombre, Direccion, Telefono;
 
     QList<qint64> IndiceMarcas, IndiceModelos, IndiceMotores, IndiceFamilias;
+    // The model or engine list has been dropped down since entering either box.
+    bool Desplegado = false;
 
     QComboBox* CmbMarca = nullptr;
     QComboBox* CmbModelo = nullptr;

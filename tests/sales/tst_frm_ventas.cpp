@@ -1,13 +1,22 @@
+#include "inventory/forms/frm_fotos.h"
 #include "platform/clock.h"
 #include "platform/db/query.h"
 #include "platform/paths.h"
+#include "sales/forms/frm_busca_cliente.h"
+#include "sales/forms/frm_cancelaciones_ventas.h"
+#include "sales/forms/frm_copiar.h"
+#include "sales/forms/frm_cotizaciones.h"
+#include "sales/forms/frm_devoluciones.h"
 #include "sales/forms/frm_pago.h"
+#include "sales/forms/frm_reimpresion_ventas.h"
+#include "sales/forms/frm_tipo_de_cambio.h"
 #include "sales/forms/frm_ventas.h"
 #include "tests/sales/sale_fixture.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/fake_printers.h"
 #include "tests/support/test_db.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,6 +28,8 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace salefixture;
@@ -88,6 +99,95 @@ void cuandoAbra(QDialog* dialog, std::function<void()> f) {
     });
 }
 
+// Vehicles and the parts that fit them: NISSAN TSURU (1.6L, 1.8L), NISSAN SENTRA,
+// FORD RANGER (2.3L).
+void addVehiculos(const QSqlDatabase& db) {
+    Query(db, u"INSERT INTO tblcat_marcas (Id, Marca) VALUES (1, 'NISSAN'), (2, 'FORD')"_s).exec();
+    Query(db, u"INSERT INTO tblcat_modelos (Id, Marca, Modelo) VALUES (10, 1, 'TSURU'), (11, 2, 'RANGER'), "
+              "(12, 1, 'SENTRA')"_s)
+        .exec();
+    Query(db, u"INSERT INTO tblcat_motores (Id, Marca, Modelo, Motor) VALUES (100, 1, 10, '1.6L'), "
+              "(101, 1, 10, '1.8L'), (110, 2, 11, '2.3L')"_s)
+        .exec();
+    const auto parte = [&db](const char* id, const char* parte, int marca, int modelo, int motor, int desde,
+                             int hasta) {
+        QStringList anos;
+        for (int a = desde; a <= hasta; ++a)
+            anos << QString::number(a);
+        Query(db, u"INSERT INTO tblcat_productos (Id, Parte, Marca, Modelo, Motor, Ano, AnoDesplegado, "
+                  "CodigoParte, Precio1, Existencia, Moneda) VALUES (:id, :parte, :marca, :modelo, :motor, "
+                  ":ano, :anod, :id, 100, 5, 'Pesos')"_s)
+            .bind(u"id"_s, QString::fromUtf8(id))
+            .bind(u"parte"_s, QString::fromUtf8(parte))
+            .bind(u"marca"_s, marca)
+            .bind(u"modelo"_s, modelo)
+            .bind(u"motor"_s, motor)
+            .bind(u"ano"_s, u"%1-%2"_s.arg(desde).arg(hasta))
+            .bind(u"anod"_s, anos.join(u','))
+            .exec();
+    };
+    parte("BAL-TS", "Balata delantera", 1, 10, 100, 1995, 1999);
+    parte("BLR-TS", "Balero de rueda", 1, 10, 100, 1995, 1999);
+    parte("BAL-TT", "Balata trasera", 1, 10, 101, 2015, 2020);
+    parte("FIL-TS", "Filtro de aire", 1, 10, 100, 2019, 2021);
+    parte("BAL-RA", "Balata delantera", 2, 11, 110, 2005, 2012);
+}
+
+void activar(QWidget* w) {
+    w->show();
+    QApplication::setActiveWindow(w);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+}
+
+// Enters the box and picks `texto` with the mouse from its dropped-down list.
+void elegir(QComboBox* box, const QString& texto) {
+    box->setFocus(Qt::MouseFocusReason);
+    box->showPopup();
+    QAbstractItemView* vista = box->view();
+    QTRY_VERIFY(vista->isVisible());
+    const int fila = box->findText(texto);
+    QVERIFY2(fila >= 0, qPrintable(texto));
+    const QRect r = vista->visualRect(vista->model()->index(fila, box->modelColumn()));
+    QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, r.center());
+    QTRY_VERIFY(!vista->isVisible());
+    QCOMPARE(box->currentText(), texto);
+}
+
+QStringList filasDeBusqueda(const TFrmVentas& v) {
+    const QAbstractItemModel* m = v.DBGrid1->model();
+    int col = -1;
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->headerData(c, Qt::Horizontal).toString() == u"Cod. Interno")
+            col = c;
+    QStringList ids;
+    for (int r = 0; r < m->rowCount(); ++r)
+        ids << m->index(r, col).data().toString();
+    ids.sort();
+    return ids;
+}
+
+// Clicks the button and answers every modal window it shows by closing it;
+// returns the names of those windows, in order.
+QStringList ventanasAlPulsar(QAbstractButton* b) {
+    QStringList vistas;
+    QTimer t;
+    t.setInterval(5);
+    QObject::connect(&t, &QTimer::timeout, [&vistas] {
+        QWidget* m = QApplication::activeModalWidget();
+        if (!m)
+            return;
+        vistas << m->objectName();
+        if (auto* d = qobject_cast<QDialog*>(m))
+            d->reject();
+        else
+            m->close();
+    });
+    t.start();
+    b->click();
+    t.stop();
+    return vistas;
+}
+
 } // namespace
 
 class TestFrmVentas : public QObject {
@@ -97,6 +197,13 @@ private Q_SLOTS:
     void removingLinesGivesStockBack();
     void paymentRefusals();
     void rightsShapeTheScreen();
+    void vehicleLookup_data();
+    void vehicleLookup();
+    void keysInTheEngineBox();
+    void buttonsOpenTheirDialogs_data();
+    void buttonsOpenTheirDialogs();
+    void buttonsDoTheirWork();
+    void dollarPartAfterTheRateIsCaptured();
 };
 
 void TestFrmVentas::ringUpASale() {
@@ -269,6 +376,259 @@ void TestFrmVentas::rightsShapeTheScreen() {
     QVERIFY(v.BtnDescuento->isVisible());
     QVERIFY(v.LblSubTotal->isVisible());
     QCOMPARE(v.CmbPrecio->itemText(0), u"Precio 1"_s);
+}
+
+void TestFrmVentas::vehicleLookup_data() {
+    QTest::addColumn<QString>("marca");
+    QTest::addColumn<QString>("modelo");
+    QTest::addColumn<QString>("motor");
+    QTest::addColumn<QString>("ano");
+    QTest::addColumn<QString>("descripcion");
+    // "enter": Enter after typing the year and after typing the description;
+    // "modelo" / "motor": both typed without Enter, then the box entered and left.
+    QTest::addColumn<QString>("fin");
+    QTest::addColumn<QStringList>("filas");
+    const QStringList tsuru{u"BAL-TS"_s, u"BAL-TT"_s, u"BLR-TS"_s, u"FIL-TS"_s};
+    const QString n = u"NISSAN"_s, t = u"TSURU"_s, e16 = u"1.6L"_s, nada;
+    const QString enter = u"enter"_s;
+    QTest::newRow("model picked without a make") << nada << t << nada << nada << nada << enter << tsuru;
+    QTest::newRow("make then model") << n << t << nada << nada << nada << enter << tsuru;
+    QTest::newRow("19 is 2019") << nada << t << nada << u"19"_s << nada << enter
+                                << QStringList{u"BAL-TT"_s, u"FIL-TS"_s};
+    QTest::newRow("20 is 2020") << n << t << nada << u"20"_s << nada << enter
+                                << QStringList{u"BAL-TT"_s, u"FIL-TS"_s};
+    QTest::newRow("95 is 1995") << n << t << nada << u"95"_s << nada << enter
+                                << QStringList{u"BAL-TS"_s, u"BLR-TS"_s};
+    QTest::newRow("four digits") << n << t << nada << u"2016"_s << nada << enter << QStringList{u"BAL-TT"_s};
+    QTest::newRow("201 adds no year") << n << t << nada << u"201"_s << nada << enter << tsuru;
+    QTest::newRow("engine picked") << n << t << e16 << nada << nada << enter
+                                   << QStringList{u"BAL-TS"_s, u"BLR-TS"_s, u"FIL-TS"_s};
+    QTest::newRow("engine and year") << n << t << e16 << u"20"_s << nada << enter << QStringList{u"FIL-TS"_s};
+    QTest::newRow("description alone")
+        << nada << nada << nada << nada << u"bal"_s << enter
+        << QStringList{u"BAL-1"_s, u"BAL-RA"_s, u"BAL-TS"_s, u"BAL-TT"_s, u"BLR-TS"_s};
+    // The year search fills the description list first; "bal" must stay "bal".
+    QTest::newRow("description fragment with its list filled")
+        << n << t << e16 << u"97"_s << u"bal"_s << enter << QStringList{u"BAL-TS"_s, u"BLR-TS"_s};
+    QTest::newRow("leaving the model box") << n << t << nada << nada << u"bal"_s << u"modelo"_s
+                                           << QStringList{u"BAL-TS"_s, u"BAL-TT"_s, u"BLR-TS"_s};
+    QTest::newRow("leaving the engine box")
+        << n << t << e16 << u"95"_s << nada << u"motor"_s << QStringList{u"BAL-TS"_s, u"BLR-TS"_s};
+}
+
+void TestFrmVentas::vehicleLookup() {
+    QFETCH(QString, marca);
+    QFETCH(QString, modelo);
+    QFETCH(QString, motor);
+    QFETCH(QString, ano);
+    QFETCH(QString, descripcion);
+    QFETCH(QString, fin);
+    QFETCH(QStringList, filas);
+    Entorno e;
+    addVehiculos(e.t.db());
+    TFrmVentas v(e.ctx);
+    activar(&v);
+
+    if (!marca.isEmpty())
+        elegir(v.CmbMarca, marca);
+    if (!modelo.isEmpty())
+        elegir(v.CmbModelo, modelo);
+    if (!motor.isEmpty()) {
+        elegir(v.CmbMotor, motor);
+        QCOMPARE(QApplication::focusWidget(), v.TxtAno); // picked from the list: on to the year
+    }
+    const bool conEnter = fin == u"enter";
+    if (!ano.isEmpty()) {
+        v.TxtAno->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(v.TxtAno, ano);
+        QCOMPARE(v.TxtAno->currentText(), ano);
+        if (conEnter)
+            enter(v.TxtAno);
+    }
+    if (!descripcion.isEmpty()) {
+        v.TxtDescripcion->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(v.TxtDescripcion, descripcion);
+        QCOMPARE(v.TxtDescripcion->currentText(), descripcion);
+        if (conEnter)
+            enter(v.TxtDescripcion);
+    }
+    if (!conEnter) {
+        QComboBox* caja = fin == u"modelo" ? v.CmbModelo : v.CmbMotor;
+        caja->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(caja, Qt::Key_Tab);
+        QVERIFY(!caja->hasFocus());
+    }
+    QCOMPARE(filasDeBusqueda(v), filas);
+    if (!modelo.isEmpty())
+        QCOMPARE(v.CmbModelo->currentText(), modelo);
+    if (!ano.isEmpty())
+        QCOMPARE(v.TxtAno->currentText(), ano);
+    QVERIFY(e.dialogs.messages().isEmpty());
+}
+
+void TestFrmVentas::keysInTheEngineBox() {
+    Entorno e;
+    addVehiculos(e.t.db());
+    TFrmVentas v(e.ctx);
+    activar(&v);
+    elegir(v.CmbMarca, u"NISSAN"_s);
+    elegir(v.CmbModelo, u"TSURU"_s);
+    // An engine chosen by typing stays in its box; Enter searches and moves on.
+    v.TxtAno->setEditText(u"2016"_s);
+    v.CmbMotor->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(v.CmbMotor, u"1.8"_s);
+    QCOMPARE(v.CmbMotor->currentText(), u"1.8L"_s);
+    QVERIFY(v.CmbMotor->hasFocus());
+    QCOMPARE(v.TxtAno->currentText(), u"2016"_s);
+    enter(v.CmbMotor);
+    QVERIFY(v.TxtAno->hasFocus());
+    QCOMPARE(filasDeBusqueda(v), QStringList{u"BAL-TT"_s});
+    // Left and Right move between the boxes.
+    QTest::keyClick(v.TxtAno, Qt::Key_Left);
+    QVERIFY(v.CmbModelo->hasFocus());
+    QTest::keyClick(v.CmbModelo, Qt::Key_Right);
+    QVERIFY(v.CmbMotor->hasFocus());
+}
+
+void TestFrmVentas::buttonsOpenTheirDialogs_data() {
+    QTest::addColumn<QString>("boton");
+    QTest::addColumn<QString>("ventana");
+    QTest::newRow("Cobrar") << u"BtnCobrar"_s << u"FrmPago"_s;
+    QTest::newRow("Cotización") << u"BtnCotizacion"_s << u"FrmCotizaciones"_s;
+    QTest::newRow("Reimprimir") << u"BtnReimprimir"_s << u"FrmReimpresionVentas"_s;
+    QTest::newRow("Cancelación") << u"BtnCancelacion"_s << u"FrmCancelacionesVentas"_s;
+    QTest::newRow("Devolución") << u"BtnDevolucion"_s << u"FrmDevoluciones"_s;
+    QTest::newRow("Tipo de Cambio") << u"BtnTipoCambio"_s << u"FrmTipoDeCambio"_s;
+    QTest::newRow("Copiar") << u"BtnCopiar"_s << u"FrmCopiar"_s;
+    QTest::newRow("Fotografías") << u"BtnFotografias"_s << u"FrmFotProductos"_s;
+    QTest::newRow("Info") << u"BtnInfo"_s << u"FrmMasInfo"_s;
+    QTest::newRow("discount customer") << u"BtnDescuento"_s << u"FrmBuscaCliente"_s;
+}
+
+void TestFrmVentas::buttonsOpenTheirDialogs() {
+    QFETCH(QString, boton);
+    QFETCH(QString, ventana);
+    Entorno e;
+    std::vector<std::unique_ptr<QWidget>> dialogos;
+    dialogos.emplace_back(FrmCotizaciones = new TFrmCotizaciones(e.ctx));
+    dialogos.emplace_back(FrmReimpresionVentas = new TFrmReimpresionVentas(e.ctx));
+    dialogos.emplace_back(FrmCancelacionesVentas = new TFrmCancelacionesVentas(e.ctx));
+    dialogos.emplace_back(FrmDevoluciones = new TFrmDevoluciones(e.ctx));
+    dialogos.emplace_back(FrmTipoDeCambio = new TFrmTipoDeCambio(e.t.db()));
+    dialogos.emplace_back(FrmCopiar = new TFrmCopiar);
+    dialogos.emplace_back(FrmFotProductos = new TFrmFotProductos);
+    dialogos.emplace_back(FrmMasInfo = new TFrmMasInfo);
+    dialogos.emplace_back(FrmBuscaCliente = new TFrmBuscaCliente(e.t.db()));
+    TFrmVentas v(e.ctx);
+    FrmVentas = &v;
+    activar(&v);
+    // A lookup and a line on the ticket, which some of them need.
+    QTest::keyClicks(v.txtcodigo, u"4471"_s);
+    enter(v.txtcodigo);
+    enter(v.DBGrid1);
+    QCOMPARE(v.ticket().size(), 1);
+
+    auto* b = v.findChild<QPushButton*>(boton);
+    QVERIFY(b && b->isVisible() && b->isEnabled());
+    QCOMPARE(ventanasAlPulsar(b), QStringList{ventana});
+    QVERIFY(e.dialogs.messages().isEmpty());
+    e.dialogs.answerYes();
+    v.BtnQuitarTodos->click();
+}
+
+void TestFrmVentas::buttonsDoTheirWork() {
+    Entorno e;
+    QFile::copy(qEnvironmentVariable("VORLIM_SOURCE_DIR") + u"/templates/Traspaso.vtr"_s,
+                vt::paths::path(u"Reportes/Traspaso.vtr"_s));
+    Producto eq;
+    eq.id = u"BAL-2"_s;
+    eq.parte = u"Balata de otra marca"_s;
+    addProducto(e.t.db(), eq);
+    Query(e.t.db(), u"UPDATE tblcat_productos SET Equivalencia = 'B1' WHERE Id IN ('BAL-1', 'BAL-2')"_s)
+        .exec();
+    TFrmVentas v(e.ctx);
+    activar(&v);
+    QTest::keyClicks(v.txtcodigo, u"BD-4471"_s);
+    enter(v.txtcodigo);
+    QCOMPARE(filasDeBusqueda(v), QStringList{u"BAL-1"_s});
+
+    // "Equivalencias": the parts of the row's equivalence group.
+    v.BtnEquivalencias->click();
+    QCOMPARE(filasDeBusqueda(v), (QStringList{u"BAL-1"_s, u"BAL-2"_s}));
+
+    // The price level picked from its list prices the next line.
+    v.DBGrid1->setCurrentIndex(v.DBGrid1->model()->index(0, 0));
+    elegir(v.CmbPrecio, v.CmbPrecio->itemText(2));
+    enter(v.DBGrid1);
+    QCOMPARE(v.ticket().size(), 1);
+    QCOMPARE(v.ticket().lineas().first().precio, Money::fromPesos(80));
+
+    // The discount customer: picked in the customer search, its fixed level chosen;
+    // pressed again, removed.
+    std::unique_ptr<TFrmBuscaCliente> busca(FrmBuscaCliente = new TFrmBuscaCliente(e.t.db()));
+    Cliente c;
+    c.tipoDescuento = -4;
+    addCliente(e.t.db(), c);
+    cuandoAbra(FrmBuscaCliente, [&] {
+        FrmBuscaCliente->Grid->setFocus();
+        FrmBuscaCliente->Grid->setCurrentCell(0, 0);
+        enter(FrmBuscaCliente->Grid);
+    });
+    v.BtnDescuento->click();
+    QCOMPARE(v.BtnDescuento->text(), u"Remover Descuento"_s);
+    QVERIFY(v.LblDescuento->isVisible());
+    QCOMPARE(v.CmbPrecio->currentIndex(), 3);
+    QVERIFY(v.Descuento != 0);
+    v.BtnDescuento->click();
+    QCOMPARE(v.BtnDescuento->text(), u"Seleccionar Cliente Para Descuento"_s);
+    QVERIFY(!v.LblDescuento->isVisible());
+    QCOMPARE(v.Descuento, 0);
+
+    // "Traspaso": asked first, saved, its voucher shown, the ticket emptied.
+    e.dialogs.answerYes();
+    QCOMPARE(ventanasAlPulsar(v.BtnTraspaso).size(), 1);
+    QCOMPARE(contar(e.t.db(), u"tblctrl_saldostraspasos"_s), 1);
+    QVERIFY(v.ticket().isEmpty());
+    QCOMPARE(e.dialogs.pendingAnswers(), 0);
+}
+
+void TestFrmVentas::dollarPartAfterTheRateIsCaptured() {
+    Entorno e;
+    std::unique_ptr<TFrmTipoDeCambio> tc(FrmTipoDeCambio = new TFrmTipoDeCambio(e.t.db()));
+    Producto d;
+    d.id = u"USD-1"_s;
+    d.parte = u"Sensor importado"_s;
+    d.precio = {10, 9, 8, 7, 6};
+    d.moneda = u"Dólares"_s;
+    addProducto(e.t.db(), d);
+    TFrmVentas v(e.ctx);
+    activar(&v);
+    QTest::keyClicks(v.txtcodigo, u"USD-1"_s);
+    enter(v.txtcodigo);
+    QCOMPARE(v.LblMoneda->text(), u"Dólares"_s);
+    // No rate yet: refused.
+    enter(v.DBGrid1);
+    QVERIFY(v.ticket().isEmpty());
+    QVERIFY(e.dialogs.lastMessage().startsWith(u"Captura primero el tipo de cambio"_s));
+
+    // "Tipo de Cambio": 17.50 and Enter.
+    bool abierto = false;
+    cuandoAbra(FrmTipoDeCambio, [&] {
+        abierto = true;
+        escribir(FrmTipoDeCambio->TxtTipoCambio, u"17.50"_s);
+        enter(FrmTipoDeCambio->TxtTipoCambio);
+    });
+    v.BtnTipoCambio->click();
+    QVERIFY(abierto);
+    QVERIFY(!FrmTipoDeCambio->isVisible());
+
+    // The next line is priced at once at the new rate.
+    v.DBGrid1->setFocus();
+    enter(v.DBGrid1);
+    QCOMPARE(v.ticket().size(), 1);
+    QCOMPARE(v.ticket().lineas().first().precio, Money::fromPesos(175));
+    e.dialogs.answerYes();
+    v.BtnQuitarTodos->click();
 }
 
 VT_DB_TEST_MAIN_WIDGETS(TestFrmVentas)
