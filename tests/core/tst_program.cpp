@@ -16,6 +16,8 @@ using vt::test::when;
 class TestProgram : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Users and keys are hashed here many times: at the real cost this test would take minutes.
+    void initTestCase() { vt::setPasswordIterationsForTests(1000); }
     void missingIniEndsWithMessage();
     void logsInThroughTheDialogAndRunsACommand();
     void leavingFromTheLoginWritesNoSnapshot();
@@ -135,7 +137,8 @@ void TestProgram::earlierPasswordHashRenewedAtLogin() {
             .bind(QStringLiteral("id"), id)
             .scalar()
             .toString();
-    QVERIFY2(stored.startsWith(QStringLiteral("$pbkdf2-sha256$i=600000$")), qPrintable(stored));
+    QVERIFY2(stored.startsWith(QStringLiteral("$pbkdf2-sha256$i=%1$").arg(vt::passwordIterations())),
+             qPrintable(stored));
     QVERIFY(vt::verifyPassword(QStringLiteral("Clave1"), stored));
 }
 
