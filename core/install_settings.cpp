@@ -1,6 +1,8 @@
 #include "core/install_settings.h"
 
+#include "core/private_file.h"
 #include "core/secrets.h"
+#include "platform/logging.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,6 +22,9 @@ QString InstallSettings::value(const QString& key, const QString& fallback) cons
 }
 
 void InstallSettings::setValue(const QString& key, const QString& value) {
+    // The file holds the database password: it is written for its owner only.
+    if (!makePrivate(filePath()))
+        qCWarning(lcCore) << "cannot make" << filePath() << "private";
     m_settings->setValue(key, value);
     m_settings->sync();
 }
@@ -82,7 +87,12 @@ QString InstallSettings::fallbackMailPassword() const {
 
 void InstallSettings::writeDefaultsIfMissing(const QString& installDir) {
     const QString path = QDir(installDir).filePath(fileName());
-    if (QFileInfo::exists(path))
+    const bool existed = QFileInfo::exists(path);
+    // The file holds the database password: made for its owner only, and one that
+    // an earlier version left readable by others is narrowed.
+    if (!makePrivate(path))
+        qCWarning(lcCore) << "cannot make" << path << "private";
+    if (existed)
         return;
     QSettings s(path, QSettings::IniFormat);
     s.setValue(QStringLiteral("BaseDeDatos/Password"), QStringLiteral("qid507"));

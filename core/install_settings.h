@@ -42,7 +42,9 @@ public:
     QString value(const QString& key, const QString& fallback = {}) const;
     void setValue(const QString& key, const QString& value);
 
-    // Writes the file with its shipped values where it does not exist yet.
+    // Writes the file with its shipped values where it does not exist yet. The file
+    // is kept readable by its owner only, as it holds the database password: so is
+    // every write of setValue(), and an existing file readable by others is narrowed.
     static void writeDefaultsIfMissing(const QString& installDir);
 
 private:

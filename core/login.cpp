@@ -3,6 +3,7 @@
 #include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/errors.h"
+#include "platform/logging.h"
 #include "platform/passwords.h"
 
 namespace core::login {
@@ -42,14 +43,34 @@ QString storedPassword(const QSqlDatabase& db, qint64 id) {
     vt::db::Query q(db, QStringLiteral("SELECT Password FROM tblcat_usuarios WHERE Id = :id"));
     return q.bind(QStringLiteral("id"), id).scalar().toString();
 }
+
+// After a successful check: a hash of an earlier form or of fewer iterations is
+// replaced by a fresh one, unless the password changed meanwhile. A failure
+// leaves the old hash, which still works.
+void renewHash(const QSqlDatabase& db, qint64 id, const QString& stored, const QString& password) {
+    if (!vt::passwordNeedsRehash(stored))
+        return;
+    try {
+        vt::db::Query(db, QStringLiteral("UPDATE tblcat_usuarios SET Password = :nuevo "
+                                         "WHERE Id = :id AND Password = :anterior"))
+            .bind(QStringLiteral("nuevo"), vt::hashPassword(password))
+            .bind(QStringLiteral("id"), id)
+            .bind(QStringLiteral("anterior"), stored)
+            .exec();
+    } catch (const vt::DbError& e) {
+        qCWarning(lcCore) << "password hash of user" << id << "not renewed:" << e.text();
+    }
+}
 } // namespace
 
 UsuarioSesion entrar(const QSqlDatabase& db, const QString& nombreLogin, const QString& password) {
     const std::optional<UsuarioSesion> u = buscarUsuario(db, nombreLogin);
     if (!u)
         throw vt::BusinessError(msgUsuarioIncorrecto());
-    if (!vt::verifyPassword(password, storedPassword(db, u->id)))
+    const QString stored = storedPassword(db, u->id);
+    if (!vt::verifyPassword(password, stored))
         throw vt::BusinessError(msgPasswordIncorrecto());
+    renewHash(db, u->id, stored, password);
     return *u;
 }
 
@@ -61,7 +82,11 @@ UsuarioSesion cambiarUsuario(const QSqlDatabase& db, qint64 id, const QString& p
     q.bind(QStringLiteral("id"), id).exec();
     if (!q.next() || !vt::verifyPassword(password, q.text(QStringLiteral("Password"))))
         throw vt::BusinessError(msgPasswordIncorrectoCambio());
-    return fromRow(q);
+    const UsuarioSesion u = fromRow(q);
+    const QString stored = q.text(QStringLiteral("Password"));
+    q.finish();
+    renewHash(db, u.id, stored, password);
+    return u;
 }
 
 QList<UsuarioSesion> usuarios(const QSqlDatabase& db) {

@@ -29,6 +29,8 @@ std::optional<UsuarioSesion> buscarUsuario(const QSqlDatabase& db, const QString
 // The login: the user whose login name is `nombreLogin` (any case) and whose
 // password is exactly `password` (an empty one is checked like any other).
 // Throws vt::BusinessError with msgUsuarioIncorrecto() or msgPasswordIncorrecto().
+// A matching password whose hash is of an earlier form or fewer iterations is
+// hashed afresh (here and in cambiarUsuario).
 UsuarioSesion entrar(const QSqlDatabase& db, const QString& nombreLogin, const QString& password);
 
 // The change of user: user `id` with exactly `password`. Throws vt::BusinessError

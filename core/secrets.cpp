@@ -1,11 +1,11 @@
 #include "core/secrets.h"
 
+#include "core/private_file.h"
 #include "platform/errors.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -46,10 +46,9 @@ void Secrets::ensureKeyFile(const QString& installDir) {
     if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), kKeyBytes) != 1)
         throw vt::BusinessError(
             QStringLiteral("No hay datos aleatorios para crear la clave de la instalación"));
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(key.toBase64()) < 0 || !f.commit())
+    // Another start may have made it a moment ago: its key is the one to keep.
+    if (writeNewPrivateFile(path, key.toBase64()) == NewFile::Failed)
         throw vt::BusinessError(QStringLiteral("No se pudo crear el archivo de clave %1").arg(path));
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 QByteArray Secrets::key() const {
@@ -68,7 +67,9 @@ QString Secrets::protect(const QString& plain) const {
     if (k.isEmpty())
         throw vt::BusinessError(kUnreadable);
     QByteArray nonce(kNonceBytes, Qt::Uninitialized);
-    RAND_bytes(reinterpret_cast<unsigned char*>(nonce.data()), kNonceBytes);
+    // A nonce used twice under one key gives the secret away: never go on without a fresh one.
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(nonce.data()), kNonceBytes) != 1)
+        throw vt::BusinessError(QStringLiteral("No hay datos aleatorios para proteger el dato, gracias"));
     const QByteArray in = plain.toUtf8();
     QByteArray out(in.size() + 16, Qt::Uninitialized);
     QByteArray tag(kTagBytes, Qt::Uninitialized);

@@ -4,7 +4,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 #include <utility>
 
 namespace installer {
@@ -24,6 +29,63 @@ constexpr QFileDevice::Permissions kNormal = QFileDevice::ReadOwner | QFileDevic
 
 QString setupFile(const QString& name) {
     return names::setupFiles() + u'/' + name;
+}
+
+// A string value of a desktop entry: backslashes and control characters escaped.
+QString desktopString(const QString& s) {
+    QString out;
+    for (const QChar c : s) {
+        if (c == u'\\')
+            out += QStringLiteral("\\\\");
+        else if (c == u'\n')
+            out += QStringLiteral("\\n");
+        else if (c == u'\t')
+            out += QStringLiteral("\\t");
+        else if (c == u'\r')
+            out += QStringLiteral("\\r");
+        else
+            out += c;
+    }
+    return out;
+}
+
+// One argument of an Exec line: quoted, with " ` $ \ escaped inside the quotes
+// and % doubled.
+QString execArgument(const QString& s) {
+    QString out = QStringLiteral("\"");
+    for (const QChar c : s) {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
+            out += u'\\';
+        else if (c == u'%')
+            out += u'%';
+        out += c;
+    }
+    return out + u'"';
+}
+
+// Writes `data` over `to` through a temporary file made with mode 0600, so the
+// file is readable by its owner only from the moment it has its name.
+bool writePrivate(const QString& to, const QByteArray& data) {
+    const QFileInfo target(to);
+    QByteArray temp =
+        QFile::encodeName(target.dir().filePath(u'.' + target.fileName() + QStringLiteral(".XXXXXX")));
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = true;
+    for (qsizetype done = 0; ok && done < data.size();) {
+        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        done += n;
+    }
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temp.constData(), QFile::encodeName(to).constData()) == 0;
+    if (!ok)
+        ::unlink(temp.constData());
+    return ok;
 }
 
 bool sameContents(const QString& a, const QString& b) {
@@ -77,14 +139,36 @@ public:
         return true;
     }
 
+    // Like copy(), but the copy is readable by its owner only.
+    bool copyPrivate(const QString& from, const QString& to) {
+        QFile in(from);
+        if (!in.open(QIODevice::ReadOnly) || !writePrivate(to, in.readAll())) {
+            fail(from, to);
+            return false;
+        }
+        return true;
+    }
+
+    // Writes `data` as the file `to`.
+    bool write(const QString& to, const QByteArray& data, QFileDevice::Permissions permissions) {
+        QSaveFile f(to);
+        if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit() ||
+            !QFile::setPermissions(to, permissions)) {
+            m_r.failures << QStringLiteral("No se pudo escribir %1").arg(QDir::toNativeSeparators(to));
+            return false;
+        }
+        return true;
+    }
+
     // Like copy(), but a file holding the installation's data is first kept
-    // under a dated name when it differs from the package's.
-    bool copyKeepingData(const QString& from, const QString& to) {
+    // under a dated name when it differs from the package's. A secret file
+    // (and its kept copy) is readable by its owner only.
+    bool copyKeepingData(const QString& from, const QString& to, bool secret = false) {
         const QString journal = to + QStringLiteral("-journal");
         const bool hasJournal = QFileInfo::exists(journal);
         if (QFileInfo::exists(to) && (hasJournal || !sameContents(from, to))) {
             const QString backup = backupName(to);
-            if (!QFile::copy(to, backup)) {
+            if (!(secret ? writePrivateCopy(to, backup) : QFile::copy(to, backup))) {
                 m_r.failures << QStringLiteral("No se pudo respaldar %1; se dejó como estaba")
                                     .arg(QDir::toNativeSeparators(to));
                 return false;
@@ -98,10 +182,15 @@ public:
             }
             m_r.backups << backup;
         }
-        return copy(from, to);
+        return secret ? copyPrivate(from, to) : copy(from, to);
     }
 
 private:
+    static bool writePrivateCopy(const QString& from, const QString& to) {
+        QFile in(from);
+        return in.open(QIODevice::ReadOnly) && writePrivate(to, in.readAll());
+    }
+
     void fail(const QString& from, const QString& to) {
         m_r.failures << QStringLiteral("No se pudo copiar %1 a %2")
                             .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to));
@@ -111,6 +200,21 @@ private:
 };
 
 } // namespace
+
+QByteArray desktopEntry(const QString& installDir) {
+    const QString exec = QStringLiteral("env ") + execArgument(QStringLiteral("VORLIM_HOME=") + installDir) +
+                         u' ' + execArgument(QDir(installDir).filePath(names::program()));
+    return QString(QStringLiteral("[Desktop Entry]\n"
+                                  "Type=Application\n"
+                                  "Name=Vorlim Tamberio 2\n"
+                                  "Comment=Punto de venta y administración de la refaccionaria\n"
+                                  "Exec=") +
+                   desktopString(exec) + QStringLiteral("\nPath=") + desktopString(installDir) +
+                   QStringLiteral("\n"
+                                  "Terminal=false\n"
+                                  "Categories=Office;Finance;\n"))
+        .toUtf8();
+}
 
 Installation::Installation(Layout layout)
     : m_layout(std::move(layout)) {}
@@ -131,8 +235,7 @@ QStringList Installation::packageTemplates() const {
 QStringList Installation::missingPackageFiles() const {
     QStringList missing;
     for (const QString& f :
-         {names::emptyDatabase(), setupFile(names::program()), setupFile(names::databaseIni()),
-          setupFile(names::shortcutSource()), setupFile(names::settingsIni())}) {
+         {names::emptyDatabase(), setupFile(names::program()), setupFile(names::settingsIni())}) {
         if (!QFileInfo(pkg(f)).isFile())
             missing << f;
     }
@@ -146,6 +249,13 @@ InstallResult Installation::install(const std::function<void(int, StepState)>& s
     r.missing = missingPackageFiles();
     if (!r.missing.isEmpty())
         return r;
+    // BaseDeDatos.ini takes the folder as its first line.
+    if (m_layout.installDir.contains(u'\n') || m_layout.installDir.contains(u'\r')) {
+        r.failures << QStringLiteral(
+                          "El nombre de la carpeta de instalación no puede llevar saltos de línea: %1")
+                          .arg(QDir::toNativeSeparators(m_layout.installDir));
+        return r;
+    }
     const auto tell = [&](int n, StepState s) {
         if (step)
             step(n, s);
@@ -165,14 +275,17 @@ InstallResult Installation::install(const std::function<void(int, StepState)>& s
 
     tell(3, StepState::Running);
     c.copy(pkg(setupFile(names::program())), target(names::program()));
-    c.copy(pkg(setupFile(names::databaseIni())), target(names::databaseIni()));
+    c.write(target(names::databaseIni()),
+            (QDir(m_layout.installDir).filePath(QStringLiteral("Db")) + QStringLiteral("\r\n")).toUtf8(),
+            kNormal);
     tell(3, StepState::Done);
 
     tell(4, StepState::Running);
     c.makeFolder(m_layout.desktopDir);
-    c.copy(pkg(setupFile(names::shortcutSource())),
-           QDir(m_layout.desktopDir).filePath(names::shortcutTarget()));
-    c.copyKeepingData(pkg(setupFile(names::settingsIni())), target(names::settingsIni()));
+    c.write(QDir(m_layout.desktopDir).filePath(names::shortcutTarget()), desktopEntry(m_layout.installDir),
+            kNormal | QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup |
+                QFileDevice::ExeOther);
+    c.copyKeepingData(pkg(setupFile(names::settingsIni())), target(names::settingsIni()), true);
     const QString reports = setupFile(names::reports()) + u'/';
     c.makeFolder(target(names::reports()));
     for (const QString& t : packageTemplates())

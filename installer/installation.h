@@ -7,7 +7,9 @@
 
 namespace installer {
 
-// Where Setup takes its files from and where it puts them.
+// Where Setup takes its files from and where it puts them. The package names no
+// installation folder: what points at the installation (BaseDeDatos.ini, the
+// shortcut) is written for installDir as it installs.
 struct Layout {
     QString packageDir; // the installation package (Setup's working folder)
     QString installDir;
@@ -25,6 +27,7 @@ inline QString setupFiles() {
 inline QString program() {
     return QStringLiteral("Vorlim_Tamberio_2");
 }
+// Written by Setup: its first line names the installation's own Db folder.
 inline QString databaseIni() {
     return QStringLiteral("BaseDeDatos.ini");
 }
@@ -32,9 +35,7 @@ inline QString databaseIni() {
 inline QString settingsIni() {
     return QStringLiteral("Vorlim.ini");
 }
-inline QString shortcutSource() {
-    return QStringLiteral("Vorlim Tamberio 2.desktop");
-}
+// The desktop shortcut, written by Setup for the folder it installs into.
 inline QString shortcutTarget() {
     return QStringLiteral("Vorlim Tamberioa 2.desktop");
 }
@@ -67,6 +68,10 @@ struct InstallResult {
     bool ok() const { return missing.isEmpty() && failures.isEmpty(); }
 };
 
+// The desktop entry that starts the program installed in `installDir`, with that
+// folder as its working folder.
+QByteArray desktopEntry(const QString& installDir);
+
 class Installation {
 public:
     explicit Installation(Layout layout);
@@ -79,9 +84,11 @@ public:
     QStringList packageTemplates() const;
 
     // Copies the package into the installation in four steps; `step` is told
-    // when each starts and ends. Existing files are overwritten; an existing
+    // when each starts and ends, and writes BaseDeDatos.ini and the shortcut for
+    // the installation folder. Existing files are overwritten; an existing
     // database or settings file that differs from the package's is first
-    // copied aside under a dated name. An incomplete package installs nothing.
+    // copied aside under a dated name. The settings file and its copies are
+    // readable by their owner only. An incomplete package installs nothing.
     InstallResult install(const std::function<void(int, StepState)>& step = {});
 
     // Deletes what install() placed and removes the folders it made when they

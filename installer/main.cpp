@@ -4,11 +4,10 @@
 #include "installer/paths.h"
 
 #include <QApplication>
-#include <QDir>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    TFrminstalacion w({QDir::currentPath(), installer::installDir(), installer::desktopDir()});
+    TFrminstalacion w(installer::currentUserLayout());
     w.show();
     return app.exec();
 }

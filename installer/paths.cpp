@@ -17,4 +17,8 @@ QString desktopDir() {
     return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
 }
 
+Layout currentUserLayout() {
+    return {QDir::currentPath(), installDir(), desktopDir()};
+}
+
 } // namespace installer

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "installer/installation.h"
+
 #include <QString>
 
 namespace installer {
@@ -9,5 +11,8 @@ namespace installer {
 QString installDir();
 // The current user's desktop folder.
 QString desktopDir();
+// What Setup works with when the current user runs it: the package in the working
+// folder, that user's installation folder and desktop.
+Layout currentUserLayout();
 
 } // namespace installer

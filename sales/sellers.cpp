@@ -2,6 +2,8 @@
 
 #include "platform/db/dialect.h"
 #include "platform/db/query.h"
+#include "platform/errors.h"
+#include "platform/logging.h"
 #include "platform/passwords.h"
 
 #include <QVariant>
@@ -34,9 +36,26 @@ bool checkSellerKey(const QSqlDatabase& db, qint64 seller, const QString& typed)
     if (!q.next())
         return false;
     const QString stored = q.value(0).toString();
+    q.finish();
     if (stored.isEmpty())
         return typed.isEmpty();
-    return vt::verifyPassword(typed, stored);
+    if (!vt::verifyPassword(typed, stored))
+        return false;
+    // A key hashed in an earlier form or with fewer iterations is hashed afresh,
+    // unless it changed meanwhile; a failure leaves the old hash, which still works.
+    if (vt::passwordNeedsRehash(stored)) {
+        try {
+            Query(db, QStringLiteral("UPDATE tbl_app_vendedores SET CampoExtra1 = :nueva "
+                                     "WHERE Id = :vendedor AND CampoExtra1 = :anterior"))
+                .bind(QStringLiteral("nueva"), vt::hashPassword(typed))
+                .bind(QStringLiteral("vendedor"), seller)
+                .bind(QStringLiteral("anterior"), stored)
+                .exec();
+        } catch (const vt::DbError& e) {
+            qCWarning(lcSales) << "key hash of seller" << seller << "not renewed:" << e.text();
+        }
+    }
+    return true;
 }
 
 } // namespace sales

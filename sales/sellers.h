@@ -23,6 +23,7 @@ QList<Seller> findSellers(const QSqlDatabase& db, const QString& text);
 QVariant sellerKeyForStorage(const QString& typed);
 // True when `typed` is the key of `seller`. A seller without a key accepts only an
 // empty key; an unknown seller, or a stored value that is not a hash, accepts none.
+// A matching key whose hash is of an earlier form or fewer iterations is hashed afresh.
 bool checkSellerKey(const QSqlDatabase& db, qint64 seller, const QString& typed);
 
 } // namespace sales

@@ -18,11 +18,24 @@ qint64 addUser(const QSqlDatabase& db, const QString& nombre, const QString& log
         .bind(QStringLiteral("p"), stored)
         .insertReturningId();
 }
+
+QString storedPassword(const QSqlDatabase& db, qint64 id) {
+    return Query(db, QStringLiteral("SELECT Password FROM tblcat_usuarios WHERE Id = :id"))
+        .bind(QStringLiteral("id"), id)
+        .scalar()
+        .toString();
+}
+
+// Stored by an earlier version: the first form of the hash, 60,000 iterations, password "Clave1".
+const QString kEarlierHash = QStringLiteral(
+    "pbkdf2-sha256$60000$AQIDBAUGBwgJCgsMDQ4PEA==$ZyK5Rjb+m0z5PS2wsfp8dyuK0w1FOIAiNNqAL7KRCmo=");
 } // namespace
 
 class TestLogin : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Many users are hashed here: at the cost of the real hashes this test would take minutes.
+    void initTestCase() { vt::setPasswordIterationsForTests(1000); }
     void init();
     void cleanup() { m_db.reset(); }
     void entrar_data();
@@ -30,6 +43,8 @@ private Q_SLOTS:
     void cambiarUsuario_data();
     void cambiarUsuario();
     void userListByLoginName();
+    void earlierHashRenewedOnSuccess_data();
+    void earlierHashRenewedOnSuccess();
 
 private:
     std::unique_ptr<vt::test::TempDatabase> m_db;
@@ -159,6 +174,44 @@ void TestLogin::userListByLoginName() {
     QCOMPARE(names.first(), QStringLiteral("admin"));
     QCOMPARE(names.size(), 7);
     QCOMPARE(names.indexOf(QStringLiteral("Juan")) > names.indexOf(QStringLiteral("caja")), true);
+}
+
+void TestLogin::earlierHashRenewedOnSuccess_data() {
+    QTest::addColumn<bool>("change"); // the change of user rather than the login
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("login") << false << "Clave1" << true;
+    QTest::newRow("login, wrong password") << false << "clave1" << false;
+    QTest::newRow("change of user") << true << "Clave1" << true;
+    QTest::newRow("change of user, wrong password") << true << "Clave2" << false;
+}
+
+void TestLogin::earlierHashRenewedOnSuccess() {
+    QFETCH(bool, change);
+    QFETCH(QString, password);
+    QFETCH(bool, accepted);
+    const QSqlDatabase db = m_db->db();
+    const qint64 id = addUser(db, QStringLiteral("Vieja Clave"), QStringLiteral("vieja"), kEarlierHash);
+    try {
+        const core::UsuarioSesion u = change ? core::login::cambiarUsuario(db, id, password)
+                                             : core::login::entrar(db, QStringLiteral("vieja"), password);
+        QVERIFY(accepted);
+        QCOMPARE(u.id, id);
+    } catch (const vt::BusinessError&) {
+        QVERIFY(!accepted);
+    }
+    const QString stored = storedPassword(db, id);
+    if (!accepted) {
+        QCOMPARE(stored, kEarlierHash);
+        return;
+    }
+    QVERIFY2(stored.startsWith(QStringLiteral("$pbkdf2-sha256$i=%1$").arg(vt::passwordIterations())),
+             qPrintable(stored));
+    QVERIFY(!vt::passwordNeedsRehash(stored));
+    QVERIFY(vt::verifyPassword(QStringLiteral("Clave1"), stored));
+    // The next login works with the new hash and leaves it as it is.
+    core::login::entrar(db, QStringLiteral("vieja"), QStringLiteral("Clave1"));
+    QCOMPARE(storedPassword(db, id), stored);
 }
 
 VT_DB_TEST_MAIN(TestLogin)

@@ -46,6 +46,8 @@ protected:
 class TestMainWindow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Users and keys are hashed here many times: at the real cost this test would take minutes.
+    void initTestCase() { vt::setPasswordIterationsForTests(1000); }
     void ribbonRights_data();
     void ribbonRights();
     void administratorReachesEveryCommand();

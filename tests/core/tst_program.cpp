@@ -16,9 +16,12 @@ using vt::test::when;
 class TestProgram : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Users and keys are hashed here many times: at the real cost this test would take minutes.
+    void initTestCase() { vt::setPasswordIterationsForTests(1000); }
     void missingIniEndsWithMessage();
     void logsInThroughTheDialogAndRunsACommand();
     void leavingFromTheLoginWritesNoSnapshot();
+    void earlierPasswordHashRenewedAtLogin();
     void screenshots();
 };
 
@@ -100,6 +103,43 @@ void TestProgram::leavingFromTheLoginWritesNoSnapshot() {
     QVERIFY(!mainShown);
     QCOMPARE(dialogs.messages(), QStringList{core::login::msgUsuarioIncorrecto()});
     QCOMPARE(s.count(QStringLiteral("Tbl_Hist_CuentasXPagarXCobrar")), 0);
+}
+
+void TestProgram::earlierPasswordHashRenewedAtLogin() {
+    vt::test::StartedProgram s;
+    QVERIFY(s.started);
+    vt::test::FakeDialogs dialogs;
+    // Stored by an earlier version: first form of the hash, 60,000 iterations, password "Clave1".
+    const qint64 id =
+        vt::db::Query(s.t.db(), QStringLiteral("INSERT INTO tblcat_usuarios (Nombre, Usuario, Password) "
+                                               "VALUES ('Cajero', 'cajero', :p) RETURNING Id"))
+            .bind(QStringLiteral("p"), QStringLiteral("pbkdf2-sha256$60000$AQIDBAUGBwgJCgsMDQ4PEA==$"
+                                                      "ZyK5Rjb+m0z5PS2wsfp8dyuK0w1FOIAiNNqAL7KRCmo="))
+            .insertReturningId();
+    when([] { return FrmLogin && FrmLogin->isVisible(); },
+         [] {
+             QTest::keyClicks(FrmLogin->Edit1, QStringLiteral("cajero"));
+             QTest::keyClick(FrmLogin->Edit1, Qt::Key_Return);
+             QTest::keyClicks(FrmLogin->Edit2, QStringLiteral("Clave1"));
+             QTest::mouseClick(FrmLogin->BitBtn1, Qt::LeftButton);
+         });
+    bool loggedIn = false;
+    when([] { return FrmMain && FrmMain->isVisible(); },
+         [&] {
+             loggedIn = FrmMain->usuario == id;
+             FrmMain->close();
+         });
+    QCOMPARE(s.program->run(), 0);
+    QVERIFY(loggedIn);
+    QVERIFY(dialogs.messages().isEmpty());
+    const QString stored =
+        vt::db::Query(s.t.db(), QStringLiteral("SELECT Password FROM tblcat_usuarios WHERE Id = :id"))
+            .bind(QStringLiteral("id"), id)
+            .scalar()
+            .toString();
+    QVERIFY2(stored.startsWith(QStringLiteral("$pbkdf2-sha256$i=%1$").arg(vt::passwordIterations())),
+             qPrintable(stored));
+    QVERIFY(vt::verifyPassword(QStringLiteral("Clave1"), stored));
 }
 
 // Pictures for the README, taken by hand under a real display:

@@ -22,6 +22,11 @@ using namespace Qt::StringLiterals;
 using vt::db::Query;
 
 namespace {
+
+// How a hash made now begins.
+QString currentForm() {
+    return u"$pbkdf2-sha256$i=%1$"_s.arg(vt::passwordIterations());
+}
 int rowOf(const QListWidget* l, const QString& text) {
     for (int i = 0; i < l->count(); ++i)
         if (l->item(i)->text() == text)
@@ -65,6 +70,8 @@ qint64 addThroughScreen(TFrmUsuarios& s, const QSqlDatabase& db, const QString& 
 class TestUsuarios : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Every user or key saved or checked here is hashed: at the real cost this test would take minutes.
+    void initTestCase() { vt::setPasswordIterationsForTests(1000); }
     void missingData_data();
     void missingData();
     void addEditAndPasswords();
@@ -123,6 +130,7 @@ void TestUsuarios::addEditAndPasswords() {
     QCOMPARE(s.IdsUsuarios.size(), 2);
     QCOMPARE(s.IdsUsuarios.at(rowOf(s.LstUsuarios, u"Cajero"_s)), id);
     QVERIFY(vt::isPasswordHash(storedPassword(t.db(), id)));
+    QVERIFY(storedPassword(t.db(), id).startsWith(currentForm()));
     QVERIFY(!storedPassword(t.db(), id).contains(u"secreto"_s));
     QVERIFY(canLogIn(t.db(), u"cajero"_s, u"secreto"_s));
     QCOMPARE(grantRows(t.db(), id), 0); // no module until one is checked
@@ -142,6 +150,7 @@ void TestUsuarios::addEditAndPasswords() {
     s.LstUsuarios->setCurrentRow(rowOf(s.LstUsuarios, u"Cajera"_s));
     s.TxtPassword->setText(u"otro"_s);
     s.BtnAceptarClick();
+    QVERIFY(storedPassword(t.db(), id).startsWith(currentForm()));
     QVERIFY(canLogIn(t.db(), u"cajero"_s, u"otro"_s));
     QVERIFY(!canLogIn(t.db(), u"cajero"_s, u"secreto"_s));
 

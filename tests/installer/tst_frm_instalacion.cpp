@@ -97,14 +97,14 @@ private Q_SLOTS:
 
     void incompletePackageIsNotReportedAsInstalled() {
         PackageFixture p;
-        QVERIFY(QFile::remove(p.pkg(QStringLiteral("SetupFiles/BaseDeDatos.ini"))));
+        QVERIFY(QFile::remove(p.pkg(QStringLiteral("SetupFiles/Vorlim.ini"))));
         TFrminstalacion w(p.layout);
         w.show();
         msgs->answers = {true};
         QTest::mouseClick(w.ImgInstalar, Qt::LeftButton);
         QVERIFY(msgs->informations.isEmpty());
         QCOMPARE(msgs->warnings.size(), 1);
-        QVERIFY(msgs->warnings.first().contains(u"SetupFiles/BaseDeDatos.ini"));
+        QVERIFY(msgs->warnings.first().contains(u"SetupFiles/Vorlim.ini"));
         QVERIFY(!QFileInfo::exists(p.layout.installDir));
         QVERIFY(w.isVisible());
         QVERIFY(w.ImgInstalar->isEnabled());

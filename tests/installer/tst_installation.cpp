@@ -52,11 +52,12 @@ private Q_SLOTS:
         QCOMPARE(PackageFixture::read(p.inst(QStringLiteral("Db/Vorlim_Autopartes_DB.sqlite"))),
                  "base vacia");
         QCOMPARE(PackageFixture::read(p.inst(QStringLiteral("Reportes/NotaPI.vtr"))), "NotaPI.vtr");
-        QCOMPARE(PackageFixture::read(p.inst(QStringLiteral("BaseDeDatos.ini"))), "/ruta/Db\r\n");
-        QCOMPARE(PackageFixture::read(p.desk(QStringLiteral("Vorlim Tamberioa 2.desktop"))),
-                 "[Desktop Entry]\n");
         QVERIFY(QFileInfo(p.inst(QStringLiteral("Db/Vorlim_Autopartes_DB.sqlite"))).isWritable());
         QVERIFY(QFileInfo(p.inst(QStringLiteral("Vorlim_Tamberio_2"))).isExecutable());
+        // The settings file holds the database password.
+        QCOMPARE(PackageFixture::read(p.inst(QStringLiteral("Vorlim.ini"))),
+                 "[BaseDeDatos]\nPassword=qid507\n");
+        QCOMPARE(PackageFixture::mode(p.inst(QStringLiteral("Vorlim.ini"))), mode_t(0600));
     }
 
     void installAgainOverwritesAndKeepsChangedData() {
@@ -95,6 +96,8 @@ private Q_SLOTS:
         QCOMPARE(again.backups.size(), 1);
         QVERIFY(QFileInfo(again.backups.first()).fileName().startsWith(u"Vorlim-respaldo-"));
         QCOMPARE(PackageFixture::read(again.backups.first()), "[Timbrado]\nDireccion33=https://x\n");
+        QCOMPARE(PackageFixture::mode(again.backups.first()), mode_t(0600));
+        QCOMPARE(PackageFixture::mode(p.inst(QStringLiteral("Vorlim.ini"))), mode_t(0600));
         QCOMPARE(QDir(p.inst(QStringLiteral("Db"))).entryList(QDir::Files).size(), 3);
     }
 
@@ -130,8 +133,7 @@ private Q_SLOTS:
 
     void incompletePackageInstallsNothing_data() {
         QTest::addColumn<QString>("absent");
-        for (const char* f : {"trashdll.dll", "SetupFiles/Vorlim_Tamberio_2", "SetupFiles/BaseDeDatos.ini",
-                              "SetupFiles/Vorlim.ini", "SetupFiles/Vorlim Tamberio 2.desktop"})
+        for (const char* f : {"trashdll.dll", "SetupFiles/Vorlim_Tamberio_2", "SetupFiles/Vorlim.ini"})
             QTest::newRow(f) << QString::fromLatin1(f);
     }
     void incompletePackageInstallsNothing() {
@@ -148,6 +150,42 @@ private Q_SLOTS:
         QVERIFY(!r.ok());
         QCOMPARE(PackageFixture::read(db), "ventas de la tienda");
         QCOMPARE(QDir(p.inst(QStringLiteral("Db"))).entryList(QDir::Files).size(), 1);
+    }
+
+    // The package names no folder: BaseDeDatos.ini and the shortcut are written for
+    // the folder Setup installs into, whatever its name.
+    void writtenForTheInstallationFolder_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("plain") << QStringLiteral("Vorlim_Tamberio_2");
+        QTest::newRow("blanks and accents") << QStringLiteral("Tienda Peñón/Vorlim Tamberio 2");
+        QTest::newRow("quotes, dollar, backquote") << QStringLiteral("a\"b'c$HOME`x`");
+        QTest::newRow("backslash and percent") << QStringLiteral("caja\\1 %f 100%");
+    }
+    void writtenForTheInstallationFolder() {
+        QFETCH(QString, folder);
+        PackageFixture p;
+        p.layout.installDir = p.tmp.filePath(folder);
+        const auto r = Installation(p.layout).install();
+        QVERIFY2(r.ok(), qPrintable(r.failures.join(u'\n')));
+        QCOMPARE(PackageFixture::read(p.inst(QStringLiteral("BaseDeDatos.ini"))),
+                 (p.layout.installDir + QStringLiteral("/Db\r\n")).toUtf8());
+
+        const QString desktop = p.desk(QStringLiteral("Vorlim Tamberioa 2.desktop"));
+        QVERIFY(QFileInfo(desktop).isExecutable());
+        const Shortcut s = readShortcut(desktop);
+        QCOMPARE(s.exec,
+                 (QStringList{QStringLiteral("env"), QStringLiteral("VORLIM_HOME=") + p.layout.installDir,
+                              p.inst(QStringLiteral("Vorlim_Tamberio_2"))}));
+        QCOMPARE(s.path, p.layout.installDir);
+    }
+
+    void folderWithALineBreakIsRefused() {
+        PackageFixture p;
+        p.layout.installDir = p.tmp.filePath(QStringLiteral("dos\nlineas"));
+        const auto r = Installation(p.layout).install();
+        QVERIFY(!r.ok());
+        QCOMPARE(r.failures.size(), 1);
+        QVERIFY(!QFileInfo::exists(p.layout.installDir));
     }
 
     void packageWithoutTemplatesIsIncomplete() {

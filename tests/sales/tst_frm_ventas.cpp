@@ -335,7 +335,13 @@ void TestFrmVentas::paymentRefusals() {
     e.conf.ConfBloquearInv = 0;
     bool abierto = false;
     e.conf.ConfPedirClaveVendedor = true;
-    addVendedor(e.t.db(), u"Ana"_s, 5, u"4321"_s);
+    // Ana's key "1234" was stored by an earlier version (first form of the hash, 60,000 iterations).
+    const qint64 ana = addVendedor(e.t.db(), u"Ana"_s, 5);
+    vt::db::Query(e.t.db(), u"UPDATE tbl_app_vendedores SET CampoExtra1 = :k WHERE Id = :id"_s)
+        .bind(u"k"_s,
+              u"pbkdf2-sha256$60000$MjM0NTY3ODk6Ozw9Pj9AQQ==$GsmqqdvF0WADdwDvHYK2m8kqPjOm7bWNTqTuOEXgAHc="_s)
+        .bind(u"id"_s, ana)
+        .exec();
     cuandoAbra(FrmPago, [&] {
         abierto = true;
         // Card with change: refused and set back to "0".
@@ -355,12 +361,18 @@ void TestFrmVentas::paymentRefusals() {
         QCOMPARE(e.dialogs.lastMessage(),
                  u"La clave del vendedor es incorrecta, por favor inténtalo de nuevo!"_s);
         QVERIFY(FrmPago->isVisible());
-        e.dialogs.answerInput(u"4321"_s);
+        e.dialogs.answerInput(u"1234"_s);
         FrmPago->BtnAceptar->click();
     });
     v.BtnCobrar->click();
     QVERIFY(abierto);
     QCOMPARE(contar(e.t.db(), u"tblctrl_saldosventas"_s), 1);
+    // The accepted key is stored afresh in the current form.
+    QVERIFY(vt::db::Query(e.t.db(), u"SELECT CampoExtra1 FROM tbl_app_vendedores WHERE Id = :id"_s)
+                .bind(u"id"_s, ana)
+                .scalar()
+                .toString()
+                .startsWith(u"$pbkdf2-sha256$i=600000$"_s));
     QVERIFY(v.ticket().isEmpty());
 }
 

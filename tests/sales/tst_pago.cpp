@@ -1,5 +1,6 @@
 #include "platform/db/query.h"
 #include "platform/errors.h"
+#include "platform/passwords.h"
 #include "sales/pago.h"
 #include "tests/sales/sale_fixture.h"
 #include "tests/support/test_db.h"
@@ -38,6 +39,8 @@ void addCredito(const QSqlDatabase& db, qint64 cliente, const QString& saldo) {
 class TestPago : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Users and keys are hashed here many times: at the real cost this test would take minutes.
+    void initTestCase() { vt::setPasswordIterationsForTests(1000); }
     void change_data();
     void change();
     void credit_data();

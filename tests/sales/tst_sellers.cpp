@@ -19,6 +19,11 @@ using vt::db::Query;
 
 namespace {
 
+// How a hash made now begins.
+QString currentForm() {
+    return u"$pbkdf2-sha256$i=%1$"_s.arg(vt::passwordIterations());
+}
+
 QVariant storedKey(const QSqlDatabase& db, qint64 seller) {
     return Query(db, u"SELECT CampoExtra1 FROM tbl_app_vendedores WHERE Id = :id"_s)
         .bind(u"id"_s, seller)
@@ -39,9 +44,13 @@ qint64 newSeller(TFrmCatVendedores& s, const QString& name, const QString& key) 
 class TestSellers : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Every user or key saved or checked here is hashed: at the real cost this test would take minutes.
+    void initTestCase() { vt::setPasswordIterationsForTests(2000); }
     void sellerKey_data();
     void sellerKey();
     void keyChangesOnlyWhenTyped();
+    void earlierKeyHashRenewedOnSuccess_data();
+    void earlierKeyHashRenewedOnSuccess();
     void searchMovesTheNewestCatalogue();
     void rightsOnActivation();
 };
@@ -73,7 +82,7 @@ void TestSellers::sellerKey() {
         QVERIFY(stored.isNull());
     } else {
         QVERIFY(!stored.toString().contains(key));
-        QVERIFY(vt::isPasswordHash(stored.toString()));
+        QVERIFY(stored.toString().startsWith(currentForm()));
     }
     QVERIFY(s.TxtClave->text().isEmpty()); // never shown back
     QTEST(sales::checkSellerKey(t.db(), id, typed), "accepted");
@@ -103,6 +112,7 @@ void TestSellers::keyChangesOnlyWhenTyped() {
     s.BtnModificarClick();
     s.TxtClave->setText(u"2222"_s);
     s.BtnAceptarClick();
+    QVERIFY(storedKey(t.db(), id).toString().startsWith(currentForm()));
     QVERIFY(!sales::checkSellerKey(t.db(), id, u"1111"_s));
     QVERIFY(sales::checkSellerKey(t.db(), id, u"2222"_s));
 
@@ -110,6 +120,41 @@ void TestSellers::keyChangesOnlyWhenTyped() {
     s.BtnBorrarClick();
     QCOMPARE(dialogs.shown().last().text, u"Estas seguro de querer eliminar este vendedor?"_s);
     QCOMPARE(s.QVendedores->count(), 0);
+}
+
+void TestSellers::earlierKeyHashRenewedOnSuccess_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+    // Stored by an earlier version (first form, 60,000 iterations), key "1234".
+    const QString earlier =
+        u"pbkdf2-sha256$60000$MjM0NTY3ODk6Ozw9Pj9AQQ==$GsmqqdvF0WADdwDvHYK2m8kqPjOm7bWNTqTuOEXgAHc="_s;
+    QTest::newRow("earlier form, right key") << earlier << u"1234"_s << true;
+    QTest::newRow("earlier form, wrong key") << earlier << u"1243"_s << false;
+    // The current form with fewer iterations than new keys get (1,000), key "Ñandú 7".
+    const QString few =
+        u"$pbkdf2-sha256$i=1000$ZWZnaGlqa2xtbm9wcXJzdA$UkSBBsP/qTREqyHzAFqjH8OXhVNMkVY+S5BzYgaVhD0"_s;
+    QTest::newRow("few iterations, right key") << few << u"Ñandú 7"_s << true;
+}
+
+void TestSellers::earlierKeyHashRenewedOnSuccess() {
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    vt::test::TempDatabase t;
+    const qint64 id = Query(t.db(), u"INSERT INTO tbl_app_vendedores (Nombre, Sobrecomision, CampoExtra1) "
+                                    "VALUES ('Ana', 5, :k) RETURNING Id"_s)
+                          .bind(u"k"_s, stored)
+                          .insertReturningId();
+    QCOMPARE(sales::checkSellerKey(t.db(), id, typed), accepted);
+    const QString now = storedKey(t.db(), id).toString();
+    if (!accepted) {
+        QCOMPARE(now, stored);
+        return;
+    }
+    QVERIFY2(now.startsWith(currentForm()), qPrintable(now));
+    QVERIFY(sales::checkSellerKey(t.db(), id, typed));
+    QCOMPARE(storedKey(t.db(), id).toString(), now);
 }
 
 void TestSellers::searchMovesTheNewestCatalogue() {
