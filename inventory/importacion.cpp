@@ -585,9 +585,22 @@ bool Importacion::enCurso() {
     return g_enCurso;
 }
 
+void revisarHoja(const vt::xls::Sheet& hoja, const Columnas& columnas) {
+    if (hoja.columns.isEmpty())
+        throw vt::BusinessError(
+            u"No hay ninguna hoja abierta: selecciona la hoja que deseas importar y sus columnas, gracias"_s);
+    for (auto it = columnas.cbegin(); it != columnas.cend(); ++it)
+        if (hoja.column(it.value()) < 0)
+            throw vt::BusinessError(u"La columna \"%1\" no está en la hoja seleccionada: vuelve a "
+                                    u"seleccionar las columnas, gracias"_s.arg(it.value()));
+    if (hoja.rows.isEmpty())
+        throw vt::BusinessError(u"La hoja seleccionada no tiene renglones que importar"_s);
+}
+
 Importacion::Fin Importacion::ejecutar(const Avisos& avisos) {
     if (g_enCurso)
         throw vt::BusinessError(u"Ya hay una importación en proceso, espera a que termine, gracias"_s);
+    revisarHoja(m_hoja, m_columnas);
     g_enCurso = true;
     struct Fin_ {
         ~Fin_() { g_enCurso = false; }

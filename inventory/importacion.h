@@ -109,6 +109,11 @@ private:
 // description and price 1 have a column.
 void revisarObligatorias(const Columnas& columnas);
 
+// A run needs the sheet shown in the window, with rows, holding every column
+// chosen in the boxes (choosing another file closes the sheet and keeps the
+// choices); throws vt::BusinessError otherwise, before anything is asked or written.
+void revisarHoja(const vt::xls::Sheet& hoja, const Columnas& columnas);
+
 // The two confirmations asked before a run in each mode.
 QStringList preguntas(Modo modo);
 
@@ -132,7 +137,8 @@ public:
 
     // Runs the import. In replace mode the catalogue tables are emptied first
     // (product "0", the sale screen's free-text product, stays). Throws
-    // vt::BusinessError when another run is under way in this program.
+    // vt::BusinessError when another run is under way in this program, or when
+    // the sheet does not fit the columns (revisarHoja), before writing anything.
     Fin ejecutar(const Avisos& avisos);
 
     // True while a run is under way.

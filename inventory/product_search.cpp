@@ -2,6 +2,7 @@
 
 #include "platform/db/dialect.h"
 #include "platform/db/sqlite_functions.h"
+#include "platform/db/text_limits.h"
 #include "platform/db/text_search.h"
 #include "platform/errors.h"
 
@@ -22,6 +23,7 @@ struct Statement {
 
     QString param() { return QStringLiteral("p%1").arg(next++); }
     void bind(const QString& name, const QVariant& value) {
+        vt::db::checkStorable(value);
         binds << [name, value](QSqlQuery& q) { q.bindValue(u':' + name, value); };
     }
 };

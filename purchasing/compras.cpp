@@ -2,6 +2,7 @@
 
 #include "inventory/product_search.h"
 #include "platform/clock.h"
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/errors.h"
@@ -290,7 +291,8 @@ QStringList columnasDineroComprobante() {
 }
 
 bool existeCompraGuardada(const QSqlDatabase& db, const QString& nombre) {
-    return Query(db, u"SELECT COUNT(*) FROM TblTmp_ComprasGuardadas WHERE Nombre = :nombre"_s)
+    return Query(db, u"SELECT COUNT(*) FROM TblTmp_ComprasGuardadas WHERE "_s +
+                         vt::db::Dialect(db).equalsCi(u"Nombre"_s, u"nombre"_s))
                .bind(u"nombre"_s, nombre)
                .scalar()
                .toLongLong() > 0;
@@ -350,7 +352,8 @@ std::optional<Compra> abrirCompraGuardada(const QSqlDatabase& db, const QString&
                 "mp.Marca AS PMarca FROM TblTmp_ComprasGuardadas g "
                 "LEFT JOIN tblcat_productos p ON p.Id = g.Producto "
                 "LEFT JOIN tblcat_MarcasProductos mp ON mp.Id = p.MarcaProducto "
-                "WHERE g.Nombre = :nombre ORDER BY g.Id"_s);
+                "WHERE "_s +
+                    vt::db::Dialect(db).equalsCi(u"g.Nombre"_s, u"nombre"_s) + u" ORDER BY g.Id"_s);
     q.bind(u"nombre"_s, nombre).exec();
     std::optional<Compra> c;
     while (q.next()) {
@@ -388,7 +391,7 @@ std::optional<Compra> abrirCompraGuardada(const QSqlDatabase& db, const QString&
 }
 
 void borrarCompraGuardada(const QSqlDatabase& db, const QString& nombre) {
-    Query(db, u"DELETE FROM TblTmp_ComprasGuardadas WHERE Nombre = :nombre"_s)
+    Query(db, u"DELETE FROM TblTmp_ComprasGuardadas WHERE "_s + vt::db::Dialect(db).equalsCi(u"Nombre"_s, u"nombre"_s))
         .bind(u"nombre"_s, nombre)
         .exec();
 }

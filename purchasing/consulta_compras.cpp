@@ -1,5 +1,6 @@
 #include "purchasing/consulta_compras.h"
 
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/errors.h"
@@ -13,10 +14,12 @@ using vt::db::Query;
 
 namespace purchasing {
 
-QString consultaCompras(bool porFactura) {
+QString consultaCompras(const QSqlDatabase& db, bool porFactura) {
     return u"SELECT *, (SELECT Nombre FROM tblcat_proveedores WHERE tblcat_proveedores.Id = "
            "tblctrl_saldoscompras.Cliente) AS NomProv FROM tblctrl_saldoscompras "_s +
-           (porFactura ? u"WHERE Factura = :factura "_s : QString()) + u"ORDER BY Fecha DESC, Id DESC"_s;
+           (porFactura ? u"WHERE "_s + vt::db::Dialect(db).equalsCi(u"Factura"_s, u"factura"_s) + u' '
+                       : QString()) +
+           u"ORDER BY Fecha DESC, Id DESC"_s;
 }
 
 QString consultaLineasCompra() {

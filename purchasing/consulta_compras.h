@@ -12,8 +12,9 @@
 namespace purchasing {
 
 // The purchases, newest first, with the supplier's name as NomProv; with a
-// non-empty invoice number only those whose Factura equals it (:factura).
-QString consultaCompras(bool porFactura);
+// non-empty invoice number only those whose Factura equals it, without regard
+// to case (:factura).
+QString consultaCompras(const QSqlDatabase& db, bool porFactura);
 // The lines of one purchase (:saldo) with their product's part, make, model and year.
 QString consultaLineasCompra();
 // The purchase voucher's query is consultaComprobante() of purchasing/compras.h.

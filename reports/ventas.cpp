@@ -160,10 +160,14 @@ Datasets movimientosPorProducto(const QSqlDatabase& db, const QStringList& produ
         return {std::make_shared<vt::report::TableDataset>(u"DSventasxproducto"_s, QStringList{})};
     const QString tabla = compras ? u"tblctrl_kardexcompras"_s : u"tblctrl_kardexventas"_s;
     const QString orden = compras ? u"K.Producto"_s : u"MIN(COALESCE(K.Nombre, '')), K.Producto"_s;
+    // A sale line keeps its unit price; a purchase line keeps its amount (quantity
+    // times real cost), so its unit price is Precio / Cantidad.
+    const QString total = compras ? u"K.Precio"_s : u"K.Precio * K.Cantidad"_s;
+    const QString ganancia = compras ? u"K.Precio - K.Costo * K.Cantidad"_s : u"(K.Precio - K.Costo) * K.Cantidad"_s;
     vt::db::Query q =
         enPeriodo(db,
-                  u"SELECT SUM(K.Cantidad) AS vendidos, "_s + sumaDinero(u"K.Precio * K.Cantidad"_s) +
-                      u" AS total, "_s + sumaDinero(u"(K.Precio - K.Costo) * K.Cantidad"_s) +
+                  u"SELECT SUM(K.Cantidad) AS vendidos, "_s + sumaDinero(total) + u" AS total, "_s +
+                      sumaDinero(ganancia) +
                       u" AS ganancia, K.Producto AS Producto, P.CodigoDeBarras AS CodigoBarras, "
                       u"P.CodigoParte AS CodigoParte, P.Parte AS ParteNom FROM "_s +
                       tabla +

@@ -4,6 +4,7 @@
 #include "platform/logging.h"
 #include "platform/ui/dialogs.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -185,6 +186,12 @@ void TFrmImportar::BitBtn2Click() {
         vt::ui::dialogs().warning(this, e.message());
         return;
     }
+    try {
+        revisarHoja(m_hoja, c);
+    } catch (const vt::BusinessError& e) {
+        vt::ui::dialogs().error(this, e.message());
+        return;
+    }
     Modo modo = Modo::Agregar;
     if (RbBorrar->isChecked() || RbNuevos->isChecked() || RbActualizar->isChecked()) {
         modo = RbBorrar->isChecked()       ? Modo::Reemplazar
@@ -206,6 +213,7 @@ void TFrmImportar::BitBtn2Click() {
         QCoreApplication::processEvents();
     };
     avisos.fallo = [this](const QString& m) { vt::ui::dialogs().error(this, m); };
+    m_corriendo = true;
     try {
         const auto fin = Importacion(m_ctx.db, m_hoja, c, modo).ejecutar(avisos);
         if (fin == Importacion::Fin::Cancelado) {
@@ -220,5 +228,20 @@ void TFrmImportar::BitBtn2Click() {
         qCWarning(lcInventory) << "import stopped:" << e.text();
         vt::ui::dialogs().error(this, e.text());
     }
+    m_corriendo = false;
     BitBtn2->setEnabled(true);
+    if (m_cerrarAlTerminar)
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void TFrmImportar::closeEvent(QCloseEvent* e) {
+    if (m_corriendo) {
+        // The run lets window messages through after each row: the window must
+        // outlive it. The run stops before the next row and the window closes then.
+        Cancelar = true;
+        m_cerrarAlTerminar = true;
+        e->ignore();
+        return;
+    }
+    QWidget::closeEvent(e);
 }

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class QCloseEvent;
 class QComboBox;
 class QProgressBar;
 class QPushButton;
@@ -39,6 +40,10 @@ public:
     void LstHojasChange();
     void BitBtn2Click();
 
+protected:
+    // Closing during a run stops it after the row under way, then closes.
+    void closeEvent(QCloseEvent* e) override;
+
 private:
     inventory::importacion::Columnas columnas() const;
 
@@ -46,6 +51,8 @@ private:
     std::unique_ptr<vt::xls::Workbook> m_libro;
     vt::xls::Sheet m_hoja;
     QStandardItemModel* m_qexcel;
+    bool m_corriendo = false;
+    bool m_cerrarAlTerminar = false;
 };
 
 extern QPointer<TFrmImportar> FrmImportar;

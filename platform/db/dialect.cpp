@@ -16,11 +16,15 @@ QString Dialect::equalsCi(const QString& column, const QString& param) const {
 QString Dialect::likeCi(const QString& column, const QString& param) const {
     if (m_sqlite)
         return QStringLiteral("%1 LIKE :%2").arg(column, param);
-    return QStringLiteral("%1 ILIKE :%2").arg(column, param);
+    // PostgreSQL's like takes a backslash as its escape character unless told otherwise;
+    // SQLite's (ours, with two arguments) has none.
+    return QStringLiteral("%1 ILIKE :%2 ESCAPE ''").arg(column, param);
 }
 
 QString Dialect::likeCiEscaped(const QString& column, const QString& param) const {
-    return likeCi(column, param) + QStringLiteral(" ESCAPE '\\'");
+    if (m_sqlite)
+        return QStringLiteral("%1 LIKE :%2 ESCAPE '\\'").arg(column, param);
+    return QStringLiteral("%1 ILIKE :%2 ESCAPE '\\'").arg(column, param);
 }
 
 QString Dialect::toText(const QString& expr) const {

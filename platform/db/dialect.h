@@ -14,7 +14,8 @@ public:
 
     // column = :param, case-blind on all of Unicode.
     QString equalsCi(const QString& column, const QString& param) const;
-    // column LIKE :param, case-blind on all of Unicode (% and _ as wild cards).
+    // column LIKE :param, case-blind on all of Unicode (% and _ as wild cards; no
+    // escape character on either engine, so a backslash is an ordinary character).
     QString likeCi(const QString& column, const QString& param) const;
     // The same with '\' escaping % and _ in the bound value (see escapeLike).
     QString likeCiEscaped(const QString& column, const QString& param) const;

@@ -1,5 +1,7 @@
 #include "platform/db/query.h"
 
+#include "platform/db/text_limits.h"
+
 #include "platform/errors.h"
 #include "platform/logging.h"
 
@@ -16,6 +18,7 @@ Query::Query(const QSqlDatabase& db, const QString& sql)
 }
 
 Query& Query::bind(const QString& name, const QVariant& value) {
+    checkStorable(value);
     m_q.bindValue(name.startsWith(u':') ? name : u':' + name, value);
     return *this;
 }
@@ -33,6 +36,8 @@ Query& Query::bindNull(const QString& name) {
 }
 
 Query& Query::exec() {
+    for (const BoundedParam& p : boundedParams(m_sql))
+        checkWidth(p, m_q.boundValue(u':' + p.param));
     if (!m_q.exec()) {
         const QString text = m_q.lastError().text();
         qCWarning(lcDb) << "failed:" << text << "in" << m_sql;

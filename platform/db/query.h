@@ -13,6 +13,9 @@ namespace vt::db {
 // A prepared statement with named parameters (:name) whose failures throw
 // DbError. Values are bound in the stored forms of both engines: Money as its
 // count of ten-thousandths, a moment as "yyyy-MM-dd HH:mm:ss", a flag as 0/1.
+// Text no column can hold is refused with TextRefused (a DbError whose text the
+// user reads) before the statement runs: a NUL when bound, text longer than its
+// bounded column when an INSERT or UPDATE runs (see text_limits.h).
 class Query {
 public:
     Query(const QSqlDatabase& db, const QString& sql);

@@ -210,6 +210,8 @@ public:
     QXmlStreamWriter w;
 };
 
+constexpr int kMaxBandDepth = 64;
+
 class Reader {
 public:
     explicit Reader(const QByteArray& xml)
@@ -284,6 +286,17 @@ public:
     }
 
     Band band() {
+        // Bands nest by recursion here and wherever a template is used: a file
+        // nested deeper than any report needs is refused as unreadable.
+        if (++m_depth > kMaxBandDepth) {
+            fail(u"bandas anidadas a más de %1 niveles"_s.arg(kMaxBandDepth));
+            r.raiseError(error);
+            return {};
+        }
+        struct Leave {
+            int& depth;
+            ~Leave() { --depth; }
+        } leave{m_depth};
         Band bd;
         const auto type = bandTypeFromName(s(u"type"));
         if (!type)
@@ -355,6 +368,7 @@ public:
 
     QXmlStreamReader r;
     QXmlStreamAttributes a;
+    int m_depth = 0;
 };
 
 } // namespace

@@ -92,7 +92,7 @@ void TFrmReimpresionCompras::leerCompras() {
         QVariantMap params;
         if (!factura.isEmpty())
             params.insert(u"factura"_s, factura);
-        QCompras->ejecutar(m_ctx.db, consultaCompras(!factura.isEmpty()), params);
+        QCompras->ejecutar(m_ctx.db, consultaCompras(m_ctx.db, !factura.isEmpty()), params);
     });
 }
 

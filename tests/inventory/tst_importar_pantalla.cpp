@@ -6,11 +6,15 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -28,6 +32,8 @@ class TestImportarPantalla : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void runsFromTheScreen();
+    void emptyRunDeletesNothing();
+    void closingDuringARun();
 };
 
 void TestImportarPantalla::runsFromTheScreen() {
@@ -72,6 +78,114 @@ void TestImportarPantalla::runsFromTheScreen() {
     // Another sheet pick empties every box's choice.
     elegir(f.LstHojas, u"Hoja1"_s);
     QCOMPARE(f.cajas.value(u"TxtProducto"_s)->currentIndex(), -1);
+}
+
+namespace {
+const QStringList kCatalogo{u"tblcat_productos"_s,      u"tblcat_familias"_s, u"tblcat_proveedores"_s,
+                            u"tblcat_marcas"_s,         u"tblcat_modelos"_s,  u"tblcat_motores"_s,
+                            u"tblcat_MarcasProductos"_s, u"tblcat_semejantes"_s};
+QList<int> filas(const QSqlDatabase& db) {
+    QList<int> n;
+    for (const QString& t : kCatalogo)
+        n << vt::db::Query(db, u"SELECT COUNT(*) FROM "_s + t).scalar().toInt();
+    return n;
+}
+} // namespace
+
+void TestImportarPantalla::emptyRunDeletesNothing() {
+    vt::test::TempDatabase t;
+    vt::test::FakeDialogs dialogs;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"catalogo.xls"_s);
+    const QString otro = dir.filePath(u"otro.xls"_s);
+    vt::test::writeXls(path, {{u"Hoja1"_s,
+                               {{u"Parte"_s, u"Precio"_s, u"Marca"_s, u"Modelo"_s},
+                                {u"Balata"_s, 10.0, u"Nissan"_s, u"Tsuru"_s}}}});
+    vt::test::writeXls(otro, {{u"Hoja1"_s, {{u"Parte"_s, u"Precio"_s}, {u"Disco"_s, 20.0}}}});
+
+    inventory::forms::Contexto ctx;
+    ctx.db = t.db();
+    TFrmImportar f(ctx);
+    dialogs.answerFile(path);
+    f.BitBtn1->click();
+    elegir(f.LstHojas, u"Hoja1"_s);
+    elegir(f.cajas.value(u"TxtProducto"_s), u"Parte"_s);
+    elegir(f.cajas.value(u"txtprecio"_s), u"Precio"_s);
+    elegir(f.cajas.value(u"TxtMarca"_s), u"Marca"_s);
+    elegir(f.cajas.value(u"TxtModelo"_s), u"Modelo"_s);
+    f.BitBtn2->click();
+    QCOMPARE(dialogs.lastMessage(), u"Proceso Terminado Exitósamente!"_s);
+    const QList<int> antes = filas(t.db());
+    QVERIFY(antes.first() > 1);
+
+    // Another file closes the sheet shown and keeps the boxes' choices: a run
+    // then fails at once, before any question, and the catalogue stays whole.
+    dialogs.clear();
+    dialogs.answerFile(otro);
+    f.BitBtn1->click();
+    QCOMPARE(f.cajas.value(u"TxtProducto"_s)->currentText(), u"Parte"_s);
+    f.RbBorrar->setChecked(true);
+    f.BitBtn2->click();
+    QCOMPARE(dialogs.shown().size(), 2);
+    QCOMPARE(dialogs.shown().last().kind, vt::test::FakeDialogs::Kind::Error);
+    QVERIFY(dialogs.lastMessage().startsWith(u"No hay ninguna hoja abierta"_s));
+    QCOMPARE(filas(t.db()), antes);
+
+    // The new file's sheet lacks two of the chosen columns while they stay chosen.
+    elegir(f.LstHojas, u"Hoja1"_s);
+    elegir(f.cajas.value(u"TxtProducto"_s), u"Parte"_s);
+    elegir(f.cajas.value(u"txtprecio"_s), u"Precio"_s);
+    QCOMPARE(f.cajas.value(u"TxtMarca"_s)->currentIndex(), -1);
+    dialogs.answerYes().answerYes();
+    f.BitBtn2->click();
+    QCOMPARE(dialogs.lastMessage(), u"Proceso Terminado Exitósamente!"_s);
+    QCOMPARE(productos(t.db()), 2);
+}
+
+void TestImportarPantalla::closingDuringARun() {
+    vt::test::TempDatabase t;
+    vt::test::FakeDialogs dialogs;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"catalogo.xls"_s);
+    vt::test::writeXls(path, {{u"Hoja1"_s,
+                               {{u"Parte"_s, u"Precio"_s},
+                                {u"Balata"_s, 10.0},
+                                {u"Disco"_s, 20.0},
+                                {u"Tambor"_s, 30.0}}}});
+    inventory::forms::Contexto ctx;
+    ctx.db = t.db();
+    // As the main window shows a screen: a sub-window freed with its screen on close.
+    QMdiArea area;
+    QPointer<TFrmImportar> f = new TFrmImportar(ctx);
+    f->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<QMdiSubWindow> sub = area.addSubWindow(f);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(f, &QObject::destroyed, sub, &QWidget::close, Qt::QueuedConnection);
+    area.show();
+    sub->show();
+    dialogs.answerFile(path);
+    f->BitBtn1->click();
+    elegir(f->LstHojas, u"Hoja1"_s);
+    elegir(f->cajas.value(u"TxtProducto"_s), u"Parte"_s);
+    elegir(f->cajas.value(u"txtprecio"_s), u"Precio"_s);
+
+    // The user closes the window while the first row is being imported.
+    QTimer::singleShot(0, sub, [sub] { sub->close(); });
+    f->BitBtn2->click();
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QVERIFY(!f);
+    QVERIFY(!sub);
+    QCOMPARE(dialogs.messages(), QStringList{u"El proceso ha sido cancelado"_s});
+    // The row under way when the window was closed is whole; no other row was started.
+    QCOMPARE(productos(t.db()), 2);
+    QCOMPARE(vt::db::Query(t.db(), u"SELECT COUNT(*) FROM tblcat_productos WHERE Parte = 'Balata' AND "
+                                   u"Precio1 = 10"_s)
+                 .scalar()
+                 .toInt(),
+             1);
 }
 
 VT_DB_TEST_MAIN_WIDGETS(TestImportarPantalla)

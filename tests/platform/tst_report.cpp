@@ -4,9 +4,11 @@
 #include "tests/support/fake_printers.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFontDatabase>
 #include <QLocale>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
@@ -159,6 +161,8 @@ private Q_SLOTS:
     void namesIgnoreCase();
     void missingTemplateGivesEmptyReport();
     void templateFileNameIgnoresCase();
+    void deeplyNestedTemplateIsUnreadable_data();
+    void deeplyNestedTemplateIsUnreadable();
     void rowLimitAndEmptyData();
     void sqlDatasets();
     void pdfHoldsTheValues();
@@ -310,6 +314,38 @@ void TestReport::missingTemplateGivesEmptyReport() {
     QVERIFY(!error.isEmpty());
     // Variables set before the load stay.
     QCOMPARE(r.variable(u"USUARIO"_s).toString(), u"ANA LÓPEZ"_s);
+}
+
+void TestReport::deeplyNestedTemplateIsUnreadable_data() {
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("nested as reports need") << 8 << true;
+    QTest::newRow("100,000 bands deep") << 100000 << false;
+}
+
+void TestReport::deeplyNestedTemplateIsUnreadable() {
+    QFETCH(int, depth);
+    QFETCH(bool, readable);
+    QByteArray xml = "<report name=\"Hondo\"><page width=\"210\" height=\"297\"/>";
+    for (int i = 0; i < depth; ++i)
+        xml += "<band type=\"data\" height=\"1\">";
+    for (int i = 0; i < depth; ++i)
+        xml += "</band>";
+    xml += "</report>";
+    QVERIFY(QDir().mkpath(m_home.filePath(u"Reportes"_s)));
+    QFile f(m_home.filePath(u"Reportes/Hondo.vtr"_s));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(xml);
+    f.close();
+    Report r;
+    if (!readable)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"template not read, the report is empty"_s));
+    QCOMPARE(r.loadFromFile(f.fileName()), readable);
+    r.prepare();
+    if (!readable) {
+        QCOMPARE(r.pageCount(), 0);
+        QCOMPARE(r.toText(), QString());
+    }
 }
 
 void TestReport::templateFileNameIgnoresCase() {

@@ -104,6 +104,8 @@ private Q_SLOTS:
     void comandoYPermisos();
     void capturaYProcesa();
     void borradorPorPantalla();
+    void nombreDeBorrador_data();
+    void nombreDeBorrador();
 };
 
 void TestPantallaCompras::comandoYPermisos() {
@@ -252,6 +254,64 @@ void TestPantallaCompras::borradorPorPantalla() {
     QVERIFY(w2->NombreCompra.isEmpty());
     w->close();
     w2->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestPantallaCompras::nombreDeBorrador_data() {
+    // A name typed for a second draft beside "compra ñandú": the same name in other
+    // case is asked to overwrite it; any other text is a name of its own; what the
+    // column cannot hold gets a message and nothing is written.
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QString>("pregunta");
+    QTest::addColumn<QString>("mensaje");
+    QTest::addColumn<QStringList>("borradores");
+    const QString sobreescribir = u"La compra ya existe, desea sobreescribirla?"_s;
+    const QString guardada = u"La compra ha sido guardada correctamente, gracias!"_s;
+    QTest::newRow("upper case") << u"COMPRA ÑANDÚ"_s << sobreescribir << guardada
+                                << QStringList{u"COMPRA ÑANDÚ"_s};
+    QTest::newRow("mixed case") << u"Compra Ñandú"_s << sobreescribir << guardada
+                                << QStringList{u"Compra Ñandú"_s};
+    QTest::newRow("percent") << u"compra%"_s << QString() << guardada
+                             << QStringList{u"compra ñandú"_s, u"compra%"_s};
+    QTest::newRow("underscore") << u"compra_ñandú"_s << QString() << guardada
+                                << QStringList{u"compra ñandú"_s, u"compra_ñandú"_s};
+    QTest::newRow("quote and backslash") << u"o'ring \\"_s << QString() << guardada
+                                         << QStringList{u"compra ñandú"_s, u"o'ring \\"_s};
+    QTest::newRow("NUL") << u"compra"_s + QChar(0) << QString() << u"El texto contiene un carácter nulo"_s
+                         << QStringList{u"compra ñandú"_s};
+    QTest::newRow("too long") << QString(10000, u'x') << QString()
+                              << u"El texto de \"Nombre\" es demasiado largo: admite hasta 50 caracteres"_s
+                              << QStringList{u"compra ñandú"_s};
+}
+
+void TestPantallaCompras::nombreDeBorrador() {
+    QFETCH(QString, nombre);
+    QFETCH(QString, pregunta);
+    QFETCH(QString, mensaje);
+    QFETCH(QStringList, borradores);
+    Entorno e;
+    auto* w = new TFrmCompras(e.ctx);
+    w->show();
+    w->CmbProveedores->setCurrentIndex(0);
+    capturarLinea(w, u"3"_s);
+    auto guardar = [&](const QString& texto) {
+        w->BtnGuardarCompra->click();
+        w->txtnombrecompras->setText(texto);
+        QTest::keyClick(w->txtnombrecompras, Qt::Key_Return);
+    };
+    guardar(u"compra ñandú"_s);
+    e.dialogs.clear();
+    if (!pregunta.isEmpty())
+        e.dialogs.answerYes();
+    guardar(nombre);
+    QCOMPARE(e.dialogs.shown().first().text, pregunta.isEmpty() ? e.dialogs.shown().first().text : pregunta);
+    if (!pregunta.isEmpty())
+        QCOMPARE(e.dialogs.shown().size(), 2);
+    QVERIFY2(e.dialogs.lastMessage().startsWith(mensaje), qPrintable(e.dialogs.lastMessage()));
+    QCOMPARE(purchasing::comprasGuardadas(e.t.db()), borradores);
+    QCOMPARE(Query(e.t.db(), u"SELECT COUNT(*) FROM TblTmp_ComprasGuardadas"_s).scalar().toInt(),
+             int(borradores.size()));
+    w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

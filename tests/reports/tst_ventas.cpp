@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <tuple>
+
 using namespace Qt::StringLiterals;
 using semilla::columna;
 using semilla::fila;
@@ -130,12 +132,14 @@ void TestVentas::ventasPorDia() {
 }
 
 void TestVentas::movimientosPorProducto() {
-    fila(db(), u"tblctrl_kardexcompras"_s,
-         {{u"Producto"_s, u"BUJ-014"_s},
-          {u"Cantidad"_s, 12.0},
-          {u"Precio"_s, M("9")},
-          {u"Costo"_s, M("6")},
-          {u"Fecha"_s, u"2024-03-02 08:00:00"_s}});
+    // Purchase lines as posting writes them: Precio is the line amount (quantity × real cost).
+    for (const auto& [cantidad, costo, precio] : {std::tuple{5.0, "116", "580"}, std::tuple{7.0, "6", "42"}})
+        fila(db(), u"tblctrl_kardexcompras"_s,
+             {{u"Producto"_s, u"BUJ-014"_s},
+              {u"Cantidad"_s, cantidad},
+              {u"Precio"_s, M(precio)},
+              {u"Costo"_s, M(costo)},
+              {u"Fecha"_s, u"2024-03-02 08:00:00"_s}});
     const QStringList lista{u"FIL-001"_s, u"BUJ-014"_s};
     const reports::Datasets v = reports::movimientosPorProducto(db(), lista, kMarzo, false);
     QCOMPARE(columna(v, u"DSventasxproducto"_s, u"Producto"_s), (QStringList{u"BUJ-014"_s, u"FIL-001"_s}));
@@ -145,6 +149,8 @@ void TestVentas::movimientosPorProducto() {
     const reports::Datasets c = reports::movimientosPorProducto(db(), lista, kMarzo, true);
     QCOMPARE(columna(c, u"DSventasxproducto"_s, u"Producto"_s), (QStringList{u"BUJ-014"_s}));
     QCOMPARE(columna(c, u"DSventasxproducto"_s, u"vendidos"_s), (QStringList{u"12"_s}));
+    QCOMPARE(columna(c, u"DSventasxproducto"_s, u"total"_s), (QStringList{u"622.00"_s}));
+    QCOMPARE(columna(c, u"DSventasxproducto"_s, u"ganancia"_s), (QStringList{u"0.00"_s}));
     QCOMPARE(reports::buscarProductoMovimientos(db(), u"cp-fil-001"_s)->id, u"FIL-001"_s);
     QVERIFY(!reports::buscarProductoMovimientos(db(), u"NADA"_s));
 }
