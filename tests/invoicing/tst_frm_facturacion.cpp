@@ -70,6 +70,7 @@ private Q_SLOTS:
     void cfdi33_data();
     void cfdi33();
     void storageFailsAfterStamping();
+    void stampWithoutUuid();
     void printedInvoice();
     void printedNumberWithLeadingZeros();
     void remembersTaxOptions();
@@ -404,6 +405,31 @@ void TestFrmFacturacion::storageFailsAfterStamping() {
     Query(db(), u"INSERT INTO Tbl_app_CFDIs (Folio, UUID) VALUES ('1', :u)"_s).bind(u"u"_s, kUuid).exec();
     w->FormActivate();
     QCOMPARE(w->indicenotas, QList<qint64>{10});
+}
+
+// A stamped answer with no UUID: kept on disk under a name of ours and reported.
+void TestFrmFacturacion::stampWithoutUuid() {
+    nota(10, kAhora);
+    QString sinUuid = timbrado();
+    sinUuid.replace(u"UUID=\""_s + kUuid + u'"', u"UUID=\"\""_s);
+    m_server->enqueue(FakeSoapServer::Reply::answer(provider::timbrarStamped(provider::Contract::V33, sinUuid)));
+    const auto w = window();
+    prepare(*w);
+    w->txtnocliente->setText(u"5"_s);
+    w->BitBtn1->click();
+
+    const QDir xml(QDir(m_install->dir()).filePath(u"XML"_s));
+    const QStringList guardados = xml.entryList({u"1_SinUUID_*.xml"_s}, QDir::Files);
+    QCOMPARE(guardados.size(), 1);
+    QFile f(xml.filePath(guardados.first()));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll().contains("FechaTimbrado=\"2024-03-05T16:08:01\""));
+    const QString mensaje = m_dialogs->lastMessage();
+    QVERIFY2(mensaje.contains(u"no tiene un UUID válido"_s) && mensaje.contains(guardados.first()),
+             qPrintable(mensaje));
+    QCOMPARE(folio(), qint64(1));
+    QCOMPARE(Query(db(), u"SELECT COUNT(*) FROM Tbl_app_CFDIs"_s).scalar().toLongLong(), qint64(0));
+    QVERIFY(!w->indicenotas.contains(10));
 }
 
 void TestFrmFacturacion::printedInvoice() {
