@@ -219,7 +219,9 @@ ArchivosReenvio escribirReenvio(const QSqlDatabase& db, const QString& installDi
     reporte.prepare();
     if (!reporte.exportPdf(a.rutaPdf))
         qCWarning(lcInvoicing) << "PDF not written:" << a.rutaPdf;
-    escribirArchivo(a.rutaXml, xmlParaArchivo(cfdi));
+    // A stamped text that was not well-formed was stored as it came; so is its file.
+    escribirArchivo(a.rutaXml,
+                    leerDatosTimbre(cfdi, VersionCfdi::V33).bienFormado ? xmlParaArchivo(cfdi) : cfdi.toUtf8());
     return a;
 }
 
@@ -303,29 +305,24 @@ ResultadoComplemento emitirComplementoPago(const QSqlDatabase& db, const Solicit
         return r;
     }
 
-    const Timbre t = leerTimbre(sello.xml);
-    r.uuid = t.uuid;
-    const RutasTimbrado rutas = rutasTimbrado(servicios.installDir, r.folio, t.uuid);
-    r.rutaQr = rutas.qr;
-    r.rutaPdf = rutas.pdf;
-    r.rutaXml = rutas.xml;
-
-    // The stamped document goes to disk first: should storing fail, the
-    // complement the provider already holds is not lost.
-    escribirArchivo(r.rutaXml, xmlParaArchivo(sello.xml));
-    guardar(db, s, pago, docs, receptor, emisor, r.folio, sello.xml, t, c.fecha);
+    PasosTimbrado pasos;
+    pasos.installDir = servicios.installDir;
+    pasos.version = VersionCfdi::V33;
+    pasos.timbrado = sello.xml;
+    pasos.referencia = [&r](const Timbre&) { return r.folio; };
+    pasos.guardar = [&](const Timbre& t) { guardar(db, s, pago, docs, receptor, emisor, r.folio, sello.xml, t, c.fecha); };
+    pasos.textoQr = [&](const Timbre& t) -> QString {
+        return u"?re="_s + emisor.rfc + u"&rr="_s + receptor.rfc + u"&tt=0&id="_s + t.uuid;
+    };
+    pasos.cargarReporte = [&](vt::report::Report& reporte) {
+        cargarReporteComplemento(reporte, db, servicios.installDir, r.folio);
+    };
+    const ResultadoTimbrado registro = registrarTimbrado(pasos);
     r.estado = ResultadoComplemento::Estado::Timbrado;
-
-    const QString qr = u"?re="_s + emisor.rfc + u"&rr="_s + receptor.rfc + u"&tt=0&id="_s + t.uuid;
-    QDir().mkpath(carpeta.filePath(u"CBBs"_s));
-    if (!guardarQrBmp(qr, r.rutaQr))
-        qCWarning(lcInvoicing) << "QR code not written:" << r.rutaQr;
-
-    vt::report::Report reporte;
-    cargarReporteComplemento(reporte, db, servicios.installDir, r.folio);
-    reporte.prepare();
-    if (!reporte.exportPdf(r.rutaPdf))
-        qCWarning(lcInvoicing) << "PDF not written:" << r.rutaPdf;
+    r.uuid = registro.timbre.uuid;
+    r.rutaQr = registro.rutaQr;
+    r.rutaPdf = registro.rutaPdf;
+    r.rutaXml = registro.rutaXml;
     return r;
 }
 
@@ -335,34 +332,48 @@ void cancelarFactura(const QSqlDatabase& db, qint64 factura) {
         qint64 id;
         Money cantidad;
         Money saldo;
-        double iva;
+        Money aumento;
+        Money aumentoSaldo;
     };
     QList<Credito> creditos;
-    QList<qint64> notas;
     {
-        Query q(db, u"SELECT c.Id, c.Cantidad, c.Saldo, v.Iva, v.Id AS Nota FROM tblctrl_saldosventas v "
-                    u"JOIN tblctrl_credito c ON c.Documento = v.Id "
+        const bool impresa = Query(db, u"SELECT COUNT(*) FROM tblCtrl_Facturas WHERE Factura = :f"_s)
+                                 .bind(u"f"_s, QString::number(factura))
+                                 .scalar()
+                                 .toLongLong() > 0;
+        Query q(db, u"SELECT c.Id, c.Cantidad, c.Saldo, c.AumentoFactura, c.AumentoSaldoFactura, v.Iva, "
+                    u"v.TipoIVA FROM tblctrl_saldosventas v JOIN tblctrl_credito c ON c.Documento = v.Id "
                     u"WHERE v.Factura = :f AND v.Credito <> 0 ORDER BY c.Id"_s);
         q.bind(u"f"_s, factura).exec();
         while (q.next()) {
-            creditos.append(
-                {q.integer(u"Id"_s), q.money(u"Cantidad"_s), q.money(u"Saldo"_s), q.real(u"Iva"_s)});
-            if (q.real(u"Iva"_s) != 0)
-                notas.append(q.integer(u"Nota"_s));
+            Credito c{q.integer(u"Id"_s), q.money(u"Cantidad"_s), q.money(u"Saldo"_s), {}, {}};
+            if (!q.isNull(u"AumentoFactura"_s)) {
+                // What the invoice recorded when it raised the receivable.
+                c.aumento = q.money(u"AumentoFactura"_s);
+                c.aumentoSaldo = q.money(u"AumentoSaldoFactura"_s);
+            } else {
+                // Invoiced before the raise was recorded: a printed invoice
+                // raised it by the note's rate always, a provider-built one
+                // unless the prices held the tax (TipoIVA 1); the stamped
+                // modes raised nothing and stored no TipoIVA.
+                const double iva = q.real(u"Iva"_s);
+                const qint64 tipo = q.isNull(u"TipoIVA"_s) ? 0 : q.integer(u"TipoIVA"_s);
+                if (iva != 0 && (impresa || tipo == 2)) {
+                    c.aumento = c.cantidad - c.cantidad.dividedBy(1 + iva / 100);
+                    c.aumentoSaldo = c.aumento;
+                }
+            }
+            creditos.append(c);
         }
     }
-    for (const Credito& c : creditos) {
-        if (c.iva == 0)
-            continue;
-        const double divisor = 1 + c.iva / 100;
-        Query(db, u"UPDATE tblctrl_credito SET Cantidad = :c, Saldo = :s WHERE Id = :id"_s)
-            .bind(u"c"_s, c.cantidad.dividedBy(divisor))
-            .bind(u"s"_s, c.saldo.dividedBy(divisor))
+    // The debt goes back to what it was before the invoice, payments since kept.
+    for (const Credito& c : creditos)
+        Query(db, u"UPDATE tblctrl_credito SET Cantidad = :c, Saldo = :s, AumentoFactura = 0, "
+                  u"AumentoSaldoFactura = 0 WHERE Id = :id"_s)
+            .bind(u"c"_s, c.cantidad - c.aumento)
+            .bind(u"s"_s, c.saldo - c.aumentoSaldo)
             .bind(u"id"_s, c.id)
             .exec();
-    }
-    for (qint64 n : notas)
-        Query(db, u"UPDATE tblctrl_saldosventas SET Iva = 0 WHERE Id = :n"_s).bind(u"n"_s, n).exec();
     Query(db, u"UPDATE tblctrl_saldosventas SET Factura = 0 WHERE Factura = :f"_s)
         .bind(u"f"_s, factura)
         .exec();

@@ -63,10 +63,9 @@ void cargarReporteComplemento(vt::report::Report& reporte, const QSqlDatabase& d
                               const QString& folio);
 
 // Undoes in this system only, in one transaction, the link of invoice number
-// `factura` with its notes: the raise of the credit notes' receivables by the
-// note's stored rate is undone (and the rate cleared, so that a later
-// cancellation cannot undo it twice), the notes' Factura set to 0 and the
-// printed invoice's rows deleted.
+// `factura` with its notes: the credit notes' receivables are lowered by
+// exactly what the invoice raised them by (whatever was paid since), the
+// notes' Factura set to 0 and the printed invoice's rows deleted.
 void cancelarFactura(const QSqlDatabase& db, qint64 factura);
 
 // Unlinks every payment carrying complement `folio`; they can then receive a

@@ -4,6 +4,7 @@
 #include "core/install_settings.h"
 #include "invoicing/cadena_original.h"
 #include "invoicing/codigo_qr.h"
+#include "invoicing/facturacion.h"
 #include "invoicing/factura33.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
@@ -85,14 +86,14 @@ Intercambio llamar(const ServicioRemoto& servicio, const soap::Request& request)
     }
     const auto answer = soap::readRespuestaOperacion(http.body);
     using Kind = decltype(answer)::Kind;
+    // The request reached the service: only its own answer says nothing was built.
     if (answer.kind == Kind::Fault) {
+        i.fin = Intercambio::Fin::Perdida;
         i.motivo = answer.fault.message.isEmpty() ? answer.fault.code : answer.fault.message;
         return i;
     }
     if (http.status < 200 || http.status >= 300) {
-        // A server error may come after the invoice was built; any other
-        // status means the service never took the request.
-        i.fin = http.status >= 500 ? Intercambio::Fin::Perdida : Intercambio::Fin::NoEnviada;
+        i.fin = Intercambio::Fin::Perdida;
         i.motivo = u"El servidor respondió con el estado HTTP %1."_s.arg(http.status);
         return i;
     }
@@ -232,62 +233,36 @@ ResultadoFacturaRemota emitirFacturaRemota(const QSqlDatabase& db, const QString
         return r;
     }
 
+    // The provider built and stamped the invoice: from here on it is never lost.
     const QString xml = g.XML;
-    const Timbre32 t = leerTimbre32(xml);
-    r.uuid = t.uuid;
-    const QRegularExpressionMatch numero = QRegularExpression(u"\\d+"_s).match(t.folio);
-    r.folio = numero.hasMatch() ? numero.captured().toLongLong() : 0;
-
-    // The mail is asked for every invoice the provider built.
-    const QString email = d.comprobante.Receptor->emailContacto.value_or(QString());
-    const Intercambio envio = llamar(servicio, soap::enviarCFDI(servicio.namespaces, cred, t.uuid, email));
-    r.correoEnviado = envio.fin == Intercambio::Fin::Respuesta && envio.respuesta.OperacionExitosa;
-    if (r.correoEnviado) {
-        r.mensajeCorreo = u"Factura enviada correctamente al correo: "_s + email;
-    } else {
-        const QString general =
-            envio.fin == Intercambio::Fin::Respuesta ? envio.respuesta.ErrorGeneral : envio.motivo;
-        const QString detalle =
-            envio.fin == Intercambio::Fin::Respuesta ? envio.respuesta.ErrorDetallado : QString();
-        r.mensajeCorreo =
-            u"El envío de la factura al correo: "_s + email + u" ha fallado, por las siguientes razones: "_s +
-            general + u", "_s + detalle +
-            u", Por favor corrige los datos y presiona el botón \"Enviar de Nuevo\", Gracias!"_s;
-    }
-
-    if (r.folio == 0) {
-        qCWarning(lcInvoicing) << "provider-built invoice without folio:" << t.uuid;
-        r.estado = ResultadoFacturaRemota::Estado::SinFolio;
-        r.mensaje = u"El proveedor creó la factura con UUID "_s + t.uuid +
-                    u" pero no le asignó folio, por lo que no pudo guardarse. Consúltela con el proveedor."_s;
-        return r;
-    }
-
     const bool tasaDeVentas = s.impuestosDesdeVentas;
     const double tasa = tasaPantalla(s);
     const QString tasaTexto = tasaDeVentas ? textoCorto(s.tasaConfig, 6) : s.tasa;
     const QString lugar = core::readSetting(db, 9, installDir);
-    {
+    const QString rfcEmisor = Query(db, u"SELECT RFC FROM View_App_Datos"_s).scalar().toString();
+
+    PasosTimbrado pasos;
+    pasos.installDir = installDir;
+    pasos.version = VersionCfdi::V32;
+    pasos.timbrado = xml;
+    pasos.notas = s.notas;
+    // The provider numbers the invoice: its folio names the files.
+    pasos.referencia = [](const Timbre& t) {
+        const QRegularExpressionMatch numero = QRegularExpression(u"\\d+"_s).match(t.folio);
+        return numero.hasMatch() && numero.captured().toLongLong() > 0
+                   ? QString::number(numero.captured().toLongLong())
+                   : QString();
+    };
+    pasos.guardar = [&](const Timbre& t) {
+        const qint64 folio = t.folio.isEmpty() ? 0 : pasos.referencia(t).toLongLong();
         db::Transaction tx(db);
         for (const NotaVenta& n : d.notas) {
-            if (!tasaDeVentas && n.credito && !s.noAumentarIva) {
-                Query qr(db, u"SELECT Id, Cantidad, Saldo FROM tblctrl_credito WHERE Documento = :n"_s);
-                qr.bind(u"n"_s, n.id).exec();
-                QList<std::tuple<qint64, Money, Money>> cuentas;
-                while (qr.next())
-                    cuentas.append({qr.integer(u"Id"_s), qr.money(u"Cantidad"_s), qr.money(u"Saldo"_s)});
-                qr.finish();
-                for (const auto& [id, cantidad, saldo] : cuentas)
-                    Query(db, u"UPDATE tblctrl_credito SET Cantidad = :c, Saldo = :s WHERE Id = :id"_s)
-                        .bind(u"c"_s, cantidad + cantidad.percentOf(tasa))
-                        .bind(u"s"_s, saldo + saldo.percentOf(tasa))
-                        .bind(u"id"_s, id)
-                        .exec();
-            }
+            // The receivable is raised only when the prices did not hold the tax.
+            aumentarCreditoNota(db, n.id, !tasaDeVentas && n.credito && !s.noAumentarIva ? tasa : 0);
             Query(db, u"INSERT INTO tbl_app_saldosCFDI (Folio, Cliente, Subtotal, IVA, Total, TotalConLetra, "
                       u"ImpuestoNombre, Cuenta) VALUES (:folio, :cliente, :sub, :iva, :total, :letra, :imp, "
                       u":cuenta)"_s)
-                .bind(u"folio"_s, r.folio)
+                .bind(u"folio"_s, folio)
                 .bind(u"cliente"_s, s.cliente)
                 .bind(u"sub"_s, d.subtotal)
                 .bind(u"iva"_s, d.iva)
@@ -303,7 +278,7 @@ ResultadoFacturaRemota emitirFacturaRemota(const QSqlDatabase& db, const QString
                       u"PUnitario, Importe, Unidad, Codigo, CodigoDeBarras, CodigoParte, CodigoOriginal) "
                       u"VALUES (:folio, :cant, :desc, :marca, :modelo, :ano, :pu, :imp, :u, :cod, :cb, "
                       u":cp, :co)"_s)
-                    .bind(u"folio"_s, r.folio)
+                    .bind(u"folio"_s, folio)
                     .bind(u"cant"_s, l.cantidad)
                     .bind(u"desc"_s, l.parte)
                     .bind(u"marca"_s, l.marca)
@@ -324,7 +299,7 @@ ResultadoFacturaRemota emitirFacturaRemota(const QSqlDatabase& db, const QString
             Query(db, u"UPDATE tblctrl_saldosventas SET FechaFactura = :fecha, Factura = :folio, Iva = :iva, "
                       u"TipoIVA = :tipo, Cliente = :cliente WHERE Id = :n"_s)
                 .bind(u"fecha"_s, marca)
-                .bind(u"folio"_s, r.folio)
+                .bind(u"folio"_s, folio)
                 .bind(u"iva"_s, tasa)
                 .bind(u"tipo"_s, s.noAumentarIva ? 1 : 2)
                 .bind(u"cliente"_s, s.cliente)
@@ -335,7 +310,7 @@ ResultadoFacturaRemota emitirFacturaRemota(const QSqlDatabase& db, const QString
                   u"LugarExpedicion, MetodoPago, Cuenta, LeyendaImpresa) VALUES (:folio, :fecha, :cfdi, "
                   u":version, :uuid, :ft, :scfd, :nsat, :ssat, :cadena, :cert, :lugar, :metodo, :cuenta, "
                   u":leyenda)"_s)
-            .bind(u"folio"_s, QString::number(r.folio))
+            .bind(u"folio"_s, QString::number(folio))
             .bind(u"fecha"_s, t.fecha)
             .bind(u"cfdi"_s, xml)
             .bind(u"version"_s, t.version)
@@ -352,18 +327,58 @@ ResultadoFacturaRemota emitirFacturaRemota(const QSqlDatabase& db, const QString
             .bind(u"leyenda"_s, kLeyenda)
             .exec();
         tx.commit();
-    }
+    };
+    pasos.textoQr = [&](const Timbre& t) -> QString {
+        return u"?re="_s + rfcEmisor + u"&rr="_s + d.comprobante.Receptor->RFC.value_or(QString()) +
+               u"&tt="_s + textoCorto(Money::parse(d.comprobante.total).value_or(Money())) + u"&id="_s + t.uuid;
+    };
+    const ResultadoTimbrado registro = registrarTimbrado(pasos);
     r.estado = ResultadoFacturaRemota::Estado::Generada;
+    r.uuid = registro.timbre.uuid;
+    r.folio = pasos.referencia(registro.timbre).toLongLong();
+    r.rutaQr = registro.rutaQr;
+    r.rutaXml = registro.rutaXml;
 
-    const QString rfcEmisor = Query(db, u"SELECT RFC FROM View_App_Datos"_s).scalar().toString();
-    const QString qr = u"?re="_s + rfcEmisor + u"&rr="_s + d.comprobante.Receptor->RFC.value_or(QString()) +
-                       u"&tt="_s + textoCorto(Money::parse(d.comprobante.total).value_or(Money())) +
-                       u"&id="_s + t.uuid;
-    r.rutaQr = QDir(installDir).filePath(u"CBBs/"_s + t.uuid + u".bmp"_s);
-    QDir().mkpath(QDir(installDir).filePath(u"CBBs"_s));
-    if (!guardarQrBmp(qr, r.rutaQr))
-        qCWarning(lcInvoicing) << "QR code not written:" << r.rutaQr;
+    // Last, the provider is asked to mail every invoice it built.
+    const ResultadoEnvioRemoto envio = enviarCfdiRemoto(
+        servicio, cred, r.uuid, d.comprobante.Receptor->emailContacto.value_or(QString()));
+    r.correoEnviado = envio.enviado;
+    r.mensajeCorreo = envio.mensaje;
     return r;
+}
+
+ResultadoEnvioRemoto enviarCfdiRemoto(const ServicioRemoto& servicio, const soap::Credenciales& cred,
+                                      const QString& uuid, const QString& email) {
+    const Intercambio envio = llamar(servicio, soap::enviarCFDI(servicio.namespaces, cred, uuid, email));
+    ResultadoEnvioRemoto r;
+    r.respondio = envio.fin == Intercambio::Fin::Respuesta;
+    r.enviado = r.respondio && envio.respuesta.OperacionExitosa;
+    if (r.enviado) {
+        r.mensaje = u"Factura enviada correctamente al correo: "_s + email;
+    } else if (r.respondio) {
+        r.mensaje = u"El envío de la factura al correo: "_s + email +
+                    u" ha fallado, por las siguientes razones: "_s + envio.respuesta.ErrorGeneral + u", "_s +
+                    envio.respuesta.ErrorDetallado +
+                    u", Por favor corrige los datos y presiona el botón \"Enviar de Nuevo\", Gracias!"_s;
+    } else {
+        qCWarning(lcInvoicing) << "provider mail: no answer:" << envio.motivo;
+        r.mensaje = u"Error de conexión con FEL, por favor verifica tu conexión a internet!"_s;
+    }
+    return r;
+}
+
+ResultadoEnvioRemoto reenviarFacturaRemota(const QSqlDatabase& db, const QString& installDir, qint64 factura,
+                                           const ServicioRemoto& servicio) {
+    const soap::Credenciales cred = credenciales(db, installDir);
+    Query q(db, u"SELECT c.UUID, cl.Email FROM Tbl_app_CFDIs c LEFT JOIN tbl_app_saldosCFDI s ON s.Folio = :n "
+                u"LEFT JOIN tblcat_Clientes cl ON cl.Id = s.Cliente WHERE c.Folio = :f ORDER BY c.ID, s.Id"_s);
+    q.bind(u"n"_s, factura).bind(u"f"_s, QString::number(factura)).exec();
+    if (!q.next())
+        return {};
+    const QString uuid = q.text(u"UUID"_s);
+    const QString email = q.text(u"Email"_s);
+    q.finish();
+    return enviarCfdiRemoto(servicio, cred, uuid, email);
 }
 
 } // namespace vt::invoicing

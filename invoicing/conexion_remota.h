@@ -65,7 +65,6 @@ struct ResultadoFacturaRemota {
     enum class Estado {
         SinConexion, // the service was not reached or gave no readable answer; nothing stored
         Rechazada,   // the provider refused the data; nothing stored
-        SinFolio,    // built by the provider but without a folio; not stored
         Generada,    // stored
     };
     Estado estado = Estado::SinConexion;
@@ -75,11 +74,28 @@ struct ResultadoFacturaRemota {
     qint64 folio = 0;
     QString uuid;
     QString rutaQr;
+    QString rutaXml; // the provider's stamped XML, kept as XML/<folio>_<UUID>.xml
 };
 
 // The whole mode. Credentials are settings 71 to 73; place of issue setting 9.
+// Once the provider built the invoice it goes through the after-stamp
+// sequence (registrarTimbrado): one it cannot record throws
+// DocumentoTimbradoSinRegistrar; the mail is asked for last.
 ResultadoFacturaRemota emitirFacturaRemota(const QSqlDatabase& db, const QString& installDir,
                                            const SolicitudFacturaRemota& solicitud,
                                            const ServicioRemoto& servicio, const QDateTime& ahora);
+
+// The provider's mail of one of its invoices (EnviarCFDI).
+struct ResultadoEnvioRemoto {
+    bool respondio = false; // the service answered
+    bool enviado = false;
+    QString mensaje; // what the screen shows: information when sent, an error otherwise
+};
+ResultadoEnvioRemoto enviarCfdiRemoto(const ServicioRemoto& servicio, const soap::Credenciales& credenciales,
+                                      const QString& uuid, const QString& email);
+// Resends stored invoice `factura` through the provider (its UUID, its
+// customer's Email); nothing is asked when no such invoice is stored.
+ResultadoEnvioRemoto reenviarFacturaRemota(const QSqlDatabase& db, const QString& installDir, qint64 factura,
+                                           const ServicioRemoto& servicio);
 
 } // namespace vt::invoicing

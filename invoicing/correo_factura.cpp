@@ -69,13 +69,23 @@ CorreoArmado armarCorreo(VarianteCorreo variante, const AjustesCorreo& ajustes, 
     const net::MailAttachment pdf{documento.rutaPdf, base + u".pdf"_s, u"application/pdf"_s};
     const net::MailAttachment xml{documento.rutaXml, base + u".xml"_s, u"text/xml"_s};
 
+    // The server text is "host" or "host:port" on both channels; without a
+    // port in it, the account's port.
+    QString host = cuenta.servidor.trimmed();
+    QString puerto = cuenta.puerto.trimmed();
+    if (const qsizetype dos = host.lastIndexOf(u':'); dos >= 0) {
+        if (!host.mid(dos + 1).isEmpty())
+            puerto = host.mid(dos + 1);
+        host = host.left(dos);
+    }
+    c.servidor.host = host;
+
     if (ajustes.usarTls) {
         c.servidor.security = net::SmtpServer::Security::StartTls;
-        c.servidor.host = cuenta.servidor;
         bool ok = false;
-        c.servidor.port = cuenta.puerto.trimmed().toInt(&ok);
+        c.servidor.port = puerto.toInt(&ok);
         if (!ok)
-            throw BusinessError(u"'"_s + cuenta.puerto + u"' no es un número de puerto válido"_s);
+            throw BusinessError(u"'"_s + puerto + u"' no es un número de puerto válido"_s);
         if (!documento.destinatario.isEmpty())
             m.to.append(documento.destinatario);
         if (!cuenta.copia.isEmpty())
@@ -89,16 +99,7 @@ CorreoArmado armarCorreo(VarianteCorreo variante, const AjustesCorreo& ajustes, 
         return c;
     }
 
-    // Plain channel: "host" or "host:port"; without a port, the account's port.
     c.servidor.security = net::SmtpServer::Security::Plain;
-    QString host = cuenta.servidor.trimmed();
-    QString puerto = cuenta.puerto.trimmed();
-    if (const qsizetype dos = host.lastIndexOf(u':'); dos >= 0) {
-        if (!host.mid(dos + 1).isEmpty())
-            puerto = host.mid(dos + 1);
-        host = host.left(dos);
-    }
-    c.servidor.host = host;
     c.servidor.port = puerto.toInt(); // not a number: 0, which the sender refuses
     m.to.append(documento.destinatario);
     if (!cuenta.copia.isEmpty()) {
@@ -135,12 +136,13 @@ ResultadoCorreo EnviarFacturaPorCorreo(bool enviar, VarianteCorreo variante, con
                 variante == VarianteCorreo::Factura32 ? kCorreoEnviado : QString()};
     }
     // A customer without an address is a failure on this channel, copy or not.
-    net::MailResult r{false, u"El cliente no tiene correo electrónico."_s};
+    net::MailResult r{false, u"El cliente no tiene correo electrónico."_s, false};
     if (!documento.destinatario.isEmpty())
         r = envio(c.servidor, c.mensaje);
     if (!r.sent) {
         qCWarning(lcInvoicing) << "invoice mail not sent:" << r.reason;
-        return {ResultadoCorreo::Estado::Fallido, kCorreoFallido};
+        // Refusing to send the login in the clear is the user's to fix: say so.
+        return {ResultadoCorreo::Estado::Fallido, r.insecure ? kCorreoFallido + u' ' + r.reason : kCorreoFallido};
     }
     return {ResultadoCorreo::Estado::Enviado,
             esReenvio(variante) || variante == VarianteCorreo::Factura32 ? kCorreoEnviado : QString()};

@@ -3,6 +3,7 @@
 #include "core/config.h"
 #include "invoicing/cadena_original.h"
 #include "invoicing/codigo_qr.h"
+#include "invoicing/facturacion.h"
 #include "invoicing/factura33.h"
 #include "invoicing/openssl_sellado.h"
 #include "invoicing/xml_ordenado.h"
@@ -283,16 +284,6 @@ DocumentoSellado32 construirCfdi32(const Factura32& f, const CertificadoEmisor& 
     return d;
 }
 
-Timbre32 leerTimbre32(const QString& t) {
-    Timbre32 r{valorAtributo(t, u"UUID"_s),     valorAtributo(t, u"fecha"_s),
-               valorAtributo(t, u"version"_s),  valorAtributo(t, u"FechaTimbrado"_s),
-               valorAtributo(t, u"selloCFD"_s), valorAtributo(t, u"noCertificadoSAT"_s),
-               valorAtributo(t, u"selloSAT"_s), valorAtributo(t, u"noCertificado"_s),
-               valorAtributo(t, u"folio"_s)};
-    revisarUuid(r.uuid);
-    return r;
-}
-
 void cargarReporteCfdi(vt::report::Report& reporte, const QSqlDatabase& db, const QString& installDir,
                        qint64 folio) {
     cargarReporteFactura(reporte, db, installDir, u"CFDi"_s, folio);
@@ -342,6 +333,9 @@ void guardar32(const QSqlDatabase& db, const SolicitudFactura32& s, const QList<
         }
     }
     const QDateTime marca(ahora.date(), QTime(ahora.time().hour(), ahora.time().minute()));
+    // These invoices raise no receivable; that is recorded for their cancellation.
+    for (const NotaVenta& n : notas)
+        aumentarCreditoNota(db, n.id, 0);
     for (const NotaVenta& n : notas)
         Query(db, u"UPDATE tblctrl_saldosventas SET FechaFactura = :fecha, Factura = :folio, "
                   u"ClienteFactura = :cliente WHERE Id = :n"_s)
@@ -434,30 +428,29 @@ ResultadoFactura32 emitirFactura32(const QSqlDatabase& db, const SolicitudFactur
         return r;
     }
 
-    const Timbre32 t = leerTimbre32(sello.xml);
-    r.uuid = t.uuid;
-    const RutasTimbrado rutas = rutasTimbrado(servicios.installDir, QString::number(r.folio), t.uuid);
-    r.rutaQr = rutas.qr;
-    r.rutaPdf = rutas.pdf;
-    r.rutaXml = rutas.xml;
-
-    // The stamped document goes to disk first: should storing fail, the
-    // invoice the provider already holds is not lost.
-    escribirArchivo(r.rutaXml, xmlParaArchivo(sello.xml));
-    guardar32(db, s, notas, doc, emisor, f.metodoDePago, r.folio, sello.xml, t, f.fecha);
+    PasosTimbrado pasos;
+    pasos.installDir = servicios.installDir;
+    pasos.version = VersionCfdi::V32;
+    pasos.timbrado = sello.xml;
+    pasos.notas = s.notas;
+    // The files carry the folio without the series.
+    pasos.referencia = [&r](const Timbre&) { return QString::number(r.folio); };
+    pasos.guardar = [&](const Timbre& t) {
+        guardar32(db, s, notas, doc, emisor, f.metodoDePago, r.folio, sello.xml, t, f.fecha);
+    };
+    pasos.textoQr = [&](const Timbre& t) -> QString {
+        return u"?re="_s + emisor.rfc + u"&rr="_s + cliente.receptor.rfc + u"&tt="_s +
+               textoCorto(doc.subtotal + doc.traslado) + u"&id="_s + t.uuid;
+    };
+    pasos.cargarReporte = [&](vt::report::Report& reporte) {
+        cargarReporteCfdi(reporte, db, servicios.installDir, r.folio);
+    };
+    const ResultadoTimbrado registro = registrarTimbrado(pasos);
     r.estado = ResultadoFactura32::Estado::Timbrada;
-
-    const QString qr = u"?re="_s + emisor.rfc + u"&rr="_s + cliente.receptor.rfc + u"&tt="_s +
-                       textoCorto(doc.subtotal + doc.traslado) + u"&id="_s + t.uuid;
-    QDir().mkpath(carpeta.filePath(u"CBBs"_s));
-    if (!guardarQrBmp(qr, r.rutaQr))
-        qCWarning(lcInvoicing) << "QR code not written:" << r.rutaQr;
-
-    vt::report::Report reporte;
-    cargarReporteCfdi(reporte, db, servicios.installDir, r.folio);
-    reporte.prepare();
-    if (!reporte.exportPdf(r.rutaPdf))
-        qCWarning(lcInvoicing) << "PDF not written:" << r.rutaPdf;
+    r.uuid = registro.timbre.uuid;
+    r.rutaQr = registro.rutaQr;
+    r.rutaPdf = registro.rutaPdf;
+    r.rutaXml = registro.rutaXml;
     return r;
 }
 

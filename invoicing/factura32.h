@@ -7,6 +7,7 @@
 // written as XML/<folio>_<UUID>.
 
 #include "invoicing/comprobantes.h"
+#include "invoicing/registro_timbrado.h"
 #include "invoicing/stamping.h"
 
 #include <QDateTime>
@@ -147,10 +148,7 @@ ResultadoFactura32 emitirFactura32(const QSqlDatabase& db, const SolicitudFactur
                                    const ServiciosFactura32& servicios);
 
 // The stamp values of a stamped 3.2 text, by the 3.2 attribute names.
-struct Timbre32 {
-    QString uuid, fecha, version, fechaTimbrado, selloCfd, noCertificadoSat, selloSat, noCertificado, folio;
-};
-Timbre32 leerTimbre32(const QString& timbrado);
+using Timbre32 = Timbre;
 
 // The invoice template of the 3.2 modes (Reportes/CFDi.vtr) loaded with the
 // datasets of one folio; not prepared.

@@ -5,6 +5,7 @@
 #include "core/config.h"
 #include "invoicing/cadena_original.h"
 #include "invoicing/codigo_qr.h"
+#include "invoicing/facturacion.h"
 #include "invoicing/openssl_sellado.h"
 #include "platform/clock.h"
 #include "platform/db/counters.h"
@@ -188,6 +189,9 @@ void guardar(const QSqlDatabase& db, const SolicitudFactura33& s, const QList<No
         }
     }
     const QDateTime marca(ahora.date(), QTime(ahora.time().hour(), ahora.time().minute()));
+    // These invoices raise no receivable; that is recorded for their cancellation.
+    for (const NotaLeida& n : notas)
+        aumentarCreditoNota(db, n.id, 0);
     for (const NotaLeida& n : notas)
         Query(db, u"UPDATE tblctrl_saldosventas SET FechaFactura = :fecha, Factura = :folio, "
                   u"ClienteFactura = :cliente WHERE Id = :n"_s)
@@ -229,10 +233,7 @@ void guardar(const QSqlDatabase& db, const SolicitudFactura33& s, const QList<No
 } // namespace
 
 Timbre leerTimbre(const QString& t) {
-    Timbre r{valorAtributo(t, u"UUID"_s),     valorAtributo(t, u"Fecha"_s),
-             valorAtributo(t, u"Version"_s),  valorAtributo(t, u"FechaTimbrado"_s),
-             valorAtributo(t, u"SelloCFD"_s), valorAtributo(t, u"NoCertificadoSAT"_s),
-             valorAtributo(t, u"SelloSAT"_s), valorAtributo(t, u"NoCertificado"_s)};
+    Timbre r = leerDatosTimbre(t, VersionCfdi::V33);
     revisarUuid(r.uuid);
     return r;
 }
@@ -245,9 +246,7 @@ RutasTimbrado rutasTimbrado(const QString& installDir, const QString& referencia
 }
 
 void revisarUuid(const QString& uuid) {
-    static const QRegularExpression forma(
-        u"^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"_s);
-    if (!forma.match(uuid).hasMatch())
+    if (!uuidValido(uuid))
         throw vt::BusinessError(u"El timbre recibido no tiene un UUID válido: «%1»"_s.arg(uuid.left(60)));
 }
 
@@ -381,30 +380,28 @@ ResultadoFactura33 emitirFactura33(const QSqlDatabase& db, const SolicitudFactur
         return r;
     }
 
-    const Timbre t = leerTimbre(sello.xml);
-    r.uuid = t.uuid;
-    const RutasTimbrado rutas = rutasTimbrado(servicios.installDir, r.referencia, t.uuid);
-    r.rutaQr = rutas.qr;
-    r.rutaPdf = rutas.pdf;
-    r.rutaXml = rutas.xml;
-
-    // The stamped document goes to disk first: should storing fail, the
-    // invoice the provider already holds is not lost.
-    escribirArchivo(r.rutaXml, xmlParaArchivo(sello.xml));
-    guardar(db, s, notas, doc, receptor, emisor, r.folio, r.serie, sello.xml, t, f.fecha);
+    PasosTimbrado pasos;
+    pasos.installDir = servicios.installDir;
+    pasos.version = VersionCfdi::V33;
+    pasos.timbrado = sello.xml;
+    pasos.notas = s.notas;
+    pasos.referencia = [&r](const Timbre&) { return r.referencia; };
+    pasos.guardar = [&](const Timbre& t) {
+        guardar(db, s, notas, doc, receptor, emisor, r.folio, r.serie, sello.xml, t, f.fecha);
+    };
+    pasos.textoQr = [&](const Timbre& t) -> QString {
+        return u"?re="_s + emisor.rfc + u"&rr="_s + receptor.rfc + u"&tt="_s +
+               textoCorto(doc.subtotal + doc.totalTraslados) + u"&id="_s + t.uuid;
+    };
+    pasos.cargarReporte = [&](vt::report::Report& reporte) {
+        cargarReporteCfdi33(reporte, db, servicios.installDir, r.folio);
+    };
+    const ResultadoTimbrado registro = registrarTimbrado(pasos);
     r.estado = ResultadoFactura33::Estado::Timbrada;
-
-    const QString qr = u"?re="_s + emisor.rfc + u"&rr="_s + receptor.rfc + u"&tt="_s +
-                       textoCorto(doc.subtotal + doc.totalTraslados) + u"&id="_s + t.uuid;
-    QDir().mkpath(carpeta.filePath(u"CBBs"_s));
-    if (!guardarQrBmp(qr, r.rutaQr))
-        qCWarning(lcInvoicing) << "QR code not written:" << r.rutaQr;
-
-    vt::report::Report reporte;
-    cargarReporteCfdi33(reporte, db, servicios.installDir, r.folio);
-    reporte.prepare();
-    if (!reporte.exportPdf(r.rutaPdf))
-        qCWarning(lcInvoicing) << "PDF not written:" << r.rutaPdf;
+    r.uuid = registro.timbre.uuid;
+    r.rutaQr = registro.rutaQr;
+    r.rutaPdf = registro.rutaPdf;
+    r.rutaXml = registro.rutaXml;
     return r;
 }
 

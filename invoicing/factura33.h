@@ -7,6 +7,7 @@
 // PDF and XML file written.
 
 #include "invoicing/comprobantes.h"
+#include "invoicing/registro_timbrado.h"
 #include "invoicing/stamping.h"
 
 #include <QDateTime>
@@ -69,7 +70,9 @@ struct ResultadoFactura33 {
 };
 
 // Runs the whole build. Certificate, key and seal errors throw vt::BusinessError
-// with their message and leave the folio taken; so do database errors.
+// with their message and leave the folio taken; so do database errors before
+// the stamp. Once stamped, a document that cannot be recorded throws
+// DocumentoTimbradoSinRegistrar (its XML kept on disk).
 ResultadoFactura33 emitirFactura33(const QSqlDatabase& db, const SolicitudFactura33& solicitud,
                                    const ServiciosFactura33& servicios);
 
@@ -77,13 +80,9 @@ ResultadoFactura33 emitirFactura33(const QSqlDatabase& db, const SolicitudFactur
 // (the equals sign right behind the name); empty when absent.
 QString valorAtributo(const QString& texto, const QString& nombre);
 
-// The stamp data of a stamped document, read as plain text.
-struct Timbre {
-    QString uuid, fecha, version, fechaTimbrado, selloCfd, noCertificadoSat, selloSat, noCertificado;
-};
-// Reads the stamp of a stamped document. The UUID names files of the installation,
-// so one that is not 8-4-4-4-12 hexadecimal digits is refused (vt::BusinessError)
-// before anything is written.
+// Reads the stamp of a stamped CFDI 3.3 document. The UUID names files of the
+// installation, so one that is not 8-4-4-4-12 hexadecimal digits is refused
+// (vt::BusinessError).
 Timbre leerTimbre(const QString& timbrado);
 // Refuses (vt::BusinessError) a UUID that is not 8-4-4-4-12 hexadecimal digits.
 void revisarUuid(const QString& uuid);

@@ -169,13 +169,35 @@ std::optional<ClienteFactura> buscarCliente(const QSqlDatabase& db, qint64 id) {
     return ClienteFactura{q.integer(u"Id"_s), q.text(u"Nombre"_s), q.text(u"Direccion"_s)};
 }
 
+void aumentarCreditoNota(const QSqlDatabase& db, qint64 nota, double tasa) {
+    Query qr(db, u"SELECT Id, Cantidad, Saldo FROM tblctrl_credito WHERE Documento = :n"_s);
+    qr.bind(u"n"_s, nota).exec();
+    QList<std::tuple<qint64, Money, Money>> cuentas;
+    while (qr.next())
+        cuentas.append({qr.integer(u"Id"_s), qr.money(u"Cantidad"_s), qr.money(u"Saldo"_s)});
+    qr.finish();
+    for (const auto& [id, cantidad, saldo] : cuentas) {
+        const Money aumento = cantidad.percentOf(tasa);
+        const Money aumentoSaldo = saldo.percentOf(tasa);
+        Query(db, u"UPDATE tblctrl_credito SET Cantidad = :c, Saldo = :s, AumentoFactura = :a, "
+                  u"AumentoSaldoFactura = :aums WHERE Id = :id"_s)
+            .bind(u"c"_s, cantidad + aumento)
+            .bind(u"s"_s, saldo + aumentoSaldo)
+            .bind(u"a"_s, aumento)
+            .bind(u"aums"_s, aumentoSaldo)
+            .bind(u"id"_s, id)
+            .exec();
+    }
+}
+
 void emitirFacturaImpresa(const QSqlDatabase& db, const SolicitudFacturaImpresa& s, const QDateTime& ahora) {
     bool existe = false;
     if (!s.factura.trimmed().isEmpty()) {
         Query q(db, u"SELECT COUNT(*) FROM tblctrl_saldosventas WHERE Factura = :f"_s);
         existe = q.bind(u"f"_s, s.factura.trimmed().toLongLong()).scalar().toLongLong() > 0;
     }
-    if (s.cliente.trimmed().isEmpty() || s.factura.trimmed().isEmpty() || s.tasa.trimmed().isEmpty() ||
+    // 0 marks a note as not invoiced: it cannot number an invoice.
+    if (s.cliente.trimmed().isEmpty() || s.factura.trimmed().toLongLong() <= 0 || s.tasa.trimmed().isEmpty() ||
         existe)
         throw BusinessError(existe ? u"Ya existe la factura, gracias."_s
                                    : u"Por favor selecciona un cliente, el número de factura a imprimir y el "
@@ -210,25 +232,16 @@ void emitirFacturaImpresa(const QSqlDatabase& db, const SolicitudFacturaImpresa&
     qc.finish();
 
     const double divisor = 1.0 + tasa / 100.0;
-    const QString folio = s.factura.trimmed();
+    // The number as the notes keep it, so that history, reprint and cancel find its rows.
+    const QString folio = QString::number(factura);
     Money suma;
     db::Transaction tx(db);
     for (qint64 nota : s.notas) {
         Query qn(db, u"SELECT Credito FROM tblctrl_saldosventas WHERE Id = :n"_s);
-        if (qn.bind(u"n"_s, nota).scalar().toLongLong() != 0) {
-            Query qr(db, u"SELECT Id, Cantidad, Saldo FROM tblctrl_credito WHERE Documento = :n"_s);
-            qr.bind(u"n"_s, nota).exec();
-            QList<std::tuple<qint64, Money, Money>> cuentas;
-            while (qr.next())
-                cuentas.append({qr.integer(u"Id"_s), qr.money(u"Cantidad"_s), qr.money(u"Saldo"_s)});
-            qr.finish();
-            for (const auto& [id, cantidad, saldo] : cuentas)
-                Query(db, u"UPDATE tblctrl_credito SET Cantidad = :c, Saldo = :s WHERE Id = :id"_s)
-                    .bind(u"c"_s, cantidad + cantidad.percentOf(tasa))
-                    .bind(u"s"_s, saldo + saldo.percentOf(tasa))
-                    .bind(u"id"_s, id)
-                    .exec();
-        }
+        const bool credito = qn.bind(u"n"_s, nota).scalar().toLongLong() != 0;
+        qn.finish();
+        // With "No Aumentar IVA" the prices already hold the tax: the debt stays.
+        aumentarCreditoNota(db, nota, credito && !s.noAumentarIva ? tasa : 0);
 
         Query ql(db, u"SELECT k.Cantidad, k.Precio, p.parte, p.marca, p.modelo, p.ano, p.Uni "
                      u"FROM tblctrl_kardexventas k LEFT JOIN view_productos p ON p.id = k.Producto "

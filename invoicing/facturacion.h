@@ -97,9 +97,16 @@ struct SolicitudFacturaImpresa {
 // The most lines a printed invoice holds.
 constexpr int kLineasFacturaImpresa = 1000;
 
+// Raises the receivable of sales note `nota` (tblctrl_credito, none for a
+// cash note) by `tasa` percent and records what was raised
+// (AumentoFactura, AumentoSaldoFactura), so that cancelling the invoice gives
+// back exactly that; tasa 0 records that the invoice raised nothing.
+void aumentarCreditoNota(const QSqlDatabase& db, qint64 nota, double tasa);
+
 // Checks and stores a printed invoice in one transaction: its rows in
-// tblCtrl_Facturas, the credit notes' receivables raised by the rate, the notes
-// marked. Throws vt::BusinessError with the screen's message when a check
+// tblCtrl_Facturas, the credit notes' receivables raised by the rate (unless
+// "No Aumentar IVA", the prices then holding the tax), the notes marked. The
+// invoice number is stored as its value ("007" as 7). Throws vt::BusinessError with the screen's message when a check
 // fails; nothing is written then.
 void emitirFacturaImpresa(const QSqlDatabase& db, const SolicitudFacturaImpresa& solicitud,
                           const QDateTime& ahora);

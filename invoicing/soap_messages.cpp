@@ -271,6 +271,11 @@ bool boolOf(const Node& parent, QStringView member) {
     const QString t = textOf(parent, member).trimmed();
     return t == u"true" || t == u"1";
 }
+// Whether a boolean member holds a value at all ("true", "false", "1" or "0").
+bool boolRead(const Node& parent, QStringView member) {
+    const QString t = textOf(parent, member).trimmed();
+    return t == u"true" || t == u"1" || t == u"false" || t == u"0";
+}
 std::optional<qint64> optionalWholeOf(const Node& parent, QStringView member) {
     bool ok = false;
     const qint64 v = textOf(parent, member).trimmed().toLongLong(&ok);
@@ -461,6 +466,7 @@ Answer<RespuestaTFD33> readTimbrarCFDI33(const QByteArray& answer) {
         r.MensajeError = textOf(n, u"MensajeError");
         r.MensajeErrorDetallado = textOf(n, u"MensajeErrorDetallado");
         r.OperacionExitosa = boolOf(n, u"OperacionExitosa");
+        r.OperacionExitosaLeida = boolRead(n, u"OperacionExitosa");
         r.PDFResultado = textOf(n, u"PDFResultado");
         fillTimbre(n.child(u"Timbre"), r.Timbre);
         r.XMLResultado = textOf(n, u"XMLResultado");
@@ -477,6 +483,7 @@ Answer<RespuestaTFD> readTimbrarCFDI2015(const QByteArray& answer) {
         r.MensajeError = textOf(n, u"MensajeError");
         r.MensajeErrorDetallado = textOf(n, u"MensajeErrorDetallado");
         r.OperacionExitosa = boolOf(n, u"OperacionExitosa");
+        r.OperacionExitosaLeida = boolRead(n, u"OperacionExitosa");
         r.PDFResultado = textOf(n, u"PDFResultado");
         fillTimbre(n.child(u"Timbre"), r.Timbre);
         r.XMLResultado = textOf(n, u"XMLResultado");

@@ -32,6 +32,8 @@ struct RespuestaTFD33 {
     QString MensajeError;
     QString MensajeErrorDetallado;
     bool OperacionExitosa = false;
+    // OperacionExitosa came as an explicit "true" or "false".
+    bool OperacionExitosaLeida = false;
     QString PDFResultado;
     Timbre33 Timbre;
     QString XMLResultado;
@@ -42,6 +44,7 @@ struct RespuestaTFD {
     QString MensajeError;
     QString MensajeErrorDetallado;
     bool OperacionExitosa = false;
+    bool OperacionExitosaLeida = false; // as in RespuestaTFD33
     QString PDFResultado;
     soap::Timbre Timbre;
     QString XMLResultado;

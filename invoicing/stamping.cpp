@@ -35,18 +35,18 @@ Exchange exchange(const StampingServices& services, const QString& baseAddress, 
         return {http.requestSent ? Exchange::Kind::Unknown : Exchange::Kind::Refused, u"Error de conexión"_s,
                 http.reason};
 
+    // The request reached the server: from here on only the provider's own
+    // answer can say the document was not stamped. A fault (which SOAP 1.1
+    // sends with status 500) or any other error status may come after the
+    // document was stamped.
     const auto answer = read(http.body);
     using Kind = typename decltype(answer)::Kind;
     if (answer.kind == Kind::Fault)
-        return {Exchange::Kind::Refused, u"Falla SOAP"_s,
+        return {Exchange::Kind::Unknown, u"Falla SOAP"_s,
                 answer.fault.message.isEmpty() ? answer.fault.code : answer.fault.message};
-    if (http.status < 200 || http.status >= 300) {
-        // A server error may come after the document was processed; any
-        // other status means the service never took the request.
-        return {http.status >= 500 ? Exchange::Kind::Unknown : Exchange::Kind::Refused,
-                u"Error HTTP %1"_s.arg(http.status),
+    if (http.status < 200 || http.status >= 300)
+        return {Exchange::Kind::Unknown, u"Error HTTP %1"_s.arg(http.status),
                 u"El servidor respondió con el estado HTTP %1."_s.arg(http.status)};
-    }
     if (answer.kind == Kind::Malformed)
         return {Exchange::Kind::Unknown, u"Respuesta no válida"_s, answer.problem};
     result = answer.result;
@@ -95,6 +95,9 @@ StampResult Stamper::timbrar33(const QString& workingFile, const QString& dato) 
     };
     if (ex.kind != Exchange::Kind::Result)
         return failure(outcomeOf(ex.kind), ex.errorKind, ex.errorText);
+    if (!respuesta.OperacionExitosa && !respuesta.OperacionExitosaLeida)
+        return failure(StampResult::Outcome::Unknown, u"Respuesta no válida"_s,
+                       u"La respuesta del proveedor no indica si el documento fue timbrado."_s);
     if (!respuesta.OperacionExitosa) {
         result.outcome = StampResult::Outcome::Refused;
         result.message = u"Error!!!"_s + respuesta.MensajeError + u" - "_s + respuesta.MensajeErrorDetallado;
@@ -129,6 +132,12 @@ StampResult Stamper::timbrar(const QString& workingFile, const QString& dato) co
     if (ex.kind != Exchange::Kind::Result) {
         qCWarning(lcInvoicing) << "Stamping" << dato << "failed:" << ex.errorKind << ex.errorText;
         result.outcome = outcomeOf(ex.kind);
+        result.message = kErrorFel;
+        return result;
+    }
+    if (!respuesta.OperacionExitosa && !respuesta.OperacionExitosaLeida) {
+        qCWarning(lcInvoicing) << "Stamping" << dato << "answered without a success flag";
+        result.outcome = StampResult::Outcome::Unknown;
         result.message = kErrorFel;
         return result;
     }

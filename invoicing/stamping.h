@@ -35,12 +35,12 @@ struct StampResult {
         // The provider stamped the document: xml holds it exactly as received.
         Stamped,
         // The document was certainly not stamped: the provider refused it
-        // (its own error or a SOAP fault), or the request never reached it.
-        // Its folio may be given back.
+        // with its own error in a well-formed answer, or the request never
+        // reached it. Its folio may be given back.
         Refused,
-        // No usable answer after the request was sent (lost connection,
-        // timeout, unreadable answer, server error): the provider may have
-        // stamped it. The folio must stay taken.
+        // Anything else after the request was sent (lost connection, timeout,
+        // SOAP fault, error status, unreadable answer, no success flag): the
+        // provider may have stamped it. The folio must stay taken.
         Unknown,
     };
     Outcome outcome = Outcome::Unknown;

@@ -286,7 +286,11 @@ CREATE TABLE tblctrl_credito (
     Fecha            TIMESTAMP(0),
     Pagado           SMALLINT NOT NULL DEFAULT 0,
     FechaVencimiento TIMESTAMP(0),
-    Status           VARCHAR(250)
+    Status           VARCHAR(250),
+    -- What the invoice of the note raised Cantidad and Saldo by; cancelling it gives
+    -- exactly that back. NULL: invoiced before this was recorded.
+    AumentoFactura      BIGINT,
+    AumentoSaldoFactura BIGINT
 );
 CREATE INDEX ix_tblctrl_credito_cliente ON tblctrl_credito (Cliente);
 CREATE INDEX ix_tblctrl_credito_documento ON tblctrl_credito (Documento);

@@ -278,7 +278,11 @@ CREATE TABLE tblctrl_credito (
     Fecha            TEXT,
     Pagado           INTEGER NOT NULL DEFAULT 0,
     FechaVencimiento TEXT,
-    Status           TEXT
+    Status           TEXT,
+    -- What the invoice of the note raised Cantidad and Saldo by; cancelling it gives
+    -- exactly that back. NULL: invoiced before this was recorded.
+    AumentoFactura      INTEGER,
+    AumentoSaldoFactura INTEGER
 );
 CREATE INDEX ix_tblctrl_credito_cliente ON tblctrl_credito (Cliente);
 CREATE INDEX ix_tblctrl_credito_documento ON tblctrl_credito (Documento);

@@ -10,6 +10,7 @@
 #include "invoicing/facturacion.h"
 #include "invoicing/forms/frm_facturacion.h"
 #include "invoicing/forms/frm_timbrado.h"
+#include "invoicing/forms/modos_factura.h"
 #include "platform/db/query.h"
 #include "platform/errors.h"
 #include "platform/logging.h"
@@ -220,6 +221,20 @@ void reenviarFactura(TFrmFacturacion& f) {
         return;
     const ContextoFacturacion& c = f.contexto();
     const int modo = c.config ? c.config->ConfTipoFactura : 0;
+    if (modo == inv::modo::ConexionRemota) {
+        // The provider mails its own invoices.
+        protegido(f, "resending a provider-built invoice:", [&] {
+            const inv::ResultadoEnvioRemoto r =
+                inv::reenviarFacturaRemota(c.db, c.installDir, n.toLongLong(), servicioRemotoRegistrado());
+            if (r.enviado)
+                vt::ui::dialogs().information(&f, r.mensaje);
+            else if (!r.mensaje.isEmpty())
+                vt::ui::dialogs().error(&f, r.mensaje);
+        });
+        f.QClientes.reset();
+        limpiarClienteNotas(f);
+        return;
+    }
     if (modo != inv::modo::Timbrado32 && modo != inv::modo::Timbrado33)
         return;
     protegido(f, "resending an invoice:", [&] {

@@ -5,6 +5,7 @@
 #include "core/forms/frm_main.h"
 #include "core/permissions.h"
 #include "invoicing/factura33.h"
+#include "invoicing/registro_timbrado.h"
 #include "invoicing/forms/frm_timbrado.h"
 #include "platform/clock.h"
 #include "platform/db/query.h"
@@ -420,7 +421,11 @@ void TFrmFacturacion::LlenaNotasSinFactura(int periodo) {
     ChkNotas->clear();
     indicenotas.clear();
     const auto notas = inv::notasSinFactura(m_ctx.db, inv::inicioPeriodo(periodo, ahora()));
+    // A note whose stamped invoice is not recorded yet is not offered again.
+    const QSet<qint64> retenidas = inv::notasConTimbreSinRegistrar(m_ctx.db, m_ctx.installDir);
     for (const auto& n : notas) {
+        if (retenidas.contains(n.id))
+            continue;
         auto* item = new QListWidgetItem(inv::textoNota(n), ChkNotas);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
@@ -574,7 +579,8 @@ void TFrmFacturacion::BitBtn1Click() {
 
 void TFrmFacturacion::facturaImpresa() {
     BitBtn1->setEnabled(false);
-    const QString factura = txtfactura->text().trimmed();
+    // Stored as its value: "007" is invoice 7.
+    const QString factura = QString::number(txtfactura->text().trimmed().toLongLong());
     try {
         inv::SolicitudFacturaImpresa s;
         s.notas = notasMarcadas();
@@ -653,6 +659,14 @@ void TFrmFacturacion::TimbradoFEL33() {
     inv::ResultadoFactura33 r;
     try {
         r = inv::emitirFactura33(m_ctx.db, s, sv);
+    } catch (const inv::DocumentoTimbradoSinRegistrar& e) {
+        // Stamped but not recorded: its notes leave the list until it is.
+        terminar();
+        vt::ui::dialogs().error(this, e.message());
+        QClientes.reset();
+        FormActivate();
+        limpiarCliente();
+        return;
     } catch (const vt::BusinessError& e) {
         terminar();
         vt::ui::dialogs().error(this, e.message());

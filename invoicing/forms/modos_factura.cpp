@@ -114,6 +114,13 @@ void TimbradoFEL(TFrmFacturacion& w) {
     ResultadoFactura32 r;
     try {
         r = emitirFactura32(ctx.db, s, sv);
+    } catch (const DocumentoTimbradoSinRegistrar& e) {
+        // Stamped but not recorded: its notes leave the list until it is.
+        terminar();
+        vt::ui::dialogs().error(&w, e.message());
+        w.QClientes.reset();
+        reiniciar(w);
+        return;
     } catch (const vt::BusinessError& e) {
         terminar();
         vt::ui::dialogs().error(&w, e.message());
@@ -175,6 +182,11 @@ void FacElectronica(TFrmFacturacion& w, const ServicioRemoto& servicio) {
     ResultadoFacturaRemota r;
     try {
         r = emitirFacturaRemota(ctx.db, ctx.installDir, s, servicio, vt::clock::now());
+    } catch (const DocumentoTimbradoSinRegistrar& e) {
+        vt::ui::dialogs().error(&w, e.message());
+        w.QClientes.reset();
+        reiniciar(w);
+        return;
     } catch (const vt::BusinessError& e) {
         vt::ui::dialogs().warning(&w, e.message());
         w.BitBtn1->setEnabled(true);
@@ -197,16 +209,11 @@ void FacElectronica(TFrmFacturacion& w, const ServicioRemoto& servicio) {
     case Estado::Rechazada:
         vt::ui::dialogs().error(&w, r.mensaje);
         break;
-    case Estado::SinFolio:
     case Estado::Generada:
         if (r.correoEnviado)
             vt::ui::dialogs().information(&w, r.mensajeCorreo);
         else
             vt::ui::dialogs().error(&w, r.mensajeCorreo);
-        if (r.estado == Estado::SinFolio) {
-            vt::ui::dialogs().error(&w, r.mensaje);
-            break;
-        }
         prepararYMostrar(w, r.folio);
         w.QClientes.reset();
         break;
@@ -214,9 +221,21 @@ void FacElectronica(TFrmFacturacion& w, const ServicioRemoto& servicio) {
     reiniciar(w);
 }
 
+namespace {
+FuenteServicioRemoto& fuenteRegistrada() {
+    static FuenteServicioRemoto f = servicioDesdeFrmMain;
+    return f;
+}
+} // namespace
+
+ServicioRemoto servicioRemotoRegistrado() {
+    return fuenteRegistrada()();
+}
+
 void registrarModosFactura(FuenteServicioRemoto servicio) {
     if (!servicio)
         servicio = servicioDesdeFrmMain;
+    fuenteRegistrada() = servicio;
     TFrmFacturacion::setAccion(u"TimbradoFEL"_s, [](TFrmFacturacion& w) { TimbradoFEL(w); });
     TFrmFacturacion::setAccion(u"ConexionRemota"_s,
                                [servicio](TFrmFacturacion& w) { FacElectronica(w, servicio()); });

@@ -17,6 +17,8 @@ using FuenteServicioRemoto = std::function<ServicioRemoto()>;
 
 // Gives the invoicing screen its two modes. Called once at start-up.
 void registrarModosFactura(FuenteServicioRemoto servicio = {});
+// The provider-built service of the registration (for resending its invoices).
+ServicioRemoto servicioRemotoRegistrado();
 
 // The two actions, on a given screen.
 void TimbradoFEL(TFrmFacturacion& w);

@@ -1,4 +1,5 @@
 #include "platform/net/mailer.h"
+#include "platform/net/soap_client.h"
 
 #include "platform/clock.h"
 #include "platform/logging.h"
@@ -36,7 +37,7 @@ struct MimeDeleter {
 };
 
 MailResult refused(const QString& reason) {
-    return {false, reason};
+    return {false, reason, false};
 }
 
 // An address that cannot change the SMTP commands or headers it goes into.
@@ -58,6 +59,12 @@ QByteArray rfc2822Date(const QDateTime& when) {
     return (QLocale::c().toString(when, u"ddd, dd MMM yyyy HH:mm:ss"_s) + u' ' + zone).toLatin1();
 }
 
+// On the plain channel a login to another machine must go over TLS.
+bool needsTls(const SmtpServer& server) {
+    return server.security == SmtpServer::Security::StartTls ||
+           (!server.user.isEmpty() && !isLoopbackHost(server.host.trimmed()));
+}
+
 QString reasonFor(CURLcode code, const SmtpServer& server, const char* detail) {
     const QString where = server.host + u':' + QString::number(server.port);
     const QString extra =
@@ -69,6 +76,10 @@ QString reasonFor(CURLcode code, const SmtpServer& server, const char* detail) {
     case CURLE_OPERATION_TIMEDOUT:
         return u"El servidor de correo "_s + where + u" no respondió a tiempo."_s;
     case CURLE_USE_SSL_FAILED:
+        if (server.security == SmtpServer::Security::Plain)
+            return u"El servidor de correo "_s + where +
+                   u" no ofrece una conexión segura (STARTTLS); el usuario y la contraseña no se envían sin "
+                   u"cifrar, por lo que el correo no se envió."_s;
         return u"El servidor de correo no ofrece una conexión segura (STARTTLS)."_s;
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CONNECT_ERROR:
@@ -136,15 +147,13 @@ MailResult sendMail(const SmtpServer& server, const MailMessage& message) {
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(server.connectTimeout.count()));
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(server.totalTimeout.count()));
-    if (server.security == SmtpServer::Security::StartTls) {
-        curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
-        curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-        if (!caFile.isEmpty())
-            curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
-    } else {
-        curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_NONE));
-    }
+    // The plain channel still switches to TLS whenever the server offers it,
+    // and insists on it before logging in to another machine.
+    curl_easy_setopt(c, CURLOPT_USE_SSL, long(needsTls(server) ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caFile.isEmpty())
+        curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
     if (!user.isEmpty()) {
         curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
         curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
@@ -211,11 +220,13 @@ MailResult sendMail(const SmtpServer& server, const MailMessage& message) {
     if (code != CURLE_OK) {
         qCWarning(lcNet) << "mail to" << recipients.size() << "recipients through" << server.host
                          << server.port << "failed:" << curl_easy_strerror(code);
-        return refused(reasonFor(code, server, errorText));
+        MailResult r = refused(reasonFor(code, server, errorText));
+        r.insecure = code == CURLE_USE_SSL_FAILED && server.security == SmtpServer::Security::Plain;
+        return r;
     }
     qCInfo(lcNet) << "mail sent to" << recipients.size() << "recipients through" << server.host
                   << server.port;
-    return {true, {}};
+    return {true, {}, false};
 }
 
 } // namespace vt::net

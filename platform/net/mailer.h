@@ -13,7 +13,9 @@ struct SmtpServer {
     enum class Security {
         StartTls, // switches to TLS with STARTTLS before authenticating; the server's
                   // certificate and name are verified
-        Plain,    // no TLS at all
+        Plain,    // switches to TLS with STARTTLS when the server offers it (verified as
+                  // above); without it, a login is sent only to this machine itself
+                  // (a loopback address), and mail without login goes in the clear
     };
 
     QString host;
@@ -61,6 +63,8 @@ struct MailResult {
     bool sent = false;
     // Spanish text for the user when the message was not sent; never holds the password.
     QString reason;
+    // Not sent because the login would have travelled unencrypted.
+    bool insecure = false;
 };
 
 // Sends one message through the SMTP server; blocking, one connection per

@@ -86,6 +86,25 @@ QString reasonOf(HttpResult::Failure failure, const QString& host, CURLcode code
 
 } // namespace
 
+bool isLoopbackHost(const QString& host) {
+    QString h = host.trimmed().toLower();
+    if (h.startsWith(u'[') && h.endsWith(u']'))
+        h = h.mid(1, h.size() - 2);
+    if (h == u"localhost"_s || h == u"::1"_s || h == u"0:0:0:0:0:0:0:1"_s)
+        return true;
+    // 127.0.0.0/8, written as four decimal parts.
+    const QStringList parts = h.split(u'.');
+    if (parts.size() != 4)
+        return false;
+    for (const QString& p : parts) {
+        bool ok = false;
+        const int v = p.toInt(&ok);
+        if (!ok || p.isEmpty() || p.size() > 3 || v < 0 || v > 255)
+            return false;
+    }
+    return parts.first().toInt() == 127;
+}
+
 SoapClient::SoapClient(HttpOptions options)
     : m_options(std::move(options)) {}
 
@@ -95,7 +114,7 @@ HttpResult SoapClient::post(const QUrl& address, const QString& soapAction,
     if (!address.isValid() || address.host().isEmpty() || (scheme != u"https"_s && scheme != u"http"_s))
         return failed(HttpResult::Failure::InvalidAddress,
                       u"La dirección del servicio no es válida: %1"_s.arg(address.toDisplayString()));
-    if (scheme == u"http"_s && !m_options.allowInsecureHttp)
+    if (scheme == u"http"_s && (!m_options.allowInsecureHttp || !isLoopbackHost(address.host())))
         return failed(
             HttpResult::Failure::InsecureAddress,
             u"La dirección del servicio %1 no usa una conexión segura (https); la conexión fue rechazada."_s

@@ -20,10 +20,16 @@ struct HttpOptions {
     // (a private provider, or the test authority). Empty: the system's list.
     QString caFile;
     // Only for a test server on this machine: lets a plain http address
-    // through. The stamping account travels in the request, so a real
-    // provider is always reached over https.
+    // through when its host is a loopback address ("localhost", 127.x.x.x,
+    // ::1); any other host is refused whatever this says. The stamping
+    // account travels in the request, so a real provider is always reached
+    // over https.
     bool allowInsecureHttp = false;
 };
+
+// Whether a host names this machine itself: "localhost", 127.x.x.x or ::1.
+// Plain connections that carry credentials are only ever allowed to it.
+bool isLoopbackHost(const QString& host);
 
 // The outcome of one POST: either the server answered (any HTTP status), or
 // the exchange failed before a whole answer arrived.

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QNetworkInterface>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -37,7 +38,11 @@ private Q_SLOTS:
     void initTestCase();
     void plainChannel_data();
     void plainChannel();
-    void plainPortFromServerText();
+    void portFromServerText_data();
+    void portFromServerText();
+    void plainChannelSwitchesToTls();
+    void plainLoginOnlyEncryptedToOtherHosts_data();
+    void plainLoginOnlyEncryptedToOtherHosts();
     void plainFailures_data();
     void plainFailures();
     void tlsChannel_data();
@@ -141,14 +146,83 @@ void TestCorreoFactura::plainChannel() {
     QCOMPARE(parts[3].body, QByteArray("<cfdi:Comprobante Folio=\"27\"/>"));
 }
 
-void TestCorreoFactura::plainPortFromServerText() {
-    FakeSmtpServer server;
+void TestCorreoFactura::portFromServerText_data() {
+    QTest::addColumn<bool>("tls");
+    QTest::newRow("plain") << false;
+    QTest::newRow("TLS") << true;
+}
+
+// "host:port" in the server setting reaches that port on both channels.
+void TestCorreoFactura::portFromServerText() {
+    QFETCH(bool, tls);
+    const auto server = tls ? std::make_unique<FakeSmtpServer>(m_certs.serverCertificate(), m_certs.serverKey())
+                            : std::make_unique<FakeSmtpServer>();
+    QVERIFY(server->isListening());
     CuentaCorreo c = cuenta(1);
-    c.servidor = u"127.0.0.1:"_s + QString::number(server.port());
+    c.servidor = u"127.0.0.1:"_s + QString::number(server->port());
+    const AjustesCorreo ajustes{tls, {}, {}, m_certs.caFile()};
     const ResultadoCorreo r =
-        EnviarFacturaPorCorreo(true, VarianteCorreo::Factura33, {}, c, m_emisor, documento());
+        EnviarFacturaPorCorreo(true, VarianteCorreo::Factura33, ajustes, c, m_emisor, documento());
+    QCOMPARE(r.estado, Estado::Enviado);
+    QCOMPARE(server->messages().size(), 1);
+    QCOMPARE(server->messages().first().tls, tls);
+}
+
+// The plain channel takes TLS when the server offers it; the login never goes in the clear.
+void TestCorreoFactura::plainChannelSwitchesToTls() {
+    FakeSmtpServer server(m_certs.serverCertificate(), m_certs.serverKey());
+    server.requireLogin(u"tienda"_s, u"s3creto!"_s);
+    const AjustesCorreo ajustes{false, {}, {}, m_certs.caFile()};
+    const ResultadoCorreo r = EnviarFacturaPorCorreo(true, VarianteCorreo::Factura33, ajustes,
+                                                     cuenta(server.port()), m_emisor, documento());
     QCOMPARE(r.estado, Estado::Enviado);
     QCOMPARE(server.messages().size(), 1);
+    QVERIFY(server.messages().first().tls);
+    QCOMPARE(server.messages().first().user, u"tienda"_s);
+    QCOMPARE(server.clearAuthentications(), 0);
+}
+
+void TestCorreoFactura::plainLoginOnlyEncryptedToOtherHosts_data() {
+    QTest::addColumn<bool>("login");
+    QTest::newRow("with login: refused, nothing sent") << true;
+    QTest::newRow("without login: delivered") << false;
+}
+
+// A server on another host that offers no TLS: the password is never sent to
+// it; a server that needs no login still receives the mail.
+void TestCorreoFactura::plainLoginOnlyEncryptedToOtherHosts() {
+    QFETCH(bool, login);
+    QString host;
+    for (const QHostAddress& a : QNetworkInterface::allAddresses())
+        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback() && host.isEmpty())
+            host = a.toString();
+    if (host.isEmpty())
+        QSKIP("this machine has no address besides the loopback one");
+    FakeSmtpServer server(FakeSmtpServer::Reach::AnyAddress);
+    QVERIFY(server.isListening());
+    CuentaCorreo c = cuenta(server.port());
+    c.servidor = host;
+    if (!login) {
+        c.usuario.clear();
+        c.password.clear();
+    }
+    logged.clear();
+    const QtMessageHandler old = qInstallMessageHandler(captureLog);
+    const ResultadoCorreo r =
+        EnviarFacturaPorCorreo(true, VarianteCorreo::ReenvioFactura, {}, c, m_emisor, documento());
+    qInstallMessageHandler(old);
+    QCOMPARE(server.clearAuthentications(), 0);
+    if (!login) {
+        QCOMPARE(r.estado, Estado::Enviado);
+        QCOMPARE(server.messages().size(), 1);
+        return;
+    }
+    QCOMPARE(r.estado, Estado::Fallido);
+    QVERIFY2(r.mensaje.startsWith(kCorreoFallido) && r.mensaje.contains(u"STARTTLS"_s) &&
+                 r.mensaje.contains(u"sin cifrar"_s),
+             qPrintable(r.mensaje));
+    QVERIFY(server.messages().isEmpty());
+    QVERIFY(!logged.join(u'\n').contains(u"s3creto!"_s));
 }
 
 void TestCorreoFactura::plainFailures_data() {

@@ -438,7 +438,7 @@ void TestFacturacion::fallaAlGuardarConservaElXml() {
         vt::db::execRaw(db(), u"ALTER TABLE Tbl_app_CFDIs RENAME TO tbl_otra"_s);
         return r;
     };
-    QVERIFY_THROWS_EXCEPTION(vt::DbError, inv::emitirFactura33(db(), s, sv));
+    QVERIFY_THROWS_EXCEPTION(inv::DocumentoTimbradoSinRegistrar, inv::emitirFactura33(db(), s, sv));
     QCOMPARE(folio(), qint64(27));
     QCOMPARE(contar(u"SELECT COUNT(*) FROM tbl_app_saldosCFDI"_s), qint64(0));
     QCOMPARE(contar(u"SELECT Factura FROM tblctrl_saldosventas WHERE Id = 10"_s), qint64(0));
@@ -530,9 +530,10 @@ void TestFacturacion::facturaImpresa() {
     QCOMPARE(n.integer(u"Cliente"_s), qint64(5));
     QCOMPARE(n.dateTime(u"FechaFactura"_s), QDateTime(kAhora.date(), QTime(16, 7)));
 
-    // The credit note's receivable grows by the rate.
-    QCOMPARE(contar(u"SELECT Cantidad FROM tblctrl_credito"_s), Money::fromPesos(116).units());
-    QCOMPARE(contar(u"SELECT Saldo FROM tblctrl_credito"_s), Money::fromPesos(116).units());
+    // The credit note's receivable grows by the rate, unless the prices already hold the tax.
+    const Money credito = Money::fromPesos(noAumentar ? 100 : 116);
+    QCOMPARE(contar(u"SELECT Cantidad FROM tblctrl_credito"_s), credito.units());
+    QCOMPARE(contar(u"SELECT Saldo FROM tblctrl_credito"_s), credito.units());
 }
 
 void TestFacturacion::facturaImpresaRechazos_data() {

@@ -3,6 +3,7 @@
 #include "core/permissions.h"
 #include "invoicing/factura33.h"
 #include "invoicing/forms/frm_facturacion.h"
+#include "invoicing/forms/acciones_facturacion.h"
 #include "invoicing/forms/frm_timbrado.h"
 #include "invoicing/forms/invoicing_forms.h"
 #include "platform/clock.h"
@@ -68,7 +69,10 @@ private Q_SLOTS:
     void customerTyped();
     void cfdi33_data();
     void cfdi33();
+    void storageFailsAfterStamping();
+    void stampWithoutUuid();
     void printedInvoice();
+    void printedNumberWithLeadingZeros();
     void remembersTaxOptions();
     void ribbonCommand();
 
@@ -304,19 +308,31 @@ void TestFrmFacturacion::cfdi33_data() {
     QTest::addColumn<FakeSoapServer::Reply>("reply");
     QTest::addColumn<bool>("stamped");
     QTest::addColumn<qint64>("folioAfter");
-    QTest::newRow("stamped") << FakeSoapServer::Reply::answer(
-                                    provider::timbrarStamped(provider::Contract::V33, timbrado()))
-                             << true << qint64(1);
+    QTest::addColumn<QString>("stored"); // the stamped text as stored, when stamped
+    const auto stamp = [](const QString& texto) {
+        return FakeSoapServer::Reply::answer(provider::timbrarStamped(provider::Contract::V33, texto));
+    };
+    QTest::newRow("stamped") << stamp(timbrado()) << true << qint64(1) << timbrado();
+    QString comillas = timbrado();
+    comillas.replace(u'"', u'\'');
+    QTest::newRow("stamp in single quotes") << stamp(comillas) << true << qint64(1) << comillas;
+    const QString roto = timbrado().chopped(6); // its last tag cut short
+    QTest::newRow("stamp not well-formed, stored as it came") << stamp(roto) << true << qint64(1) << roto;
     QTest::newRow("refused") << FakeSoapServer::Reply::answer(provider::timbrarRefused(
                                     provider::Contract::V33, u"301 - XML mal formado"_s, u"Sello"_s))
-                             << false << qint64(0);
-    QTest::newRow("answer lost") << FakeSoapServer::Reply::hang() << false << qint64(1);
+                             << false << qint64(0) << QString();
+    QTest::newRow("answer lost") << FakeSoapServer::Reply::hang() << false << qint64(1) << QString();
+    // SOAP 1.1 sends a fault with status 500: the document may be stamped.
+    QTest::newRow("soap fault")
+        << FakeSoapServer::Reply::answer(provider::soapFault(u"s:Server"_s, u"Tiempo agotado en el PAC"_s), 500)
+        << false << qint64(1) << QString();
 }
 
 void TestFrmFacturacion::cfdi33() {
     QFETCH(FakeSoapServer::Reply, reply);
     QFETCH(bool, stamped);
     QFETCH(qint64, folioAfter);
+    QFETCH(QString, stored);
     m_cache.ConfCorreoAut = true;
     nota(10, kAhora);
     m_server->enqueue(reply);
@@ -335,6 +351,12 @@ void TestFrmFacturacion::cfdi33() {
     auto* vista = w->findChild<vt::report::ui::ReportPreview*>(u"VistaCFDi33"_s);
     if (stamped) {
         QCOMPARE(guardadas, qint64(1));
+        QCOMPARE(Query(db(), u"SELECT CFDI FROM Tbl_app_CFDIs"_s).scalar().toString(), stored);
+        QCOMPARE(Query(db(), u"SELECT UUID FROM Tbl_app_CFDIs"_s).scalar().toString(), kUuid);
+        QFile xml(QDir(m_install->dir()).filePath(u"XML/1_"_s + kUuid + u".xml"_s));
+        QVERIFY(xml.open(QIODevice::ReadOnly));
+        if (!stored.endsWith(u'>'))
+            QCOMPARE(xml.readAll(), stored.toUtf8());
         QVERIFY(w->indicenotas.isEmpty());
         QVERIFY(!w->QClientes); // chosen again for the next invoice
         QVERIFY(vista);
@@ -351,6 +373,63 @@ void TestFrmFacturacion::cfdi33() {
         QCOMPARE(m_dialogs->messages().size(), 2); // the stamping window's, then ours
         QCOMPARE(m_dialogs->lastMessage(), u"Problema con XML Timbrado: "_s);
     }
+}
+
+// The database refuses the stamped invoice: the document is not lost, the
+// user is told it is stamped, and its note is not offered again.
+void TestFrmFacturacion::storageFailsAfterStamping() {
+    nota(10, kAhora);
+    m_server->enqueue(
+        FakeSoapServer::Reply::answer(provider::timbrarStamped(provider::Contract::V33, timbrado())));
+    const auto w = window();
+    prepare(*w);
+    w->txtnocliente->setText(u"5"_s);
+    vt::db::execRaw(db(), u"ALTER TABLE Tbl_app_CFDIs RENAME TO tbl_sin_acceso"_s);
+
+    w->BitBtn1->click();
+    const QString ruta = QDir(m_install->dir()).filePath(u"XML/1_"_s + kUuid + u".xml"_s);
+    QVERIFY(QFile::exists(ruta));
+    const QString mensaje = m_dialogs->lastMessage();
+    QVERIFY2(mensaje.contains(u"TIMBRADO"_s) && mensaje.contains(kUuid) &&
+                 mensaje.contains(QDir::toNativeSeparators(ruta)),
+             qPrintable(mensaje));
+    QCOMPARE(folio(), qint64(1)); // never reused
+    QCOMPARE(Query(db(), u"SELECT Factura FROM tblctrl_saldosventas WHERE Id = 10"_s).scalar().toLongLong(),
+             qint64(0));
+    QVERIFY(!w->indicenotas.contains(10));
+    QCOMPARE(w->HaciendoFactura, 0);
+    QVERIFY(w->BitBtn1->isEnabled());
+
+    // Once it is recorded, the mark goes and nothing holds the note back.
+    vt::db::execRaw(db(), u"ALTER TABLE tbl_sin_acceso RENAME TO Tbl_app_CFDIs"_s);
+    Query(db(), u"INSERT INTO Tbl_app_CFDIs (Folio, UUID) VALUES ('1', :u)"_s).bind(u"u"_s, kUuid).exec();
+    w->FormActivate();
+    QCOMPARE(w->indicenotas, QList<qint64>{10});
+}
+
+// A stamped answer with no UUID: kept on disk under a name of ours and reported.
+void TestFrmFacturacion::stampWithoutUuid() {
+    nota(10, kAhora);
+    QString sinUuid = timbrado();
+    sinUuid.replace(u"UUID=\""_s + kUuid + u'"', u"UUID=\"\""_s);
+    m_server->enqueue(FakeSoapServer::Reply::answer(provider::timbrarStamped(provider::Contract::V33, sinUuid)));
+    const auto w = window();
+    prepare(*w);
+    w->txtnocliente->setText(u"5"_s);
+    w->BitBtn1->click();
+
+    const QDir xml(QDir(m_install->dir()).filePath(u"XML"_s));
+    const QStringList guardados = xml.entryList({u"1_SinUUID_*.xml"_s}, QDir::Files);
+    QCOMPARE(guardados.size(), 1);
+    QFile f(xml.filePath(guardados.first()));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll().contains("FechaTimbrado=\"2024-03-05T16:08:01\""));
+    const QString mensaje = m_dialogs->lastMessage();
+    QVERIFY2(mensaje.contains(u"no tiene un UUID válido"_s) && mensaje.contains(guardados.first()),
+             qPrintable(mensaje));
+    QCOMPARE(folio(), qint64(1));
+    QCOMPARE(Query(db(), u"SELECT COUNT(*) FROM Tbl_app_CFDIs"_s).scalar().toLongLong(), qint64(0));
+    QVERIFY(!w->indicenotas.contains(10));
 }
 
 void TestFrmFacturacion::printedInvoice() {
@@ -384,6 +463,44 @@ void TestFrmFacturacion::printedInvoice() {
     w->txtfactura->setText(u"55"_s);
     w->BitBtn1->click();
     QCOMPARE(m_dialogs->lastMessage(), u"Ya existe la factura, gracias."_s);
+}
+
+// "007" is invoice 7 everywhere: its rows, the history, reprint and cancel.
+void TestFrmFacturacion::printedNumberWithLeadingZeros() {
+    vt::invoicing::forms::registrarAccionesFacturacion();
+    m_cache.ConfTipoFactura = 2;
+    setStoredMode(2);
+    nota(10, kAhora);
+    const auto w = window();
+    prepare(*w);
+    w->txtnocliente->setText(u"5"_s);
+    w->txtfactura->setText(u"007"_s);
+    w->BitBtn1->click();
+    QVERIFY2(m_dialogs->messages().isEmpty(), qPrintable(m_dialogs->lastMessage()));
+    QCOMPARE(Query(db(), u"SELECT COUNT(*) FROM tblCtrl_Facturas WHERE Factura = '7'"_s).scalar().toLongLong(),
+             qint64(1));
+    QCOMPARE(w->LstFacturas->item(0)->text(), u"Factura: 7 que contiene las notas: 10"_s);
+
+    // Reprint looks the rows up by the number the history holds.
+    QCOMPARE(w->IndiceFacturas, QList<QString>{u"7"_s});
+    QCOMPARE(Query(db(), u"SELECT COUNT(*) FROM tblCtrl_Facturas WHERE Factura = :f"_s)
+                 .bind(u"f"_s, w->IndiceFacturas.first())
+                 .scalar()
+                 .toLongLong(),
+             qint64(1));
+    w->LstFacturas->setCurrentRow(0);
+    w->BtnReimprimirFactura->click();
+    auto* vista = w->findChild<vt::report::ui::ReportPreview*>(u"VistaReimpresionFactura"_s);
+    QVERIFY(vista);
+    QCOMPARE(vista->pageCount(), 1);
+
+    // Cancel removes them.
+    w->LstFacturas->setCurrentRow(0);
+    m_dialogs->answerYes();
+    w->BtnCancelarFactura->click();
+    QCOMPARE(Query(db(), u"SELECT COUNT(*) FROM tblCtrl_Facturas"_s).scalar().toLongLong(), qint64(0));
+    QCOMPARE(Query(db(), u"SELECT Factura FROM tblctrl_saldosventas WHERE Id = 10"_s).scalar().toLongLong(),
+             qint64(0));
 }
 
 void TestFrmFacturacion::remembersTaxOptions() {

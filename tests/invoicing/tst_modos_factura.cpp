@@ -2,6 +2,7 @@
 #include "invoicing/cadena_original.h"
 #include "invoicing/conexion_remota.h"
 #include "invoicing/factura32.h"
+#include "invoicing/forms/acciones_facturacion.h"
 #include "invoicing/forms/frm_facturacion.h"
 #include "invoicing/forms/frm_timbrado.h"
 #include "invoicing/forms/modos_factura.h"
@@ -20,6 +21,7 @@
 #include <openssl/x509.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -60,6 +62,13 @@ QString textoTimbrado(const QString& folio) {
            u"\" FechaTimbrado=\"2024-03-05T16:08:01\" selloCFD=\"c2VsbG8=\" "
            u"noCertificadoSAT=\"30001000000400002495\" selloSAT=\"c2F0\"/></cfdi:Complemento>"
            u"</cfdi:Comprobante>"_s;
+}
+
+// A stamped 3.3 text.
+QString textoTimbrado33() {
+    return u"<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" Version=\"3.3\" Serie=\"A\" Folio=\"1\" "
+           u"Fecha=\"2024-03-05T16:07:42\"><cfdi:Complemento><tfd:TimbreFiscalDigital Version=\"1.1\" UUID=\""_s +
+           kUuid + u"\" FechaTimbrado=\"2024-03-05T16:08:01\"/></cfdi:Complemento></cfdi:Comprobante>"_s;
 }
 
 // Whether the seal is the SHA-1 signature of the text by the certificate's key.
@@ -108,6 +117,10 @@ private Q_SLOTS:
     void remota_data();
     void remota();
     void remotaImportes();
+    void cancelacion_data();
+    void cancelacion();
+    void reenvioRemoto_data();
+    void reenvioRemoto();
 
 private:
     QSqlDatabase db() const { return m_db->db(); }
@@ -148,6 +161,7 @@ void TestModosFactura::initTestCase() {
     m_esquema = xmlSchemaParse(pc);
     xmlSchemaFreeParserCtxt(pc);
     QVERIFY(m_esquema);
+    inv::forms::registrarAccionesFacturacion();
     inv::forms::registrarModosFactura([this] {
         inv::ServicioRemoto s;
         s.direccion = m_server->baseAddress();
@@ -187,8 +201,9 @@ void TestModosFactura::init() {
     m_cache = core::ConfigCache{};
     m_cache.ConfIva = 16;
     m_correos.clear();
-    QVERIFY(QFile::copy(QDir(qEnvironmentVariable("VORLIM_SOURCE_DIR")).filePath(u"templates/CFDi.vtr"_s),
-                        QDir(m_install->dir()).filePath(u"Reportes/CFDi.vtr"_s)));
+    for (const QString& t : {u"CFDi.vtr"_s, u"CFDi33.vtr"_s, u"FacturaCB.vtr"_s})
+        QVERIFY(QFile::copy(QDir(qEnvironmentVariable("VORLIM_SOURCE_DIR")).filePath(u"templates/"_s + t),
+                            QDir(m_install->dir()).filePath(u"Reportes/"_s + t)));
     setting(core::setting::ArchivoCertificado, satDir() + u"csd/EKU9003173C9.cer"_s);
     setting(core::setting::ArchivoLlave, satDir() + u"csd/EKU9003173C9.key"_s);
     setting(core::setting::PasswordLlave, u"12345678a"_s);
@@ -218,6 +233,7 @@ void TestModosFactura::init() {
     m_timbrado = std::make_unique<TFrmTimbrado>([this] {
         EntornoTimbrado e{db(), m_install->dir(), {}};
         e.services.direccionCfdi32 = m_server->baseAddress();
+        e.services.direccionCfdi33 = m_server->baseAddress();
         e.services.http.allowInsecureHttp = true;
         e.services.http.connectTimeout = 1s;
         e.services.http.totalTimeout = 1s;
@@ -273,6 +289,7 @@ std::unique_ptr<TFrmFacturacion> TestModosFactura::window(int modo) {
     c.installDir = m_install->dir();
     c.config = &m_cache;
     c.timbrado = [this] { return m_timbrado.get(); };
+    c.activado = [](int) { return true; };
     c.ajustesCorreo = [] {
         inv::AjustesCorreo a;
         a.usarTls = true;
@@ -403,8 +420,9 @@ void TestModosFactura::timbrado32_data() {
     QTest::newRow("refused") << FakeSoapServer::Reply::answer(provider::timbrarRefused(
                                     provider::Contract::Tfd2015, u"301 - XML mal formado"_s, u"Sello"_s))
                              << false << qint64(0);
+    // A fault may come after the stamp: the folio is kept.
     QTest::newRow("fault") << FakeSoapServer::Reply::answer(provider::soapFault(u"s:Client"_s, u"No"_s), 500)
-                           << false << qint64(0);
+                           << false << qint64(1);
     QTest::newRow("answer lost") << FakeSoapServer::Reply::hang() << false << qint64(1);
 }
 
@@ -471,7 +489,7 @@ void TestModosFactura::timbrado32() {
     QCOMPARE(c.text(u"Folio"_s), u"1"_s);
     QCOMPARE(c.text(u"Fecha"_s), u"2024-03-05T16:07:42"_s);
     QCOMPARE(c.text(u"FechaTimbrado"_s), u"2024-03-05T16:08:01"_s);
-    QCOMPARE(c.text(u"VersionTimbrado"_s), u"1.0"_s);
+    QCOMPARE(c.text(u"VersionTimbrado"_s), u"3.2"_s); // the document's, not the XML declaration's
     QCOMPARE(c.text(u"CadenaOriginalTimbre"_s),
              u"||1.0|"_s + kUuid + u"|2024-03-05T16:08:01|c2VsbG8=|30001000000400002495||"_s);
     QCOMPARE(c.text(u"MetodoPago"_s), u"01"_s);
@@ -523,9 +541,12 @@ void TestModosFactura::remota_data() {
         << u"reset"_s << false
         << u"Creación de la factura fallida Error: RFC, por favor intente de nuevo, gracias. "
            u"Mas Detalles: no válido"_s;
-    QTest::newRow("unreachable") << QList<FakeSoapServer::Reply>{FakeSoapServer::Reply::answer({}, 404)}
-                                 << u"kept"_s << false
-                                 << u"Error de conexión con FEL, por favor intente de nuevo"_s;
+    // Any status once the request reached the service: it may have built the invoice.
+    QTest::newRow("error status") << QList<FakeSoapServer::Reply>{FakeSoapServer::Reply::answer({}, 404)}
+                                  << u"kept"_s << false << QString();
+    QTest::newRow("soap fault") << QList<FakeSoapServer::Reply>{FakeSoapServer::Reply::answer(
+                                       provider::soapFault(u"s:Server"_s, u"Error interno"_s), 500)}
+                                << u"kept"_s << false << QString();
     QTest::newRow("answer lost") << QList<FakeSoapServer::Reply>{FakeSoapServer::Reply::hang()} << u"kept"_s
                                  << false << QString();
 }
@@ -600,7 +621,8 @@ void TestModosFactura::remota() {
     QCOMPARE(c.text(u"LugarExpedicion"_s), u"Querétaro, Qro."_s);
     QCOMPARE(c.text(u"LeyendaImpresa"_s), u"Pago en una sola exhibición"_s);
     QVERIFY(w->findChild<vt::report::ui::ReportPreview*>(u"VistaCFDi"_s));
-    QVERIFY(!QDir(QDir(m_install->dir()).filePath(u"XML"_s)).exists(u"41_"_s + kUuid + u".xml"_s));
+    // The provider's stamped XML is kept.
+    QVERIFY(QDir(QDir(m_install->dir()).filePath(u"XML"_s)).exists(u"41_"_s + kUuid + u".xml"_s));
 }
 
 void TestModosFactura::remotaImportes() {
@@ -632,6 +654,125 @@ void TestModosFactura::remotaImportes() {
     d = inv::datosFacturaRemota(db(), s);
     QCOMPARE(d.comprobante.Impuestos->totalImpuestosTrasladados, u"15.50"_s);
     QCOMPARE(d.comprobante.total, u"115.50"_s);
+}
+
+void TestModosFactura::cancelacion_data() {
+    QTest::addColumn<int>("modo");
+    QTest::addColumn<bool>("noAumentar");
+    QTest::addColumn<bool>("ventas"); // taxes come from the sales
+    QTest::addColumn<Money>("aumento");
+    for (int modo : {inv::modo::Impresa, inv::modo::ConexionRemota, inv::modo::Timbrado32,
+                     inv::modo::Timbrado33})
+        for (bool noAumentar : {false, true})
+            for (bool ventas : {false, true}) {
+                // Only the printed and the provider-built invoices raise the debt, and
+                // never when the prices hold the tax.
+                const bool sube = !noAumentar && (modo == inv::modo::Impresa ||
+                                                  (modo == inv::modo::ConexionRemota && !ventas));
+                QTest::addRow("mode %d%s%s", modo, noAumentar ? ", no aumentar" : "",
+                              ventas ? ", taxes from sales" : "")
+                    << modo << noAumentar << ventas << (sube ? Money::fromPesos(16) : Money());
+            }
+}
+
+// Invoicing two credit notes and cancelling the invoice, one of them paid in
+// part in between: the customer owes exactly what they owed before, the
+// payment kept.
+void TestModosFactura::cancelacion() {
+    QFETCH(int, modo);
+    QFETCH(bool, noAumentar);
+    QFETCH(bool, ventas);
+    QFETCH(Money, aumento);
+    m_cache.ConfImpuestosDesdeVentas = ventas;
+    nota(10, true, 1);
+    nota(11, true, 1);
+    if (modo == inv::modo::ConexionRemota) {
+        m_server->enqueue(FakeSoapServer::Reply::answer(
+            provider::respuestaOperacion(kNs, u"GenerarCFDIv32"_s, true, {}, {}, textoTimbrado(u"41"_s))));
+        m_server->enqueue(
+            FakeSoapServer::Reply::answer(provider::respuestaOperacion(kNs, u"EnviarCFDI"_s, true)));
+    } else if (modo == inv::modo::Timbrado32) {
+        m_server->enqueue(FakeSoapServer::Reply::answer(
+            provider::timbrarStamped(provider::Contract::Tfd2015, textoTimbrado(u"1"_s))));
+    } else if (modo == inv::modo::Timbrado33) {
+        m_server->enqueue(
+            FakeSoapServer::Reply::answer(provider::timbrarStamped(provider::Contract::V33, textoTimbrado33())));
+        m_dialogs->answerYes(); // the credit notes are not paid
+    }
+    const auto w = window(modo);
+    prepare(*w);
+    w->txtnocliente->setText(u"5"_s);
+    w->txtfactura->setText(u"55"_s);
+    w->chkiva->setChecked(noAumentar);
+    w->CmbUsoCFDI->setCurrentIndex(2);
+    w->BitBtn1->click();
+    QCOMPARE(Query(db(), u"SELECT COUNT(*) FROM tblctrl_saldosventas WHERE Factura <> 0"_s).scalar().toLongLong(),
+             qint64(2));
+
+    const auto credito = [this](qint64 nota) {
+        Query q(db(), u"SELECT Cantidad, Saldo FROM tblctrl_credito WHERE Documento = :n"_s);
+        q.bind(u"n"_s, nota).exec();
+        q.next();
+        return std::pair{q.money(u"Cantidad"_s), q.money(u"Saldo"_s)};
+    };
+    const Money elevado = Money::fromPesos(100) + aumento;
+    QCOMPARE(credito(10), std::pair(elevado, elevado));
+    QCOMPARE(credito(11), std::pair(elevado, elevado));
+    Query(db(), u"UPDATE tblctrl_credito SET Saldo = Saldo - :p WHERE Documento = 11"_s)
+        .bind(u"p"_s, Money::fromPesos(50))
+        .exec();
+
+    w->FormActivate();
+    QCOMPARE(w->LstFacturas->count(), 1);
+    w->LstFacturas->setCurrentRow(0);
+    m_dialogs->answerYes();
+    w->BtnCancelarFactura->click();
+    QCOMPARE(credito(10), std::pair(Money::fromPesos(100), Money::fromPesos(100)));
+    QCOMPARE(credito(11), std::pair(Money::fromPesos(100), Money::fromPesos(50)));
+    QCOMPARE(Query(db(), u"SELECT COUNT(*) FROM tblctrl_saldosventas WHERE Factura <> 0"_s).scalar().toLongLong(),
+             qint64(0));
+}
+
+void TestModosFactura::reenvioRemoto_data() {
+    QTest::addColumn<FakeSoapServer::Reply>("reply");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("sent") << FakeSoapServer::Reply::answer(provider::respuestaOperacion(kNs, u"EnviarCFDI"_s, true))
+                          << u"Factura enviada correctamente al correo: juan@example.com"_s;
+    QTest::newRow("refused")
+        << FakeSoapServer::Reply::answer(
+               provider::respuestaOperacion(kNs, u"EnviarCFDI"_s, false, u"Correo"_s, u"inválido"_s))
+        << u"El envío de la factura al correo: juan@example.com ha fallado, por las siguientes razones: Correo, "
+           u"inválido, Por favor corrige los datos y presiona el botón \"Enviar de Nuevo\", Gracias!"_s;
+    QTest::newRow("no answer") << FakeSoapServer::Reply::drop()
+                               << u"Error de conexión con FEL, por favor verifica tu conexión a internet!"_s;
+}
+
+// "Reenviar Correo Electrónico" in the provider-built mode asks the provider to mail the invoice again.
+void TestModosFactura::reenvioRemoto() {
+    QFETCH(FakeSoapServer::Reply, reply);
+    QFETCH(QString, message);
+    nota(10, false, 1);
+    m_server->enqueue(FakeSoapServer::Reply::answer(
+        provider::respuestaOperacion(kNs, u"GenerarCFDIv32"_s, true, {}, {}, textoTimbrado(u"41"_s))));
+    m_server->enqueue(FakeSoapServer::Reply::answer(
+        provider::respuestaOperacion(kNs, u"EnviarCFDI"_s, false, u"Buzón"_s, u"lleno"_s)));
+    const auto w = window(inv::modo::ConexionRemota);
+    prepare(*w);
+    w->txtnocliente->setText(u"5"_s);
+    w->BitBtn1->click();
+    QCOMPARE(m_server->requests().size(), 2);
+
+    m_server->enqueue(reply);
+    w->LstFacturas->setCurrentRow(0);
+    w->BtnReenviarCorreo->click();
+    QCOMPARE(m_dialogs->lastMessage(), message);
+    const QList<FakeSoapServer::Request> peticiones = m_server->requests();
+    QCOMPARE(peticiones.size(), 3);
+    QVERIFY(peticiones[2].soapAction.endsWith("EnviarCFDI"));
+    const QString cuerpo = QString::fromUtf8(peticiones[2].body);
+    QVERIFY(cuerpo.contains(kUuid));
+    QVERIFY(cuerpo.contains(u"juan@example.com"_s));
+    QVERIFY(w->txtnocliente->text().isEmpty());
 }
 
 VT_DB_TEST_MAIN_WIDGETS(TestModosFactura)

@@ -108,8 +108,8 @@ void TestStamping::timbrar33_data() {
         << Outcome::Refused << "Error!!!301 - XML mal formado - Atributo Folio";
     QTest::newRow("soap fault") << Reply::answer(provider::soapFault(u"s:Client"_s, u"Usuario bloqueado"_s),
                                                  500)
-                                << Outcome::Refused << u"Falla SOAP"_s + kProceso + u"Usuario bloqueado"_s;
-    QTest::newRow("wrong path") << Reply::answer({}, 404) << Outcome::Refused
+                                << Outcome::Unknown << u"Falla SOAP"_s + kProceso + u"Usuario bloqueado"_s;
+    QTest::newRow("wrong path") << Reply::answer({}, 404) << Outcome::Unknown
                                 << u"Error HTTP 404"_s + kProceso +
                                        u"El servidor respondió con el estado HTTP 404."_s;
     QTest::newRow("server error") << Reply::answer("<html/>", 502) << Outcome::Unknown
@@ -124,6 +124,14 @@ void TestStamping::timbrar33_data() {
         << Outcome::Unknown
         << u"Respuesta no válida"_s + kProceso +
                u"El proveedor informó un timbrado exitoso pero no devolvió el XML timbrado."_s;
+    // Only an explicit false is a refusal.
+    for (const QString& flag : {u"<a:OperacionExitosa>quizá</a:OperacionExitosa>"_s, QString()})
+        QTest::newRow(flag.isEmpty() ? "no success flag" : "success flag neither true nor false")
+            << Reply::answer(provider::timbrarWithMembers(
+                   C::V33, u"<a:MensajeError>Error interno</a:MensajeError>"_s + flag))
+            << Outcome::Unknown
+            << u"Respuesta no válida"_s + kProceso +
+                   u"La respuesta del proveedor no indica si el documento fue timbrado."_s;
     QTest::newRow("no answer in time")
         << Reply::hang() << Outcome::Unknown
         << u"Error de conexión"_s + kProceso + u"El servidor 127.0.0.1 no respondió a tiempo."_s;
@@ -170,7 +178,11 @@ void TestStamping::timbrar2015_data() {
         << Reply::answer(provider::timbrarRefused(C::Tfd2015, u"Sin créditos"_s, u"Adquiera un paquete"_s))
         << Outcome::Refused << "Error!!!Sin créditos - Adquiera un paquete";
     QTest::newRow("soap fault") << Reply::answer(provider::soapFault(u"s:Server"_s, u"x"_s), 500)
-                                << Outcome::Refused << kErrorFel;
+                                << Outcome::Unknown << kErrorFel;
+    QTest::newRow("success flag neither true nor false")
+        << Reply::answer(provider::timbrarWithMembers(
+               C::Tfd2015, u"<a:OperacionExitosa>nil</a:OperacionExitosa><a:XMLResultado>x</a:XMLResultado>"_s))
+        << Outcome::Unknown << kErrorFel;
     QTest::newRow("no answer in time") << Reply::hang() << Outcome::Unknown << kErrorFel;
 }
 

@@ -22,6 +22,8 @@ private Q_SLOTS:
     void refusesUntrustedServer_data();
     void refusesUntrustedServer();
     void plainHttpOnlyWhenAllowed();
+    void plainHttpOnlyToThisMachine_data();
+    void plainHttpOnlyToThisMachine();
     void failures_data();
     void failures();
 
@@ -98,6 +100,25 @@ void TestSoapClient::plainHttpOnlyWhenAllowed() {
     const HttpResult allowed = SoapClient(options).post(address, u"a"_s, "<sobre/>");
     QVERIFY2(allowed.answered(), qPrintable(allowed.reason));
     QCOMPARE(server.requests().size(), 1);
+}
+
+void TestSoapClient::plainHttpOnlyToThisMachine_data() {
+    QTest::addColumn<QString>("address");
+    QTest::newRow("another machine") << u"http://192.0.2.10:8080/x"_s;
+    QTest::newRow("a name") << u"http://proveedor.invalid/x"_s;
+}
+
+// Allowing plain http never lets the account travel in the clear to another host.
+void TestSoapClient::plainHttpOnlyToThisMachine() {
+    QFETCH(QString, address);
+    HttpOptions options = trusting();
+    options.allowInsecureHttp = true;
+    options.connectTimeout = std::chrono::milliseconds(300);
+    options.totalTimeout = std::chrono::milliseconds(300);
+    const HttpResult r = SoapClient(options).post(QUrl(address), u"a"_s, "<sobre>secreto</sobre>");
+    QCOMPARE(r.failure, HttpResult::Failure::InsecureAddress);
+    QVERIFY(!r.requestSent);
+    QVERIFY(r.reason.contains(u"https"_s));
 }
 
 void TestSoapClient::failures_data() {

@@ -21,6 +21,8 @@ struct FakeSmtpServer::Shared {
     std::optional<QSslConfiguration> tls;
     std::optional<std::pair<QString, QString>> login;
     QStringList refused;
+    int clearAuthentications = 0;
+    bool anyAddress = false;
 };
 
 namespace {
@@ -131,6 +133,10 @@ private:
             m_socket->startServerEncryption();
             return false;
         } else if (verb == "AUTH") {
+            if (!m_socket->isEncrypted()) {
+                QMutexLocker lock(&m_shared->mutex);
+                ++m_shared->clearAuthentications;
+            }
             const QList<QByteArray> words = arg.split(' ');
             if (words.value(0).toUpper() == "PLAIN") {
                 if (words.size() > 1) {
@@ -218,7 +224,7 @@ public:
 protected:
     void run() override {
         Listener listener(m_shared);
-        if (!listener.listen(QHostAddress::LocalHost, 0)) {
+        if (!listener.listen(m_shared->anyAddress ? QHostAddress::AnyIPv4 : QHostAddress::LocalHost, 0)) {
             port.set_value(0);
             return;
         }
@@ -238,8 +244,13 @@ FakeSmtpServer::FakeSmtpServer(const QString& certificateFile, const QString& ke
     start(certificateFile, keyFile);
 }
 
-void FakeSmtpServer::start(const QString& certificateFile, const QString& keyFile) {
+FakeSmtpServer::FakeSmtpServer(Reach reach) {
+    start({}, {}, reach);
+}
+
+void FakeSmtpServer::start(const QString& certificateFile, const QString& keyFile, Reach reach) {
     m_shared = std::make_shared<Shared>();
+    m_shared->anyAddress = reach == Reach::AnyAddress;
     if (!certificateFile.isEmpty()) {
         const QList<QSslCertificate> chain = QSslCertificate::fromPath(certificateFile);
         QFile keyIn(keyFile);
@@ -278,6 +289,11 @@ void FakeSmtpServer::requireLogin(const QString& user, const QString& password) 
 void FakeSmtpServer::refuseRecipient(const QString& address) {
     QMutexLocker lock(&m_shared->mutex);
     m_shared->refused.append(address);
+}
+
+int FakeSmtpServer::clearAuthentications() const {
+    QMutexLocker lock(&m_shared->mutex);
+    return m_shared->clearAuthentications;
 }
 
 QList<FakeSmtpServer::Message> FakeSmtpServer::messages() const {

@@ -33,8 +33,15 @@ public:
         QByteArray header(const QByteArray& name) const { return headers.value(name.toLower()); }
     };
 
+    enum class Reach {
+        Loopback,   // 127.0.0.1 only
+        AnyAddress, // every IPv4 address of this machine
+    };
+
     // Plain SMTP only.
     FakeSmtpServer();
+    // Plain SMTP only, listening as `reach` says.
+    explicit FakeSmtpServer(Reach reach);
     // Offers STARTTLS with the given PEM certificate and key.
     FakeSmtpServer(const QString& certificateFile, const QString& keyFile);
     ~FakeSmtpServer();
@@ -50,6 +57,8 @@ public:
     void refuseRecipient(const QString& address);
 
     QList<Message> messages() const;
+    // AUTH commands received before the connection switched to TLS.
+    int clearAuthentications() const;
 
     // The top-level headers of a message's data (names in lower case).
     static QMap<QByteArray, QByteArray> headers(const QByteArray& data);
@@ -59,7 +68,7 @@ public:
     struct Shared;
 
 private:
-    void start(const QString& certificateFile, const QString& keyFile);
+    void start(const QString& certificateFile, const QString& keyFile, Reach reach = Reach::Loopback);
 
     std::shared_ptr<Shared> m_shared;
     class Thread;
