@@ -43,6 +43,8 @@ int main(int argc, char** argv) {
         bench::Database bdb(args, out);
         const bench::Catalogue& c = bdb.catalogue;
         vt::test::FakeDialogs dialogs;
+        // The exchange rate that dollar-priced products are sold at.
+        vt::db::Query(bdb.db, u"UPDATE tblctrl_tipodecambio SET TipoCambio = 18.5"_s).exec();
         core::ConfigCache conf;
         sales::forms::ContextoVentas ctx;
         ctx.db = bdb.db;
