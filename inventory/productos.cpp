@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "platform/db/dialect.h"
 #include "platform/db/query.h"
+#include "platform/db/text_search.h"
 #include "platform/db/transaction.h"
 #include "platform/errors.h"
 #include "platform/money.h"
@@ -137,6 +138,9 @@ void CatalogoProductos::revisarCodigos(const QString& idActual, const QString& c
     if (!codigosUnicos)
         return;
     const vt::db::Dialect d(m_db);
+    const vt::db::TextSearch text(m_db);
+    const QStringList columnas{u"Id"_s, u"CodigoDeBarras"_s, u"CodigoParte"_s, u"CodigoOriginal"_s};
+    const QStringList parametros{u"id"_s, u"codigobarras"_s, u"codigoparte"_s, u"codigooriginal"_s};
     const QString sql = u"SELECT count(*) FROM tblcat_productos WHERE Id <> :idprod AND ("_s +
                         d.equalsCi(u"Id"_s, u"id"_s) + u" OR "_s +
                         d.equalsCi(u"CodigoDeBarras"_s, u"codigobarras"_s) + u" OR "_s +
@@ -150,7 +154,27 @@ void CatalogoProductos::revisarCodigos(const QString& idActual, const QString& c
     for (const auto& [codigo, texto] : codigos) {
         if (blank(*codigo))
             continue;
-        vt::db::Query q(m_db, sql);
+        // On SQLite the folded comparison reads every row; each code column's index
+        // first gives the rows that begin with the code without regard to case (a
+        // superset of the equal ones), and the same comparison decides among them.
+        QStringList ramas;
+        if (text.isSqlite()) {
+            for (qsizetype i = 0; i < columnas.size(); ++i) {
+                const QString rango = text.codePrefix(columnas[i], u"r%1"_s.arg(i), *codigo);
+                if (rango.isEmpty()) {
+                    ramas.clear();
+                    break;
+                }
+                ramas << u"SELECT 1 FROM tblcat_productos WHERE %1 AND %2 AND Id <> :idprod"_s.arg(
+                             rango, d.equalsCi(columnas[i], parametros[i]));
+            }
+        }
+        vt::db::Query q(m_db, ramas.isEmpty() ? sql
+                                              : u"SELECT count(*) FROM ("_s + ramas.join(u" UNION ALL "_s) +
+                                                    u") r"_s);
+        if (!ramas.isEmpty())
+            for (qsizetype i = 0; i < columnas.size(); ++i)
+                text.bindPrefix(q.raw(), u"r%1"_s.arg(i), *codigo);
         // A new product has no key yet: every other row counts (a null would match none).
         q.bind(u"idprod"_s, idActual.isEmpty() ? QStringLiteral("") : idActual)
             .bind(u"id"_s, *codigo)

@@ -37,6 +37,10 @@ void datosNota(vt::report::Report& r, const QSqlDatabase& db, qint64 folio, bool
     Query ticket(
         db,
         QStringLiteral(
+            // Only the note's products: a plain join of the view would read the
+            // whole catalogue into a temporary table on SQLite.
+            "WITH b AS MATERIALIZED (SELECT * FROM view_productos WHERE id IN "
+            "(SELECT k.Producto FROM tblctrl_kardexventas k WHERE k.Saldo = :folio)) "
             "SELECT s.Efectivo AS PagoEfectivo, s.Tarjeta AS PagoTarjeta, s.Cheque AS PagoCheque, "
             "s.EfectivoPagado AS EfectivoPagado, s.Cambio AS Cambio, "
             "(SELECT u.Nombre FROM tblcat_usuarios u WHERE u.Id = a.Usuario) AS NomUsuario, "
@@ -50,7 +54,7 @@ void datosNota(vt::report::Report& r, const QSqlDatabase& db, qint64 folio, bool
                 "a.TotalIVA AS TotalIVA, b.* "
                 "FROM tblctrl_kardexventas a "
                 "LEFT JOIN tblctrl_saldosventas s ON s.Id = a.Saldo "
-                "LEFT JOIN view_productos b ON b.id = a.Producto "
+                "LEFT JOIN b ON b.id = a.Producto "
                 "WHERE a.Saldo = :folio ORDER BY a.Id"));
     ticket.bind(QStringLiteral("folio"), folio).exec();
     r.addDataset(std::make_shared<SqlDataset>(

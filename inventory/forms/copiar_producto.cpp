@@ -10,7 +10,7 @@
 namespace inventory::forms {
 
 void copiarProductoActual(TFrmProductos& pantalla) {
-    if (pantalla.qproductos->isCapturing() || pantalla.qproductos->count() == 0)
+    if (pantalla.qproductos->isCapturing() || !pantalla.qproductos->hasRow())
         return;
     const QString id = pantalla.qproductos->currentKey().toString();
     if (!vt::ui::dialogs().question(&pantalla, mensaje::copiarProducto()))

@@ -5,6 +5,7 @@
 #include "platform/errors.h"
 #include "platform/logging.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/grid_rows.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -247,8 +248,7 @@ void TFrmBuscaProductos::BuscaProductos() {
         if (!q)
             return;
         m_model->setQuery(std::move(*q));
-        while (m_model->canFetchMore())
-            m_model->fetchMore();
+        vt::ui::readRestLater(m_model);
     } catch (const vt::DbError& e) {
         qCWarning(lcInventory) << "product search:" << e.text();
         vt::ui::dialogs().error(this, e.text());
@@ -330,6 +330,8 @@ void TFrmBuscaProductos::showEvent(QShowEvent* event) {
     m_filling = false;
     if (ChkModelo->isChecked() || ChkParte->isChecked() || ChkFamilia->isChecked()) {
         BuscaProductos();
+        if (lastRow >= 0)
+            vt::ui::readUpTo(m_model, lastRow);
         if (lastRow >= 0 && lastRow < m_model->rowCount())
             DBGrid1->setCurrentIndex(m_model->index(lastRow, 0));
         if (ChkFamilia->isChecked())

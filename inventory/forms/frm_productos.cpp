@@ -525,7 +525,7 @@ void TFrmProductos::agregar() {
 }
 
 void TFrmProductos::modificar() {
-    if (qproductos->isCapturing() || qproductos->count() == 0 ||
+    if (qproductos->isCapturing() || !qproductos->hasRow() ||
         inventory::CatalogoProductos::esReservado(qproductos->currentKey().toString()))
         return;
     Nuevo = false;
@@ -619,7 +619,7 @@ void TFrmProductos::cancelar() {
 }
 
 void TFrmProductos::borrar() {
-    if (qproductos->isCapturing() || qproductos->count() == 0)
+    if (qproductos->isCapturing() || !qproductos->hasRow())
         return;
     const QString id = qproductos->currentKey().toString();
     if (inventory::CatalogoProductos::esReservado(id))

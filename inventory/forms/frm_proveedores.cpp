@@ -130,7 +130,7 @@ TFrmProveedores::TFrmProveedores(inventory::forms::Contexto contexto, QWidget* p
             [this] { protegido(this, [this] { QProveedores->post(); }); });
     connect(BtnCancelar, &QPushButton::clicked, this, [this] { QProveedores->cancel(); });
     connect(BtnBorrar, &QPushButton::clicked, this, [this] {
-        if (QProveedores->isCapturing() || QProveedores->count() == 0)
+        if (QProveedores->isCapturing() || !QProveedores->hasRow())
             return;
         const QString pregunta = u"¿Estas seguro de querer borrar el proveedor: "_s +
                                  QProveedores->value(u"Nombre"_s).toString() + u"?"_s;

@@ -81,17 +81,6 @@ RecordBinder::RecordBinder(const QSqlDatabase& db, const QString& table, const Q
     , m_table(identifier(table))
     , m_key(identifier(keyColumn))
 {
-    m_select = QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(m_table, m_key);
-}
-
-void RecordBinder::setSelect(const QString& sql)
-{
-    m_select = sql;
-}
-
-void RecordBinder::setParam(const QString& name, const QVariant& value)
-{
-    m_params.insert(name, value);
 }
 
 void RecordBinder::bind(QWidget* box, const QString& column, Kind kind)
@@ -116,40 +105,51 @@ void RecordBinder::setCaptureWidgets(const QList<QWidget*>& widgets)
     applyEnabled();
 }
 
+bool RecordBinder::moveTo(const QString& where, const QVariant& key, bool descending)
+{
+    QString sql = QStringLiteral("SELECT * FROM %1").arg(m_table);
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE %1 %2 :key").arg(m_key, where);
+    sql += QStringLiteral(" ORDER BY %1%2 LIMIT 1").arg(m_key, descending ? QStringLiteral(" DESC") : QString());
+    db::Query q(m_db, sql);
+    if (!where.isEmpty())
+        q.bind(QStringLiteral("key"), key);
+    q.exec();
+    if (!q.next())
+        return false;
+    const QSqlRecord r = q.raw().record();
+    QVariantMap row;
+    for (int i = 0; i < r.count(); ++i)
+        row.insert(r.fieldName(i).toLower(), r.value(i));
+    q.finish();
+    setRow(std::move(row));
+    return true;
+}
+
+void RecordBinder::setRow(QVariantMap row)
+{
+    m_row = std::move(row);
+    show();
+    Q_EMIT currentChanged();
+}
+
 void RecordBinder::reload(const QVariant& key)
 {
     const QVariant keep = key.isValid() ? key : currentKey();
-    db::Query q(m_db, m_select);
-    for (auto it = m_params.cbegin(); it != m_params.cend(); ++it)
-        q.bind(it.key(), it.value());
-    q.exec();
-    m_rows.clear();
-    while (q.next()) {
-        const QSqlRecord r = q.raw().record();
-        QVariantMap row;
-        for (int i = 0; i < r.count(); ++i)
-            row.insert(r.fieldName(i).toLower(), r.value(i));
-        m_rows << row;
-    }
-    m_index = m_rows.isEmpty() ? -1 : 0;
-    if (keep.isValid()) {
-        for (int i = 0; i < m_rows.size(); ++i)
-            if (m_rows[i].value(m_key.toLower()).toString() == keep.toString())
-                m_index = i;
-    }
-    show();
-    Q_EMIT currentChanged(m_index);
+    if (keep.isValid() && moveTo(QStringLiteral("="), keep, false))
+        return;
+    if (!moveTo({}, {}, false))
+        setRow({});
 }
 
 QVariant RecordBinder::currentKey() const
 {
-    return m_index < 0 ? QVariant() : m_rows[m_index].value(m_key.toLower());
+    return m_row.value(m_key.toLower());
 }
 
 const QVariantMap& RecordBinder::currentRow() const
 {
-    static const QVariantMap empty;
-    return m_index < 0 ? empty : m_rows[m_index];
+    return m_row;
 }
 
 QVariant RecordBinder::value(const QString& column) const
@@ -164,47 +164,27 @@ QVariant RecordBinder::value(const QString& column) const
 
 bool RecordBinder::first()
 {
-    return !isCapturing() && !m_rows.isEmpty() && seek(m_rows.first().value(m_key.toLower()));
+    return !isCapturing() && moveTo({}, {}, false);
 }
 
 bool RecordBinder::last()
 {
-    return !isCapturing() && !m_rows.isEmpty() && seek(m_rows.last().value(m_key.toLower()));
+    return !isCapturing() && moveTo({}, {}, true);
 }
 
 bool RecordBinder::previous()
 {
-    if (isCapturing() || m_index <= 0)
-        return false;
-    --m_index;
-    show();
-    Q_EMIT currentChanged(m_index);
-    return true;
+    return !isCapturing() && hasRow() && moveTo(QStringLiteral("<"), currentKey(), true);
 }
 
 bool RecordBinder::next()
 {
-    if (isCapturing() || m_index < 0 || m_index + 1 >= m_rows.size())
-        return false;
-    ++m_index;
-    show();
-    Q_EMIT currentChanged(m_index);
-    return true;
+    return !isCapturing() && hasRow() && moveTo(QStringLiteral(">"), currentKey(), false);
 }
 
 bool RecordBinder::seek(const QVariant& key)
 {
-    if (isCapturing())
-        return false;
-    for (int i = 0; i < m_rows.size(); ++i) {
-        if (m_rows[i].value(m_key.toLower()).toString() == key.toString()) {
-            m_index = i;
-            show();
-            Q_EMIT currentChanged(m_index);
-            return true;
-        }
-    }
-    return false;
+    return !isCapturing() && key.isValid() && moveTo(QStringLiteral("="), key, false);
 }
 
 bool RecordBinder::beginInsert()
@@ -223,7 +203,7 @@ bool RecordBinder::beginInsert()
 
 bool RecordBinder::beginEdit()
 {
-    if (isCapturing() || m_index < 0)
+    if (isCapturing() || !hasRow())
         return false;
     setState(State::Edit);
     return true;
@@ -275,13 +255,16 @@ QVariant RecordBinder::post()
         q.finish();
     } else {
         key = currentKey();
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            if (it.key().compare(m_key, Qt::CaseInsensitive) == 0)
+                key = it.value(); // the row is read back under the key it was given
         if (!cols.isEmpty()) {
             db::Query q(m_db, QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :key")
                                   .arg(m_table, sets.join(QStringLiteral(", ")), m_key));
             i = 0;
             for (auto it = values.cbegin(); it != values.cend(); ++it, ++i)
                 q.bind(QStringLiteral("v%1").arg(i), it.value());
-            q.bind(QStringLiteral("key"), key).exec();
+            q.bind(QStringLiteral("key"), currentKey()).exec();
         }
     }
     setState(State::Browse);
@@ -300,17 +283,15 @@ void RecordBinder::cancel()
 
 void RecordBinder::deleteCurrent()
 {
-    if (isCapturing() || m_index < 0)
+    if (isCapturing() || !hasRow())
         return;
     const QVariant key = currentKey();
     db::Query(m_db, QStringLiteral("DELETE FROM %1 WHERE %2 = :key").arg(m_table, m_key))
         .bind(QStringLiteral("key"), key)
         .exec();
-    const int was = m_index;
-    m_rows.removeAt(m_index);
-    m_index = m_rows.isEmpty() ? -1 : std::min(was, int(m_rows.size()) - 1);
-    show();
-    Q_EMIT currentChanged(m_index);
+    // The row that followed takes its place; after the last row, the one before.
+    if (!moveTo(QStringLiteral(">"), key, false) && !moveTo(QStringLiteral("<"), key, true))
+        setRow({});
 }
 
 void RecordBinder::show()

@@ -14,13 +14,17 @@ class QWidget;
 
 namespace vt::ui {
 
-// One record at a time on a screen: the rows of a table (or of a select over it),
+// One record at a time on a screen: the rows of a table in the order of its key,
 // a current row shown in bound boxes, and the two states of the store's record
 // screens — browsing (boxes disabled, navigation allowed) and capturing after
 // "Agregar" or "Modificar" (boxes enabled, navigation refused) until "Aceptar"/
 // "Guardar" posts or "Cancelar" drops. Posting writes only the bound columns,
 // through bound parameters. Failures throw (vt::DbError, or vt::BusinessError from
 // a validation hook) and leave the capture open, so nothing typed is lost.
+// Only the current row is held: every move reads the one row it lands on with a
+// query on the key's index (the row after, before, first, last or with a key), so a
+// screen opens and moves as fast over a large table as over a small one, and shows
+// rows added, changed or removed elsewhere when it reaches them.
 class RecordBinder : public QObject {
     Q_OBJECT
 public:
@@ -30,11 +34,6 @@ public:
 
     RecordBinder(const QSqlDatabase& db, const QString& table, const QString& keyColumn = QStringLiteral("Id"),
                  QObject* parent = nullptr);
-
-    // The rows to browse: by default "SELECT * FROM <table> ORDER BY <key>".
-    // It must return the key column; its parameters come from setParam().
-    void setSelect(const QString& sql);
-    void setParam(const QString& name, const QVariant& value);
 
     // Binds a box to a column: QLineEdit, QPlainTextEdit, QTextEdit, QCheckBox,
     // QComboBox (its current text), QSpinBox, QDoubleSpinBox, QDateEdit/QDateTimeEdit,
@@ -51,10 +50,11 @@ public:
     std::function<void(const QVariantMap& values)> validate;
     std::function<void(QVariantMap& values, State state)> beforePost;
 
-    // Rereads the rows, staying on the row with `key` when given (else the same one).
+    // Rereads the row with `key` when given (else the current one); when that row is
+    // gone, the first row.
     void reload(const QVariant& key = {});
-    int count() const { return int(m_rows.size()); }
-    int currentIndex() const { return m_index; }
+    // Whether there is a current row (false only while the table is empty).
+    bool hasRow() const { return !m_row.isEmpty(); }
     QVariant currentKey() const;
     // The current row's value of a column (as stored), or of the box while capturing.
     QVariant value(const QString& column) const;
@@ -84,7 +84,7 @@ public:
 
 Q_SIGNALS:
     void stateChanged(vt::ui::RecordBinder::State state);
-    void currentChanged(int index);
+    void currentChanged();
     void posted(const QVariant& key);
 
 private:
@@ -94,6 +94,10 @@ private:
         Kind kind;
     };
     void show();
+    // Reads the first row of `where` ordered by the key (descending when asked) and,
+    // when there is one, makes it the current row.
+    bool moveTo(const QString& where, const QVariant& key, bool descending);
+    void setRow(QVariantMap row);
     void setState(State s);
     void applyEnabled();
     QVariantMap captured() const;
@@ -101,13 +105,10 @@ private:
     QSqlDatabase m_db;
     QString m_table;
     QString m_key;
-    QString m_select;
-    QVariantMap m_params;
     QList<Binding> m_bindings;
     QList<QPointer<QWidget>> m_browseWidgets;
     QList<QPointer<QWidget>> m_captureWidgets;
-    QList<QVariantMap> m_rows;
-    int m_index = -1;
+    QVariantMap m_row; // column names in lower case
     State m_state = State::Browse;
     QVariantMap m_newValues;
 };

@@ -171,7 +171,7 @@ void TFrmCatVendedores::BtnModificarClick() {
 }
 
 void TFrmCatVendedores::BtnBorrarClick() {
-    if (QVendedores->isCapturing() || QVendedores->currentIndex() < 0)
+    if (QVendedores->isCapturing() || !QVendedores->hasRow())
         return;
     if (!vt::ui::dialogs().question(this, QStringLiteral("Estas seguro de querer eliminar este vendedor?")))
         return;

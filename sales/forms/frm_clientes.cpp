@@ -462,7 +462,7 @@ void TFrmClientes::BtnModificarClick() {
 }
 
 void TFrmClientes::BtnBorrarClick() {
-    if (QClientes->isCapturing() || QClientes->currentIndex() < 0)
+    if (QClientes->isCapturing() || !QClientes->hasRow())
         return;
     if (!vt::ui::dialogs().question(this, QStringLiteral("¿Estas seguro de querer borrar a este cliente?")))
         return;

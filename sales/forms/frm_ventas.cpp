@@ -10,6 +10,7 @@
 #include "platform/logging.h"
 #include "platform/report/ui/preview.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/grid_rows.h"
 #include "sales/customers.h"
 #include "sales/forms/frm_busca_cliente.h"
 #include "sales/forms/frm_cancelaciones_ventas.h"
@@ -507,8 +508,7 @@ void TFrmVentas::releer() {
     if (!m_consulta)
         return;
     m_partes->setQuery(m_consulta());
-    while (m_partes->canFetchMore())
-        m_partes->fetchMore();
+    vt::ui::readRestLater(m_partes);
     QHeaderView* h = DBGrid1->horizontalHeader();
     const QSqlRecord rec = m_partes->record();
     for (int c = 0; c < rec.count(); ++c)
@@ -673,6 +673,7 @@ void TFrmVentas::AddProducto() {
         } catch (const vt::DbError& e) {
             vt::ui::dialogs().error(this, e.text());
         }
+        vt::ui::readUpTo(m_partes, fila);
         if (fila < m_partes->rowCount())
             DBGrid1->setCurrentIndex(m_partes->index(fila, DBGrid1->currentIndex().column()));
     }

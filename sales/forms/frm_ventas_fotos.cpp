@@ -7,6 +7,7 @@
 #include "platform/errors.h"
 #include "platform/logging.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/grid_rows.h"
 
 #include <QCoreApplication>
 #include <QSqlQueryModel>
@@ -51,6 +52,7 @@ void TFrmVentas::SeleccionarFoto(int fila) {
 void TFrmVentas::BtnFotografiasClick() {
     if (!FrmFotProductos || m_galeria)
         return;
+    vt::ui::readAll(m_partes); // the gallery shows every row of the list
     const int filas = m_partes->rowCount();
     if (filas > inventory::kMaxFotografias) {
         vt::ui::dialogs().warning(this, inventory::mensajeDemasiadasFotografias());

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSqlDriver>
 #include <QTableView>
 #include <QTest>
 
@@ -32,6 +33,7 @@ private Q_SLOTS:
     void callerCodes();
     void boxCallerFillsTheBox();
     void ticksKeepFiltersAcrossOpenings();
+    void longResultsShowTheirFirstRowsAtOnce();
 
 private:
     std::unique_ptr<vt::test::TempDatabase> m_t;
@@ -124,6 +126,40 @@ void TestProductSearchDialog::ticksKeepFiltersAcrossOpenings() {
     d.LimpiarTodo();
     QVERIFY(!d.ChkParte->isChecked());
     QCOMPARE(d.rowCount(), 0);
+}
+
+void TestProductSearchDialog::longResultsShowTheirFirstRowsAtOnce() {
+    constexpr int kRows = 1200;
+    vt::db::Query add(m_t->db(), QStringLiteral("INSERT INTO tblcat_productos (Id, Parte, Familia, Precio1, "
+                                                "Existencia) VALUES (:id, :parte, 1, 10, 1)"));
+    for (int i = 0; i < kRows; ++i)
+        add.bind(QStringLiteral("id"), QStringLiteral("SOP%1").arg(i, 5, 10, QChar(u'0')))
+            .bind(QStringLiteral("parte"), QStringLiteral("Soporte de motor %1").arg(i, 5, 10, QChar(u'0')))
+            .exec();
+    TFrmBuscaProductos& d = *m_dlg;
+    d.show();
+    d.TxtParte->setText(QStringLiteral("soporte"));
+    QTest::keyClick(d.TxtParte, Qt::Key_Return);
+    // The grid has its first rows before the rest is read; the rest follows. (An
+    // engine that tells the size of a result lets the grid count every row at once
+    // and read only those it shows.)
+    QVERIFY(d.rowCount() > 0);
+    if (!m_t->db().driver()->hasFeature(QSqlDriver::QuerySize))
+        QVERIFY(d.rowCount() < kRows);
+    QCOMPARE(d.DBGrid1->model()->index(0, 2).data().toString(), QStringLiteral("Soporte de motor 00000"));
+    QTRY_COMPARE(d.rowCount(), kRows);
+
+    // Reopened with the part ticked: the same search, back on the same row even
+    // far down the list.
+    d.DBGrid1->setCurrentIndex(d.DBGrid1->model()->index(kRows - 2, 0));
+    d.ChkParte->setChecked(true);
+    d.hide();
+    d.show();
+    QCOMPARE(d.DBGrid1->currentIndex().row(), kRows - 2);
+    QCOMPARE(d.DBGrid1->currentIndex().siblingAtColumn(2).data().toString(),
+             QStringLiteral("Soporte de motor %1").arg(kRows - 2, 5, 10, QChar(u'0')));
+    d.DBGrid1->setFocus();
+    QTRY_COMPARE(d.rowCount(), kRows);
 }
 
 VT_DB_TEST_MAIN_WIDGETS(TestProductSearchDialog)

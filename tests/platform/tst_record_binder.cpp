@@ -15,6 +15,8 @@ class TestRecordBinder : public QObject {
 private Q_SLOTS:
     void captureAndBrowse();
     void failedPostKeepsTheCapture();
+    void keyNavigationFollowsTheKeyOrder_data();
+    void keyNavigationFollowsTheKeyOrder();
 };
 
 void TestRecordBinder::captureAndBrowse()
@@ -35,7 +37,7 @@ void TestRecordBinder::captureAndBrowse()
     b.setBrowseWidgets({siguiente});
     b.setCaptureWidgets({guardar});
     b.reload();
-    QCOMPARE(b.count(), 0);
+    QVERIFY(!b.hasRow());
     QVERIFY(!nombre->isEnabled() && siguiente->isEnabled() && !guardar->isEnabled());
 
     for (const char* name : {"Refaccionaria Peña", "Autopartes del Norte"}) {
@@ -46,8 +48,8 @@ void TestRecordBinder::captureAndBrowse()
         limite->setText(QStringLiteral("1,500.25"));
         b.post();
     }
-    QCOMPARE(b.count(), 2);
     QCOMPARE(nombre->text(), QStringLiteral("Autopartes del Norte"));
+    QVERIFY(!b.next());
     QVERIFY(b.first());
     QCOMPARE(nombre->text(), QStringLiteral("Refaccionaria Peña"));
     QCOMPARE(limite->text(), QStringLiteral("1500.25"));
@@ -74,8 +76,8 @@ void TestRecordBinder::captureAndBrowse()
              qint64(15002500));
     QVERIFY(b.next());
     b.deleteCurrent();
-    QCOMPARE(b.count(), 1);
     QCOMPARE(nombre->text(), QStringLiteral("Refaccionaria O'Brien"));
+    QVERIFY(!b.next() && !b.previous());
 }
 
 void TestRecordBinder::failedPostKeepsTheCapture()
@@ -95,7 +97,113 @@ void TestRecordBinder::failedPostKeepsTheCapture()
     nombre.setText(QStringLiteral("NISSAN"));
     b.post();
     QVERIFY(!b.isCapturing());
-    QCOMPARE(b.count(), 1);
+    QCOMPARE(nombre.text(), QStringLiteral("NISSAN"));
+    QVERIFY(b.hasRow() && !b.next() && !b.previous());
+}
+
+namespace {
+
+// Every key of the table in the order the screens list them.
+QStringList keyOrder(const QSqlDatabase& db)
+{
+    QStringList keys;
+    vt::db::Query q(db, QStringLiteral("SELECT Id FROM tblcat_productos ORDER BY Id"));
+    q.exec();
+    while (q.next())
+        keys << q.value(0).toString();
+    return keys;
+}
+
+// The keys the box shows going forward from the first row and back from the last.
+std::pair<QStringList, QStringList> walk(RecordBinder& b, const QLineEdit& id)
+{
+    QStringList forward, backward;
+    for (bool more = b.first(); more; more = b.next())
+        forward << id.text();
+    for (bool more = b.last(); more; more = b.previous())
+        backward.prepend(id.text());
+    return {forward, backward};
+}
+
+} // namespace
+
+void TestRecordBinder::keyNavigationFollowsTheKeyOrder_data()
+{
+    QTest::addColumn<QString>("change");
+    // The row shown after the change; after a deletion, its neighbour in the
+    // order of the keys before it (the next one, or the one before the last).
+    QTest::addColumn<QString>("shownAfter");
+    QTest::newRow("as opened") << QString() << QStringLiteral("FRE00001");
+    QTest::newRow("a new row") << QStringLiteral("insert") << QStringLiteral("M-NUEVO");
+    QTest::newRow("a save that changes the key") << QStringLiteral("rekey") << QStringLiteral("aaa-1");
+    QTest::newRow("deleting a row") << QStringLiteral("delete") << QString();
+    QTest::newRow("deleting the last row") << QStringLiteral("delete last") << QString();
+    QTest::newRow("a row added elsewhere") << QStringLiteral("elsewhere") << QStringLiteral("FRE00001");
+}
+
+void TestRecordBinder::keyNavigationFollowsTheKeyOrder()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, shownAfter);
+    vt::test::TempDatabase t;
+    // Keys whose order depends on case, digits and punctuation (besides product "0").
+    for (const char* k : {"FRE00001", "fre00002", "ABC_1", "abc-2", "Zeta", "b", "B2", "10", "9", "zz9"})
+        vt::db::Query(t.db(), QStringLiteral("INSERT INTO tblcat_productos (Id, Parte) VALUES (:id, :p)"))
+            .bind(QStringLiteral("id"), QString::fromLatin1(k))
+            .bind(QStringLiteral("p"), QStringLiteral("Parte ") + QString::fromLatin1(k))
+            .exec();
+    QLineEdit id, parte;
+    RecordBinder b(t.db(), QStringLiteral("tblcat_productos"));
+    b.bind(&id, QStringLiteral("Id"));
+    b.bind(&parte, QStringLiteral("Parte"));
+    b.reload();
+    QCOMPARE(id.text(), keyOrder(t.db()).first());
+    QVERIFY(b.seek(QStringLiteral("FRE00001")));
+    const QStringList before = keyOrder(t.db());
+
+    QString newKey;
+    b.beforePost = [&](QVariantMap& values, RecordBinder::State) {
+        if (!newKey.isEmpty())
+            values.insert(QStringLiteral("Id"), newKey);
+    };
+    if (change == u"insert") {
+        newKey = QStringLiteral("M-NUEVO");
+        QVERIFY(b.beginInsert());
+        parte.setText(QStringLiteral("Nueva"));
+        QCOMPARE(b.post().toString(), newKey);
+    } else if (change == u"rekey") {
+        newKey = QStringLiteral("aaa-1");
+        QVERIFY(b.beginEdit());
+        b.post();
+        QCOMPARE(parte.text(), QStringLiteral("Parte FRE00001"));
+    } else if (change == u"delete") {
+        b.deleteCurrent();
+        shownAfter = before[before.indexOf(QStringLiteral("FRE00001")) + 1];
+    } else if (change == u"delete last") {
+        QVERIFY(b.last());
+        QCOMPARE(id.text(), before.last());
+        b.deleteCurrent();
+        shownAfter = before[before.size() - 2];
+    } else if (change == u"elsewhere") {
+        vt::db::Query(t.db(), QStringLiteral("INSERT INTO tblcat_productos (Id, Parte) VALUES ('FRE00001A', 'Otra')"))
+            .exec();
+    }
+    QCOMPARE(id.text(), shownAfter);
+    const QStringList order = keyOrder(t.db());
+    // From the row shown, one step each way lands on its neighbours in the key order.
+    const qsizetype at = order.indexOf(shownAfter);
+    QVERIFY(at >= 0);
+    if (at + 1 < order.size()) {
+        QVERIFY(b.next());
+        QCOMPARE(id.text(), order[at + 1]);
+        QVERIFY(b.previous());
+    } else {
+        QVERIFY(!b.next());
+    }
+    QCOMPARE(id.text(), shownAfter);
+    const auto [forward, backward] = walk(b, id);
+    QCOMPARE(forward, order);
+    QCOMPARE(backward, order);
 }
 
 VT_DB_TEST_MAIN_WIDGETS(TestRecordBinder)

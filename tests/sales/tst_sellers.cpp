@@ -119,7 +119,7 @@ void TestSellers::keyChangesOnlyWhenTyped() {
     dialogs.answerYes();
     s.BtnBorrarClick();
     QCOMPARE(dialogs.shown().last().text, u"Estas seguro de querer eliminar este vendedor?"_s);
-    QCOMPARE(s.QVendedores->count(), 0);
+    QVERIFY(!s.QVendedores->hasRow());
 }
 
 void TestSellers::earlierKeyHashRenewedOnSuccess_data() {

@@ -1,0 +1,100 @@
+// Times the spreadsheet import in add mode: a generated Excel 97-2003 workbook of
+// products (description, costs, prices, stock, family, make, model, years, codes)
+// imported into the benchmark catalogue (bench/catalogue.h), in rows per second.
+// Run by hand on a copy of the kept catalogue (the rows are added to it):
+//   ./bench_import --sqlite-file F --reuse [--rows N]
+//   pg_virtualenv -t -i '--encoding=UTF8 --locale=C.UTF-8' ./bench_import --postgresql [--rows N]
+#include "bench/catalogue.h"
+#include "inventory/importacion.h"
+#include "platform/errors.h"
+#include "platform/xls_reader.h"
+#include "tests/support/xls_writer.h"
+
+#include <QCoreApplication>
+
+using namespace Qt::StringLiterals;
+using namespace inventory::importacion;
+
+namespace {
+
+QTextStream out(stdout);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const qsizetype r = args.indexOf(u"--rows"_s);
+    const int rows = r >= 0 && r + 1 < args.size() ? args[r + 1].toInt() : 20000;
+    try {
+        bench::Database bdb(args, out, false);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"catalogo.xls"_s);
+        QList<QVariantList> cells{{u"Descripcion"_s, u"Costo"_s, u"Precio"_s, u"Precio2"_s, u"Existencia"_s,
+                                   u"Familia"_s, u"Marca"_s, u"Modelo"_s, u"Anos"_s, u"Barras"_s, u"Original"_s,
+                                   u"Minimo"_s, u"Maximo"_s}};
+        for (int i = 0; i < rows; ++i) {
+            const auto& fam = bench::kFamilies[bench::pick(bench::kFamilies.size())];
+            const double cost = 50 + bench::pick(5000) / 3.0;
+            cells << QVariantList{QString(fam.noun + u' ' + bench::kQualifiers[bench::pick(bench::kQualifiers.size())]),
+                                  cost,
+                                  cost * 1.3,
+                                  cost * 1.2,
+                                  double(bench::pick(30)),
+                                  fam.name,
+                                  bench::kMakes[bench::pick(bench::kMakes.size())],
+                                  bench::kModels[bench::pick(bench::kModels.size())],
+                                  bench::yearRange(),
+                                  QString(u"751"_s + QString::number(1000000000LL + i)),
+                                  QString(u"IMP-"_s + QString::number(i)),
+                                  1.0,
+                                  10.0};
+        }
+        QElapsedTimer t;
+        t.start();
+        vt::test::writeXls(path, {{u"Productos"_s, cells}});
+        out << "wrote " << rows << " rows to a workbook in " << t.elapsed() / 1000.0 << " s\n";
+
+        t.restart();
+        vt::xls::Workbook libro(path);
+        const vt::xls::Sheet hoja = libro.sheet(u"Productos"_s);
+        const double read = t.nsecsElapsed() / 1e9;
+        const Columnas columnas{{u"TxtProducto"_s, u"Descripcion"_s}, {u"TxtCosto"_s, u"Costo"_s},
+                                {u"txtprecio"_s, u"Precio"_s},        {u"txtprecio2"_s, u"Precio2"_s},
+                                {u"txtexistencia"_s, u"Existencia"_s}, {u"txtfamilia"_s, u"Familia"_s},
+                                {u"TxtMarca"_s, u"Marca"_s},          {u"TxtModelo"_s, u"Modelo"_s},
+                                {u"TxtAnos"_s, u"Anos"_s},            {u"txtcodigobarras"_s, u"Barras"_s},
+                                {u"TxtCodOriginal"_s, u"Original"_s}, {u"TxtMinimo"_s, u"Minimo"_s},
+                                {u"txtmaximo"_s, u"Maximo"_s}};
+        Importacion imp(bdb.db, hoja, columnas, Modo::Agregar);
+        Importacion::Avisos avisos;
+        int hechas = 0, fallos = 0;
+        QString primerFallo;
+        avisos.avance = [&](int, int n) { hechas = n; };
+        avisos.fallo = [&](const QString& m) {
+            if (fallos++ == 0)
+                primerFallo = m;
+        };
+        t.restart();
+        imp.ejecutar(avisos);
+        const double run = t.nsecsElapsed() / 1e9;
+        out << QStringLiteral("read the workbook: %1 s; imported %2 rows (%3 failed%4) in %5 s\n")
+                   .arg(read, 0, 'f', 2)
+                   .arg(hechas)
+                   .arg(fallos)
+                   .arg(fallos ? u", first: "_s + primerFallo : QString())
+                   .arg(run, 0, 'f', 2);
+        out << QStringLiteral("add mode: %1 rows/s (reading the workbook included: %2 rows/s)"
+                              "   target >= 20,000 rows/s\n")
+                   .arg(hechas / run, 0, 'f', 0)
+                   .arg(hechas / (run + read), 0, 'f', 0);
+        return 0;
+    } catch (const vt::DbError& e) {
+        out << "database error: " << e.text() << "\n" << e.statement() << "\n";
+    } catch (const vt::BusinessError& e) {
+        out << "stopped: " << e.message() << "\n";
+    } catch (const std::exception& e) {
+        out << "stopped: " << e.what() << "\n";
+    }
+    return 2;
+}
