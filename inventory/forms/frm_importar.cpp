@@ -218,7 +218,7 @@ void TFrmImportar::BitBtn2Click() {
         vt::ui::dialogs().warning(this, e.message());
     } catch (const vt::DbError& e) {
         qCWarning(lcInventory) << "import stopped:" << e.text();
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
     }
     BitBtn2->setEnabled(true);
 }

@@ -412,7 +412,7 @@ void TFrmFacturacion::FormActivate() {
         LlenaNotasConFactura(0);
     } catch (const vt::DbError& e) {
         qCWarning(lcInvoicing) << "invoicing lists:" << e.text();
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
     }
 }
 
@@ -600,7 +600,7 @@ void TFrmFacturacion::facturaImpresa() {
         return;
     } catch (const vt::DbError& e) {
         qCWarning(lcInvoicing) << "printed invoice:" << e.text();
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
         BitBtn1->setEnabled(true);
         return;
     }
@@ -660,7 +660,7 @@ void TFrmFacturacion::TimbradoFEL33() {
     } catch (const vt::DbError& e) {
         qCWarning(lcInvoicing) << "invoice:" << e.text();
         terminar();
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
         return;
     }
 
@@ -706,7 +706,7 @@ void TFrmFacturacion::TimbradoFEL33() {
             mostrarVista(reporte, u"VistaCFDi33"_s, this);
         } catch (const vt::DbError& e) {
             qCWarning(lcInvoicing) << "invoice preview:" << e.text();
-            vt::ui::dialogs().error(this, e.text());
+            vt::ui::dialogs().error(this, e);
         }
         QClientes.reset();
         break;
@@ -743,7 +743,7 @@ void TFrmFacturacion::consultarTimbres() {
     } catch (const vt::BusinessError& e) {
         vt::ui::dialogs().error(this, e.message());
     } catch (const vt::DbError& e) {
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
     }
 }
 

@@ -41,6 +41,9 @@ QPointer<TFrmVentas> FrmVentas;
 
 const QString TFrmVentas::textoSeleccionarCliente = QStringLiteral("Seleccionar Cliente Para Descuento");
 const QString TFrmVentas::textoRemoverDescuento = QStringLiteral("Remover Descuento");
+const QString TFrmVentas::textoOtraEstacionGuardando =
+    QStringLiteral("Otra estación está guardando una venta en este momento y esta venta no se guardó. "
+                   "Por favor vuelve a intentarlo en unos segundos, gracias.");
 
 namespace {
 
@@ -128,6 +131,7 @@ TFrmVentas::TFrmVentas(sales::forms::ContextoVentas ctx, QWidget* parent)
     : QWidget(parent)
     , m_ctx(std::move(ctx))
     , m_ticket(m_ctx.db) {
+    m_ticket.setDiario(m_ctx.diario);
     setObjectName(QStringLiteral("FrmVentas"));
     setWindowTitle(QStringLiteral("Ventas"));
 
@@ -384,7 +388,7 @@ void TFrmVentas::marcaElegida() {
         llenar(CmbModelo, IndiceModelos, sales::modelos(m_ctx.db, marca));
         llenar(CmbMotor, IndiceMotores, {});
     } catch (const vt::DbError& e) {
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
     }
     CmbFamilia->setCurrentIndex(-1);
     cerrarPartes();
@@ -397,7 +401,7 @@ void TFrmVentas::modeloElegido() {
     try {
         llenar(CmbMotor, IndiceMotores, sales::motores(m_ctx.db, *modelo));
     } catch (const vt::DbError& e) {
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
     }
     CmbFamilia->setCurrentIndex(-1);
     BuscarProductos();
@@ -424,7 +428,7 @@ void TFrmVentas::BuscarProductos() {
     } catch (const vt::BusinessError& e) {
         vt::ui::dialogs().warning(this, e.message());
     } catch (const vt::DbError& e) {
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
     }
 }
 
@@ -437,7 +441,7 @@ void TFrmVentas::BuscarCodigo() {
             return inventory::ProductSearch(db).byCode(t, exacto);
         });
     } catch (const vt::DbError& e) {
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
         return;
     }
     if (m_partes->rowCount() == 0) {
@@ -456,7 +460,7 @@ void TFrmVentas::BuscarPalabras() {
         if (!inventory::ProductSearch::freeWords(t).isEmpty())
             buscar([db = m_ctx.db, t] { return *inventory::ProductSearch(db).byWords(t); });
     } catch (const vt::DbError& e) {
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
     }
 }
 
@@ -467,7 +471,7 @@ void TFrmVentas::BtnEquivalenciasClick() {
     try {
         buscar([db = m_ctx.db, id = p->id] { return sales::equivalentes(db, id); });
     } catch (const vt::DbError& e) {
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
     }
 }
 
@@ -634,7 +638,7 @@ void TFrmVentas::AddProducto() {
         }
         return;
     } catch (const vt::DbError& e) {
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
         return;
     }
     txtprecioespecial->clear();
@@ -644,7 +648,7 @@ void TFrmVentas::AddProducto() {
         try {
             releer();
         } catch (const vt::DbError& e) {
-            vt::ui::dialogs().error(this, e.text());
+            vt::ui::dialogs().error(this, e);
         }
         if (fila < m_partes->rowCount())
             DBGrid1->setCurrentIndex(m_partes->index(fila, DBGrid1->currentIndex().column()));
@@ -663,13 +667,13 @@ void TFrmVentas::BtnQuitarClick() {
     try {
         m_ticket.quitar(r);
     } catch (const vt::DbError& e) {
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
     }
     mostrarTicket();
     try {
         releer();
     } catch (const vt::DbError& e) {
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
     }
 }
 
@@ -682,7 +686,7 @@ void TFrmVentas::BtnQuitarTodosClick() {
     try {
         m_ticket.quitarTodos();
     } catch (const vt::DbError& e) {
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
         mostrarTicket();
         return;
     }
@@ -713,7 +717,7 @@ void TFrmVentas::BtnRecargarClick() {
             AddProducto();
         }
     } catch (const vt::DbError& e) {
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
     }
     mostrarTicket();
 }
@@ -726,7 +730,7 @@ void TFrmVentas::BtnCobrarClick() {
         vt::ui::dialogs().warning(this, e.message());
         return;
     } catch (const vt::DbError& e) {
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
         return;
     }
     if (m_ticket.total() <= vt::Money())
@@ -744,7 +748,10 @@ bool TFrmVentas::GuardarCompra(const sales::Pago& pago) {
         return false;
     } catch (const vt::DbError& e) {
         qCWarning(lcSales) << "saving a sale:" << e.text();
-        vt::ui::dialogs().error(this, e.text());
+        if (e.kind() == vt::DbError::Kind::Busy)
+            vt::ui::dialogs().warning(this, textoOtraEstacionGuardando);
+        else
+            vt::ui::dialogs().error(this, e);
         return false;
     }
     // The sale is saved: a printing failure is told but changes nothing.
@@ -757,7 +764,7 @@ bool TFrmVentas::GuardarCompra(const sales::Pago& pago) {
         vt::ui::dialogs().warning(this, e.message());
     } catch (const vt::DbError& e) {
         qCWarning(lcSales) << "printing note" << folio << e.text();
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
     }
     limpiarTrasVenta();
     if (FrmPago)
@@ -844,7 +851,7 @@ bool TFrmVentas::eventFilter(QObject* watched, QEvent* event) {
             try {
                 llenar(CmbModelo, IndiceModelos, sales::modelos(m_ctx.db, std::nullopt));
             } catch (const vt::DbError& e) {
-                vt::ui::dialogs().error(this, e.text());
+                vt::ui::dialogs().error(this, e);
             }
             cerrarPartes();
         }
