@@ -13,9 +13,9 @@
 //   FIN <sales>
 // Options: --sqlite FILE | --postgresql DBNAME (server from the PG… variables);
 // --local FILE (this workstation's own SQLite database: the open-ticket journal);
-// --ventas N; --semilla N; --productos A,B,C; --cliente ID; --credito N (percent
-// of sales on credit to that customer); --pausa MS (the cashier's time between
-// the last line and the payment); --recuperar (give back what a dead run left).
+// --ventas N; --semilla N; --productos A,B,C; --cliente ID,ID (customers with
+// store credit); --credito N (percent of sales on credit to one of them); --pausa MS (the cashier's time
+// between the last line and the payment); --recuperar (give back what a dead run left).
 #include "platform/db/connection.h"
 #include "platform/errors.h"
 #include "sales/pago.h"
@@ -62,7 +62,9 @@ int main(int argc, char** argv) {
     local.sqliteFile = option(u"--local"_s);
     const int ventas = option(u"--ventas"_s, u"20"_s).toInt();
     const QStringList productos = option(u"--productos"_s, u"BAL-1"_s).split(u',');
-    const qint64 cliente = option(u"--cliente"_s, u"0"_s).toLongLong();
+    QList<qint64> clientes;
+    for (const QString& c : option(u"--cliente"_s).split(u',', Qt::SkipEmptyParts))
+        clientes << c.toLongLong();
     const int pctCredito = option(u"--credito"_s, u"0"_s).toInt();
     const int pausa = option(u"--pausa"_s, u"0"_s).toInt();
     std::mt19937 azar(option(u"--semilla"_s, u"1"_s).toUInt());
@@ -102,9 +104,9 @@ int main(int argc, char** argv) {
 
             sales::Pago p;
             p.total = ticket.total();
-            p.credito = cliente > 0 && int(azar() % 100) < pctCredito;
+            p.credito = !clientes.isEmpty() && int(azar() % 100) < pctCredito;
             if (p.credito)
-                p.cliente = cliente;
+                p.cliente = clientes[int(azar() % clientes.size())];
             else
                 p.efectivo = p.total;
             try {

@@ -25,7 +25,8 @@ namespace {
 
 const QStringList kProductos = {u"BAL-1"_s, u"BAL-2"_s, u"FIL-1"_s, u"FIL-2"_s, u"AMO-1"_s};
 constexpr double kExistencia = 100000;
-constexpr double kLimite = 12000;
+constexpr double kLimite = 5000; // each of the credit customers
+constexpr int kClientes = 3;
 
 struct Venta {
     int lineas = 0;
@@ -79,7 +80,7 @@ private:
 
     std::unique_ptr<vt::test::TempDatabase> m_t;
     std::unique_ptr<QTemporaryDir> m_dir;
-    qint64 m_cliente = 0;
+    QList<qint64> m_clientes;
     qint64 m_base = 0;
 };
 
@@ -95,9 +96,12 @@ void TestCarga::init() {
         p.existencia = kExistencia;
         addProducto(db, p);
     }
-    Cliente c;
-    c.limite = kLimite;
-    m_cliente = addCliente(db, c);
+    m_clientes.clear();
+    for (int i = 0; i < kClientes; ++i) {
+        Cliente c;
+        c.limite = kLimite;
+        m_clientes << addCliente(db, c);
+    }
     m_base = contador(db);
 }
 
@@ -112,13 +116,16 @@ std::unique_ptr<QProcess> TestCarga::caja(int n, const QStringList& extra) {
         QFile::copy(vt::test::emptySqliteFile(), local);
         QFile::setPermissions(local, QFile::ReadOwner | QFile::WriteOwner);
     }
+    QStringList clientes;
+    for (qint64 c : m_clientes)
+        clientes << QString::number(c);
     QStringList args;
     if (m_t->engine() == vt::db::Engine::SQLite)
         args << u"--sqlite"_s << m_t->spec().sqliteFile;
     else
         args << u"--postgresql"_s << m_t->spec().database;
     args << u"--local"_s << local << u"--productos"_s << kProductos.join(u',') << u"--cliente"_s
-         << QString::number(m_cliente) << u"--semilla"_s << QString::number(1000 + n) << extra;
+         << clientes.join(u',') << u"--semilla"_s << QString::number(1000 + n) << extra;
     auto p = std::make_unique<QProcess>();
     p->setProgram(QStringLiteral(VT_CAJA_VENTAS));
     p->setArguments(args);
@@ -182,9 +189,16 @@ void TestCarga::verificar(const Informe& inf, bool todasReportadas) {
     const Money cxc = Money::fromUnits(
         Query(db, u"SELECT COALESCE(SUM(Saldo), 0) FROM tblctrl_credito"_s).scalar().toLongLong());
     QCOMPARE(cxc.units(), credito.units());
-    // The limit held.
-    QVERIFY2(cxc <= Money::fromDouble(kLimite),
-             qPrintable(u"receivables %1 over the limit %2"_s.arg(cxc.toString(2)).arg(kLimite)));
+    // Each customer's limit held.
+    for (qint64 c : m_clientes) {
+        const Money saldo = Money::fromUnits(
+            Query(db, u"SELECT COALESCE(SUM(Saldo), 0) FROM tblctrl_credito WHERE Cliente = :c"_s)
+                .bind(u"c"_s, c)
+                .scalar()
+                .toLongLong());
+        QVERIFY2(saldo <= Money::fromDouble(kLimite),
+                 qPrintable(u"receivables %1 over the limit %2"_s.arg(saldo.toString(2)).arg(kLimite)));
+    }
 
     // Stock: what there was less what was sold, nothing more, nothing less.
     for (const QString& p : kProductos) {
