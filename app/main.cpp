@@ -17,6 +17,7 @@
 #include "purchasing/forms/commands.h"
 #include "purchasing/forms/finanzas_forms.h"
 #include "reports/forms/commands.h"
+#include "sales/forms/contexto_ventas.h"
 #include "sales/forms/frm_tipo_de_cambio.h"
 #include "sales/forms/sales_forms.h"
 
@@ -70,6 +71,9 @@ int main(int argc, char* argv[]) {
     sales::forms::createFrmBuscaVendedores(FrmMain->Cnn, FrmMain);
     vt::invoicing::forms::createFrmSeleccionClaveSAT(FrmMain->Cnn, FrmMain);
     vt::invoicing::forms::createFrmSeleccionUnidad(FrmMain->Cnn, FrmMain);
+
+    // Stock left taken by tickets of a run that died comes back before anyone sells.
+    sales::forms::recuperarTicketsAlIniciar();
 
     core::forms::registerScreenCommands();
     inventory::forms::registerCommands();

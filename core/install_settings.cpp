@@ -33,6 +33,22 @@ QString InstallSettings::databasePassword() const {
     return Secrets(m_dir).reveal(value(QStringLiteral("BaseDeDatos/Password"), QStringLiteral("qid507")));
 }
 
+vt::db::Timeouts InstallSettings::databaseTimeouts() const {
+    vt::db::Timeouts t;
+    const auto seconds = [this](const char* key, int fallback) {
+        bool ok = false;
+        const int v = value(QStringLiteral("BaseDeDatos/") + QLatin1StringView(key)).trimmed().toInt(&ok);
+        return ok && v >= 0 ? v : fallback;
+    };
+    t.lockWaitMs = seconds("EsperaBloqueo", t.lockWaitMs / 1000) * 1000;
+    t.statementMs = seconds("LimiteSentencia", t.statementMs / 1000) * 1000;
+    t.idleInTransactionMs = seconds("LimiteTransaccionInactiva", t.idleInTransactionMs / 1000) * 1000;
+    t.keepaliveIdleS = seconds("KeepaliveInactivo", t.keepaliveIdleS);
+    t.keepaliveIntervalS = seconds("KeepaliveIntervalo", t.keepaliveIntervalS);
+    t.keepaliveCount = seconds("KeepaliveIntentos", t.keepaliveCount);
+    return t;
+}
+
 QString InstallSettings::stampingAddress33() const {
     return value(QStringLiteral("Timbrado/Direccion33"));
 }
@@ -103,6 +119,14 @@ void InstallSettings::writeDefaultsIfMissing(const QString& installDir) {
           "CorreoAlterno/Password"})
         s.setValue(QLatin1StringView(key), QString());
     s.setValue(QStringLiteral("Timbrado/PermitirHttpSinCifrar"), QStringLiteral("0"));
+    const vt::db::Timeouts t;
+    s.setValue(QStringLiteral("BaseDeDatos/EsperaBloqueo"), QString::number(t.lockWaitMs / 1000));
+    s.setValue(QStringLiteral("BaseDeDatos/LimiteSentencia"), QString::number(t.statementMs / 1000));
+    s.setValue(QStringLiteral("BaseDeDatos/LimiteTransaccionInactiva"),
+               QString::number(t.idleInTransactionMs / 1000));
+    s.setValue(QStringLiteral("BaseDeDatos/KeepaliveInactivo"), QString::number(t.keepaliveIdleS));
+    s.setValue(QStringLiteral("BaseDeDatos/KeepaliveIntervalo"), QString::number(t.keepaliveIntervalS));
+    s.setValue(QStringLiteral("BaseDeDatos/KeepaliveIntentos"), QString::number(t.keepaliveCount));
     s.sync();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/connection.h"
+
 #include <QSettings>
 #include <QString>
 
@@ -21,6 +23,13 @@ public:
     // The database password (for a PostgreSQL server; an SQLite file has none).
     // The shipped installation carries "qid507".
     QString databasePassword() const;
+
+    // How long the database connections wait before giving up (section
+    // [BaseDeDatos], in seconds: EsperaBloqueo, LimiteSentencia,
+    // LimiteTransaccionInactiva, KeepaliveInactivo, KeepaliveIntervalo,
+    // KeepaliveIntentos). A missing or unreadable value keeps its default; 0 turns
+    // a server limit off.
+    vt::db::Timeouts databaseTimeouts() const;
 
     // The base addresses (scheme and host) of the stamping provider's services.
     QString stampingAddress33() const;

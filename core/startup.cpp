@@ -39,8 +39,10 @@ QString readIniFirstLine(const QString& installDir, bool* ok) {
     return line;
 }
 
-Connections openConnections(const QString& installDir, const QString& databasePassword) {
-    const vt::db::ConnectionSpec local = vt::db::localSpec(installDir);
+Connections openConnections(const QString& installDir, const QString& databasePassword,
+                            const vt::db::Timeouts& timeouts) {
+    vt::db::ConnectionSpec local = vt::db::localSpec(installDir);
+    local.timeouts = timeouts;
     Connections c;
     try {
         c.cnn = vt::db::open(local, cnnName());
@@ -57,7 +59,8 @@ Connections openConnections(const QString& installDir, const QString& databasePa
         qCWarning(lcCore) << "BaseDeDatos.ini is missing or its first line is empty";
         throw vt::BusinessError(msgSinBaseDeDatos());
     }
-    const vt::db::ConnectionSpec shared = vt::db::specFromIniLine(line, databasePassword);
+    vt::db::ConnectionSpec shared = vt::db::specFromIniLine(line, databasePassword);
+    shared.timeouts = timeouts;
     c.cnn = QSqlDatabase();
     try {
         c.cnn = vt::db::open(shared, cnnName());

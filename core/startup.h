@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/connection.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -24,7 +26,9 @@ QString cnn2Name();
 // vt::BusinessError with msgSinBaseDeDatos() when the ini is missing or empty or
 // the shared database cannot be opened; with another text when the local file
 // itself cannot be opened.
-Connections openConnections(const QString& installDir, const QString& databasePassword);
+// `timeouts` bound how long both connections wait (the installation's settings).
+Connections openConnections(const QString& installDir, const QString& databasePassword,
+                            const vt::db::Timeouts& timeouts = {});
 
 // The first line of BaseDeDatos.ini, used as it stands; nullopt-like empty string
 // with ok=false when the file is missing or its first line empty.

@@ -1,6 +1,8 @@
 #include "sales/pago.h"
 
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
+#include "platform/db/transaction.h"
 #include "platform/errors.h"
 #include "sales/sellers.h"
 
@@ -45,20 +47,34 @@ Money saldoCredito(const QSqlDatabase& db, qint64 cliente) {
     return Money::fromUnits(q.scalar().toLongLong());
 }
 
-void validarCredito(const QSqlDatabase& db, qint64 cliente, Money total) {
+namespace {
+void revisarCredito(const QSqlDatabase& db, qint64 cliente, Money total, bool bloquear) {
     if (cliente <= 0)
         throw vt::BusinessError(QStringLiteral("Por favor selecciona un cliente, gracias!"));
-    const Money saldo = saldoCredito(db, cliente);
     Query q(db, QStringLiteral(
-                    "SELECT Credito, Bloqueado, LimiteCredito FROM tblcat_clientes WHERE Id = :cliente"));
+                    "SELECT Credito, Bloqueado, LimiteCredito FROM tblcat_clientes WHERE Id = :cliente") +
+                    (bloquear ? vt::db::Dialect(db).forUpdate() : QString()));
     q.bind(QStringLiteral("cliente"), cliente).exec();
     if (!q.next() || !q.flag(QStringLiteral("Credito")))
         throw vt::BusinessError(QStringLiteral("El cliente no cuenta con crédito"));
     if (q.flag(QStringLiteral("Bloqueado")))
         throw vt::BusinessError(QStringLiteral("El cliente se encuentra bloqueado"));
-    if (q.money(QStringLiteral("LimiteCredito")) < saldo + total)
+    const Money limite = q.money(QStringLiteral("LimiteCredito"));
+    q.finish();
+    if (limite < saldoCredito(db, cliente) + total)
         throw vt::BusinessError(
             QStringLiteral("Con el total de esta nota, el cliente excede su límite de crédito, Gracias!"));
+}
+} // namespace
+
+void validarCredito(const QSqlDatabase& db, qint64 cliente, Money total) {
+    revisarCredito(db, cliente, total, false);
+}
+
+void validarCreditoAlGuardar(const QSqlDatabase& db, qint64 cliente, Money total) {
+    if (!vt::db::inTransaction(db))
+        throw vt::DbError(QStringLiteral("the credit check at saving runs inside the sale's transaction"));
+    revisarCredito(db, cliente, total, true);
 }
 
 void validarAceptar(const QSqlDatabase& db, const Pago& pago, const ReglasPago& reglas,

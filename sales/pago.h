@@ -48,6 +48,10 @@ vt::Money saldoCredito(const QSqlDatabase& db, qint64 cliente);
 // Refuses to charge `total` to the customer's store credit: no customer, a
 // customer without credit or blocked, or a limit the note would exceed.
 void validarCredito(const QSqlDatabase& db, qint64 cliente, vt::Money total);
+// The same refusals, checked again inside the sale's transaction: the customer's
+// row is locked first, so that two workstations charging one customer take turns
+// and each reads the balance the other left.
+void validarCreditoAlGuardar(const QSqlDatabase& db, qint64 cliente, vt::Money total);
 
 // The checks of "Aceptar", in order: the seller and the seller's key (`clave`,
 // when the key is asked), the store credit again for a credit sale (the customer

@@ -3,7 +3,9 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/errors.h"
+#include "platform/logging.h"
 #include "sales/customers.h"
+#include "sales/ticket_abierto.h"
 
 #include <QLocale>
 #include <QVariant>
@@ -64,6 +66,47 @@ std::optional<ProductoVenta> productoVenta(const QSqlDatabase& db, const QString
 
 Ticket::Ticket(const QSqlDatabase& db)
     : m_db(db) {}
+
+void Ticket::setDiario(std::shared_ptr<DiarioTickets> diario) {
+    m_diario = std::move(diario);
+    m_numero = m_diario ? m_diario->nuevoTicket() : 0;
+}
+
+qint64 Ticket::anotar(const LineaTicket& l) {
+    if (!m_diario)
+        return 0;
+    try {
+        return m_diario->anotar(m_numero, l.producto, l.cantidad);
+    } catch (const vt::DbError& e) {
+        qCWarning(lcSales) << "open-ticket journal: line of" << l.producto << "not recorded:" << e.text();
+        return 0;
+    }
+}
+
+void Ticket::olvidar(qint64 renglon) {
+    if (!m_diario || renglon == 0)
+        return;
+    try {
+        m_diario->borrar(renglon);
+    } catch (const vt::DbError& e) {
+        qCWarning(lcSales) << "open-ticket journal: row" << renglon << "not removed:" << e.text();
+    }
+}
+
+void Ticket::vaciarTrasVenta() {
+    m_lineas.clear();
+    cerrarDiario();
+}
+
+void Ticket::cerrarDiario() const {
+    if (!m_diario)
+        return;
+    try {
+        m_diario->borrarTicket(m_numero);
+    } catch (const vt::DbError& e) {
+        qCWarning(lcSales) << "open-ticket journal: sold ticket not removed:" << e.text();
+    }
+}
 
 double Ticket::leerCantidad(const QString& text) {
     bool ok = false;
@@ -150,6 +193,7 @@ const LineaTicket& Ticket::agregar(const ProductoVenta& p, const QString& cantid
     l.codigoParte = p.codigoParte;
     l.codigoDeBarras = p.codigoDeBarras;
     tomarExistencia(p.id, l.cantidad);
+    l.renglonDiario = anotar(l);
     m_lineas.append(l);
     return m_lineas.constLast();
 }
@@ -159,13 +203,17 @@ void Ticket::agregarLineas(const QList<LineaTicket>& lineas) {
     for (const LineaTicket& l : lineas)
         tomarExistencia(l.producto, l.cantidad);
     tx.commit();
-    m_lineas.append(lineas);
+    for (LineaTicket l : lineas) {
+        l.renglonDiario = anotar(l);
+        m_lineas.append(l);
+    }
 }
 
 void Ticket::quitar(int linea) {
     if (linea < 0 || linea >= m_lineas.size())
         return;
     devolverExistencia(m_lineas.at(linea).producto, m_lineas.at(linea).cantidad);
+    olvidar(m_lineas.at(linea).renglonDiario);
     m_lineas.removeAt(linea);
 }
 

@@ -8,9 +8,12 @@
 #include <QString>
 
 #include <array>
+#include <memory>
 #include <optional>
 
 namespace sales {
+
+class DiarioTickets;
 
 // The key of the free-text product: its description is typed at the counter.
 inline const QString productoLibre = QStringLiteral("0");
@@ -76,6 +79,7 @@ struct LineaTicket {
     bool existenciaConocida = true;
     QString codigoParte;
     QString codigoDeBarras;
+    qint64 renglonDiario = 0; // its row in the open-ticket journal; 0 none
 
     // The unit price as sold: with its tax.
     vt::Money precioConIva() const { return precio + precio.percentOf(tasaIva); }
@@ -91,6 +95,12 @@ struct LineaTicket {
 class Ticket {
 public:
     explicit Ticket(const QSqlDatabase& db);
+
+    // Keeps every quantity this ticket takes in the run's open-ticket journal (the
+    // workstation's own database) until it is sold or given back, so that a crash
+    // does not leave it taken. A journal that cannot be written is logged: the
+    // sale goes on without that protection.
+    void setDiario(std::shared_ptr<DiarioTickets> diario);
 
     // The unit price of a product (pesos, before tax) under a request, without
     // touching stock. `nivel` receives the level used (a customer with a fixed
@@ -115,7 +125,10 @@ public:
     // could not be given back stays on the ticket (and the error is thrown).
     void quitarTodos();
     // The lines were sold: they are forgotten and their stock stays taken.
-    void vaciarTrasVenta() { m_lineas.clear(); }
+    void vaciarTrasVenta();
+    // The sale of these lines was committed: the journal forgets them at once
+    // (the lines themselves stay until vaciarTrasVenta).
+    void cerrarDiario() const;
     // The description of a line (the free-text product's is typed at the counter).
     void setNombre(int linea, const QString& nombre);
 
@@ -137,9 +150,13 @@ public:
 private:
     void tomarExistencia(const QString& producto, double cantidad);
     void devolverExistencia(const QString& producto, double cantidad);
+    qint64 anotar(const LineaTicket& l);
+    void olvidar(qint64 renglon);
 
     QSqlDatabase m_db;
     QList<LineaTicket> m_lineas;
+    std::shared_ptr<DiarioTickets> m_diario;
+    qint64 m_numero = 0; // this ticket in the journal
 };
 
 } // namespace sales

@@ -34,6 +34,10 @@ qint64 guardarVenta(const QSqlDatabase& db, const Ticket& ticket, const Pago& pa
     const Money cambio = pago.cambio();
 
     vt::db::Transaction tx(db);
+    // The limit and the block again, now that no other sale to this customer can
+    // slip in between the check and the receivable.
+    if (pago.credito)
+        validarCreditoAlGuardar(db, pago.cliente, ticket.total());
     const qint64 folio =
         vt::db::nextCounter(db, QStringLiteral("tblctrl_consecutivos"), QStringLiteral("IdNotaVenta"));
 
@@ -113,6 +117,8 @@ qint64 guardarVenta(const QSqlDatabase& db, const Ticket& ticket, const Pago& pa
     }
     linea.finish();
     tx.commit();
+    // Sold: a crash from here on must not give this stock back.
+    ticket.cerrarDiario();
 
     // The sale is saved whatever happens to the snapshot.
     try {

@@ -23,7 +23,9 @@ struct DatosVenta {
 std::optional<double> comisionDeLinea(bool conVendedor, double sobrecomision, bool sobreCosto,
                                       vt::Money precio, vt::Money costo, double cantidad);
 
-// Saves the ticket as a sales note, all in one transaction: draws the next note
+// Saves the ticket as a sales note, all in one transaction: for a credit sale
+// checks the customer's credit, block and limit again under a lock on the
+// customer (vt::BusinessError when refused), draws the next note
 // folio, writes the header, one kardex row per line with the seller's commission
 // and, for a credit sale, the customer's receivable. When any step fails nothing
 // is written and the folio is not used. After the commit the day's merchandise

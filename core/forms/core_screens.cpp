@@ -24,7 +24,7 @@ template <typename Make> void abrir(int modulo, Make make) {
             showChild(make());
     } catch (const vt::DbError& e) {
         qCWarning(lcCore) << "opening a screen:" << e.text();
-        vt::ui::dialogs().error(FrmMain, e.text());
+        vt::ui::dialogs().error(FrmMain, e);
     }
 }
 } // namespace

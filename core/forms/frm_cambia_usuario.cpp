@@ -60,7 +60,7 @@ void TFrmCambiaUsuario::llenarUsuarios() {
         for (const core::UsuarioSesion& u : core::login::usuarios(FrmMain->Cnn))
             LstUsuario->addItem(u.usuario, u.id);
     } catch (const vt::DbError& e) {
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
     }
 }
 
@@ -98,7 +98,7 @@ void TFrmCambiaUsuario::BitBtn1Click() {
         if (e.message() == core::login::msgPasswordIncorrectoCambio())
             Edit1->setFocus();
     } catch (const vt::DbError& e) {
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
     }
 }
 

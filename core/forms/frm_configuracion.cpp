@@ -450,7 +450,7 @@ bool TFrmConfiguracion::escribir(int id, const QString& value) {
         return true;
     } catch (const vt::DbError& e) {
         qCWarning(lcCore) << "writing setting" << id << e.text();
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
         return false;
     }
 }

@@ -115,7 +115,7 @@ void TFrmLogin::BitBtn1Click() {
         box->setFocus();
         box->selectAll();
     } catch (const vt::DbError& e) {
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
     }
 }
 

@@ -108,7 +108,7 @@ void TFrmMain::runRibbonCommand(const QString& command, QAction* action) {
         vt::ui::dialogs().error(this, e.message());
     } catch (const vt::DbError& e) {
         qCWarning(lcCore) << "command" << command << e.text();
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
     }
 }
 

@@ -99,7 +99,7 @@ TFrmUsuarios::TFrmUsuarios(const QSqlDatabase& db, std::function<bool(int)> perm
         LlenarUsuarios();
     } catch (const vt::DbError& e) {
         qCWarning(lcCore) << "users list:" << e.text();
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
     }
     aplicarPermisos();
     FrmUsuarios = this;
@@ -175,7 +175,7 @@ void TFrmUsuarios::SeleccionarUsuario(int fila) {
         LlenarModulos();
     } catch (const vt::DbError& e) {
         qCWarning(lcCore) << "selecting a user:" << e.text();
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
     }
 }
 
@@ -205,7 +205,7 @@ void TFrmUsuarios::LlenarAcciones(int filaModulo) {
         llenar(LstAcciones, IdsAcciones, IdsModulos.at(filaModulo));
     } catch (const vt::DbError& e) {
         qCWarning(lcCore) << "module list:" << e.text();
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
     }
 }
 
@@ -223,7 +223,7 @@ void TFrmUsuarios::cambioDeMarca(QListWidget* l, const QList<qint64>& ids, QList
         qCWarning(lcCore) << "granting module" << ids.at(fila) << e.text();
         const QSignalBlocker block(l);
         item->setCheckState(otorgado ? Qt::Unchecked : Qt::Checked);
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
     }
 }
 
@@ -253,7 +253,7 @@ void TFrmUsuarios::BtnAceptarClick() {
         return;
     } catch (const vt::DbError& e) {
         qCWarning(lcCore) << "saving a user:" << e.text();
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
         return;
     }
     m_modo = Modo::Ninguno;
@@ -267,7 +267,7 @@ void TFrmUsuarios::BtnAceptarClick() {
         LlenarUsuarios();
     } catch (const vt::DbError& e) {
         qCWarning(lcCore) << "users list:" << e.text();
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
     }
 }
 
@@ -302,6 +302,6 @@ void TFrmUsuarios::BtnBorrarClick() {
         vt::ui::dialogs().warning(this, e.message());
     } catch (const vt::DbError& e) {
         qCWarning(lcCore) << "deleting a user:" << e.text();
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
     }
 }

@@ -38,7 +38,7 @@ bool Program::start() {
         InstallSettings::writeDefaultsIfMissing(dir);
         Secrets::ensureKeyFile(dir);
         const InstallSettings settings(dir);
-        Connections c = openConnections(dir, settings.databasePassword());
+        Connections c = openConnections(dir, settings.databasePassword(), settings.databaseTimeouts());
         m_main = new TFrmMain(c.cnn, c.cnn2, dir);
         m_main->setAttribute(Qt::WA_DeleteOnClose, false);
         FrmLogin = new TFrmLogin;
@@ -63,7 +63,7 @@ int Program::run() {
         try {
             m_main->AplicarPermisos(); // before the user can click anything
         } catch (const vt::DbError& e) {
-            vt::ui::dialogs().error(nullptr, e.text());
+            vt::ui::dialogs().error(nullptr, e);
         }
         m_main->showMaximized();
         // For smoke runs without a person at the screen: close as the user would.

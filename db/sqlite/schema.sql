@@ -938,6 +938,18 @@ CREATE TABLE tbltmp_ticket (
     Factura   TEXT
 );
 
+-- The open tickets of this workstation: one row per ticket line whose quantity
+-- was taken off stock and not sold yet. Kept in the workstation's own database;
+-- a run that died leaves its rows, and the next start gives that stock back.
+CREATE TABLE tbltmp_ticketsabiertos (
+    Id       INTEGER PRIMARY KEY,
+    Sesion   TEXT NOT NULL,
+    Ticket   INTEGER NOT NULL,
+    Producto TEXT NOT NULL,
+    Cantidad REAL NOT NULL,
+    Fecha    TEXT
+);
+
 -- Barcode label rows, one per label; no key.
 CREATE TABLE tbltmp_etiquetas (
     Codigo         TEXT,

@@ -38,7 +38,7 @@ template <typename F> void protegido(QWidget* w, F&& f) {
         vt::ui::dialogs().warning(w, e.message());
     } catch (const vt::DbError& e) {
         qCWarning(lcInventory) << e.text();
-        vt::ui::dialogs().error(w, e.text());
+        vt::ui::dialogs().error(w, e);
     }
 }
 

@@ -251,7 +251,7 @@ void TFrmBuscaProductos::BuscaProductos() {
         vt::ui::readRestLater(m_model);
     } catch (const vt::DbError& e) {
         qCWarning(lcInventory) << "product search:" << e.text();
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
         return;
     }
     for (int c = 0; c < m_model->columnCount(); ++c) {

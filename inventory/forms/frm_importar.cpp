@@ -226,7 +226,7 @@ void TFrmImportar::BitBtn2Click() {
         vt::ui::dialogs().warning(this, e.message());
     } catch (const vt::DbError& e) {
         qCWarning(lcInventory) << "import stopped:" << e.text();
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
     }
     m_corriendo = false;
     BitBtn2->setEnabled(true);

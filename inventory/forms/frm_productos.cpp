@@ -592,7 +592,7 @@ void TFrmProductos::aceptar() {
         m_idNuevo = c.id;
         if (nuevo)
             TxtId->setText(c.id);
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
         return;
     }
     Nuevo = false;

@@ -60,7 +60,7 @@ template <typename Fn> void protegido(TFrmFacturacion& f, const char* que, Fn&& 
         vt::ui::dialogs().error(&f, e.message());
     } catch (const vt::DbError& e) {
         qCWarning(lcInvoicing) << que << e.text();
-        vt::ui::dialogs().error(&f, e.text());
+        vt::ui::dialogs().error(&f, e);
     }
 }
 

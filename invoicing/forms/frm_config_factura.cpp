@@ -30,7 +30,7 @@ template <typename F> void protegido(QWidget* w, F&& f) {
     } catch (const vt::BusinessError& e) {
         vt::ui::dialogs().error(w, e.message());
     } catch (const vt::DbError& e) {
-        vt::ui::dialogs().error(w, e.text());
+        vt::ui::dialogs().error(w, e);
     }
 }
 

@@ -413,7 +413,7 @@ void TFrmFacturacion::FormActivate() {
         LlenaNotasConFactura(0);
     } catch (const vt::DbError& e) {
         qCWarning(lcInvoicing) << "invoicing lists:" << e.text();
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
     }
 }
 
@@ -606,7 +606,7 @@ void TFrmFacturacion::facturaImpresa() {
         return;
     } catch (const vt::DbError& e) {
         qCWarning(lcInvoicing) << "printed invoice:" << e.text();
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
         BitBtn1->setEnabled(true);
         return;
     }
@@ -674,7 +674,7 @@ void TFrmFacturacion::TimbradoFEL33() {
     } catch (const vt::DbError& e) {
         qCWarning(lcInvoicing) << "invoice:" << e.text();
         terminar();
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
         return;
     }
 
@@ -720,7 +720,7 @@ void TFrmFacturacion::TimbradoFEL33() {
             mostrarVista(reporte, u"VistaCFDi33"_s, this);
         } catch (const vt::DbError& e) {
             qCWarning(lcInvoicing) << "invoice preview:" << e.text();
-            vt::ui::dialogs().error(this, e.text());
+            vt::ui::dialogs().error(this, e);
         }
         QClientes.reset();
         break;
@@ -757,7 +757,7 @@ void TFrmFacturacion::consultarTimbres() {
     } catch (const vt::BusinessError& e) {
         vt::ui::dialogs().error(this, e.message());
     } catch (const vt::DbError& e) {
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
     }
 }
 

@@ -35,7 +35,7 @@ template <typename F> void protegido(QWidget* w, F&& f) {
     } catch (const vt::BusinessError& e) {
         vt::ui::dialogs().information(w, e.message());
     } catch (const vt::DbError& e) {
-        vt::ui::dialogs().error(w, e.text());
+        vt::ui::dialogs().error(w, e);
     }
 }
 

@@ -22,7 +22,7 @@ template <typename F> void protegido(QWidget* w, F&& f) {
     try {
         f();
     } catch (const vt::DbError& e) {
-        vt::ui::dialogs().error(w, e.text());
+        vt::ui::dialogs().error(w, e);
     }
 }
 

@@ -50,7 +50,7 @@ void registerCommands() {
             core::forms::showChild(new TFrmFacturacion(contextoFacturacion()));
         } catch (const vt::DbError& e) {
             qCWarning(lcInvoicing) << "opening the invoicing screen:" << e.text();
-            vt::ui::dialogs().error(FrmMain, e.text());
+            vt::ui::dialogs().error(FrmMain, e);
         }
     });
     core::forms::setCommandHandler(u"Configuración Facturación"_s, [] {

@@ -45,7 +45,7 @@ void prepararYMostrar(TFrmFacturacion& w, qint64 folio) {
         mostrarVista(reporte, &w);
     } catch (const vt::DbError& e) {
         qCWarning(lcInvoicing) << "invoice preview:" << e.text();
-        vt::ui::dialogs().error(&w, e.text());
+        vt::ui::dialogs().error(&w, e);
     }
 }
 
@@ -128,7 +128,7 @@ void TimbradoFEL(TFrmFacturacion& w) {
     } catch (const vt::DbError& e) {
         qCWarning(lcInvoicing) << "CFDI 3.2 invoice:" << e.text();
         terminar();
-        vt::ui::dialogs().error(&w, e.text());
+        vt::ui::dialogs().error(&w, e);
         return;
     }
 
@@ -193,7 +193,7 @@ void FacElectronica(TFrmFacturacion& w, const ServicioRemoto& servicio) {
         return;
     } catch (const vt::DbError& e) {
         qCWarning(lcInvoicing) << "provider-built invoice:" << e.text();
-        vt::ui::dialogs().error(&w, e.text());
+        vt::ui::dialogs().error(&w, e);
         w.BitBtn1->setEnabled(true);
         return;
     }

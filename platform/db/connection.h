@@ -1,11 +1,34 @@
 #pragma once
 
+#include "platform/errors.h"
+
 #include <QSqlDatabase>
 #include <QString>
+
+class QSqlError;
 
 namespace vt::db {
 
 enum class Engine { SQLite, PostgreSQL };
+
+// How long a connection waits before it gives up, so that one stopped or
+// unplugged workstation never freezes the others. Milliseconds unless named
+// otherwise; 0 turns a PostgreSQL limit off.
+struct Timeouts {
+    // Waiting for a lock another workstation holds (PostgreSQL lock_timeout; the
+    // SQLite busy timeout).
+    int lockWaitMs = 5000;
+    // Any one statement (PostgreSQL statement_timeout).
+    int statementMs = 120000;
+    // A transaction left open with nothing running: the server ends that session
+    // and its locks are released (idle_in_transaction_session_timeout).
+    int idleInTransactionMs = 20000;
+    // TCP keepalives on both ends of a PostgreSQL connection, in seconds: a
+    // silent peer is given up after idle + interval × count.
+    int keepaliveIdleS = 30;
+    int keepaliveIntervalS = 10;
+    int keepaliveCount = 3;
+};
 
 // Where a database is: an SQLite file, or a PostgreSQL server.
 struct ConnectionSpec {
@@ -16,6 +39,7 @@ struct ConnectionSpec {
     QString user;
     QString database;
     QString password; // never logged
+    Timeouts timeouts;
 };
 
 // The name of the database file inside the folder that BaseDeDatos.ini names.
@@ -31,9 +55,21 @@ ConnectionSpec localSpec(const QString& installDir);
 
 // Opens a connection under `name` (replacing one of that name). The database must
 // exist already: a missing SQLite file is not created. Throws DbError on failure.
+// The connection is remembered: when it breaks (a server restart, a dropped
+// network) it is opened again on its next use outside a transaction.
 QSqlDatabase open(const ConnectionSpec& spec, const QString& name);
 // Closes and forgets a connection.
 void close(const QString& name);
+
+// Before a command runs: a connection that broke is opened again (never inside
+// an open transaction, whose earlier work would be lost silently). Throws a
+// DbError of kind ConnectionLost when the database still cannot be reached.
+void ensureUsable(const QSqlDatabase& db);
+// A failed command as the error to throw, of its kind; a connection that broke is
+// marked so that its next use opens it again.
+DbError failure(const QSqlDatabase& db, const QSqlError& error, const QString& statement = {});
+// True while a connection is marked broken (waiting for its next use).
+bool isBroken(const QSqlDatabase& db);
 
 Engine engineOf(const QSqlDatabase& db);
 QString describe(const ConnectionSpec& spec); // for logs: never the password

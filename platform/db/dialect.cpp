@@ -13,6 +13,10 @@ QString Dialect::equalsCi(const QString& column, const QString& param) const {
     return QStringLiteral("lower(%1) = lower(:%2)").arg(column, param);
 }
 
+QString Dialect::forUpdate() const {
+    return m_sqlite ? QString() : QStringLiteral(" FOR UPDATE");
+}
+
 QString Dialect::likeCi(const QString& column, const QString& param) const {
     if (m_sqlite)
         return QStringLiteral("%1 LIKE :%2").arg(column, param);

@@ -19,6 +19,10 @@ public:
     QString likeCi(const QString& column, const QString& param) const;
     // The same with '\' escaping % and _ in the bound value (see escapeLike).
     QString likeCiEscaped(const QString& column, const QString& param) const;
+    // Appended to a SELECT of one table's rows: they stay locked against other
+    // writers until the transaction ends (PostgreSQL). SQLite needs nothing: a
+    // writing transaction holds the whole file from its start.
+    QString forUpdate() const;
     // Cast of an expression to text.
     QString toText(const QString& expr) const;
 

@@ -1,7 +1,7 @@
 #include "platform/db/query.h"
 
+#include "platform/db/connection.h"
 #include "platform/db/text_limits.h"
-
 #include "platform/errors.h"
 #include "platform/logging.h"
 
@@ -9,12 +9,20 @@
 #include <QSqlRecord>
 
 namespace vt::db {
+namespace {
+// A connection that broke is opened again before a new statement is made on it.
+const QSqlDatabase& usable(const QSqlDatabase& db) {
+    ensureUsable(db);
+    return db;
+}
+} // namespace
 
 Query::Query(const QSqlDatabase& db, const QString& sql)
-    : m_q(db)
+    : m_q(usable(db))
+    , m_db(db)
     , m_sql(sql) {
     if (!m_q.prepare(sql))
-        throw DbError(m_q.lastError().text(), sql);
+        throw failure(m_db, m_q.lastError(), sql);
 }
 
 Query& Query::bind(const QString& name, const QVariant& value) {
@@ -39,9 +47,9 @@ Query& Query::exec() {
     for (const BoundedParam& p : boundedParams(m_sql))
         checkWidth(p, m_q.boundValue(u':' + p.param));
     if (!m_q.exec()) {
-        const QString text = m_q.lastError().text();
-        qCWarning(lcDb) << "failed:" << text << "in" << m_sql;
-        throw DbError(text, m_sql);
+        const DbError error = failure(m_db, m_q.lastError(), m_sql);
+        qCWarning(lcDb) << "failed:" << error.text() << "in" << m_sql;
+        throw error;
     }
     return *this;
 }
@@ -98,9 +106,9 @@ QString rangeEnd(const QDate& day) {
 }
 
 void execRaw(const QSqlDatabase& db, const QString& sql) {
-    QSqlQuery q(db);
+    QSqlQuery q(usable(db));
     if (!q.exec(sql))
-        throw DbError(q.lastError().text(), sql);
+        throw failure(db, q.lastError(), sql);
 }
 
 } // namespace vt::db

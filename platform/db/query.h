@@ -60,6 +60,7 @@ public:
 
 private:
     QSqlQuery m_q;
+    QSqlDatabase m_db;
     QString m_sql;
 };
 

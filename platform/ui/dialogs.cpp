@@ -14,16 +14,22 @@ QString captionOr(const QString& title) {
     return title.isEmpty() ? QApplication::applicationDisplayName() : title;
 }
 
+// A message box is never blank: a failure that brought no text of its own still
+// says, in Spanish, that the action did not complete.
+QString notBlank(const QString& text) {
+    return text.trimmed().isEmpty() ? vt::dbErrorSentence(vt::DbError::Kind::General) : text;
+}
+
 class QtDialogs final : public DialogService {
 public:
     void information(QWidget* parent, const QString& text, const QString& title) override {
-        QMessageBox::information(parent, captionOr(title), text);
+        QMessageBox::information(parent, captionOr(title), notBlank(text));
     }
     void warning(QWidget* parent, const QString& text, const QString& title) override {
-        QMessageBox::warning(parent, captionOr(title), text);
+        QMessageBox::warning(parent, captionOr(title), notBlank(text));
     }
     void error(QWidget* parent, const QString& text, const QString& title) override {
-        QMessageBox::critical(parent, captionOr(title), text);
+        QMessageBox::critical(parent, captionOr(title), notBlank(text));
     }
     bool question(QWidget* parent, const QString& text, const QString& title) override {
         QMessageBox box(QMessageBox::Question, captionOr(title), text, QMessageBox::Yes | QMessageBox::No,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/errors.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +20,9 @@ public:
     virtual void information(QWidget* parent, const QString& text, const QString& title = {}) = 0;
     virtual void warning(QWidget* parent, const QString& text, const QString& title = {}) = 0;
     virtual void error(QWidget* parent, const QString& text, const QString& title = {}) = 0;
+    // A database failure as the user reads it: a Spanish sentence for its kind
+    // with the driver's text as detail; the box is never blank.
+    void error(QWidget* parent, const vt::DbError& failure) { error(parent, failure.message()); }
     // A yes/no confirmation; true for "Sí".
     virtual bool question(QWidget* parent, const QString& text, const QString& title = {}) = 0;
     // One line of text; nullopt when cancelled. `secret` hides what is typed.

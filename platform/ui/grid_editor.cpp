@@ -178,7 +178,7 @@ bool GridEditor::postPending() {
             Q_EMIT postFailed(e.message());
             return false;
         } catch (const DbError& e) {
-            Q_EMIT postFailed(e.text());
+            Q_EMIT postFailed(e.message());
             return false;
         }
         m_pending.removeFirst();

@@ -33,7 +33,7 @@ template <typename Screen> void abrir(int modulo) {
             core::forms::showChild(new Screen(ctx));
     } catch (const vt::DbError& e) {
         qCWarning(lcPurchasing) << "opening a screen:" << e.text();
-        vt::ui::dialogs().error(FrmMain, e.text());
+        vt::ui::dialogs().error(FrmMain, e);
     }
 }
 } // namespace
@@ -57,7 +57,7 @@ void registerCommands() {
                 core::forms::showChild(new TFrmCompras(ctx));
         } catch (const vt::DbError& e) {
             qCWarning(lcPurchasing) << "opening a screen:" << e.text();
-            vt::ui::dialogs().error(FrmMain, e.text());
+            vt::ui::dialogs().error(FrmMain, e);
         }
     });
     setCommandHandler(u"Devoluciones"_s, [] { abrir<TFrmDevolucionesCompra>(m::DevolucionCompras); });

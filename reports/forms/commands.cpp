@@ -30,7 +30,7 @@ template <typename Screen> void open(int modulo) {
         core::forms::showChild(new Screen(std::move(contexto)));
     } catch (const vt::DbError& e) {
         qCWarning(lcReports) << "opening a report screen:" << e.text();
-        vt::ui::dialogs().error(FrmMain, e.text());
+        vt::ui::dialogs().error(FrmMain, e);
     }
 }
 

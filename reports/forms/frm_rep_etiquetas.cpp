@@ -132,7 +132,7 @@ bool TFrmRepEtiquetas::BuscarCodigo() {
     try {
         m_producto = reports::buscarProductoEtiqueta(db(), Edit1->text());
     } catch (const vt::DbError& e) {
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
         return false;
     }
     if (!m_producto) {

@@ -136,7 +136,7 @@ void TFrmRepVentasXProducto::Edit7Enter() {
     try {
         m_producto = reports::buscarProductoMovimientos(db(), Edit7->text());
     } catch (const vt::DbError& e) {
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
         return;
     }
     if (!m_producto) {

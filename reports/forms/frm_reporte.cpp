@@ -135,7 +135,7 @@ void TFrmReporte::BtnVerReporteClick() {
         }
     } catch (const vt::DbError& e) {
         qCWarning(lcReports) << plantilla() << e.text();
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
     } catch (const vt::BusinessError& e) {
         vt::ui::dialogs().warning(this, e.message());
     }

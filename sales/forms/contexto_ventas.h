@@ -5,6 +5,11 @@
 #include <QSqlDatabase>
 
 #include <functional>
+#include <memory>
+
+namespace sales {
+class DiarioTickets;
+}
 
 namespace sales::forms {
 
@@ -16,9 +21,17 @@ struct ContextoVentas {
     std::function<bool(int modulo)> activado = [](int) { return true; };
     const core::ConfigCache* conf = nullptr; // read at each use: a change takes effect at once
     std::function<int()> usuario = [] { return 0; };
+    // The run's open-ticket journal; none: tickets are not journalled.
+    std::shared_ptr<sales::DiarioTickets> diario;
 };
 
-// The running program's context: the main window's connection, cache and user.
+// The running program's context: the main window's connection, cache and user,
+// and the run's open-ticket journal.
 ContextoVentas contextoVentas();
+
+// At start, before the login: gives back the stock of the tickets a run that died
+// left open (telling the user what came back) and starts this run's journal in
+// the workstation's own database (the main window's Cnn2).
+void recuperarTicketsAlIniciar();
 
 } // namespace sales::forms

@@ -104,7 +104,7 @@ void TFrmBuscaCliente::entregar() {
         vt::ui::dialogs().warning(Padre, e.message());
     } catch (const vt::DbError& e) {
         qCWarning(lcSales) << "customer handover:" << e.text();
-        vt::ui::dialogs().error(Padre, e.text());
+        vt::ui::dialogs().error(Padre, e);
     }
 }
 
@@ -135,7 +135,7 @@ void TFrmBuscaCliente::llenar(sales::CustomerFilter filter, const QString& text)
     } catch (const vt::DbError& e) {
         qCWarning(lcSales) << "customer search:" << e.text();
         m_rows.clear();
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
     }
     Grid->setRowCount(int(m_rows.size()));
     for (int r = 0; r < m_rows.size(); ++r) {

@@ -55,7 +55,7 @@ void TFrmBuscaVendedores::llenar() {
     } catch (const vt::DbError& e) {
         qCWarning(lcSales) << "seller search:" << e.text();
         m_rows.clear();
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
     }
     Grid->setRowCount(int(m_rows.size()));
     for (int r = 0; r < m_rows.size(); ++r) {

@@ -44,7 +44,7 @@ void TFrmCancelacionesCredito::llenar() {
         m_pagos = sales::pagosRegistrados(m_db);
     } catch (const vt::DbError& e) {
         qCWarning(lcSales) << "credit payments:" << e.text();
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
         m_pagos.clear();
     }
     Grid->setRowCount(int(m_pagos.size()));
@@ -69,7 +69,7 @@ void TFrmCancelacionesCredito::BtnCancelarClick() {
         sales::cancelarPago(m_db, m_pagos.at(fila).id);
     } catch (const vt::DbError& e) {
         qCWarning(lcSales) << "cancelling a credit payment:" << e.text();
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
         return;
     }
     accept();

@@ -70,7 +70,7 @@ void TFrmCancelacionesVentas::mostrar() {
     try {
         cargarNotas();
     } catch (const vt::DbError& e) {
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
         return;
     }
     exec();
@@ -103,7 +103,7 @@ void TFrmCancelacionesVentas::BtnCancelarClick() {
             return;
         } catch (const vt::DbError& e) {
             qCWarning(lcSales) << "cancelling note" << folio << e.text();
-            vt::ui::dialogs().error(this, e.text());
+            vt::ui::dialogs().error(this, e);
             return;
         }
     }

@@ -154,7 +154,7 @@ bool TFrmCatVendedores::irA(qint64 vendedor) {
     try {
         QVendedores->reload(vendedor); // a seller added on another workstation
     } catch (const vt::DbError& e) {
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
         return false;
     }
     return QVendedores->currentKey().toLongLong() == vendedor;
@@ -178,7 +178,7 @@ void TFrmCatVendedores::BtnBorrarClick() {
     try {
         QVendedores->deleteCurrent();
     } catch (const vt::DbError& e) {
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
     }
 }
 
@@ -191,7 +191,7 @@ void TFrmCatVendedores::BtnAceptarClick() {
         vt::ui::dialogs().warning(this, e.message());
     } catch (const vt::DbError& e) {
         qCWarning(lcSales) << "saving a seller:" << e.text();
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
     }
 }
 

@@ -328,7 +328,7 @@ void TFrmClientes::reportar(const std::exception& e) {
         vt::ui::dialogs().warning(this, b->message());
     } else if (const auto* d = dynamic_cast<const vt::DbError*>(&e)) {
         qCWarning(lcSales) << "customers:" << d->text();
-        vt::ui::dialogs().error(this, d->text());
+        vt::ui::dialogs().error(this, *d);
     } else {
         vt::ui::dialogs().error(this, QString::fromLocal8Bit(e.what()));
     }

@@ -246,7 +246,7 @@ bool TFrmControlCredito::intentar(const std::function<void()>& f) {
         vt::ui::dialogs().information(this, e.message());
     } catch (const vt::DbError& e) {
         qCWarning(lcSales) << "store credit:" << e.text();
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
     }
     return false;
 }

@@ -128,7 +128,7 @@ void TFrmCotizaciones::Listar() {
         }
     } catch (const vt::DbError& e) {
         qCWarning(lcSales) << "listing quotations:" << e.text();
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
     }
     LstCotizaciones->setFocus();
 }
@@ -153,7 +153,7 @@ void TFrmCotizaciones::BtnImprimirClick() {
         vt::ui::dialogs().warning(this, e.message());
     } catch (const vt::DbError& e) {
         qCWarning(lcSales) << "printing a quotation:" << e.text();
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
     }
 }
 
@@ -181,7 +181,7 @@ void TFrmCotizaciones::BtnGuardarPanelClick() {
         return;
     } catch (const vt::DbError& e) {
         qCWarning(lcSales) << "saving a quotation:" << e.text();
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
         return;
     }
     PnlGuardar->hide();
@@ -206,7 +206,7 @@ void TFrmCotizaciones::BtnAbrirClick() {
         return;
     } catch (const vt::DbError& e) {
         qCWarning(lcSales) << "opening a quotation:" << e.text();
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
         return;
     }
     accept();
@@ -226,7 +226,7 @@ void TFrmCotizaciones::BtnBorrarClick() {
         sales::borrarCotizacion(db(), IndiceCotizaciones.at(i));
     } catch (const vt::DbError& e) {
         qCWarning(lcSales) << "deleting a quotation:" << e.text();
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
     }
     Listar();
 }

@@ -171,7 +171,7 @@ void TFrmDevoluciones::mostrar() {
         TxtId->blockSignals(false);
         buscar();
     } catch (const vt::DbError& e) {
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
         return;
     }
     exec();
@@ -229,7 +229,7 @@ void TFrmDevoluciones::BtnDevolverProductoClick() {
         vt::ui::dialogs().warning(this, e.message());
     } catch (const vt::DbError& e) {
         qCWarning(lcSales) << "returning from note" << folio << e.text();
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
     }
 }
 
@@ -324,7 +324,7 @@ void TFrmDevoluciones::BtnDevolucionTotalClick() {
         vt::ui::dialogs().warning(this, e.message());
     } catch (const vt::DbError& e) {
         qCWarning(lcSales) << "returning note" << folio << e.text();
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
     }
 }
 
@@ -352,6 +352,6 @@ void TFrmDevoluciones::BtnImprimirClick() {
         limpiarDevueltos();
     } catch (const vt::DbError& e) {
         qCWarning(lcSales) << "return voucher" << e.text();
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
     }
 }

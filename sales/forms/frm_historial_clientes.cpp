@@ -93,7 +93,7 @@ void TFrmHistorialClientes::BtnActualizarClick() {
         llenar(QDateTime(DtpDel->date(), QTime(0, 0)), QDateTime(DtpAl->date(), QTime(23, 59, 59)));
     } catch (const vt::DbError& e) {
         qCWarning(lcSales) << "customer history:" << e.text();
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
     }
 }
 
@@ -128,7 +128,7 @@ void TFrmHistorialClientes::mostrarDetalle() {
             lineas = sales::historyLines(m_db, m_notas.at(row).id);
         } catch (const vt::DbError& e) {
             qCWarning(lcSales) << "customer history lines:" << e.text();
-            vt::ui::dialogs().error(this, e.text());
+            vt::ui::dialogs().error(this, e);
         }
     }
     GridDetalle->setRowCount(int(lineas.size()));

@@ -52,7 +52,7 @@ void TFrmHistorialPagos::BtnGenerarClick() {
         mostrar(r);
     } catch (const vt::DbError& e) {
         qCWarning(lcSales) << "payment history:" << e.text();
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
         return;
     }
     accept();

@@ -226,7 +226,7 @@ void TFrmPago::ChkCreditoClick() {
         ChkCredito->setChecked(false);
         return;
     } catch (const vt::DbError& e) {
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
         ChkCredito->setChecked(false);
         return;
     }
@@ -262,7 +262,7 @@ void TFrmPago::BtnAceptarClick() {
         vt::ui::dialogs().warning(this, e.message());
         return;
     } catch (const vt::DbError& e) {
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
         return;
     }
     if (!padre)

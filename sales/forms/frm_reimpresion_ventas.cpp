@@ -107,7 +107,7 @@ void TFrmReimpresionVentas::mostrar() {
         TxtId->blockSignals(false);
         buscar();
     } catch (const vt::DbError& e) {
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
         return;
     }
     exec();
@@ -144,7 +144,7 @@ void TFrmReimpresionVentas::BtnReimprimirClick() {
             vista(r);
     } catch (const vt::DbError& e) {
         qCWarning(lcSales) << "reprinting note" << folio << e.text();
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
     }
 }
 

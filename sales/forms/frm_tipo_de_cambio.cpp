@@ -82,7 +82,7 @@ void TFrmTipoDeCambio::BtnGuardarClick() {
         vt::ui::dialogs().warning(this, e.message());
     } catch (const vt::DbError& e) {
         qCWarning(lcSales) << "saving the exchange rate:" << e.text();
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
     }
 }
 

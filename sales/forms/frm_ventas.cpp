@@ -43,6 +43,9 @@ QPointer<TFrmVentas> FrmVentas;
 
 const QString TFrmVentas::textoSeleccionarCliente = QStringLiteral("Seleccionar Cliente Para Descuento");
 const QString TFrmVentas::textoRemoverDescuento = QStringLiteral("Remover Descuento");
+const QString TFrmVentas::textoOtraEstacionGuardando =
+    QStringLiteral("Otra estación está guardando una venta en este momento y esta venta no se guardó. "
+                   "Por favor vuelve a intentarlo en unos segundos, gracias.");
 
 namespace {
 
@@ -130,6 +133,7 @@ TFrmVentas::TFrmVentas(sales::forms::ContextoVentas ctx, QWidget* parent)
     : QWidget(parent)
     , m_ctx(std::move(ctx))
     , m_ticket(m_ctx.db) {
+    m_ticket.setDiario(m_ctx.diario);
     setObjectName(QStringLiteral("FrmVentas"));
     setWindowTitle(QStringLiteral("Ventas"));
 
@@ -412,7 +416,7 @@ void TFrmVentas::marcaElegida() {
         llenar(CmbModelo, IndiceModelos, sales::modelos(m_ctx.db, marca));
         llenar(CmbMotor, IndiceMotores, {});
     } catch (const vt::DbError& e) {
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
     }
     CmbFamilia->setCurrentIndex(-1);
     cerrarPartes();
@@ -425,7 +429,7 @@ void TFrmVentas::modeloElegido() {
     try {
         llenar(CmbMotor, IndiceMotores, sales::motores(m_ctx.db, *modelo));
     } catch (const vt::DbError& e) {
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
     }
     CmbFamilia->setCurrentIndex(-1);
     BuscarProductos();
@@ -452,7 +456,7 @@ void TFrmVentas::BuscarProductos() {
     } catch (const vt::BusinessError& e) {
         vt::ui::dialogs().warning(this, e.message());
     } catch (const vt::DbError& e) {
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
     }
 }
 
@@ -465,7 +469,7 @@ void TFrmVentas::BuscarCodigo() {
             return inventory::ProductSearch(db).byCode(t, exacto);
         });
     } catch (const vt::DbError& e) {
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
         return;
     }
     if (m_partes->rowCount() == 0) {
@@ -484,7 +488,7 @@ void TFrmVentas::BuscarPalabras() {
         if (!inventory::ProductSearch::freeWords(t).isEmpty())
             buscar([db = m_ctx.db, t] { return *inventory::ProductSearch(db).byWords(t); });
     } catch (const vt::DbError& e) {
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
     }
 }
 
@@ -495,7 +499,7 @@ void TFrmVentas::BtnEquivalenciasClick() {
     try {
         buscar([db = m_ctx.db, id = p->id] { return sales::equivalentes(db, id); });
     } catch (const vt::DbError& e) {
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
     }
 }
 
@@ -661,7 +665,7 @@ void TFrmVentas::AddProducto() {
         }
         return;
     } catch (const vt::DbError& e) {
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
         return;
     }
     txtprecioespecial->clear();
@@ -671,7 +675,7 @@ void TFrmVentas::AddProducto() {
         try {
             releer();
         } catch (const vt::DbError& e) {
-            vt::ui::dialogs().error(this, e.text());
+            vt::ui::dialogs().error(this, e);
         }
         vt::ui::readUpTo(m_partes, fila);
         if (fila < m_partes->rowCount())
@@ -691,13 +695,13 @@ void TFrmVentas::BtnQuitarClick() {
     try {
         m_ticket.quitar(r);
     } catch (const vt::DbError& e) {
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
     }
     mostrarTicket();
     try {
         releer();
     } catch (const vt::DbError& e) {
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
     }
 }
 
@@ -710,7 +714,7 @@ void TFrmVentas::BtnQuitarTodosClick() {
     try {
         m_ticket.quitarTodos();
     } catch (const vt::DbError& e) {
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
         mostrarTicket();
         return;
     }
@@ -741,7 +745,7 @@ void TFrmVentas::BtnRecargarClick() {
             AddProducto();
         }
     } catch (const vt::DbError& e) {
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
     }
     mostrarTicket();
 }
@@ -754,7 +758,7 @@ void TFrmVentas::BtnCobrarClick() {
         vt::ui::dialogs().warning(this, e.message());
         return;
     } catch (const vt::DbError& e) {
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
         return;
     }
     if (m_ticket.total() <= vt::Money())
@@ -772,7 +776,10 @@ bool TFrmVentas::GuardarCompra(const sales::Pago& pago) {
         return false;
     } catch (const vt::DbError& e) {
         qCWarning(lcSales) << "saving a sale:" << e.text();
-        vt::ui::dialogs().error(this, e.text());
+        if (e.kind() == vt::DbError::Kind::Busy)
+            vt::ui::dialogs().warning(this, textoOtraEstacionGuardando);
+        else
+            vt::ui::dialogs().error(this, e);
         return false;
     }
     // The sale is saved: a printing failure is told but changes nothing.
@@ -785,7 +792,7 @@ bool TFrmVentas::GuardarCompra(const sales::Pago& pago) {
         vt::ui::dialogs().warning(this, e.message());
     } catch (const vt::DbError& e) {
         qCWarning(lcSales) << "printing note" << folio << e.text();
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
     }
     limpiarTrasVenta();
     if (FrmPago)
@@ -896,7 +903,7 @@ bool TFrmVentas::eventFilter(QObject* watched, QEvent* event) {
             try {
                 llenar(CmbModelo, IndiceModelos, sales::modelos(m_ctx.db, std::nullopt));
             } catch (const vt::DbError& e) {
-                vt::ui::dialogs().error(this, e.text());
+                vt::ui::dialogs().error(this, e);
             }
             cerrarPartes();
         }

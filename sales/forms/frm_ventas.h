@@ -33,6 +33,8 @@ public:
 
     static const QString textoSeleccionarCliente;
     static const QString textoRemoverDescuento;
+    // A sale that met another workstation's lock: nothing was saved, try again.
+    static const QString textoOtraEstacionGuardando;
 
     // The lookup by vehicle application (make narrows the models only).
     void BuscarProductos();

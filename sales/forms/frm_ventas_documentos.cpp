@@ -33,7 +33,7 @@ void TFrmVentas::AbrirCotizacion(qint64 id) {
         try {
             releer();
         } catch (const vt::DbError& e) {
-            vt::ui::dialogs().error(this, e.text());
+            vt::ui::dialogs().error(this, e);
         }
     }
 }
@@ -48,7 +48,7 @@ void TFrmVentas::BtnTraspasoClick() {
         id = sales::guardarTraspaso(m_ctx.db, m_ticket);
     } catch (const vt::DbError& e) {
         qCWarning(lcSales) << "saving a transfer:" << e.text();
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
         return;
     }
     // The transfer is saved: a failure of its voucher is told but changes nothing.
@@ -61,7 +61,7 @@ void TFrmVentas::BtnTraspasoClick() {
         vt::report::ui::showPreview(r, this);
     } catch (const vt::DbError& e) {
         qCWarning(lcSales) << "printing transfer" << id << e.text();
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
     }
     limpiarTrasVenta();
 }

@@ -30,7 +30,7 @@ void TFrmVentas::MasInformacion(std::optional<int> fila) {
             id, conDatos ? inventory::datosProducto(m_ctx.db, id) : QList<inventory::DatoProducto>{},
             conDatos);
     } catch (const vt::DbError& e) {
-        vt::ui::dialogs().error(this, e.text());
+        vt::ui::dialogs().error(this, e);
         return;
     }
     // "Seleccionar" returns to the newest sale window.

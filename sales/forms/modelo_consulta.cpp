@@ -22,6 +22,10 @@ const ModeloConsulta::Columna* ModeloConsulta::columna(int section) const {
 
 void ModeloConsulta::cargar(QSqlQuery&& consulta, QTableView* vista) {
     setQuery(std::move(consulta));
+    // Read to the end: a result left half-read keeps the database file's read lock
+    // (SQLite) for as long as the dialog stays open, and other workstations wait.
+    while (canFetchMore())
+        fetchMore();
     if (!vista)
         return;
     if (vista->model() != this)

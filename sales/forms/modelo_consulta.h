@@ -22,6 +22,7 @@ public:
     ModeloConsulta(QList<Columna> columnas, QObject* parent = nullptr);
 
     // Shows the query's rows in `vista`, keeping only the listed columns visible.
+    // Every row is read at once, so no statement stays open on the database.
     void cargar(QSqlQuery&& consulta, QTableView* vista);
     // The raw value of a column of a row; invalid outside the rows.
     QVariant valor(int fila, const QString& campo) const;

@@ -38,7 +38,7 @@ template <typename Screen> void open(int modulo) {
         core::forms::showChild(new Screen(FrmMain->Cnn, &activado));
     } catch (const vt::DbError& e) {
         qCWarning(lcSales) << "opening a screen:" << e.text();
-        vt::ui::dialogs().error(FrmMain, e.text());
+        vt::ui::dialogs().error(FrmMain, e);
     }
 }
 } // namespace
@@ -56,7 +56,7 @@ void registerCommands() {
             core::forms::showChild(w);
         } catch (const vt::DbError& e) {
             qCWarning(lcSales) << "opening the sale screen:" << e.text();
-            vt::ui::dialogs().error(FrmMain, e.text());
+            vt::ui::dialogs().error(FrmMain, e);
         }
     });
     core::forms::setCommandHandler(QStringLiteral("Clientes"),

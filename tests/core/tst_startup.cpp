@@ -1,4 +1,5 @@
 #include "core/config.h"
+#include "core/install_settings.h"
 #include "core/secrets.h"
 #include "core/startup.h"
 #include "platform/clock.h"
@@ -28,6 +29,7 @@ private Q_SLOTS:
     void configQuirks_data();
     void configQuirks();
     void ticketSettingsStayOnTheirFile();
+    void connectionLimitsFromVorlimIni();
     void secretsAreStoredEncrypted();
     void failedStarts_data();
     void failedStarts();
@@ -176,6 +178,37 @@ void TestStartup::sharedDatabaseFromIni() {
                  .scalar()
                  .toString(),
              QString());
+    c = {};
+    vt::db::close(core::cnnName());
+    vt::db::close(core::cnn2Name());
+}
+
+// The lock wait and the server's limits come from Vorlim.ini; a value missing or
+// unreadable keeps its default.
+void TestStartup::connectionLimitsFromVorlimIni() {
+    vt::test::TempDatabase shared;
+    vt::test::TempInstall inst(shared.iniLine());
+    core::InstallSettings::writeDefaultsIfMissing(inst.dir());
+    core::InstallSettings settings(inst.dir());
+    QCOMPARE(settings.databaseTimeouts().lockWaitMs, 5000);
+    settings.setValue(QStringLiteral("BaseDeDatos/EsperaBloqueo"), QStringLiteral("2"));
+    settings.setValue(QStringLiteral("BaseDeDatos/LimiteTransaccionInactiva"), QStringLiteral("x"));
+    const vt::db::Timeouts t = core::InstallSettings(inst.dir()).databaseTimeouts();
+    QCOMPARE(t.lockWaitMs, 2000);
+    QCOMPARE(t.idleInTransactionMs, 20000);
+    core::Connections c = core::openConnections(inst.dir(), qEnvironmentVariable("PGPASSWORD"), t);
+    if (shared.engine() == vt::db::Engine::SQLite) {
+        QCOMPARE(Query(c.cnn, QStringLiteral("PRAGMA busy_timeout")).scalar().toInt(), 2000);
+    } else {
+        QCOMPARE(Query(c.cnn, QStringLiteral("SELECT current_setting('lock_timeout')")).scalar().toString(),
+                 QStringLiteral("2s"));
+        QCOMPARE(Query(c.cnn, QStringLiteral("SELECT current_setting('idle_in_transaction_session_timeout')"))
+                     .scalar()
+                     .toString(),
+                 QStringLiteral("20s"));
+    }
+    // The workstation's own file waits as long.
+    QCOMPARE(Query(c.cnn2, QStringLiteral("PRAGMA busy_timeout")).scalar().toInt(), 2000);
     c = {};
     vt::db::close(core::cnnName());
     vt::db::close(core::cnn2Name());

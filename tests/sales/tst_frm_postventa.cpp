@@ -1,5 +1,6 @@
 #include "platform/clock.h"
 #include "platform/db/query.h"
+#include "platform/db/transaction.h"
 #include "platform/paths.h"
 #include "sales/forms/frm_cancelaciones_ventas.h"
 #include "sales/forms/frm_devoluciones.h"
@@ -83,6 +84,8 @@ private Q_SLOTS:
     void returnsAndTheirVoucher();
     void wholeReturnPrintsTheTicket();
     void cancellationFromTheSaleScreen();
+    void openListHoldsNoReadLock_data();
+    void openListHoldsNoReadLock();
 };
 
 void TestFrmPostventa::reprintPreviewsWithThePriceBeforeTax() {
@@ -183,6 +186,51 @@ void TestFrmPostventa::cancellationFromTheSaleScreen() {
     QCOMPARE(contar(e.t.db(), u"tblctrl_credito"_s), 0);
     QCOMPARE(existencia(e.t.db(), u"BAL-1"_s), 13.0);
     delete FrmCancelacionesVentas;
+}
+
+void TestFrmPostventa::openListHoldsNoReadLock_data() {
+    QTest::addColumn<QString>("boton");
+    QTest::newRow("cancelación") << u"BtnCancelacion"_s;
+    QTest::newRow("devolución") << u"BtnDevolucion"_s;
+}
+
+// With more notes than a list reads at first, the open dialog must not keep the
+// shared file's read lock: another workstation saves while it is on screen.
+void TestFrmPostventa::openListHoldsNoReadLock() {
+    QFETCH(QString, boton);
+    Entorno e;
+    {
+        vt::db::Transaction tx(e.t.db());
+        for (qint64 folio = 1; folio <= 300; ++folio)
+            nota(e.t.db(), folio, false, {{u"BAL-1"_s, 1, 100}});
+        tx.commit();
+    }
+    vt::db::ConnectionSpec otra = e.t.spec();
+    otra.timeouts.lockWaitMs = 1000;
+    const QSqlDatabase caja2 = vt::db::open(otra, u"caja2"_s);
+    TFrmVentas v(e.ctx);
+    FrmCancelacionesVentas = new TFrmCancelacionesVentas(e.ctx, &v);
+    FrmDevoluciones = new TFrmDevoluciones(e.ctx, &v);
+    bool guardo = false;
+    QString error;
+    for (QDialog* d : QList<QDialog*>{FrmCancelacionesVentas, FrmDevoluciones})
+        cuandoAbra(d, [&] {
+            try {
+                vt::db::Transaction tx(caja2);
+                Query(caja2, u"UPDATE tblcat_productos SET Existencia = Existencia - 1 WHERE Id = 'FIL-7'"_s)
+                    .exec();
+                tx.commit();
+                guardo = true;
+            } catch (const vt::DbError& ex) {
+                error = ex.text();
+            }
+        });
+    QTest::mouseClick(v.findChild<QPushButton*>(boton), Qt::LeftButton);
+    QVERIFY2(guardo, qPrintable(error));
+    QCOMPARE(existencia(e.t.db(), u"FIL-7"_s), 9.0);
+    delete FrmCancelacionesVentas;
+    delete FrmDevoluciones;
+    vt::db::close(u"caja2"_s);
 }
 
 VT_DB_TEST_MAIN_WIDGETS(TestFrmPostventa)

@@ -1,6 +1,8 @@
 #include "inventory/forms/frm_fotos.h"
 #include "platform/clock.h"
+#include "platform/db/counters.h"
 #include "platform/db/query.h"
+#include "platform/db/transaction.h"
 #include "platform/paths.h"
 #include "sales/forms/frm_busca_cliente.h"
 #include "sales/forms/frm_cancelaciones_ventas.h"
@@ -11,6 +13,7 @@
 #include "sales/forms/frm_reimpresion_ventas.h"
 #include "sales/forms/frm_tipo_de_cambio.h"
 #include "sales/forms/frm_ventas.h"
+#include "sales/ticket_abierto.h"
 #include "tests/sales/sale_fixture.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/fake_printers.h"
@@ -30,6 +33,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using namespace salefixture;
@@ -204,6 +208,7 @@ private Q_SLOTS:
     void buttonsOpenTheirDialogs();
     void buttonsDoTheirWork();
     void dollarPartAfterTheRateIsCaptured();
+    void anotherTillSavingIsToldAndRetried();
 };
 
 void TestFrmVentas::ringUpASale() {
@@ -644,4 +649,48 @@ void TestFrmVentas::dollarPartAfterTheRateIsCaptured() {
 }
 
 VT_DB_TEST_MAIN_WIDGETS(TestFrmVentas)
+// Another workstation holds the note counter while this one accepts a payment:
+// within a second the cashier is told, the ticket stays, and "Aceptar" again
+// saves once the other is done. The ticket's line is journalled meanwhile.
+void TestFrmVentas::anotherTillSavingIsToldAndRetried() {
+    Entorno e;
+    vt::db::ConnectionSpec spec = e.t.spec();
+    spec.timeouts.lockWaitMs = 1000;
+    sales::forms::ContextoVentas ctx = e.ctx;
+    ctx.db = vt::db::open(spec, u"caja"_s);
+    vt::db::ConnectionSpec local;
+    local.sqliteFile = e.inst.localFile();
+    const QSqlDatabase propia = vt::db::open(local, u"caja-local"_s);
+    ctx.diario = std::make_shared<sales::DiarioTickets>(propia, e.inst.dir());
+    {
+        TFrmVentas v(ctx);
+        v.show();
+        QTest::keyClicks(v.txtcodigo, u"BD-4471"_s);
+        enter(v.txtcodigo);
+        enter(v.DBGrid1);
+        QCOMPARE(v.ticket().size(), 1);
+        QCOMPARE(contar(propia, u"tbltmp_ticketsabiertos"_s), 1);
+
+        std::optional<vt::db::Transaction> otra(std::in_place, e.t.db());
+        vt::db::nextCounter(e.t.db(), u"tblctrl_consecutivos"_s, u"IdNotaVenta"_s);
+        cuandoAbra(FrmPago, [&] {
+            escribir(FrmPago->TxtEfectivo, u"500"_s);
+            FrmPago->BtnAceptar->click();
+            QCOMPARE(e.dialogs.lastMessage(), TFrmVentas::textoOtraEstacionGuardando);
+            QVERIFY(FrmPago->isVisible());
+            QCOMPARE(v.ticket().size(), 1);
+            otra.reset(); // the other workstation is done (its save rolled back)
+            FrmPago->BtnAceptar->click();
+            QVERIFY(!FrmPago->isVisible());
+        });
+        v.BtnCobrar->click();
+        QVERIFY(v.ticket().isEmpty());
+        QCOMPARE(contar(e.t.db(), u"tblctrl_saldosventas"_s), 1);
+        QCOMPARE(contar(propia, u"tbltmp_ticketsabiertos"_s), 0);
+    }
+    ctx = {};
+    vt::db::close(u"caja"_s);
+    vt::db::close(u"caja-local"_s);
+}
+
 #include "tst_frm_ventas.moc"

@@ -1,9 +1,12 @@
 #include "platform/db/query.h"
 #include "platform/errors.h"
 #include "sales/ticket.h"
+#include "sales/ticket_abierto.h"
+#include "sales/venta.h"
 #include "tests/sales/sale_fixture.h"
 #include "tests/support/test_db.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -35,6 +38,7 @@ Cliente clienteDe(const QString& scheme) {
 class TestTicket : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void openTicketsOfADeadRunComeBack();
     void pricing_data();
     void pricing();
     void refusedLineChangesNothing_data();
@@ -277,6 +281,76 @@ void TestTicket::freeTextProduct() {
     ticket.setNombre(0, u"Rectificado de discos"_s);
     QCOMPARE(ticket.lineas().at(0).nombre, u"Rectificado de discos"_s);
     QCOMPARE(ticket.total(), Money::fromPesos(250));
+}
+
+namespace {
+qint64 enDiario(const QSqlDatabase& local) {
+    return contar(local, u"tbltmp_ticketsabiertos"_s);
+}
+} // namespace
+
+// Every quantity a ticket holds is journalled in the workstation's own database
+// until it is sold or given back; a run that died leaves its rows, and the next
+// start gives exactly that stock back, once, leaving a living run's tickets alone.
+void TestTicket::openTicketsOfADeadRunComeBack() {
+    vt::test::TempDatabase t;
+    vt::test::TempDatabase propia(vt::db::Engine::SQLite);
+    const QSqlDatabase db = t.db();
+    const QSqlDatabase local = propia.db();
+    QTemporaryDir carpeta;
+    for (const QString& id : {u"BAL-1"_s, u"FIL-7"_s}) {
+        Producto p;
+        p.id = id;
+        p.existencia = 10;
+        addProducto(db, p);
+    }
+    auto viva = std::make_shared<sales::DiarioTickets>(local, carpeta.path());
+    sales::Ticket deLaViva(db);
+    deLaViva.setDiario(viva);
+    deLaViva.agregar(*sales::productoVenta(db, u"FIL-7"_s), u"1"_s, {}, {});
+    {
+        auto muerta = std::make_shared<sales::DiarioTickets>(local, carpeta.path());
+        sales::Ticket vendido(db), quitado(db), abierto(db);
+        for (sales::Ticket* tk : {&vendido, &quitado, &abierto})
+            tk->setDiario(muerta);
+        vendido.agregar(*sales::productoVenta(db, u"BAL-1"_s), u"2"_s, {}, {});
+        sales::Pago p;
+        p.total = vendido.total();
+        p.efectivo = p.total;
+        sales::guardarVenta(db, vendido, p, {1, false});
+        vendido.vaciarTrasVenta();
+        quitado.agregar(*sales::productoVenta(db, u"FIL-7"_s), u"4"_s, {}, {});
+        quitado.quitar(0);
+        QCOMPARE(enDiario(local), 1); // the living run's line only
+        abierto.agregar(*sales::productoVenta(db, u"BAL-1"_s), u"3"_s, {}, {});
+        abierto.agregar(*sales::productoVenta(db, u"FIL-7"_s), u"2"_s, {}, {});
+        abierto.agregar(*sales::productoVenta(db, u"BAL-1"_s), u"1"_s, {}, {});
+        QCOMPARE(enDiario(local), 4);
+        // The run ends here without closing its ticket, as a crash would.
+    }
+    QCOMPARE(existencia(db, u"BAL-1"_s), 4.0);
+    QCOMPARE(existencia(db, u"FIL-7"_s), 7.0);
+
+    const QList<sales::ExistenciaDevuelta> devuelto =
+        sales::recuperarTicketsAbiertos(db, local, carpeta.path());
+    QCOMPARE(devuelto.size(), 2);
+    QCOMPARE(devuelto[0].producto, u"BAL-1"_s);
+    QCOMPARE(devuelto[0].cantidad, 4.0);
+    QCOMPARE(devuelto[1].producto, u"FIL-7"_s);
+    QCOMPARE(devuelto[1].cantidad, 2.0);
+    QCOMPARE(existencia(db, u"BAL-1"_s), 8.0); // 10 less the 2 sold
+    QCOMPARE(existencia(db, u"FIL-7"_s), 9.0); // 10 less the living run's open line
+    QCOMPARE(enDiario(local), 1);
+    const QString m = sales::mensajeRecuperacion(devuelto);
+    QVERIFY(m.contains(u"\nBAL-1: 4"_s));
+    QVERIFY(m.contains(u"\nFIL-7: 2"_s));
+    // Nothing is given back twice.
+    QVERIFY(sales::recuperarTicketsAbiertos(db, local, carpeta.path()).isEmpty());
+    QCOMPARE(existencia(db, u"BAL-1"_s), 8.0);
+    // The living run's ticket, emptied normally, leaves nothing behind.
+    deLaViva.quitarTodos();
+    QCOMPARE(enDiario(local), 0);
+    QCOMPARE(existencia(db, u"FIL-7"_s), 10.0);
 }
 
 VT_DB_TEST_MAIN(TestTicket)

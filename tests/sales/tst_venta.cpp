@@ -75,6 +75,8 @@ private Q_SLOTS:
     void failedStepWritesNothing_data();
     void failedStepWritesNothing();
     void concurrentSalesNeverShareAFolio();
+    void creditCheckedAgainWhenSaving_data();
+    void creditCheckedAgainWhenSaving();
 
 private:
     std::optional<vt::clock::ScopedFixed> m_clock;
@@ -366,6 +368,56 @@ void TestVenta::concurrentSalesNeverShareAFolio() {
                  .scalar()
                  .toInt(),
              2 * kVentas);
+}
+
+void TestVenta::creditCheckedAgainWhenSaving_data() {
+    QTest::addColumn<QString>("cambio");
+    QTest::addColumn<QString>("mensaje");
+    QTest::newRow("another till reached the limit")
+        << u"venta"_s << u"Con el total de esta nota, el cliente excede su límite de crédito, Gracias!"_s;
+    QTest::newRow("blocked meanwhile") << u"bloqueo"_s << u"El cliente se encuentra bloqueado"_s;
+}
+
+// Two tills accept a credit sale for one customer, each within the limit on its
+// own; whatever happens between a till's check and its save is seen at saving.
+void TestVenta::creditCheckedAgainWhenSaving() {
+    QFETCH(QString, cambio);
+    QFETCH(QString, mensaje);
+    vt::test::TempDatabase t;
+    const QSqlDatabase db = t.db();
+    const QSqlDatabase caja2 = t.connect(u"caja2"_s);
+    Producto a;
+    a.id = u"BAL-1"_s;
+    a.existencia = 100;
+    addProducto(db, a);
+    Cliente c;
+    c.limite = 700;
+    const qint64 cliente = addCliente(db, c);
+    sales::Ticket t1(db), t2(caja2);
+    t1.agregar(*sales::productoVenta(db, a.id), u"4"_s, {}, {});
+    t2.agregar(*sales::productoVenta(caja2, a.id), u"4"_s, {}, {});
+    sales::Pago p;
+    p.total = t1.total();
+    p.credito = true;
+    p.cliente = cliente;
+    sales::validarAceptar(db, p, {}, std::nullopt);
+    sales::validarAceptar(caja2, p, {}, std::nullopt);
+    if (cambio == u"venta")
+        sales::guardarVenta(db, t1, p, {1, false});
+    else
+        Query(db, u"UPDATE tblcat_clientes SET Bloqueado = 1 WHERE Id = :c"_s).bind(u"c"_s, cliente).exec();
+    const qint64 folios = contador(db);
+    try {
+        sales::guardarVenta(caja2, t2, p, {2, false});
+        QFAIL("the second credit sale was saved");
+    } catch (const vt::BusinessError& e) {
+        QCOMPARE(e.message(), mensaje);
+    }
+    // Nothing of the refused sale was written; its ticket stays for the till.
+    QCOMPARE(contador(db), folios);
+    QCOMPARE(Query(db, u"SELECT COALESCE(SUM(Saldo), 0) FROM tblctrl_credito"_s).scalar().toLongLong(),
+             cambio == u"venta" ? Money::fromDouble(400).units() : 0);
+    QCOMPARE(t2.size(), 1);
 }
 
 VT_DB_TEST_MAIN(TestVenta)
