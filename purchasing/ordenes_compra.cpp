@@ -4,6 +4,9 @@
 #include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
+#include "platform/report/report.h"
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using vt::Money;
@@ -185,6 +188,30 @@ QString consultaDetalleOrden() {
 
 QString consultaEncabezadoOrden() {
     return u"SELECT * FROM Tbl_App_Saldos_OrdenesDeCompra WHERE Id = :saldo"_s;
+}
+
+void datosOrden(vt::report::Report& r, const QSqlDatabase& db, qint64 orden) {
+    vt::db::Query h(db, consultaEncabezadoOrden());
+    h.bind(u"saldo"_s, orden).exec();
+    r.addDataset(std::make_shared<vt::report::SqlDataset>(
+        u"DSSaldos"_s, h.raw(),
+        QStringList{u"Total"_s, u"Efectivo"_s, u"Cambio"_s, u"Tarjeta"_s, u"Cheque"_s, u"EfectivoPagado"_s,
+                    u"CostosExtras"_s}));
+    auto lineas = std::make_shared<vt::report::TableDataset>(
+        u"DSKardex"_s,
+        QStringList{u"Id"_s, u"Saldo"_s, u"Cantidad"_s, u"CodigoInterno"_s, u"CodigoDeBarras"_s,
+                    u"CodigoDeProveedor"_s, u"Nombre"_s, u"Costo"_s, u"Importe"_s});
+    vt::db::Query k(db, consultaDetalleOrden());
+    k.bind(u"saldo"_s, orden).exec();
+    while (k.next()) {
+        const Money costo = k.money(u"Costo"_s);
+        const double cantidad = k.real(u"Cantidad"_s);
+        lineas->addRow({k.integer(u"Id"_s), k.integer(u"Saldo"_s), cantidad, k.text(u"CodigoInterno"_s),
+                        k.text(u"CodigoDeBarras"_s), k.text(u"CodigoDeProveedor"_s), k.text(u"Nombre"_s),
+                        QVariant::fromValue(costo), QVariant::fromValue(costo.times(cantidad))});
+    }
+    k.finish();
+    r.addDataset(lineas);
 }
 
 } // namespace purchasing

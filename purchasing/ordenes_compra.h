@@ -8,6 +8,10 @@
 
 #include <optional>
 
+namespace vt::report {
+class Report;
+}
+
 // Purchase orders: the order being captured lives in the work table
 // tbl_tmp_ordenesdecompra of the connection the screen gives (`captura`), a
 // processed order in Tbl_App_Saldos_OrdenesDeCompra with its lines in
@@ -63,5 +67,9 @@ void borrarOrden(const QSqlDatabase& db, qint64 orden);
 QString consultaHistorialOrdenes();
 QString consultaDetalleOrden();
 QString consultaEncabezadoOrden();
+
+// The purchase order's data (OrdenDeCompraMexico): its header (DSSaldos) and its
+// lines (DSKardex, with each line's Importe = quantity × cost).
+void datosOrden(vt::report::Report& r, const QSqlDatabase& db, qint64 orden);
 
 } // namespace purchasing

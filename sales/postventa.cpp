@@ -6,8 +6,10 @@
 #include "platform/db/transaction.h"
 #include "platform/errors.h"
 #include "platform/logging.h"
+#include "platform/report/report.h"
 
 #include <cmath>
+#include <memory>
 
 using vt::Money;
 using vt::db::Query;
@@ -333,6 +335,30 @@ QSqlQuery devolucionesRegistradas(const QSqlDatabase& db, const QList<qint64>& i
         q.bind(QStringLiteral("id%1").arg(i), ids[i]);
     q.exec();
     return std::move(q.raw());
+}
+
+namespace {
+void datosEmpresa(vt::report::Report& r, const QSqlDatabase& db, const QString& nombre) {
+    vt::db::Query empresa(db, QStringLiteral("SELECT * FROM View_App_Datos"));
+    empresa.exec();
+    r.addDataset(std::make_shared<vt::report::SqlDataset>(nombre, empresa.raw()));
+}
+} // namespace
+
+void datosDevolucion(vt::report::Report& r, const QSqlDatabase& db, qint64 folio) {
+    QSqlQuery lineas = lineasNota(db, folio);
+    r.addDataset(std::make_shared<vt::report::SqlDataset>(
+        QStringLiteral("DSDevoluciones"), lineas,
+        QStringList{QStringLiteral("Precio"), QStringLiteral("Costo"), QStringLiteral("Importe")}));
+    datosEmpresa(r, db, QStringLiteral("DSDatosEmpresa"));
+}
+
+void datosComprobanteDevoluciones(vt::report::Report& r, const QSqlDatabase& db, const QList<qint64>& ids) {
+    QSqlQuery fdata = devolucionesRegistradas(db, ids);
+    r.addDataset(std::make_shared<vt::report::SqlDataset>(
+        QStringLiteral("Fdata"), fdata,
+        QStringList{QStringLiteral("Precio"), QStringLiteral("Costo"), QStringLiteral("Total")}));
+    datosEmpresa(r, db, QStringLiteral("FdatosCancelaciones"));
 }
 
 } // namespace sales

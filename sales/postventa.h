@@ -9,6 +9,10 @@
 
 #include <optional>
 
+namespace vt::report {
+class Report;
+}
+
 namespace sales {
 
 // What happens to a note after the sale: cancelling it whole, returning part of
@@ -53,6 +57,13 @@ void devolucionTotal(const QSqlDatabase& db, qint64 folio, int usuario);
 // The returns recorded under these Ids, with Parte (the product's description
 // now), for the return voucher.
 QSqlQuery devolucionesRegistradas(const QSqlDatabase& db, const QList<qint64>& ids);
+
+// The return ticket's data (Devolucion): the lines of note `folio`
+// (DSDevoluciones, as lineasNota) and the company data (DSDatosEmpresa).
+void datosDevolucion(vt::report::Report& r, const QSqlDatabase& db, qint64 folio);
+// The return voucher's data (CancelacionMini): the returns of `ids` (Fdata, as
+// devolucionesRegistradas) and the company data (FdatosCancelaciones).
+void datosComprobanteDevoluciones(vt::report::Report& r, const QSqlDatabase& db, const QList<qint64>& ids);
 
 inline const QString textoExcedeCantidad = QStringLiteral(
     "No puedes devolver mas productos de los capturados en la compra!, por favor revisa la cantidad e "

@@ -215,6 +215,7 @@ Expression::Part Expression::parse(const QString& innerText, const Sources& sour
     const QString inner = innerText.trimmed();
     Part p;
     p.kind = Kind::Empty;
+    p.text = inner; // what unresolved() names while the part stays empty
     if (inner.compare(u"Page#", Qt::CaseInsensitive) == 0) {
         p.kind = Kind::Page;
         return p;
@@ -357,6 +358,14 @@ QVariant Expression::value(const EvalContext& ctx) const {
     if (m_parts.size() == 1 && m_parts[0].kind != Kind::Literal)
         return partValue(m_parts[0], ctx);
     return evaluate(ctx, {});
+}
+
+QStringList Expression::unresolved() const {
+    QStringList out;
+    for (const Part& p : m_parts)
+        if (p.kind == Kind::Empty)
+            out.append(p.text);
+    return out;
 }
 
 bool Expression::isConstant() const {

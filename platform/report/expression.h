@@ -61,6 +61,9 @@ public:
     // The single value of a text that is one expression (pictures, grouping); else the text.
     QVariant value(const EvalContext& ctx) const;
     bool isConstant() const;
+    // The bracketed parts that name no field, variable or known function of the
+    // sources (each prints empty), as written between the brackets.
+    QStringList unresolved() const;
 
 private:
     enum class Kind { Literal, Field, Variable, Page, TotalPages, Sum, Avg, Min, Max, Count, Empty };

@@ -80,9 +80,13 @@ bool Report::selectPrinter(const QString& name, const PrinterList* list) {
     for (const QString& p : list->printerNames())
         if (p == name) {
             m_printer = p;
+            m_missingPrinter.clear();
             return true;
         }
-    qCDebug(lcReport) << "printer not installed, the one in use stays:" << name;
+    m_missingPrinter = name;
+    const QString inUse = m_printer.isEmpty() ? list->defaultPrinter() : m_printer;
+    qCWarning(lcReport).noquote()
+        << u"printer \"%1\" is not installed; the printer in use stays: \"%2\""_s.arg(name, inUse);
     return false;
 }
 
@@ -104,9 +108,84 @@ bool Report::print(int copies, PrinterList* list, QString* error) {
     QString printer = m_printer;
     if (printer.isEmpty() || !list->printerNames().contains(printer))
         printer = list->defaultPrinter();
+    if (printer.isEmpty()) {
+        // Nothing to fall back on: say which printer was asked for rather than
+        // hand the pages to no printer at all.
+        if (error)
+            *error = m_missingPrinter.isEmpty()
+                         ? u"No hay una impresora predeterminada."_s
+                         : u"La impresora \""_s + m_missingPrinter +
+                               u"\" no está instalada y no hay una impresora predeterminada."_s;
+        qCWarning(lcReport) << "no printer to print on; asked for:" << m_missingPrinter;
+        return false;
+    }
+    if (!m_missingPrinter.isEmpty())
+        qCWarning(lcReport).noquote()
+            << u"printing on \"%1\" instead of \"%2\", which is not installed"_s.arg(printer,
+                                                                                     m_missingPrinter);
     const int n = copies > 0 ? copies : m_copies;
     qCDebug(lcReport) << "printing" << m_template.name << "on" << printer << n << "copies";
     return list->print(m_prepared, printer, n, error);
+}
+
+namespace {
+
+// Adds what the band and its objects name that `sources` do not give; `master`
+// is the dataset of the enclosing data band.
+void collectMissing(const Band& b, const Sources& sources, const Dataset* master, QStringList& out) {
+    const auto expressions = [&](const QString& text) {
+        for (const QString& u : Expression(text, sources).unresolved())
+            out.append(u'[' + u + u']');
+    };
+    const auto column = [&](const Dataset* ds, const QString& name, const QString& field) {
+        if (ds && !field.isEmpty() && ds->column(field) < 0)
+            out.append(name + u".\""_s + field + u'"');
+    };
+    const Dataset* own = master;
+    if (b.type == BandType::Data) {
+        own = sources.dataset(b.dataset);
+        if (!own)
+            out.append(u"dataset "_s + b.dataset);
+        column(master, master ? master->name() : QString(), b.masterField);
+        column(own, b.dataset, b.detailField);
+    }
+    if (b.type == BandType::GroupHeader)
+        expressions(b.condition);
+    for (const ReportObject& o : b.objects) {
+        switch (o.kind) {
+        case ObjectKind::Text:
+        case ObjectKind::Barcode:
+        case ObjectKind::QrCode:
+            expressions(o.text);
+            break;
+        case ObjectKind::Picture:
+            expressions(o.file.isEmpty() ? o.text : o.file);
+            break;
+        case ObjectKind::PieChart: {
+            const Dataset* ds = sources.dataset(o.dataset);
+            if (!ds)
+                out.append(u"dataset "_s + o.dataset);
+            column(ds, o.dataset, o.labelField);
+            column(ds, o.dataset, o.valueField);
+            break;
+        }
+        case ObjectKind::Line:
+        case ObjectKind::Box:
+            break;
+        }
+    }
+    for (const Band& inner : b.bands)
+        collectMissing(inner, sources, own, out);
+}
+
+} // namespace
+
+QStringList Report::missingReferences() const {
+    QStringList out;
+    for (const Band& b : m_template.bands)
+        collectMissing(b, m_sources, nullptr, out);
+    out.removeDuplicates();
+    return out;
 }
 
 bool Report::exportPdf(const QString& path, QString* error) const {

@@ -64,12 +64,20 @@ public:
     QList<const Dataset*> datasets() const { return m_sources.datasets(); }
 
     // Looks the name up in the printer list: when found it becomes the printer of
-    // the next print and true is returned; otherwise the printer in use stays.
+    // the next print and true is returned; otherwise the printer in use stays, and
+    // the log (and print()'s error, when there is no printer in use) names the
+    // printer that is missing.
     bool selectPrinter(const QString& name, const PrinterList* list = nullptr);
     // The chosen printer; empty for the list's default one.
     QString printerName() const { return m_printer; }
     void setCopies(int copies) { m_copies = qMax(1, copies); }
     int copies() const { return m_copies; }
+
+    // What the template names that the datasets and variables given do not
+    // provide (each prints empty): "[DS.\"Field\"]" or "[variable]" as written in
+    // a text, "dataset DS" for a data band or chart, DS."Field" for a master,
+    // detail or chart field. Empty when everything it prints is provided.
+    QStringList missingReferences() const;
 
     // Lays the template out over the datasets and variables.
     void prepare();
@@ -77,7 +85,8 @@ public:
     int pageCount() const { return int(m_prepared.pages.size()); }
 
     // Prints the prepared pages without a dialog on the chosen printer (the
-    // default one when none was chosen). copies 0: the report's own count.
+    // default one when none was chosen). copies 0: the report's own count. With
+    // no printer to print on, false with a reason naming the missing printer.
     bool print(int copies = 0, PrinterList* list = nullptr, QString* error = nullptr);
     bool exportPdf(const QString& path, QString* error = nullptr) const;
     bool exportCsv(const QString& path, QString* error = nullptr) const;
@@ -90,6 +99,7 @@ private:
     Sources m_sources;
     PreparedReport m_prepared;
     QString m_printer;
+    QString m_missingPrinter; // asked for by selectPrinter() but not installed
     int m_copies = 1;
 };
 

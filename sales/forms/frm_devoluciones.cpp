@@ -26,7 +26,6 @@
 #include <memory>
 
 using sales::forms::ModeloConsulta;
-using vt::report::SqlDataset;
 
 QPointer<TFrmDevoluciones> FrmDevoluciones;
 
@@ -52,11 +51,6 @@ QString plantilla(const QString& nombre) {
     return vt::paths::path(QStringLiteral("Reportes/") + nombre + QStringLiteral(".vtr"));
 }
 
-void datosEmpresa(vt::report::Report& r, const QSqlDatabase& db, const QString& nombre) {
-    vt::db::Query empresa(db, QStringLiteral("SELECT * FROM View_App_Datos"));
-    empresa.exec();
-    r.addDataset(std::make_shared<SqlDataset>(nombre, empresa.raw()));
-}
 } // namespace
 
 TFrmDevoluciones::TFrmDevoluciones(sales::forms::ContextoVentas ctx, QWidget* parent)
@@ -301,11 +295,7 @@ void TFrmDevoluciones::BtnDevolucionTotalClick() {
             ticket->selectPrinter(conf().ConfNIDev);
             if (!ticket->loadFromFile(plantilla(QStringLiteral("Devolucion"))))
                 qCWarning(lcSales) << "return ticket template missing";
-            QSqlQuery lineas = sales::lineasNota(m_ctx.db, folio);
-            ticket->addDataset(std::make_shared<SqlDataset>(
-                QStringLiteral("DSDevoluciones"), lineas,
-                QStringList{QStringLiteral("Precio"), QStringLiteral("Costo"), QStringLiteral("Importe")}));
-            datosEmpresa(*ticket, m_ctx.db, QStringLiteral("DSDatosEmpresa"));
+            sales::datosDevolucion(*ticket, m_ctx.db, folio);
             ticket->prepare();
         }
         sales::devolucionTotal(m_ctx.db, folio, m_ctx.usuario());
@@ -329,11 +319,7 @@ void TFrmDevoluciones::BtnDevolucionTotalClick() {
 }
 
 void TFrmDevoluciones::datosComprobante(vt::report::Report& r) {
-    QSqlQuery fdata = sales::devolucionesRegistradas(m_ctx.db, devolucionesListadas());
-    r.addDataset(std::make_shared<SqlDataset>(
-        QStringLiteral("Fdata"), fdata,
-        QStringList{QStringLiteral("Precio"), QStringLiteral("Costo"), QStringLiteral("Total")}));
-    datosEmpresa(r, m_ctx.db, QStringLiteral("FdatosCancelaciones"));
+    sales::datosComprobanteDevoluciones(r, m_ctx.db, devolucionesListadas());
 }
 
 void TFrmDevoluciones::BtnImprimirClick() {

@@ -170,6 +170,7 @@ private Q_SLOTS:
     void symbolsDecode();
     void printing_data();
     void printing();
+    void noPrinterToFallBackOn();
     void saveWritesOverItsFile();
     void previewPages();
 
@@ -531,6 +532,21 @@ void TestReport::printing() {
     QString error;
     QVERIFY(!r.print(1, &printers, &error));
     QVERIFY(!error.isEmpty());
+}
+
+void TestReport::noPrinterToFallBackOn() {
+    // A ticket printer that is not installed on a workstation without a default
+    // printer: nothing is handed to a nameless printer, and the reason names it.
+    vt::test::FakePrinters printers({u"Oficina"_s}, QString());
+    Report r;
+    QVERIFY(!r.selectPrinter(u"Caja 9"_s, &printers));
+    QVERIFY(r.loadFromFile(sourceDir() + u"/templates/NotaPI.vtr"_s));
+    fillNotaPI(r);
+    r.prepare();
+    QString error;
+    QVERIFY(!r.print(1, &printers, &error));
+    QVERIFY(printers.jobs.isEmpty());
+    QCOMPARE(error, u"La impresora \"Caja 9\" no está instalada y no hay una impresora predeterminada."_s);
 }
 
 void TestReport::saveWritesOverItsFile() {
