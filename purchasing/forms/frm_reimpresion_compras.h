@@ -35,9 +35,6 @@ public:
     purchasing::forms::ModeloLista* QCompras;
     purchasing::forms::ModeloLista* QLineas;
 
-protected:
-    bool event(QEvent* e) override;
-
 private:
     purchasing::forms::Contexto m_ctx;
 };

@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 #include "platform/logging.h"
 #include "platform/report/ui/preview.h"
+#include "platform/ui/activation.h"
 #include "platform/ui/dialogs.h"
 #include "sales/customers.h"
 #include "sales/forms/frm_busca_cliente.h"
@@ -346,6 +347,8 @@ TFrmVentas::TFrmVentas(sales::forms::ContextoVentas ctx, QWidget* parent)
     });
     connect(BtnCotizacion, &QPushButton::clicked, this, [this] { BtnCotizacionClick(); });
     connect(BtnTraspaso, &QPushButton::clicked, this, [this] { BtnTraspasoClick(); });
+    // Each time the window is activated the code box takes the focus.
+    vt::ui::onActivation(this, [this] { txtcodigo->setFocus(); });
 }
 
 const core::ConfigCache& TFrmVentas::conf() const {
@@ -822,12 +825,6 @@ void TFrmVentas::closeEvent(QCloseEvent* event) {
         return;
     }
     QWidget::closeEvent(event);
-}
-
-bool TFrmVentas::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate)
-        txtcodigo->setFocus();
-    return QWidget::event(event);
 }
 
 bool TFrmVentas::eventFilter(QObject* watched, QEvent* event) {

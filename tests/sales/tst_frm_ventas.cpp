@@ -14,6 +14,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -97,6 +100,7 @@ private Q_SLOTS:
     void removingLinesGivesStockBack();
     void paymentRefusals();
     void rightsShapeTheScreen();
+    void codeBoxTakesTheFocusOnActivation();
 };
 
 void TestFrmVentas::ringUpASale() {
@@ -269,6 +273,31 @@ void TestFrmVentas::rightsShapeTheScreen() {
     QVERIFY(v.BtnDescuento->isVisible());
     QVERIFY(v.LblSubTotal->isVisible());
     QCOMPARE(v.CmbPrecio->itemText(0), u"Precio 1"_s);
+}
+
+void TestFrmVentas::codeBoxTakesTheFocusOnActivation() {
+    Entorno e;
+    QMainWindow main;
+    auto* area = new QMdiArea(&main);
+    main.setCentralWidget(area);
+    main.resize(1200, 900);
+    main.show();
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    QMdiSubWindow* otra = area->addSubWindow(new QLineEdit);
+    otra->show();
+    auto* v = new TFrmVentas(e.ctx);
+    QMdiSubWindow* sub = area->addSubWindow(v);
+    sub->show();
+    area->setActiveSubWindow(sub);
+    QTRY_VERIFY(v->txtcodigo->hasFocus()); // a scanned code lands in it
+
+    v->CmbMarca->setFocus();
+    area->setActiveSubWindow(otra);
+    QVERIFY(!v->txtcodigo->hasFocus());
+    area->setActiveSubWindow(sub);
+    QTRY_VERIFY(v->txtcodigo->hasFocus());
+    area->closeAllSubWindows();
 }
 
 VT_DB_TEST_MAIN_WIDGETS(TestFrmVentas)
