@@ -4,6 +4,7 @@
 #include "platform/db/query.h"
 #include "platform/paths.h"
 #include "platform/report/ui/preview.h"
+#include "purchasing/forms/barra_maximizado.h"
 #include "purchasing/forms/commands.h"
 #include "purchasing/forms/frm_compras.h"
 #include "tests/support/fake_dialogs.h"
@@ -104,6 +105,7 @@ private Q_SLOTS:
     void comandoYPermisos();
     void capturaYProcesa();
     void borradorPorPantalla();
+    void editorDePrecioConTeclado();
 };
 
 void TestPantallaCompras::comandoYPermisos() {
@@ -253,6 +255,33 @@ void TestPantallaCompras::borradorPorPantalla() {
     w->close();
     w2->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestPantallaCompras::editorDePrecioConTeclado() {
+    Entorno e;
+    auto* w = new TFrmCompras(e.ctx);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    capturarLinea(w, u"2"_s);
+    QVERIFY(!w->txtprecio->isVisible());
+
+    // Moving onto a price cell with the keys opens the editor there.
+    w->grid->setFocus();
+    w->grid->setCurrentCell(0, TFrmCompras::ColPrecio1 - 1);
+    QTest::keyClick(w->grid, Qt::Key_Right);
+    QCOMPARE(w->grid->currentColumn(), TFrmCompras::ColPrecio1);
+    QVERIFY(w->txtprecio->isVisible());
+    QVERIFY(w->txtprecio->hasFocus());
+    QCOMPARE(w->txtprecio->text(), u"50.00"_s);
+    QTest::keyClicks(w->txtprecio, u"75"_s);
+    QCOMPARE(celda(w, 0, TFrmCompras::ColPrecio1), u"75"_s); // typing is not undone by its own keys
+
+    // The close and restore bar shows only while the window is maximised.
+    QVERIFY(w->Barra);
+    QVERIFY(!w->Barra->isVisible());
+    w->showMaximized();
+    QTRY_VERIFY(w->Barra->isVisible());
+    delete w;
 }
 
 VT_DB_TEST_MAIN_WIDGETS(TestPantallaCompras)
