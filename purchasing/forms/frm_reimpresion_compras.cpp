@@ -78,13 +78,13 @@ TFrmReimpresionCompras::TFrmReimpresionCompras(Contexto contexto, QWidget* paren
     connect(QCompras, &QAbstractItemModel::modelReset, this, &TFrmReimpresionCompras::leerLineas);
 
     leerCompras();
-    vt::ui::onActivation(this, [this] { leerCompras(); });
+    vt::ui::onActivation(this, [this] { leerCompras(true); });
     FrmReimpresionCompras = this;
 }
 
-void TFrmReimpresionCompras::leerCompras() {
+void TFrmReimpresionCompras::leerCompras(bool conservar) {
     // The purchase selected stays selected while it is still listed.
-    const qint64 antes = compraActual();
+    const qint64 antes = conservar ? compraActual() : 0;
     protegido(this, [this, antes] {
         const QString factura = TxtFactura->text();
         QVariantMap params;

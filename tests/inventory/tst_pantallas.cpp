@@ -525,6 +525,8 @@ void TestPantallas::adjustmentsEditorsKeepFourDecimals() {
     QVERIFY(celda);
     QCOMPARE(celda->text(), u"123.4567"_s);
     QTest::keyClick(celda, Qt::Key_Return);
+    QTRY_VERIFY(!celda->isVisible()); // the edit is committed once the event loop runs
+    QCoreApplication::processEvents();
     QCOMPARE(Query(t.db(), u"SELECT Costo1 FROM tblcat_productos WHERE Id = 'A1'"_s).scalar().toDouble(),
              123.4567);
 
@@ -535,10 +537,13 @@ void TestPantallas::adjustmentsEditorsKeepFourDecimals() {
     f.DBGrid1->setCurrentIndex(precio);
     f.DBGrid1->edit(precio);
     celda = editor(f.DBGrid1->viewport());
+    QCOMPARE(celda->text(), u"150.1234"_s);
     QVERIFY(celda);
     celda->selectAll();
     QTest::keyClicks(celda, u"99.8765"_s);
+    QCOMPARE(celda->text(), u"99.8765"_s);
     QTest::keyClick(celda, Qt::Key_Return);
+    QTRY_COMPARE(f.QAjustes->index(fila, 8).data().toDouble(), 99.8765);
     Query q(t.db(), u"SELECT Existencia, Costo1, Precio1 FROM tblcat_productos WHERE Id = 'A1'"_s);
     q.exec();
     QVERIFY(q.next());

@@ -19,10 +19,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 using namespace purchasing::forms;
@@ -266,8 +269,11 @@ void TestPantallaCompras::editorDePrecioConTeclado() {
     QVERIFY(!w->txtprecio->isVisible());
 
     // Moving onto a price cell with the keys opens the editor there.
+    w->activateWindow(); // back from the product search
+    QVERIFY(QTest::qWaitForWindowActive(w));
     w->grid->setFocus();
     w->grid->setCurrentCell(0, TFrmCompras::ColPrecio1 - 1);
+    QVERIFY(w->grid->hasFocus());
     QTest::keyClick(w->grid, Qt::Key_Right);
     QCOMPARE(w->grid->currentColumn(), TFrmCompras::ColPrecio1);
     QVERIFY(w->txtprecio->isVisible());
@@ -276,12 +282,21 @@ void TestPantallaCompras::editorDePrecioConTeclado() {
     QTest::keyClicks(w->txtprecio, u"75"_s);
     QCOMPARE(celda(w, 0, TFrmCompras::ColPrecio1), u"75"_s); // typing is not undone by its own keys
 
-    // The close and restore bar shows only while the window is maximised.
-    QVERIFY(w->Barra);
-    QVERIFY(!w->Barra->isVisible());
-    w->showMaximized();
-    QTRY_VERIFY(w->Barra->isVisible());
     delete w;
+
+    // In the main window's area, the close and restore bar shows only while the window is maximised.
+    QMdiArea area;
+    auto* hija = new TFrmCompras(e.ctx);
+    QMdiSubWindow* sub = area.addSubWindow(hija);
+    area.show();
+    sub->show();
+    QVERIFY(hija->Barra);
+    QVERIFY(!hija->Barra->isVisible());
+    sub->showMaximized();
+    QTRY_VERIFY(hija->Barra->isVisible());
+    QTest::mouseClick(hija->Barra->BtnRestaurar, Qt::LeftButton);
+    QTRY_VERIFY(!hija->Barra->isVisible());
+    area.closeAllSubWindows();
 }
 
 VT_DB_TEST_MAIN_WIDGETS(TestPantallaCompras)
