@@ -102,13 +102,15 @@ double toReal(int id, const QString& v) {
     return ok ? d : 0.0;
 }
 
-void apply(ConfigCache& cache, const Entry& e, const QString& v) {
+// `loading`: the value comes from the table at start-up, where an empty business
+// name or tax id leaves its field alone. A value written sets the field as it is.
+void apply(ConfigCache& cache, const Entry& e, const QString& v, bool loading) {
     switch (e.form) {
     case Form::Text:
         cache.*std::get<QString C::*>(e.field) = v;
         break;
     case Form::TextIfNotEmpty:
-        if (!v.isEmpty())
+        if (!loading || !v.isEmpty())
             cache.*std::get<QString C::*>(e.field) = v;
         break;
     case Form::Port:
@@ -143,7 +145,7 @@ void loadFrom(ConfigCache& cache, const QSqlDatabase& db, ConfigConn conn, const
                 v.clear();
             }
         }
-        apply(cache, *e, v);
+        apply(cache, *e, v, true);
     }
 }
 
@@ -160,7 +162,7 @@ bool isSecretSetting(int id) {
 
 void applySetting(ConfigCache& cache, int id, const QString& value) {
     if (const Entry* e = find(id))
-        apply(cache, *e, value);
+        apply(cache, *e, value, false);
 }
 
 void loadConfig(ConfigCache& cache, const QSqlDatabase& cnn, const QSqlDatabase& cnn2,

@@ -73,12 +73,13 @@ void loadConfig(ConfigCache& cache, const QSqlDatabase& cnn, const QSqlDatabase&
 
 // The text of one setting, read from its row (decrypted when it is a secret).
 QString readSetting(const QSqlDatabase& db, int id, const QString& installDir);
-// Updates the row (encrypting a secret) and, when the id has a cache field, the
-// field, as loading would have converted it. Throws DbError when no row was written.
+// Updates the row (encrypting a secret) and, when the id has a cache field, sets
+// the field to the value written (an empty business name or tax id included).
+// Throws DbError when no row was written.
 void writeSetting(ConfigCache& cache, const QSqlDatabase& db, int id, const QString& value,
                   const QString& installDir);
 
-// Converts one stored value into its cache field (the load's rules).
+// Converts a value written into its cache field.
 void applySetting(ConfigCache& cache, int id, const QString& value);
 
 } // namespace core

@@ -7,6 +7,7 @@
 #include "platform/errors.h"
 #include "platform/money.h"
 
+#include <QHash>
 #include <QLocale>
 
 using namespace Qt::StringLiterals;
@@ -98,6 +99,31 @@ void guardar(const QSqlDatabase& db, const FilaAjuste& f) {
         .bind(u"cb"_s, f.codigoDeBarras)
         .bind(u"co"_s, f.codigoOriginal)
         .bind(u"id"_s, f.id)
+        .exec();
+    tx.commit();
+}
+
+void guardarCampo(const QSqlDatabase& db, const QString& id, Campo campo, const QVariant& valor) {
+    static const QHash<Campo, QString> columnas{
+        {Campo::Parte, u"Parte"_s},
+        {Campo::Existencia, u"Existencia"_s},
+        {Campo::Costo, u"Costo1"_s},
+        {Campo::Precio, u"Precio1"_s},
+        {Campo::CodigoParte, u"CodigoParte"_s},
+        {Campo::CodigoDeBarras, u"CodigoDeBarras"_s},
+        {Campo::CodigoOriginal, u"CodigoOriginal"_s},
+    };
+    const bool numero = campo == Campo::Existencia || campo == Campo::Costo || campo == Campo::Precio;
+    QVariant v = valor;
+    if (numero)
+        v = valor.isNull() || valor.toString().isEmpty() ? QVariant(0.0) : QVariant(valor.toDouble());
+    else
+        v = valor.toString();
+    vt::db::Transaction tx(db);
+    vt::db::Query(db,
+                  u"UPDATE tblcat_productos SET "_s + columnas.value(campo) + u" = :valor WHERE Id = :id"_s)
+        .bind(u"valor"_s, v)
+        .bind(u"id"_s, id)
         .exec();
     tx.commit();
 }

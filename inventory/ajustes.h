@@ -31,6 +31,10 @@ QList<FilaAjuste> listar(const QSqlDatabase& db, Filtro filtro, const QString& t
 // Stores what the grid edits: stock, cost, price 1, description and the three codes.
 void guardar(const QSqlDatabase& db, const FilaAjuste& fila);
 
+// One cell of the grid: the column the user changed, and only that one.
+enum class Campo { Parte, Existencia, Costo, Precio, CodigoParte, CodigoDeBarras, CodigoOriginal };
+void guardarCampo(const QSqlDatabase& db, const QString& id, Campo campo, const QVariant& valor);
+
 // The quick count's product: the first whose key, barcode, part code or original
 // code equals the code.
 struct Conteo {

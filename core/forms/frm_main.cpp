@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -126,8 +127,20 @@ bool TFrmMain::event(QEvent* event) {
 }
 
 void TFrmMain::closeEvent(QCloseEvent* event) {
-    // Every child window may refuse first (a sale with lines on its ticket, say).
+    // Every child window is asked first (a sale with lines on its ticket
+    // refuses); nothing is closed unless all of them agree.
     const auto windows = m_mdi->subWindowList();
+    for (QMdiSubWindow* w : windows) {
+        QWidget* screen = w->widget() ? w->widget() : w;
+        if (qobject_cast<QDialog*>(screen))
+            continue; // a dialog would take the question as its own closing
+        QCloseEvent pregunta;
+        QCoreApplication::sendEvent(screen, &pregunta);
+        if (!pregunta.isAccepted()) {
+            event->ignore();
+            return;
+        }
+    }
     for (QMdiSubWindow* w : windows) {
         if (!w->close()) {
             event->ignore();

@@ -86,6 +86,12 @@ TFrmUsuarios::TFrmUsuarios(const QSqlDatabase& db, std::function<bool(int)> perm
     connect(BtnAceptar, &QPushButton::clicked, this, &TFrmUsuarios::BtnAceptarClick);
     connect(BtnCancelar, &QPushButton::clicked, this, &TFrmUsuarios::BtnCancelarClick);
     connect(LstUsuarios, &QListWidget::currentRowChanged, this, &TFrmUsuarios::SeleccionarUsuario);
+    // Clicking the selected user again (after "Cancelar", say) selects it again.
+    connect(LstUsuarios, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        const int fila = LstUsuarios->row(item);
+        if (fila == LstUsuarios->currentRow() && m_modo == Modo::Ninguno)
+            SeleccionarUsuario(fila);
+    });
     connect(LstModulos, &QListWidget::currentRowChanged, this, &TFrmUsuarios::LlenarAcciones);
     connect(LstModulos, &QListWidget::itemChanged, this,
             [this](QListWidgetItem* item) { cambioDeMarca(LstModulos, IdsModulos, item); });
@@ -103,12 +109,6 @@ TFrmUsuarios::TFrmUsuarios(const QSqlDatabase& db, std::function<bool(int)> perm
     }
     aplicarPermisos();
     FrmUsuarios = this;
-}
-
-bool TFrmUsuarios::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate || e->type() == QEvent::Show)
-        aplicarPermisos();
-    return QWidget::event(e);
 }
 
 void TFrmUsuarios::aplicarPermisos() {

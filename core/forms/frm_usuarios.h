@@ -51,9 +51,6 @@ public:
     QList<qint64> IdsModulos;
     QList<qint64> IdsAcciones;
 
-protected:
-    bool event(QEvent* e) override;
-
 private:
     enum class Modo { Ninguno, Nuevo, Edicion };
     void habilitarCaptura(bool on);

@@ -5,7 +5,9 @@
 #include "platform/db/query.h"
 #include "platform/errors.h"
 #include "platform/logging.h"
+#include "platform/ui/activation.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/number_delegate.h"
 
 #include <QComboBox>
 #include <QDoubleValidator>
@@ -69,6 +71,10 @@ TFrmAjustes::TFrmAjustes(Contexto contexto, QWidget* parent)
                                          u"Modelo"_s, u"Año"_s, u"Existencia"_s, u"Costo"_s, u"Precio"_s,
                                          u"Codigo Parte"_s, u"Codigo De Barras"_s, u"Codigo Original"_s});
     DBGrid1->setModel(QAjustes);
+    // Stock with its decimals when it has any; cost and price with up to four.
+    DBGrid1->setItemDelegateForColumn(CExistencia, new vt::ui::NumberDelegate(4, 0, true, DBGrid1));
+    DBGrid1->setItemDelegateForColumn(CCosto, new vt::ui::NumberDelegate(4, 2, false, DBGrid1));
+    DBGrid1->setItemDelegateForColumn(CPrecio, new vt::ui::NumberDelegate(4, 2, false, DBGrid1));
 
     auto* barra = new QHBoxLayout;
     barra->addWidget(new QLabel(u"Código"_s, this));
@@ -94,7 +100,7 @@ TFrmAjustes::TFrmAjustes(Contexto contexto, QWidget* parent)
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TFrmAjustes::ordenar);
     connect(QAjustes, &QStandardItemModel::itemChanged, this, [this](QStandardItem* item) {
         if (!m_llenando)
-            celdaCambiada(item->row());
+            celdaCambiada(item->row(), item->column());
     });
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { datosCambiados(); });
@@ -105,12 +111,7 @@ TFrmAjustes::TFrmAjustes(Contexto contexto, QWidget* parent)
     connect(BtnPrecios, &QPushButton::clicked, this,
             [this] { core::forms::showChild(new TFrmAjustesPrecios(m_ctx)); });
     leer();
-}
-
-bool TFrmAjustes::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate)
-        leer();
-    return QWidget::event(e);
+    vt::ui::onActivation(this, [this] { leer(); });
 }
 
 void TFrmAjustes::buscar(Filtro filtro, const QString& texto) {
@@ -170,21 +171,18 @@ void TFrmAjustes::leer() {
     datosCambiados();
 }
 
-void TFrmAjustes::celdaCambiada(int r) {
-    auto texto = [&](int c) { return QAjustes->item(r, c)->data(Qt::EditRole).toString(); };
-    auto numero = [&](int c) { return QAjustes->item(r, c)->data(Qt::EditRole).toDouble(); };
-    FilaAjuste f;
-    f.id = texto(CId);
-    f.parte = texto(CParte);
-    f.existencia = numero(CExistencia);
-    f.costo = numero(CCosto);
-    f.precio = numero(CPrecio);
-    f.codigoParte = texto(CCp);
-    f.codigoDeBarras = texto(CCb);
-    f.codigoOriginal = texto(CCo);
-    // A row the database refuses is left as typed; the listing reread shows what is stored.
+void TFrmAjustes::celdaCambiada(int r, int c) {
+    static const QHash<int, Campo> campos{{CParte, Campo::Parte},      {CExistencia, Campo::Existencia},
+                                          {CCosto, Campo::Costo},      {CPrecio, Campo::Precio},
+                                          {CCp, Campo::CodigoParte},   {CCb, Campo::CodigoDeBarras},
+                                          {CCo, Campo::CodigoOriginal}};
+    if (!campos.contains(c))
+        return;
+    // Only the cell the user changed is written. A value the database refuses
+    // is left as typed; the listing reread shows what is stored.
     try {
-        guardar(m_ctx.db, f);
+        guardarCampo(m_ctx.db, QAjustes->item(r, CId)->data(Qt::EditRole).toString(), campos.value(c),
+                     QAjustes->item(r, c)->data(Qt::EditRole));
     } catch (const vt::DbError& e) {
         qCWarning(lcInventory) << "adjustment not stored:" << e.text();
     }
@@ -213,8 +211,12 @@ TFrmAjustesRapidos::TFrmAjustesRapidos(Contexto contexto, QWidget* parent)
     l->addRow(u"Físico"_s, TxtFisico);
     l->addRow(BtnActualizar);
 
+    // Enter looks the code up at once and, when found, moves to "Físico";
+    // leaving the box looks it up too, once for the same text.
+    connect(TxtCodigo, &QLineEdit::textEdited, this, [this] { m_buscado.reset(); });
     connect(TxtCodigo, &QLineEdit::editingFinished, this, &TFrmAjustesRapidos::buscar);
     connect(TxtCodigo, &QLineEdit::returnPressed, this, [this] {
+        buscar();
         if (m_id)
             TxtFisico->setFocus();
     });
@@ -224,8 +226,9 @@ TFrmAjustesRapidos::TFrmAjustesRapidos(Contexto contexto, QWidget* parent)
 
 void TFrmAjustesRapidos::buscar() {
     const QString codigo = TxtCodigo->text();
-    if (codigo.isEmpty())
+    if (codigo.isEmpty() || m_buscado == codigo)
         return;
+    m_buscado = codigo;
     protegido(this, [&] {
         const auto c = buscarConteo(m_ctx.db, codigo);
         if (!c) {
@@ -248,6 +251,7 @@ void TFrmAjustesRapidos::actualizar() {
     protegido(this, [&] {
         actualizarExistencia(m_ctx.db, *m_id, TxtFisico->text());
         m_id.reset();
+        m_buscado.reset();
         TxtCodigo->clear();
         TxtFisico->clear();
         LblParte->clear();

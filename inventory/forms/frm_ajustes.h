@@ -31,13 +31,10 @@ public:
     // Rereads the current listing (the last search or sort).
     void leer();
 
-protected:
-    bool event(QEvent* event) override;
-
 private:
     void buscar(inventory::ajustes::Filtro filtro, const QString& texto);
     void ordenar(int columna);
-    void celdaCambiada(int fila);
+    void celdaCambiada(int fila, int columna);
     void datosCambiados();
 
     inventory::forms::Contexto m_ctx;
@@ -63,6 +60,7 @@ public:
 private:
     inventory::forms::Contexto m_ctx;
     std::optional<QString> m_id;
+    std::optional<QString> m_buscado; // the code last looked up
 };
 
 extern QPointer<TFrmAjustesRapidos> FrmAjustesRapidos;

@@ -6,6 +6,7 @@
 #include "inventory/forms/panel_semejantes.h"
 #include "inventory/forms/pricing_grid.h"
 #include "platform/db/query.h"
+#include "platform/ui/activation.h"
 #include "platform/ui/record_binder.h"
 
 #include <QCheckBox>
@@ -102,6 +103,8 @@ TFrmProductos::TFrmProductos(inventory::forms::Contexto contexto, QWidget* paren
     BtnAddSemejante->setVisible(m_ctx.activado(17));
     BtnDeleteSemejante->setVisible(m_ctx.activado(18));
     estadoCaptura(false);
+    // Suppliers added elsewhere are offered at once.
+    vt::ui::onActivation(this, [this] { protegido(this, [this] { llenarProveedores(); }); });
 }
 
 void TFrmProductos::construir() {
@@ -431,8 +434,13 @@ void TFrmProductos::llenarMotores() {
 }
 
 void TFrmProductos::llenarProveedores() {
+    // The supplier chosen stays chosen while it still exists.
+    const auto antes = elegido(CmbProveedor);
     llenar(CmbProveedor, m_ctx.db, u"SELECT * FROM tblcat_proveedores ORDER BY Nombre"_s, u"Nombre"_s);
-    CmbProveedor->clearEditText();
+    if (antes)
+        seleccionar(CmbProveedor, *antes);
+    else
+        CmbProveedor->clearEditText();
 }
 
 void TFrmProductos::copiarPorcentajesFamilia() {
@@ -452,17 +460,27 @@ void TFrmProductos::copiarPorcentajesFamilia() {
     PanelPrecios->setFamilyMargins(margenes);
 }
 
-bool TFrmProductos::event(QEvent* e) {
-    // Suppliers added elsewhere are offered at once.
-    if (e->type() == QEvent::WindowActivate)
-        protegido(this, [this] { llenarProveedores(); });
-    return QWidget::event(e);
+void TFrmProductos::mostrarColor(int marcado) {
+    // A mark outside the fixed colours (set elsewhere) is shown as one more
+    // entry, so that saving the product keeps it.
+    constexpr int OtroColor = Qt::UserRole + 1;
+    if (const int extra = CmbColor->count() - 1; extra > 0 && CmbColor->itemData(extra, OtroColor).toBool())
+        CmbColor->removeItem(extra);
+    int i = CmbColor->findData(marcado);
+    if (i < 0 && marcado != 0) {
+        QPixmap muestra(16, 16);
+        muestra.fill(QColor(marcado & 0xFF, (marcado >> 8) & 0xFF, (marcado >> 16) & 0xFF));
+        CmbColor->addItem(QIcon(muestra), u"Otro"_s, marcado);
+        i = CmbColor->count() - 1;
+        CmbColor->setItemData(i, true, OtroColor);
+    }
+    CmbColor->setCurrentIndex(i < 0 ? 0 : i);
 }
 
 bool TFrmProductos::eventFilter(QObject* watched, QEvent* e) {
     auto* caja = qobject_cast<QComboBox*>(watched);
     if (caja && qproductos->isCapturing()) {
-        if (e->type() == QEvent::FocusIn) {
+        if (vt::ui::entersBox(e)) {
             protegido(this, [&] {
                 if (caja == CmbFamilia)
                     llenarFamilias();
@@ -499,8 +517,7 @@ void TFrmProductos::mostrar() {
     } catch (const vt::DbError&) {
     }
     seleccionar(CmbProveedor, fila.value(u"proveedor"_s));
-    const int color = CmbColor->findData(fila.value(u"marcado"_s).toInt());
-    CmbColor->setCurrentIndex(color < 0 ? 0 : color);
+    mostrarColor(fila.value(u"marcado"_s).toInt());
     const bool dolares = fila.value(u"moneda"_s).toString() == u"Dólares";
     RbDolares->setChecked(dolares);
     RbPesos->setChecked(!dolares);

@@ -80,7 +80,6 @@ public:
     QPushButton *BtnAddSemejante, *BtnDeleteSemejante, *BtnBuscarClaveSAT, *BtnBuscarUnidad;
 
 protected:
-    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -97,6 +96,7 @@ private:
     void llenarModelos();
     void llenarMotores();
     void llenarProveedores();
+    void mostrarColor(int marcado);
     void copiarPorcentajesFamilia();
     inventory::ProductoCaptura captura() const;
 

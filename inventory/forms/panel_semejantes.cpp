@@ -3,6 +3,7 @@
 #include "inventory/forms/ayuda.h"
 #include "inventory/semejantes.h"
 #include "platform/db/query.h"
+#include "platform/ui/activation.h"
 #include "platform/ui/dialogs.h"
 
 #include <QComboBox>
@@ -181,7 +182,7 @@ bool PanelSemejantes::eventFilter(QObject* objeto, QEvent* e) {
     if (auto* linea = qobject_cast<QLineEdit*>(objeto); linea && qobject_cast<QComboBox*>(linea->parent()))
         watched = linea->parent();
     auto* caja = qobject_cast<QComboBox*>(watched);
-    if (e->type() == QEvent::FocusIn && caja) {
+    if (vt::ui::entersBox(e) && caja) {
         protegido(this, [&] {
             if (caja == CmbMarca2)
                 llenar(CmbMarca2, m_ctx.db, u"SELECT * FROM tblcat_marcas ORDER BY Marca"_s, u"Marca"_s);

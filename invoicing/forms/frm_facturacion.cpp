@@ -13,6 +13,7 @@
 #include "platform/logging.h"
 #include "platform/report/report.h"
 #include "platform/report/ui/preview.h"
+#include "platform/ui/activation.h"
 #include "platform/ui/dialogs.h"
 #include "sales/forms/frm_busca_cliente.h"
 
@@ -31,8 +32,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSaveFile>
@@ -103,6 +102,8 @@ TFrmFacturacion::TFrmFacturacion(ContextoFacturacion contexto, QWidget* parent)
     aplicarModo();
     BitBtn1->setVisible(m_ctx.activado(core::modulo::GenerarFactura));
     BtnCancelarFactura->setVisible(m_ctx.activado(core::modulo::CancelarFactura));
+    // Activation among the main window's child windows reloads the lists.
+    vt::ui::onActivation(this, [this] { FormActivate(); });
     FrmFacturacion = this;
 }
 
@@ -368,20 +369,6 @@ void TFrmFacturacion::escribirRecuerdos() {
     f.write(texto(ChkNoDesglosar->isChecked()));
     if (!f.commit())
         qCWarning(lcInvoicing) << "recuerdos.txt not written:" << f.errorString();
-}
-
-void TFrmFacturacion::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!m_conectadoMdi) {
-        m_conectadoMdi = true;
-        // Activation among the main window's child windows reloads the lists.
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && sub->mdiArea())
-            connect(sub->mdiArea(), &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow* w) {
-                if (w == sub)
-                    FormActivate();
-            });
-        FormActivate();
-    }
 }
 
 void TFrmFacturacion::closeEvent(QCloseEvent* event) {

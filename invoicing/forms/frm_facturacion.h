@@ -132,7 +132,6 @@ public:
     const ContextoFacturacion& contexto() const { return m_ctx; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -153,7 +152,6 @@ private:
 
     ContextoFacturacion m_ctx;
     int m_modoAlCrear = 0;
-    bool m_conectadoMdi = false;
 };
 
 extern QPointer<TFrmFacturacion> FrmFacturacion;

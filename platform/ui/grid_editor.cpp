@@ -2,6 +2,7 @@
 
 #include "platform/db/query.h"
 #include "platform/errors.h"
+#include "platform/ui/number_delegate.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -27,8 +28,10 @@ const QString& identifier(const QString& name) {
 QString shown(const QVariant& stored, GridEditor::Kind kind) {
     if (stored.isNull())
         return {};
-    if (kind == GridEditor::Kind::Real)
-        return QString::number(stored.toDouble(), 'g', QLocale::FloatingPointShortest);
+    if (kind == GridEditor::Kind::Real) {
+        QString t = QString::number(stored.toDouble(), 'f', QLocale::FloatingPointShortest);
+        return t.replace(u'.', QLocale().decimalPoint());
+    }
     return stored.toString();
 }
 
@@ -93,6 +96,18 @@ void GridEditor::setColumns(const QList<Column>& columns) {
     }
     m_model->setColumnCount(int(columns.size()));
     m_model->setHorizontalHeaderLabels(titles);
+    for (int i = 0; i < columns.size(); ++i) {
+        const Column& c = columns.at(i);
+        QAbstractItemDelegate* old = itemDelegateForColumn(i);
+        if (c.kind == Kind::Integer)
+            setItemDelegateForColumn(i, new NumberDelegate(0, 0, true, this));
+        else if (c.kind == Kind::Real)
+            setItemDelegateForColumn(i, new NumberDelegate(c.decimals, 0, true, this));
+        else
+            setItemDelegateForColumn(i, nullptr);
+        if (old && old->parent() == this && old != itemDelegateForColumn(i))
+            old->deleteLater();
+    }
 }
 
 void GridEditor::setSelect(const QString& sql) {

@@ -28,6 +28,8 @@ public:
         QString name;  // the table's column
         QString title; // the grid's caption
         Kind kind = Kind::Text;
+        // Decimals a Real column shows and takes (up to 4).
+        int decimals = 4;
     };
 
     GridEditor(const QSqlDatabase& db, const QString& table, QWidget* parent = nullptr);

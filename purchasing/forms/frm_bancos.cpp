@@ -4,6 +4,7 @@
 #include "platform/db/query.h"
 #include "platform/logging.h"
 #include "platform/report/dataset.h"
+#include "platform/ui/activation.h"
 #include "platform/ui/grid_editor.h"
 #include "purchasing/bancos.h"
 
@@ -87,13 +88,11 @@ TFrmCuentasBancos::TFrmCuentasBancos(Contexto contexto, QWidget* parent)
     connect(DBGrid1, &vt::ui::GridEditor::posted, this, &TFrmCuentasBancos::mostrarTotal);
     connect(DBGrid1, &vt::ui::GridEditor::deleteRequested, BtnBorrar, &QPushButton::click);
     leerCuentas();
-}
-
-bool TFrmCuentasBancos::event(QEvent* e) {
     // Reread on activation, unless a row is being typed.
-    if (e->type() == QEvent::WindowActivate && !DBGrid1->hasPending())
-        leerCuentas();
-    return QWidget::event(e);
+    vt::ui::onActivation(this, [this] {
+        if (!DBGrid1->hasPending())
+            leerCuentas();
+    });
 }
 
 void TFrmCuentasBancos::leerCuentas() {

@@ -33,9 +33,6 @@ public:
     QPushButton* BtnBorrar;
     QPushButton* BtnActualizar;
 
-protected:
-    bool event(QEvent* e) override;
-
 private:
     void mostrarTotal();
     purchasing::forms::Contexto m_ctx;

@@ -1,6 +1,7 @@
 #include "purchasing/forms/frm_compras.h"
 
 #include "core/forms/commands.h"
+#include "purchasing/forms/barra_maximizado.h"
 #include "purchasing/forms/frm_reimpresion_compras.h"
 
 #include "core/forms/commands.h"
@@ -270,7 +271,9 @@ void TFrmCompras::construir() {
     arriba->addWidget(parametros);
     arriba->addWidget(captura);
     arriba->addLayout(acciones);
+    Barra = new purchasing::forms::BarraMaximizado(this);
     auto* v = new QVBoxLayout(this);
+    v->addWidget(Barra);
     v->addLayout(arriba);
     v->addWidget(grid, 1);
     v->addLayout(resumen);
@@ -280,6 +283,8 @@ void TFrmCompras::construir() {
     for (QLineEdit* e : {txtcantidad, txtcosto, txtprecio, txtincremental, txtdescuento, txtiva, txtproducto,
                          txtnombrecompras})
         e->installEventFilter(this);
+    // Moving onto a price cell with the keys opens the price editor there too.
+    grid->installEventFilter(this);
 
     connect(chkcredito, &QCheckBox::toggled, this, &TFrmCompras::creditoCambiado);
     connect(cmbfecha, &QDateTimeEdit::dateTimeChanged, this, &TFrmCompras::fechaCambiada);
@@ -697,6 +702,13 @@ void TFrmCompras::reiniciar() {
 }
 
 bool TFrmCompras::eventFilter(QObject* watched, QEvent* event) {
+    // A key released in the grid itself (not one the price editor passed on).
+    if (watched == grid) {
+        if (event->type() == QEvent::KeyRelease && grid->hasFocus() &&
+            !static_cast<QKeyEvent*>(event)->isAutoRepeat())
+            editorEn(grid->currentRow(), grid->currentColumn());
+        return QWidget::eventFilter(watched, event);
+    }
     auto* e = qobject_cast<QLineEdit*>(watched);
     if (!e)
         return QWidget::eventFilter(watched, event);

@@ -23,6 +23,8 @@ class QTableWidget;
 
 namespace purchasing::forms {
 
+class BarraMaximizado;
+
 // What the purchase screen needs besides the connection and the permission test:
 // the configured tax rate and the current user, read when they are used.
 struct ContextoCompras : Contexto {
@@ -84,6 +86,7 @@ public:
     QLabel* LblMoneda;
     QPushButton* BtnAgregar;
     QTableWidget* grid;
+    purchasing::forms::BarraMaximizado* Barra;
     QLineEdit* txtprecio;
     QLabel *Label20, *Label22, *Label23, *Label26, *LblTotal;
     QPushButton* BtnBorrar;

@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "platform/db/query.h"
 #include "platform/logging.h"
+#include "platform/ui/activation.h"
 #include "purchasing/pasivos.h"
 
 #include <QComboBox>
@@ -119,13 +120,8 @@ TFrmFinanzas::TFrmFinanzas(Contexto contexto, QWidget* parent)
     leerMovimientos();
     PageControl1->setCurrentIndex(0);
     aplicarPermisos();
+    vt::ui::onActivation(this, [this] { aplicarPermisos(); });
     FrmFinanzas = this;
-}
-
-bool TFrmFinanzas::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate)
-        aplicarPermisos();
-    return QWidget::event(e);
 }
 
 bool TFrmFinanzas::eventFilter(QObject* watched, QEvent* e) {

@@ -49,7 +49,6 @@ public:
     QPushButton* BtnModificarMovimiento;
 
 protected:
-    bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:

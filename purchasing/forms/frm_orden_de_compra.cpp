@@ -12,6 +12,8 @@
 #include "platform/report/report.h"
 #include "platform/report/ui/designer.h"
 #include "platform/report/ui/preview.h"
+#include "platform/ui/activation.h"
+#include "platform/ui/number_delegate.h"
 #include "purchasing/consulta_compras.h"
 #include "purchasing/forms/barra_maximizado.h"
 
@@ -88,6 +90,8 @@ TFrmOrdenDeCompra::TFrmOrdenDeCompra(Contexto contexto, QSqlDatabase captura, QW
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(u"DBGrid1"_s);
     DBGrid1->setModel(QCaptura);
+    DBGrid1->setItemDelegateForColumn(ColCantidad, new vt::ui::NumberDelegate(4, 0, false, DBGrid1));
+    DBGrid1->setItemDelegateForColumn(ColCosto, new vt::ui::NumberDelegate(4, 2, false, DBGrid1));
     DBGrid1->verticalHeader()->hide();
     DBGrid1->horizontalHeader()->setStretchLastSection(true);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -157,13 +161,8 @@ TFrmOrdenDeCompra::TFrmOrdenDeCompra(Contexto contexto, QSqlDatabase captura, QW
 
     leerCaptura();
     leerProveedores();
+    vt::ui::onActivation(this, [this] { leerProveedores(); });
     FrmOrdenDeCompra = this;
-}
-
-bool TFrmOrdenDeCompra::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate)
-        leerProveedores();
-    return QWidget::event(e);
 }
 
 bool TFrmOrdenDeCompra::eventFilter(QObject* watched, QEvent* e) {
@@ -231,9 +230,12 @@ void TFrmOrdenDeCompra::leerCaptura() {
                     i->setData(id, Qt::UserRole);
                 return i;
             };
-            QCaptura->appendRow({item(numero(l.cantidad), true, l.id), item(l.codigoDeProveedor, true),
+            // Quantity and cost in full, as their columns show them (the cost with its four decimals).
+            const QString cantidad = numeroCelda(ColCantidad, l.cantidad);
+            const QString costo = numeroCelda(ColCosto, QVariant::fromValue(l.costo));
+            QCaptura->appendRow({item(cantidad, true, l.id), item(l.codigoDeProveedor, true),
                                  item(l.nombre, true), item(l.codigoInterno, false),
-                                 item(l.codigoDeBarras, false), item(l.costo.toString(2), true),
+                                 item(l.codigoDeBarras, false), item(costo, true),
                                  item(l.costo.times(l.cantidad).toCurrencyString(), false)});
         }
     });
@@ -241,6 +243,12 @@ void TFrmOrdenDeCompra::leerCaptura() {
     if (QCaptura->rowCount() > 0)
         DBGrid1->setCurrentIndex(QCaptura->index(QCaptura->rowCount() - 1, 0));
     calcularSumas();
+}
+
+QString TFrmOrdenDeCompra::numeroCelda(int columna, const QVariant& valor) const {
+    if (const auto* d = qobject_cast<const vt::ui::NumberDelegate*>(DBGrid1->itemDelegateForColumn(columna)))
+        return d->text(valor);
+    return valor.toString();
 }
 
 void TFrmOrdenDeCompra::calcularSumas() {
@@ -261,6 +269,7 @@ void TFrmOrdenDeCompra::celdaEditada(int fila) {
         return;
     const auto texto = [&](int c) { return QCaptura->item(fila, c)->text(); };
     // A value that cannot be stored is left out: the row keeps what it had.
+    // The cells hold the stored values in full, so the ones not edited are written as they were read.
     try {
         LineaOrden l;
         l.id = QCaptura->item(fila, ColCantidad)->data(Qt::UserRole).toLongLong();

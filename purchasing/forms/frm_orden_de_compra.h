@@ -71,12 +71,13 @@ public:
     QPushButton* BtnModificarReporte;
 
 protected:
-    bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void celdaEditada(int fila);
     qint64 lineaActual() const;
+    // A value as the grid's column shows it.
+    QString numeroCelda(int columna, const QVariant& valor) const;
 
     purchasing::forms::Contexto m_ctx;
     QSqlDatabase m_captura;

@@ -3,6 +3,7 @@
 #include "core/mercancias.h"
 #include "platform/db/query.h"
 #include "platform/report/dataset.h"
+#include "platform/ui/activation.h"
 #include "purchasing/compras.h"
 #include "purchasing/consulta_compras.h"
 
@@ -77,22 +78,26 @@ TFrmReimpresionCompras::TFrmReimpresionCompras(Contexto contexto, QWidget* paren
     connect(QCompras, &QAbstractItemModel::modelReset, this, &TFrmReimpresionCompras::leerLineas);
 
     leerCompras();
+    vt::ui::onActivation(this, [this] { leerCompras(true); });
     FrmReimpresionCompras = this;
 }
 
-bool TFrmReimpresionCompras::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate)
-        leerCompras();
-    return QWidget::event(e);
-}
-
-void TFrmReimpresionCompras::leerCompras() {
-    protegido(this, [this] {
+void TFrmReimpresionCompras::leerCompras(bool conservar) {
+    // The purchase selected stays selected while it is still listed.
+    const qint64 antes = conservar ? compraActual() : 0;
+    protegido(this, [this, antes] {
         const QString factura = TxtFactura->text();
         QVariantMap params;
         if (!factura.isEmpty())
             params.insert(u"factura"_s, factura);
         QCompras->ejecutar(m_ctx.db, consultaCompras(m_ctx.db, !factura.isEmpty()), params);
+        if (antes == 0)
+            return;
+        for (int r = 0; r < QCompras->rowCount(); ++r)
+            if (QCompras->valor(r, u"Id"_s).toLongLong() == antes) {
+                GridCompras->setCurrentIndex(QCompras->index(r, 0));
+                break;
+            }
     });
 }
 

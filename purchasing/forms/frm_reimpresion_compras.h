@@ -17,8 +17,9 @@ class TFrmReimpresionCompras : public QWidget {
 public:
     explicit TFrmReimpresionCompras(purchasing::forms::Contexto contexto, QWidget* parent = nullptr);
 
-    // Rereads the purchases (those of the invoice in the box, or all).
-    void leerCompras();
+    // Rereads the purchases (those of the invoice in the box, or all); with
+    // `conservar` (on activation) the selected purchase stays selected.
+    void leerCompras(bool conservar = false);
     void leerLineas();
     qint64 compraActual() const;
 
@@ -34,9 +35,6 @@ public:
     QPushButton* BtnCancelar;
     purchasing::forms::ModeloLista* QCompras;
     purchasing::forms::ModeloLista* QLineas;
-
-protected:
-    bool event(QEvent* e) override;
 
 private:
     purchasing::forms::Contexto m_ctx;

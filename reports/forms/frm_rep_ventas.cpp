@@ -3,6 +3,7 @@
 #include "inventory/forms/frm_busca_productos.h"
 #include "platform/errors.h"
 #include "platform/report/report.h"
+#include "platform/ui/activation.h"
 #include "platform/ui/dialogs.h"
 
 #include <QButtonGroup>
@@ -96,12 +97,7 @@ TFrmRepVentasXProducto::TFrmRepVentasXProducto(Contexto contexto, QWidget* paren
     connect(BtnBuscar, &QPushButton::clicked, this, &TFrmRepVentasXProducto::abrirBusqueda);
     connect(BtnAgregar, &QPushButton::clicked, this, &TFrmRepVentasXProducto::BtnAgregarClick);
     connect(BtnLimpiar, &QPushButton::clicked, this, &TFrmRepVentasXProducto::BtnLimpiarClick);
-}
-
-bool TFrmRepVentasXProducto::event(QEvent* event) {
-    if (Edit7 && (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show))
-        Edit7->setFocus();
-    return TFrmReportePeriodo::event(event);
+    vt::ui::onActivation(this, [this] { Edit7->setFocus(); });
 }
 
 bool TFrmRepVentasXProducto::eventFilter(QObject* watched, QEvent* event) {

@@ -50,7 +50,6 @@ protected:
     void agregarDatos(vt::report::Report& report) override;
     bool antesDeVer() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
     void abrirBusqueda();

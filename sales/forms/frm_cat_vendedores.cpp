@@ -3,6 +3,7 @@
 #include "core/permissions.h"
 #include "platform/errors.h"
 #include "platform/logging.h"
+#include "platform/ui/activation.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/record_binder.h"
 #include "sales/forms/frm_busca_vendedores.h"
@@ -127,13 +128,8 @@ TFrmCatVendedores::TFrmCatVendedores(const QSqlDatabase& db, std::function<bool(
 
     QVendedores->reload();
     aplicarPermisos();
+    vt::ui::onActivation(this, [this] { aplicarPermisos(); });
     FrmCatVendedores = this;
-}
-
-bool TFrmCatVendedores::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate || e->type() == QEvent::Show)
-        aplicarPermisos();
-    return QWidget::event(e);
 }
 
 void TFrmCatVendedores::aplicarPermisos() {

@@ -56,9 +56,6 @@ public:
     QPushButton* BtnCancelar = nullptr;
     QPushButton* BtnBuscar = nullptr;
 
-protected:
-    bool event(QEvent* e) override;
-
 private:
     QSqlDatabase m_db;
     std::function<bool(int)> m_permiso;

@@ -7,6 +7,7 @@
 #include "platform/errors.h"
 #include "platform/logging.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/number_delegate.h"
 #include "platform/ui/record_binder.h"
 #include "sales/customers.h"
 #include "sales/forms/frm_busca_cliente.h"
@@ -50,19 +51,6 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
 void acceptOnly(QLineEdit* box, const QString& pattern) {
     box->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), box));
 }
-
-// The percent column of the family grid takes whole numbers only.
-class PercentDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override {
-        QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
-        if (auto* e = qobject_cast<QLineEdit*>(w))
-            acceptOnly(e, QStringLiteral("[0-9]{0,9}"));
-        return w;
-    }
-};
 
 constexpr int RowIdRole = Qt::UserRole + 1;
 
@@ -137,7 +125,8 @@ TFrmClientes::TFrmClientes(const QSqlDatabase& db, std::function<bool(int)> perm
     GridFamilias->setHorizontalHeaderLabels({QStringLiteral("Familia"), QStringLiteral("Porcentaje")});
     GridFamilias->horizontalHeader()->setStretchLastSection(true);
     GridFamilias->verticalHeader()->hide();
-    auto* delegate = new PercentDelegate(GridFamilias);
+    // The percent column of the family grid takes whole numbers only.
+    auto* delegate = new vt::ui::NumberDelegate(0, GridFamilias);
     GridFamilias->setItemDelegateForColumn(1, delegate);
     auto* esquema = new QGridLayout(descuentos);
     esquema->addWidget(RbGeneral, 0, 0);

@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 #include "platform/logging.h"
 #include "platform/report/ui/preview.h"
+#include "platform/ui/activation.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid_rows.h"
 #include "sales/customers.h"
@@ -371,6 +372,8 @@ TFrmVentas::TFrmVentas(sales::forms::ContextoVentas ctx, QWidget* parent)
         if (FrmTipoDeCambio)
             FrmTipoDeCambio->exec();
     });
+    // Each time the window is activated the code box takes the focus.
+    vt::ui::onActivation(this, [this] { txtcodigo->setFocus(); });
 }
 
 TFrmVentas::~TFrmVentas() {
@@ -857,12 +860,6 @@ void TFrmVentas::closeEvent(QCloseEvent* event) {
         return;
     }
     QWidget::closeEvent(event);
-}
-
-bool TFrmVentas::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate)
-        txtcodigo->setFocus();
-    return QWidget::event(event);
 }
 
 bool TFrmVentas::eventFilter(QObject* watched, QEvent* event) {

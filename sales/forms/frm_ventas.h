@@ -124,7 +124,6 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
     void llenar(QComboBox* box, QList<qint64>& ids, const QList<sales::Opcion>& opciones);

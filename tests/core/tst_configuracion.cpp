@@ -248,6 +248,25 @@ void TestConfiguracion::companyDataOnAceptar() {
     QCOMPARE(valor(p.cnn2(), 2), QString()); // the local file is untouched
     QCOMPARE(valor(p.cnn2(), 146), QString());
 
+    // A business name and a tax id emptied stay empty: in the table, the cache and the screen opened again.
+    f.TxtRazonSocial->setText(u"Refacciones SA"_s);
+    f.BtnAceptarClick();
+    QCOMPARE(main.ConfRazonSocial, u"Refacciones SA"_s);
+    f.TxtRazonSocial->clear();
+    f.TxtRFC->clear();
+    f.BtnAceptarClick();
+    QCOMPARE(valor(p.cnn(), 15), QString());
+    QCOMPARE(valor(p.cnn(), 16), QString());
+    QCOMPARE(main.ConfRazonSocial, QString());
+    QCOMPARE(main.ConfRFC, QString());
+    {
+        TFrmConfiguracion otra(&main);
+        QCOMPARE(otra.TxtRazonSocial->text(), QString());
+        QCOMPARE(otra.TxtRFC->text(), QString());
+        otra.BtnAceptarClick();
+        QCOMPARE(valor(p.cnn(), 16), QString());
+    }
+
     elegir(f, u"Tickets"_s);
     QCOMPARE(f.Paneles->currentWidget()->objectName(), u"PnlTickets"_s);
     elegir(f, u"Pantalla de Ventas"_s);

@@ -154,14 +154,21 @@ void TestMainWindow::closingAsksEveryChildFirst() {
     vt::test::StartedProgram s;
     QVERIFY(s.started);
     FrmMain->show();
-    auto* quiet = new QWidget;
+    // A window opened before the refusing one (a purchase being captured) and one after it.
+    QPointer<QWidget> before = new QWidget;
     QPointer<Refusing> sale = new Refusing;
-    core::forms::showChild(quiet);
+    QPointer<QWidget> after = new QWidget;
+    core::forms::showChild(before);
     core::forms::showChild(sale);
-    core::forms::showChild(new QWidget);
+    core::forms::showChild(after);
     QVERIFY(!FrmMain->close());
     QVERIFY(FrmMain->isVisible());
+    QCoreApplication::processEvents();
     QVERIFY(sale);
+    QVERIFY(before);
+    QVERIFY(after);
+    QCOMPARE(FrmMain->mdiArea()->subWindowList().size(), 3);
+    QVERIFY(before->isVisible());
     QCOMPARE(s.count(QStringLiteral("Tbl_Hist_CuentasXPagarXCobrar")), 0);
     sale->refuse = false;
     QVERIFY(FrmMain->close());

@@ -79,6 +79,7 @@ private Q_SLOTS:
     void deletingTakesTheGrantsAlong();
     void editRightTestedAtSelection();
     void grantsFollowTheRibbonAtOnce();
+    void cancelThenTheSameUserAgain();
 };
 
 void TestUsuarios::missingData_data() {
@@ -285,6 +286,34 @@ void TestUsuarios::grantsFollowTheRibbonAtOnce() {
     s.LstUsuarios->setCurrentRow(rowOf(s.LstUsuarios, u"Cajero"_s));
     QCOMPARE(s.LstModulos->item(rowOf(s.LstModulos, u"Ventas"_s))->checkState(), Qt::Unchecked);
     QCOMPARE(s.LstAcciones->count(), 0);
+    QVERIFY(dialogs.messages().isEmpty());
+}
+
+void TestUsuarios::cancelThenTheSameUserAgain() {
+    vt::test::TempDatabase t;
+    vt::test::FakeDialogs dialogs;
+    QSet<int> granted{core::modulo::ModificarUsuarios, core::modulo::AgregarUsuario};
+    TFrmUsuarios s(t.db(), [&](int m) { return granted.contains(m); });
+    s.show();
+    QVERIFY(QTest::qWaitForWindowActive(&s));
+    QListWidgetItem* admin = s.LstUsuarios->item(rowOf(s.LstUsuarios, u"Administrador"_s));
+    const auto clic = [&] {
+        QTest::mouseClick(s.LstUsuarios->viewport(), Qt::LeftButton, {},
+                          s.LstUsuarios->visualItemRect(admin).center());
+    };
+    clic();
+    QVERIFY(s.TxtNombre->isEnabled());
+    QTest::mouseClick(s.BtnCancelar, Qt::LeftButton);
+    QVERIFY(!s.TxtNombre->isEnabled());
+    clic(); // the same user again
+    QVERIFY(s.TxtNombre->isEnabled());
+    QVERIFY(s.BtnAceptar->isEnabled());
+
+    // Another user logs in meanwhile: the open window keeps the buttons it set when it opened.
+    granted.clear();
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&s, &activate);
+    QVERIFY(!s.BtnAgregar->isHidden());
     QVERIFY(dialogs.messages().isEmpty());
 }
 

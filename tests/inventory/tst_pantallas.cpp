@@ -1,3 +1,4 @@
+#include "inventory/forms/frm_ajustes.h"
 #include "inventory/forms/frm_busca_productos.h"
 #include "inventory/forms/frm_catalogos.h"
 #include "inventory/forms/frm_productos.h"
@@ -8,10 +9,19 @@
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/test_db.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -53,6 +63,67 @@ int contar(const QSqlDatabase& db, const QString& sql) {
     return Query(db, sql).scalar().toInt();
 }
 
+// The user enters the box and picks an entry of its drop-down list with the mouse.
+void elegirConRaton(QComboBox* caja, const QString& texto) {
+    caja->setFocus();
+    QVERIFY(caja->hasFocus());
+    caja->showPopup();
+    QAbstractItemView* lista = caja->view();
+    QTRY_VERIFY(lista->isVisible());
+    const int i = caja->findText(texto);
+    QVERIFY2(i >= 0, qPrintable(texto));
+    const QModelIndex indice = lista->model()->index(i, caja->modelColumn());
+    lista->scrollTo(indice);
+    const QPoint punto = lista->visualRect(indice).center();
+    QTest::mouseMove(lista->viewport(), punto);
+    QTest::mousePress(lista->viewport(), Qt::LeftButton, {}, punto);
+    QTest::mouseRelease(lista->viewport(), Qt::LeftButton, {}, punto);
+    QTRY_VERIFY(!lista->isVisible());
+}
+
+// The main window's area with one screen in it, shown and active.
+struct Principal {
+    QMainWindow ventana;
+    QMdiArea* area = new QMdiArea(&ventana);
+    Principal() {
+        ventana.setCentralWidget(area);
+        ventana.resize(1200, 900);
+    }
+    QMdiSubWindow* abrir(QWidget* pantalla) {
+        QMdiSubWindow* sub = area->addSubWindow(pantalla);
+        if (!ventana.isVisible()) {
+            ventana.show();
+            ventana.activateWindow();
+            static_cast<void>(QTest::qWaitForWindowActive(&ventana));
+        }
+        sub->show();
+        area->setActiveSubWindow(sub);
+        return sub;
+    }
+    // A modal dialog shown over the main window and closed; the main window is then active again.
+    void dialogoModal() {
+        QDialog d(&ventana);
+        QTimer::singleShot(0, &d, [&d] {
+            static_cast<void>(QTest::qWaitForWindowActive(&d));
+            d.accept();
+        });
+        d.exec();
+        ventana.activateWindow();
+        static_cast<void>(QTest::qWaitForWindowActive(&ventana));
+        QCoreApplication::processEvents();
+    }
+};
+
+// The rows a product capture needs besides its lists.
+void capturaMinima(TFrmProductos* f) {
+    QTest::keyClicks(f->TxtParte, u"Balata delantera"_s);
+    escribir(f->TxtAno, u"2000-2005"_s);
+    QTest::keyClicks(f->txtcosto, u"116"_s);
+    QTest::keyClicks(f->txtprecio, u"150"_s);
+    QTest::keyClicks(f->TxtMinimo, u"1"_s);
+    QTest::keyClicks(f->TxtMaximo, u"10"_s);
+}
+
 } // namespace
 
 class TestPantallas : public QObject {
@@ -62,6 +133,11 @@ private Q_SLOTS:
     void pricesKeepFourDecimalsAndSearchLocates();
     void familiesGridStoresAndReportsFailures();
     void makesDeletionAsksAndRefuses();
+    void listsPickedWithTheMouseAreSaved();
+    void supplierSurvivesAModalDialog();
+    void colourOutsideTheListSurvivesASave();
+    void adjustmentsEditorsKeepFourDecimals();
+    void quickCountNeedsOneEnter();
 };
 
 void TestPantallas::addProductThroughTheScreen() {
@@ -310,6 +386,198 @@ void TestPantallas::makesDeletionAsksAndRefuses() {
     QCOMPARE(dialogs.shown().last().text, u"¿En realidad quieres borrar la marca: \"Nissan\"?"_s);
     QCOMPARE(contar(t.db(), u"SELECT count(*) FROM tblcat_marcas"_s), 1);
     QCOMPARE(contar(t.db(), u"SELECT count(*) FROM tblcat_modelos"_s), 3);
+}
+
+void TestPantallas::listsPickedWithTheMouseAreSaved() {
+    vt::test::TempDatabase t;
+    vt::test::FakeDialogs dialogs;
+    const qint64 fam =
+        insertar(t.db(), u"INSERT INTO tblcat_familias (Familia, Prefijo) VALUES ('Frenos', 'FRE')"_s);
+    insertar(t.db(), u"INSERT INTO tblcat_familias (Familia, Prefijo) VALUES ('Motor', 'MOT')"_s);
+    const qint64 marca = insertar(t.db(), u"INSERT INTO tblcat_marcas (Marca) VALUES ('Nissan')"_s);
+    insertar(t.db(), u"INSERT INTO tblcat_modelos (Marca, Modelo) VALUES (%1, 'Sentra')"_s.arg(marca));
+    const qint64 modelo =
+        insertar(t.db(), u"INSERT INTO tblcat_modelos (Marca, Modelo) VALUES (%1, 'Tsuru')"_s.arg(marca));
+    insertar(t.db(),
+             u"INSERT INTO tblcat_motores (Marca, Modelo, Motor) VALUES (%1, %2, '1.4L')"_s.arg(marca).arg(
+                 modelo));
+    const qint64 motor = insertar(
+        t.db(), u"INSERT INTO tblcat_motores (Marca, Modelo, Motor) VALUES (%1, %2, '1.6L')"_s.arg(marca).arg(
+                    modelo));
+
+    Principal principal;
+    auto* f = new TFrmProductos(contexto(t.db()));
+    principal.abrir(f);
+    QTest::mouseClick(f->BtnAdd, Qt::LeftButton);
+    QVERIFY(f->qproductos->isCapturing());
+    capturaMinima(f);
+    elegirConRaton(f->CmbFamilia, u"Frenos"_s);
+    QCOMPARE(f->CmbFamilia->currentText(), u"Frenos"_s);
+    elegir(f->CmbMarca, u"Nissan"_s);
+    elegirConRaton(f->CmbModelo, u"Tsuru"_s);
+    QCOMPARE(f->CmbModelo->currentText(), u"Tsuru"_s);
+    elegirConRaton(f->CmbMotor, u"1.6L"_s);
+    QCOMPARE(f->CmbMotor->currentText(), u"1.6L"_s);
+    QTest::mouseClick(f->BitBtn3, Qt::LeftButton);
+
+    QVERIFY2(dialogs.messages().isEmpty(), qPrintable(dialogs.messages().join(u'\n')));
+    Query q(t.db(), u"SELECT * FROM tblcat_productos WHERE Id = 'FRE00000'"_s);
+    q.exec();
+    QVERIFY(q.next());
+    QCOMPARE(q.integer(u"Familia"_s), fam);
+    QCOMPARE(q.integer(u"Modelo"_s), modelo);
+    QCOMPARE(q.integer(u"Motor"_s), motor);
+}
+
+void TestPantallas::supplierSurvivesAModalDialog() {
+    vt::test::TempDatabase t;
+    vt::test::FakeDialogs dialogs;
+    insertar(t.db(), u"INSERT INTO tblcat_familias (Familia, Prefijo) VALUES ('Frenos', 'FRE')"_s);
+    const qint64 marca = insertar(t.db(), u"INSERT INTO tblcat_marcas (Marca) VALUES ('Nissan')"_s);
+    insertar(t.db(), u"INSERT INTO tblcat_modelos (Marca, Modelo) VALUES (%1, 'Tsuru')"_s.arg(marca));
+    insertar(t.db(), u"INSERT INTO tblcat_proveedores (Nombre) VALUES ('Autopartes del Bajío')"_s);
+    const qint64 proveedor =
+        insertar(t.db(), u"INSERT INTO tblcat_proveedores (Nombre) VALUES ('Refacciones del Norte')"_s);
+
+    Principal principal;
+    auto* f = new TFrmProductos(contexto(t.db()));
+    principal.abrir(f);
+    QTest::mouseClick(f->BtnAdd, Qt::LeftButton);
+    capturaMinima(f);
+    elegir(f->CmbFamilia, u"Frenos"_s);
+    elegir(f->CmbMarca, u"Nissan"_s);
+    elegir(f->CmbModelo, u"Tsuru"_s);
+    elegir(f->CmbProveedor, u"Refacciones del Norte"_s);
+
+    // A picker or a warning shown over the window and closed again.
+    principal.dialogoModal();
+    QCOMPARE(f->CmbProveedor->currentText(), u"Refacciones del Norte"_s);
+
+    QTest::mouseClick(f->BitBtn3, Qt::LeftButton);
+    QVERIFY2(dialogs.messages().isEmpty(), qPrintable(dialogs.messages().join(u'\n')));
+    QCOMPARE(Query(t.db(), u"SELECT Proveedor FROM tblcat_productos WHERE Id = 'FRE00000'"_s)
+                 .scalar()
+                 .toLongLong(),
+             proveedor);
+}
+
+void TestPantallas::colourOutsideTheListSurvivesASave() {
+    vt::test::TempDatabase t;
+    vt::test::FakeDialogs dialogs;
+    const qint64 fam =
+        insertar(t.db(), u"INSERT INTO tblcat_familias (Familia, Prefijo) VALUES ('Frenos', 'FRE')"_s);
+    const qint64 marca = insertar(t.db(), u"INSERT INTO tblcat_marcas (Marca) VALUES ('Nissan')"_s);
+    const qint64 modelo =
+        insertar(t.db(), u"INSERT INTO tblcat_modelos (Marca, Modelo) VALUES (%1, 'Tsuru')"_s.arg(marca));
+    const int marcado = 0x123456; // no colour of the list
+    Query(t.db(),
+          u"INSERT INTO tblcat_productos (Id, Parte, Ano, AnoDesplegado, Familia, Marca, Modelo, Costo1, "
+          u"Precio1, Minimo, Maximo, Existencia, Marcado, Moneda) VALUES ('FRE00001', 'Balata', "
+          u"'2000-2001', '2000,2001', :f, :ma, :mo, 10, 20, 1, 5, 2, :marcado, 'Pesos')"_s)
+        .bind(u"f"_s, fam)
+        .bind(u"ma"_s, marca)
+        .bind(u"mo"_s, modelo)
+        .bind(u"marcado"_s, marcado)
+        .exec();
+
+    TFrmProductos f(contexto(t.db()));
+    f.show();
+    QVERIFY(f.locate(u"FRE00001"_s));
+    QVERIFY(f.CmbColor->currentText() != u"(Ninguno)"_s);
+    QTest::mouseClick(f.BitBtn2, Qt::LeftButton);
+    QVERIFY(f.qproductos->isCapturing());
+    QTest::mouseClick(f.BitBtn3, Qt::LeftButton);
+    QVERIFY2(dialogs.messages().isEmpty(), qPrintable(dialogs.messages().join(u'\n')));
+    QVERIFY(!f.qproductos->isCapturing());
+    QCOMPARE(Query(t.db(), u"SELECT Marcado FROM tblcat_productos WHERE Id = 'FRE00001'"_s).scalar().toInt(),
+             marcado);
+}
+
+void TestPantallas::adjustmentsEditorsKeepFourDecimals() {
+    vt::test::TempDatabase t;
+    vt::test::FakeDialogs dialogs;
+    Query(t.db(), u"INSERT INTO tblcat_productos (Id, Parte, Existencia, Costo1, Precio1) "
+                  u"VALUES ('A1', 'Balata', 1234567, 123.4567, 150.1234)"_s)
+        .exec();
+
+    TFrmAjustes f(contexto(t.db()));
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    int fila = -1;
+    for (int r = 0; r < f.QAjustes->rowCount(); ++r)
+        if (f.QAjustes->index(r, 0).data().toString() == u"A1"_s)
+            fila = r;
+    QVERIFY(fila >= 0);
+    // Shown without scientific notation and with the cost's four decimals.
+    auto mostrado = [&](int c) {
+        const QModelIndex i = f.QAjustes->index(fila, c);
+        auto* d = qobject_cast<QStyledItemDelegate*>(f.DBGrid1->itemDelegateForIndex(i));
+        return d ? d->displayText(i.data(), QLocale()) : i.data().toString();
+    };
+    QCOMPARE(mostrado(6), u"1234567"_s);
+    QCOMPARE(mostrado(7), u"123.4567"_s);
+
+    // Opening "Costo" and pressing Enter stores the same value.
+    const QModelIndex costo = f.QAjustes->index(fila, 7);
+    f.DBGrid1->setCurrentIndex(costo);
+    f.DBGrid1->edit(costo);
+    QLineEdit* celda = editor(f.DBGrid1->viewport());
+    QVERIFY(celda);
+    QCOMPARE(celda->text(), u"123.4567"_s);
+    QTest::keyClick(celda, Qt::Key_Return);
+    QTRY_VERIFY(!celda->isVisible()); // the edit is committed once the event loop runs
+    QCoreApplication::processEvents();
+    QCOMPARE(Query(t.db(), u"SELECT Costo1 FROM tblcat_productos WHERE Id = 'A1'"_s).scalar().toDouble(),
+             123.4567);
+
+    // Typing a new price writes that cell only.
+    Query(t.db(), u"UPDATE tblcat_productos SET Existencia = 5 WHERE Id = 'A1'"_s)
+        .exec(); // another workstation
+    const QModelIndex precio = f.QAjustes->index(fila, 8);
+    f.DBGrid1->setCurrentIndex(precio);
+    f.DBGrid1->edit(precio);
+    celda = editor(f.DBGrid1->viewport());
+    QCOMPARE(celda->text(), u"150.1234"_s);
+    QVERIFY(celda);
+    celda->selectAll();
+    QTest::keyClicks(celda, u"99.8765"_s);
+    QCOMPARE(celda->text(), u"99.8765"_s);
+    QTest::keyClick(celda, Qt::Key_Return);
+    QTRY_COMPARE(f.QAjustes->index(fila, 8).data().toDouble(), 99.8765);
+    Query q(t.db(), u"SELECT Existencia, Costo1, Precio1 FROM tblcat_productos WHERE Id = 'A1'"_s);
+    q.exec();
+    QVERIFY(q.next());
+    QCOMPARE(q.real(u"Precio1"_s), 99.8765);
+    QCOMPARE(q.real(u"Costo1"_s), 123.4567);
+    QCOMPARE(q.real(u"Existencia"_s), 5.0);
+}
+
+void TestPantallas::quickCountNeedsOneEnter() {
+    vt::test::TempDatabase t;
+    vt::test::FakeDialogs dialogs;
+    Query(t.db(), u"INSERT INTO tblcat_productos (Id, Parte, Existencia, CodigoDeBarras) "
+                  u"VALUES ('A1', 'Balata', 3, '7501')"_s)
+        .exec();
+    TFrmAjustesRapidos f(contexto(t.db()));
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    f.TxtCodigo->setFocus();
+    QTest::keyClicks(f.TxtCodigo, u"7501"_s);
+    QTest::keyClick(f.TxtCodigo, Qt::Key_Return);
+    QVERIFY(f.TxtFisico->hasFocus());
+    QCOMPARE(f.LblLogico->text(), QLocale().toString(3.0));
+    QTest::keyClicks(f.TxtFisico, u"8"_s);
+    QTest::keyClick(f.TxtFisico, Qt::Key_Return);
+    QVERIFY2(dialogs.messages().isEmpty(), qPrintable(dialogs.messages().join(u'\n')));
+    QCOMPARE(Query(t.db(), u"SELECT Existencia FROM tblcat_productos WHERE Id = 'A1'"_s).scalar().toDouble(),
+             8.0);
+    QVERIFY(f.TxtCodigo->hasFocus());
+
+    // An unknown code says so once and keeps the focus in "Código".
+    QTest::keyClicks(f.TxtCodigo, u"nada"_s);
+    QTest::keyClick(f.TxtCodigo, Qt::Key_Return);
+    QCOMPARE(dialogs.messages().size(), 1);
+    QVERIFY(f.TxtCodigo->hasFocus());
 }
 
 VT_DB_TEST_MAIN_WIDGETS(TestPantallas)

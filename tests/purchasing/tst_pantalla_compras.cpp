@@ -4,6 +4,7 @@
 #include "platform/db/query.h"
 #include "platform/paths.h"
 #include "platform/report/ui/preview.h"
+#include "purchasing/forms/barra_maximizado.h"
 #include "purchasing/forms/commands.h"
 #include "purchasing/forms/frm_compras.h"
 #include "tests/support/fake_dialogs.h"
@@ -18,10 +19,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 using namespace purchasing::forms;
@@ -106,6 +110,7 @@ private Q_SLOTS:
     void borradorPorPantalla();
     void nombreDeBorrador_data();
     void nombreDeBorrador();
+    void editorDePrecioConTeclado();
 };
 
 void TestPantallaCompras::comandoYPermisos() {
@@ -313,6 +318,43 @@ void TestPantallaCompras::nombreDeBorrador() {
              int(borradores.size()));
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+void TestPantallaCompras::editorDePrecioConTeclado() {
+    Entorno e;
+    auto* w = new TFrmCompras(e.ctx);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    capturarLinea(w, u"2"_s);
+    QVERIFY(!w->txtprecio->isVisible());
+
+    // Moving onto a price cell with the keys opens the editor there.
+    w->activateWindow(); // back from the product search
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    w->grid->setFocus();
+    w->grid->setCurrentCell(0, TFrmCompras::ColPrecio1 - 1);
+    QVERIFY(w->grid->hasFocus());
+    QTest::keyClick(w->grid, Qt::Key_Right);
+    QCOMPARE(w->grid->currentColumn(), TFrmCompras::ColPrecio1);
+    QVERIFY(w->txtprecio->isVisible());
+    QVERIFY(w->txtprecio->hasFocus());
+    QCOMPARE(w->txtprecio->text(), u"50.00"_s);
+    QTest::keyClicks(w->txtprecio, u"75"_s);
+    QCOMPARE(celda(w, 0, TFrmCompras::ColPrecio1), u"75"_s); // typing is not undone by its own keys
+
+    delete w;
+
+    // In the main window's area, the close and restore bar shows only while the window is maximised.
+    QMdiArea area;
+    auto* hija = new TFrmCompras(e.ctx);
+    QMdiSubWindow* sub = area.addSubWindow(hija);
+    area.show();
+    sub->show();
+    QVERIFY(hija->Barra);
+    QVERIFY(!hija->Barra->isVisible());
+    sub->showMaximized();
+    QTRY_VERIFY(hija->Barra->isVisible());
+    QTest::mouseClick(hija->Barra->BtnRestaurar, Qt::LeftButton);
+    QTRY_VERIFY(!hija->Barra->isVisible());
+    area.closeAllSubWindows();
 }
 
 VT_DB_TEST_MAIN_WIDGETS(TestPantallaCompras)

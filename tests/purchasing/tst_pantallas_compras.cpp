@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -75,6 +76,8 @@ private Q_SLOTS:
     void devolucionesACompras();
     void ordenDeCompraEHistorial();
     void cuentasPorPagar();
+    void ordenGuardaCuatroDecimales();
+    void cambiarDeVentanaLaActiva();
 };
 
 void TestPantallasCompras::comandosAbrenSusPantallas_data() {
@@ -311,6 +314,81 @@ void TestPantallasCompras::cuentasPorPagar() {
     w.BtnEstadoDeCuenta->click();
     QVERIFY(w.findChild<vt::report::ui::ReportPreview*>(u"VistaEstadoDeCuentaxPagar"_s));
     delete FrmCancelaCuentasxpagar.data();
+}
+
+void TestPantallasCompras::ordenGuardaCuatroDecimales() {
+    Entorno e;
+    vt::test::TempDatabase local;
+    producto(e.db(), u"A1"_s, 0, 86.2069);
+    TFrmOrdenDeCompra w(e.ctx, local.db());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.Edit3->setText(u"CP-A1"_s);
+    QVERIFY(w.buscarProducto());
+    w.TxtCantidad->setText(u"3"_s);
+    w.BtnAgregar->click();
+    QCOMPARE(w.QCaptura->rowCount(), 1);
+    const auto costoGuardado = [&] {
+        return Money::fromUnits(
+            Query(local.db(), u"SELECT Costo FROM tbl_tmp_ordenesdecompra"_s).scalar().toLongLong());
+    };
+    QCOMPARE(costoGuardado(), Money::fromUnits(862069));
+
+    const auto editar = [&](int columna, const QString& texto) {
+        const QModelIndex i = w.QCaptura->index(0, columna);
+        w.DBGrid1->setCurrentIndex(i);
+        w.DBGrid1->edit(i);
+        auto editores = w.DBGrid1->viewport()->findChildren<QLineEdit*>();
+        QVERIFY(!editores.isEmpty());
+        QLineEdit* celda = editores.last();
+        if (columna == 5)
+            QCOMPARE(celda->text(), u"86.2069"_s); // the cost in full
+        celda->selectAll();
+        QTest::keyClicks(celda, texto);
+        QTest::keyClick(celda, Qt::Key_Tab);
+    };
+    // Editing the quantity leaves the cost as it was.
+    editar(0, u"5"_s);
+    QCOMPARE(Query(local.db(), u"SELECT Cantidad FROM tbl_tmp_ordenesdecompra"_s).scalar().toDouble(), 5.0);
+    QCOMPARE(costoGuardado(), Money::fromUnits(862069));
+    // A cost of four decimals is stored as typed.
+    editar(5, u"123.4567"_s);
+    QCOMPARE(costoGuardado(), Money::fromUnits(1234567));
+}
+
+void TestPantallasCompras::cambiarDeVentanaLaActiva() {
+    Entorno e;
+    vt::test::TempDatabase local;
+    const qint64 norte = proveedor(e.db(), u"Norte"_s);
+    producto(e.db(), u"A1"_s, 0);
+    QMainWindow principal;
+    auto* area = new QMdiArea(&principal);
+    principal.setCentralWidget(area);
+    principal.resize(1200, 900);
+    principal.show();
+    principal.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&principal));
+    auto* orden = new TFrmOrdenDeCompra(e.ctx, local.db());
+    QMdiSubWindow* subOrden = area->addSubWindow(orden);
+    subOrden->show();
+    auto* consulta = new TFrmReimpresionCompras(e.ctx);
+    QMdiSubWindow* subConsulta = area->addSubWindow(consulta);
+    subConsulta->show();
+    area->setActiveSubWindow(subOrden);
+    QCOMPARE(orden->CmbProveedor->count(), 1);
+    orden->CmbProveedor->setCurrentIndex(0);
+    QCOMPARE(consulta->QCompras->rowCount(), 0);
+
+    // Meanwhile a supplier is added and a purchase posted elsewhere.
+    proveedor(e.db(), u"Altamira"_s);
+    compra(e.db(), norte, u"F-9"_s, {{u"A1"_s, 1, pesos(10)}}, false, kAhora);
+
+    area->setActiveSubWindow(subConsulta);
+    QCOMPARE(consulta->QCompras->rowCount(), 1);
+    area->setActiveSubWindow(subOrden);
+    QCOMPARE(orden->CmbProveedor->count(), 2);
+    QCOMPARE(orden->CmbProveedor->currentText(), u"Norte"_s); // the choice stays
+    area->closeAllSubWindows();
 }
 
 VT_DB_TEST_MAIN_WIDGETS(TestPantallasCompras)

@@ -26,6 +26,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -209,6 +212,7 @@ private Q_SLOTS:
     void buttonsDoTheirWork();
     void dollarPartAfterTheRateIsCaptured();
     void anotherTillSavingIsToldAndRetried();
+    void codeBoxTakesTheFocusOnActivation();
 };
 
 void TestFrmVentas::ringUpASale() {
@@ -646,6 +650,31 @@ void TestFrmVentas::dollarPartAfterTheRateIsCaptured() {
     QCOMPARE(v.ticket().lineas().first().precio, Money::fromPesos(175));
     e.dialogs.answerYes();
     v.BtnQuitarTodos->click();
+}
+
+void TestFrmVentas::codeBoxTakesTheFocusOnActivation() {
+    Entorno e;
+    QMainWindow main;
+    auto* area = new QMdiArea(&main);
+    main.setCentralWidget(area);
+    main.resize(1200, 900);
+    main.show();
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    QMdiSubWindow* otra = area->addSubWindow(new QLineEdit);
+    otra->show();
+    auto* v = new TFrmVentas(e.ctx);
+    QMdiSubWindow* sub = area->addSubWindow(v);
+    sub->show();
+    area->setActiveSubWindow(sub);
+    QTRY_VERIFY(v->txtcodigo->hasFocus()); // a scanned code lands in it
+
+    v->CmbMarca->setFocus();
+    area->setActiveSubWindow(otra);
+    QVERIFY(!v->txtcodigo->hasFocus());
+    area->setActiveSubWindow(sub);
+    QTRY_VERIFY(v->txtcodigo->hasFocus());
+    area->closeAllSubWindows();
 }
 
 VT_DB_TEST_MAIN_WIDGETS(TestFrmVentas)

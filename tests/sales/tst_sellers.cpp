@@ -9,6 +9,9 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSet>
 #include <QTableWidget>
@@ -188,16 +191,26 @@ void TestSellers::searchMovesTheNewestCatalogue() {
 void TestSellers::rightsOnActivation() {
     vt::test::TempDatabase t;
     QSet<int> granted{93};
-    TFrmCatVendedores s(t.db(), [&](int m) { return granted.contains(m); });
-    QVERIFY(!s.BtnNuevo->isEnabled());
-    QVERIFY(s.BtnModificar->isEnabled());
-    QVERIFY(!s.BtnBorrar->isEnabled());
+    QMainWindow main;
+    auto* area = new QMdiArea(&main);
+    main.setCentralWidget(area);
+    main.show();
+    auto* s = new TFrmCatVendedores(t.db(), [&](int m) { return granted.contains(m); });
+    QMdiSubWindow* sub = area->addSubWindow(s);
+    sub->show();
+    QMdiSubWindow* otra = area->addSubWindow(new QWidget);
+    otra->show();
+    area->setActiveSubWindow(sub);
+    QVERIFY(!s->BtnNuevo->isEnabled());
+    QVERIFY(s->BtnModificar->isEnabled());
+    QVERIFY(!s->BtnBorrar->isEnabled());
     granted = {92, 94};
-    QEvent activate(QEvent::WindowActivate);
-    QCoreApplication::sendEvent(&s, &activate);
-    QVERIFY(s.BtnNuevo->isEnabled());
-    QVERIFY(!s.BtnModificar->isEnabled());
-    QVERIFY(s.BtnBorrar->isEnabled());
+    // The user goes to another window and comes back.
+    area->setActiveSubWindow(otra);
+    area->setActiveSubWindow(sub);
+    QVERIFY(s->BtnNuevo->isEnabled());
+    QVERIFY(!s->BtnModificar->isEnabled());
+    QVERIFY(s->BtnBorrar->isEnabled());
 }
 
 VT_DB_TEST_MAIN_WIDGETS(TestSellers)

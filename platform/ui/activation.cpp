@@ -1,0 +1,102 @@
+#include "platform/ui/activation.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QWidget>
+
+namespace vt::ui {
+namespace {
+
+class ActivationWatcher : public QObject {
+public:
+    ActivationWatcher(QWidget* screen, std::function<void()> handler)
+        : QObject(screen)
+        , m_screen(screen)
+        , m_handler(std::move(handler)) {
+        screen->installEventFilter(this);
+        attach();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_screen) {
+            if (event->type() == QEvent::ParentChange)
+                attach();
+            else if (event->type() == QEvent::Show) {
+                attach();
+                if (!m_area)
+                    run();
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static QMdiSubWindow* frameOf(QWidget* w) {
+        for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(p))
+                return sub;
+        return nullptr;
+    }
+
+    void attach() {
+        QMdiSubWindow* sub = frameOf(m_screen);
+        QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+        if (sub == m_frame && area == m_area)
+            return;
+        QObject::disconnect(m_connection);
+        m_frame = sub;
+        m_area = area;
+        m_active = false;
+        if (!area)
+            return;
+        m_connection = connect(area, &QMdiArea::subWindowActivated, this, &ActivationWatcher::activated);
+        if (area->activeSubWindow() == sub)
+            activated(sub);
+    }
+
+    void activated(QMdiSubWindow* w) {
+        // No window (the main window lost the focus to a dialog or another
+        // program): the active child stays the same.
+        if (!w)
+            return;
+        if (w != m_frame) {
+            m_active = false;
+            return;
+        }
+        if (m_active)
+            return;
+        m_active = true;
+        run();
+    }
+
+    void run() {
+        if (m_handler)
+            m_handler();
+    }
+
+    QWidget* m_screen;
+    std::function<void()> m_handler;
+    QPointer<QMdiSubWindow> m_frame;
+    QPointer<QMdiArea> m_area;
+    QMetaObject::Connection m_connection;
+    bool m_active = false;
+};
+
+} // namespace
+
+void onActivation(QWidget* screen, std::function<void()> handler) {
+    new ActivationWatcher(screen, std::move(handler));
+}
+
+bool entersBox(const QEvent* event) {
+    if (event->type() != QEvent::FocusIn)
+        return false;
+    const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
+    return reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
+}
+
+} // namespace vt::ui
