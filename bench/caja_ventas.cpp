@@ -30,6 +30,7 @@
 #include <QTextStream>
 #include <QThread>
 
+#include <functional>
 #include <random>
 
 using namespace Qt::StringLiterals;
@@ -79,6 +80,19 @@ int main(int argc, char** argv) {
                 say(u"DEVUELTO %1 %2"_s.arg(d.producto).arg(d.cantidad));
         auto diario = std::make_shared<sales::DiarioTickets>(propia, carpeta);
 
+        // What a cashier does when told another workstation holds the lock: try again.
+        const auto reintentar = [](const std::function<void()>& paso) {
+            for (int intento = 0;; ++intento) {
+                try {
+                    paso();
+                    return;
+                } catch (const vt::DbError& e) {
+                    if (e.kind() == vt::DbError::Kind::General || intento >= 50)
+                        throw;
+                    say(u"OCUPADO %1"_s.arg(int(e.kind())));
+                }
+            }
+        };
         int hechas = 0;
         for (int v = 0; v < ventas; ++v) {
             sales::Ticket ticket(db);
@@ -87,16 +101,7 @@ int main(int argc, char** argv) {
             for (int l = 0; l < lineas; ++l) {
                 const QString id = productos[int(azar() % productos.size())];
                 const QString cantidad = QString::number(1 + azar() % 3);
-                for (int intento = 0;; ++intento) {
-                    try {
-                        ticket.agregar(*sales::productoVenta(db, id), cantidad, {}, {});
-                        break;
-                    } catch (const vt::DbError& e) {
-                        if (e.kind() == vt::DbError::Kind::General || intento >= 50)
-                            throw;
-                        say(u"OCUPADO %1"_s.arg(int(e.kind())));
-                    }
-                }
+                reintentar([&] { ticket.agregar(*sales::productoVenta(db, id), cantidad, {}, {}); });
             }
             say(u"ABIERTO %1"_s.arg(ticket.size()));
             if (pausa > 0)
@@ -110,30 +115,23 @@ int main(int argc, char** argv) {
             else
                 p.efectivo = p.total;
             try {
-                sales::validarAceptar(db, p, {}, std::nullopt);
-                for (int intento = 0;; ++intento) {
-                    try {
-                        QElapsedTimer t;
-                        t.start();
-                        const qint64 folio = sales::guardarVenta(db, ticket, p, {1, false});
-                        const qint64 us = t.nsecsElapsed() / 1000;
-                        say(u"VENTA %1 %2 %3 %4 %5"_s.arg(folio)
-                                .arg(ticket.size())
-                                .arg(p.credito ? 1 : 0)
-                                .arg(p.total.units())
-                                .arg(us));
-                        ticket.vaciarTrasVenta();
-                        ++hechas;
-                        break;
-                    } catch (const vt::DbError& e) {
-                        if (e.kind() == vt::DbError::Kind::General || intento >= 50)
-                            throw;
-                        say(u"OCUPADO %1"_s.arg(int(e.kind())));
-                    }
-                }
+                reintentar([&] { sales::validarAceptar(db, p, {}, std::nullopt); });
+                reintentar([&] {
+                    QElapsedTimer t;
+                    t.start();
+                    const qint64 folio = sales::guardarVenta(db, ticket, p, {1, false});
+                    const qint64 us = t.nsecsElapsed() / 1000;
+                    say(u"VENTA %1 %2 %3 %4 %5"_s.arg(folio)
+                            .arg(ticket.size())
+                            .arg(p.credito ? 1 : 0)
+                            .arg(p.total.units())
+                            .arg(us));
+                });
+                ticket.vaciarTrasVenta();
+                ++hechas;
             } catch (const vt::BusinessError&) {
                 say(u"RECHAZO"_s);
-                ticket.quitarTodos();
+                reintentar([&] { ticket.quitarTodos(); });
             }
         }
         say(u"FIN %1"_s.arg(hechas));
