@@ -15,12 +15,15 @@ QString dbErrorSentence(DbError::Kind kind) {
         return QStringLiteral("La base de datos tardó demasiado en responder y la operación se canceló. "
                               "Por favor inténtalo de nuevo, gracias.");
     case DbError::Kind::General:
+    case DbError::Kind::Refused:
         break;
     }
     return QStringLiteral("No fue posible completar la operación en la base de datos.");
 }
 
 QString DbError::message() const {
+    if (m_kind == Kind::Refused && !m_text.trimmed().isEmpty())
+        return m_text;
     const QString sentence = dbErrorSentence(m_kind);
     const QString detail = m_text.trimmed();
     if (detail.isEmpty())

@@ -29,6 +29,7 @@ public:
         ConnectionLost, // the connection broke; it is opened again on its next use
         Busy,           // another workstation holds what the command needed
         Timeout,        // the command ran past the statement time limit
+        Refused,        // refused before it ran; the text is already the user's Spanish message
     };
 
     explicit DbError(const QString& driverText, const QString& statement = {}, Kind kind = Kind::General)

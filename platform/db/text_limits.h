@@ -15,7 +15,7 @@ namespace vt::db {
 class TextRefused : public DbError {
 public:
     explicit TextRefused(const QString& message)
-        : DbError(message) {}
+        : DbError(message, {}, Kind::Refused) {}
 };
 
 // The width of a bounded text column of the schema (table and column in any
