@@ -1,7 +1,8 @@
 // Starts the real program (app/main.cpp) on a fresh installation, logs in as the
 // administrator through the login dialog, runs every ribbon command once, closes
 // what each opened and then the main window. A command that crashes, hangs,
-// shows an error or leaves the program unable to close fails the run.
+// shows an error or leaves the program unable to close fails the run. First the
+// sale screen is opened from the keyboard, as the counter does.
 #include "core/forms/frm_login.h"
 #include "core/forms/frm_main.h"
 #include "platform/ui/dialogs.h"
@@ -16,6 +17,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -85,6 +87,26 @@ void runEveryCommand() {
     FrmMain->close();
 }
 
+// Alt+V on the "Ventas" page opens the sale screen.
+void altVOpensTheSaleScreen() {
+    g_dialogs.context = QStringLiteral("Alt+V");
+    FrmMain->ribbon()->setCurrentPage(0);
+    QApplication::setActiveWindow(FrmMain);
+    QTest::qWaitForWindowActive(FrmMain);
+    QTest::keyClick(FrmMain, Qt::Key_V, Qt::AltModifier);
+    QApplication::processEvents();
+    const QList<QMdiSubWindow*> open = FrmMain->mdiArea()->subWindowList();
+    const bool venta = std::any_of(open.begin(), open.end(), [](QMdiSubWindow* w) {
+        return w->widget() && w->widget()->objectName() == QStringLiteral("FrmVentas");
+    });
+    if (!venta)
+        g_failures << QStringLiteral("Alt+V: the sale screen did not open");
+    for (QMdiSubWindow* w : open)
+        w->close();
+    QApplication::processEvents();
+    runEveryCommand();
+}
+
 void logIn() {
     auto* login = qobject_cast<TFrmLogin*>(QApplication::activeModalWidget());
     if (!login) {
@@ -94,7 +116,7 @@ void logIn() {
     login->Edit1->setText(QStringLiteral("admin"));
     login->Edit2->setText(QStringLiteral("admin"));
     login->BitBtn1->click();
-    QTimer::singleShot(200, runEveryCommand);
+    QTimer::singleShot(200, altVOpensTheSaleScreen);
 }
 
 void drive() {
