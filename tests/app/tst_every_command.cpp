@@ -92,16 +92,19 @@ void altVOpensTheSaleScreen() {
     g_dialogs.context = QStringLiteral("Alt+V");
     FrmMain->ribbon()->setCurrentPage(0);
     QApplication::setActiveWindow(FrmMain);
-    QTest::qWaitForWindowActive(FrmMain);
+    if (!QTest::qWaitForWindowActive(FrmMain))
+        g_failures << QStringLiteral("Alt+V: the main window is not active");
     QTest::keyClick(FrmMain, Qt::Key_V, Qt::AltModifier);
-    QApplication::processEvents();
-    const QList<QMdiSubWindow*> open = FrmMain->mdiArea()->subWindowList();
-    const bool venta = std::any_of(open.begin(), open.end(), [](QMdiSubWindow* w) {
-        return w->widget() && w->widget()->objectName() == QStringLiteral("FrmVentas");
-    });
+    auto ventaAbierta = [] {
+        const QList<QMdiSubWindow*> open = FrmMain->mdiArea()->subWindowList();
+        return std::any_of(open.begin(), open.end(), [](QMdiSubWindow* w) {
+            return w->widget() && w->widget()->objectName() == QStringLiteral("FrmVentas");
+        });
+    };
+    const bool venta = QTest::qWaitFor(ventaAbierta, 3000);
     if (!venta)
         g_failures << QStringLiteral("Alt+V: the sale screen did not open");
-    for (QMdiSubWindow* w : open)
+    for (QMdiSubWindow* w : FrmMain->mdiArea()->subWindowList())
         w->close();
     QApplication::processEvents();
     runEveryCommand();
