@@ -1,5 +1,6 @@
 #include "invoicing/facturacion.h"
 
+#include "platform/fechas.h"
 #include "invoicing/cadena_original.h"
 #include "invoicing/config_factura.h"
 #include "platform/db/query.h"
@@ -103,7 +104,7 @@ QList<NotaSinFactura> notasSinFactura(const QSqlDatabase& db, const std::optiona
 
 QString textoNota(const NotaSinFactura& nota) {
     return QString::number(nota.id) + u" - "_s + (nota.credito ? u"Crédito"_s : u"Contado"_s) + u" - "_s +
-           QLocale().toString(nota.fecha, QLocale::ShortFormat) + u" - "_s + nota.total.toCurrencyString();
+           vt::fechas::textoCelda(nota.fecha) + u" - "_s + nota.total.toCurrencyString();
 }
 
 QList<FacturaConNotas> facturasConNotas(const QSqlDatabase& db, const std::optional<QDateTime>& desde) {

@@ -3,6 +3,7 @@
 #include "core/forms/frm_main.h"
 #include "core/soporte.h"
 #include "platform/ui/pictures.h"
+#include "platform/ui/ventanas.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -112,7 +113,7 @@ void TFrmAyuda::showEvent(QShowEvent* event) {
                            "programa.")
                 .arg(correo));
         adjustSize();
-        move(FrmMain->frameGeometry().center() - rect().center());
+        vt::ui::centrarSobre(this, FrmMain);
     }
     QWidget::showEvent(event);
 }

@@ -6,11 +6,14 @@
 #include "core/login.h"
 #include "platform/errors.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/ventanas.h"
 
+#include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -48,6 +51,8 @@ TFrmCambiaUsuario::TFrmCambiaUsuario(QWidget* parent)
     form->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(LstUsuario, &QComboBox::activated, Edit1, [this] { Edit1->setFocus(); });
+    // The list opens dropped down; typing there is the password, not a search.
+    LstUsuario->view()->installEventFilter(this);
     connect(Edit1, &QLineEdit::returnPressed, this, &TFrmCambiaUsuario::BitBtn1Click);
     connect(BitBtn1, &QPushButton::clicked, this, &TFrmCambiaUsuario::BitBtn1Click);
 }
@@ -68,8 +73,7 @@ void TFrmCambiaUsuario::showEvent(QShowEvent* event) {
     LogCor = false;
     llenarUsuarios();
     Edit1->clear();
-    if (parentWidget())
-        move(parentWidget()->frameGeometry().center() - rect().center());
+    vt::ui::centrarSobre(this, parentWidget());
     QDialog::showEvent(event);
     LstUsuario->setFocus();
     QTimer::singleShot(0, LstUsuario, [list = LstUsuario] {
@@ -100,6 +104,26 @@ void TFrmCambiaUsuario::BitBtn1Click() {
     } catch (const vt::DbError& e) {
         vt::ui::dialogs().error(this, e);
     }
+}
+
+bool TFrmCambiaUsuario::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        const QString text = k->text();
+        const bool printable = !text.isEmpty() && text.at(0).isPrint() &&
+                               !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (printable) {
+            // The name marked in the list stays chosen.
+            const QModelIndex marcado = LstUsuario->view()->currentIndex();
+            if (marcado.isValid())
+                LstUsuario->setCurrentIndex(marcado.row());
+            LstUsuario->hidePopup();
+            Edit1->setFocus();
+            Edit1->insert(text);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TFrmCambiaUsuario::reject() {

@@ -7,6 +7,7 @@
 #include "core/secrets.h"
 #include "core/startup.h"
 #include "platform/errors.h"
+#include "platform/fechas.h"
 #include "platform/paths.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/focus_highlight.h"
@@ -23,6 +24,7 @@ Program::~Program() {
 }
 
 bool Program::start() {
+    vt::fechas::usarEspanol();
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         vt::ui::FocusHighlight::install(app);
     registerCoreCommands();

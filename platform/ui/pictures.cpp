@@ -116,6 +116,38 @@ void pictogram(QPainter& p, const QString& k) {
         }
         p.drawEllipse(c, 7.5, 7.5);
         p.drawEllipse(c, 3, 3);
+    } else if (k == u"nuevo" || k == u"modificar" || k == u"borrar") { // a record and what is done to it
+        doc(6.5, 5.5);
+        p.drawLine(QPointF(10, 12), QPointF(17, 12));
+        p.drawLine(QPointF(10, 16), QPointF(15, 16));
+        if (k == u"nuevo") {
+            p.drawLine(QPointF(23, 17), QPointF(23, 27));
+            p.drawLine(QPointF(18, 22), QPointF(28, 22));
+        } else if (k == u"modificar") { // a pencil
+            p.drawPolygon(QList<QPointF>{{27, 14}, {29, 16}, {20, 25}, {17, 26}, {18, 23}});
+        } else {
+            p.drawLine(QPointF(19, 18), QPointF(27, 26));
+            p.drawLine(QPointF(27, 18), QPointF(19, 26));
+        }
+    } else if (k == u"normal") { // an eye: looking through the records
+        QPainterPath eye;
+        eye.moveTo(5, 16);
+        eye.quadTo(16, 5, 27, 16);
+        eye.quadTo(16, 27, 5, 16);
+        p.drawPath(eye);
+        p.drawEllipse(QPointF(16, 16), 3.5, 3.5);
+    } else if (k == u"candado" || k == u"candado_abierto") { // a padlock, shut or open
+        p.drawRoundedRect(QRectF(8, 15, 16, 12), 2, 2);
+        p.drawEllipse(QPointF(16, 20), 1.3, 1.3);
+        if (k == u"candado") {
+            p.drawArc(QRectF(11, 6, 10, 14), 0, 180 * 16);
+            p.drawLine(QPointF(11, 13), QPointF(11, 15));
+            p.drawLine(QPointF(21, 13), QPointF(21, 15));
+        } else {
+            p.drawArc(QRectF(17, 4, 10, 14), 0, 180 * 16);
+            p.drawLine(QPointF(27, 11), QPointF(27, 13));
+            p.drawLine(QPointF(17, 11), QPointF(17, 15));
+        }
     } else if (k == u"ayuda") {
         QFont f = p.font();
         f.setBold(true);

@@ -13,7 +13,9 @@ namespace vt::ui {
 // ("caja", "factura", "personas", "credito", "compras", "devolucion", "orden",
 // "productos", "familias", "autos", "proveedores", "marcas", "dinero", "categorias",
 // "banco", "cheque", "activos", "pasivos", "reporte", "configuracion",
-// "herramientas", "usuario", "etiqueta", "ayuda"; anything else draws the tile only).
+// "herramientas", "usuario", "etiqueta", "ayuda"; the record modes "normal", "nuevo",
+// "modificar", "borrar"; "candado" and "candado_abierto", a padlock shut and open;
+// anything else draws the tile only).
 QIcon drawnIcon(const QString& kind, const QColor& color);
 // The program's logo mark, `size` pixels square.
 QPixmap logoMark(int size);

@@ -1,5 +1,6 @@
 #include "purchasing/forms/finanzas_forms.h"
 
+#include "platform/fechas.h"
 #include "core/forms/commands.h"
 #include "core/forms/frm_main.h"
 #include "platform/clock.h"
@@ -74,9 +75,9 @@ QVariant ModeloLista::data(const QModelIndex& index, int role) const {
     case Formato::Dinero:
         return vt::Money::fromUnits(v.toLongLong()).toCurrencyString();
     case Formato::Fecha:
-        return vt::db::fromDbValue(v).toString(u"dd/MM/yyyy"_s);
+        return vt::fechas::texto(vt::db::fromDbValue(v).date());
     case Formato::FechaHora:
-        return vt::db::fromDbValue(v).toString(u"dd/MM/yyyy HH:mm"_s);
+        return vt::fechas::textoHora(vt::db::fromDbValue(v));
     case Formato::Texto:
         break;
     }

@@ -1,5 +1,6 @@
 #include "sales/forms/frm_cancelaciones_credito.h"
 
+#include "platform/fechas.h"
 #include "platform/errors.h"
 #include "platform/logging.h"
 #include "platform/ui/dialogs.h"
@@ -50,7 +51,7 @@ void TFrmCancelacionesCredito::llenar() {
     Grid->setRowCount(int(m_pagos.size()));
     for (int r = 0; r < m_pagos.size(); ++r) {
         const sales::PagoRegistrado& p = m_pagos.at(r);
-        const QStringList cells{QString::number(p.id), QLocale().toString(p.fecha, QLocale::ShortFormat),
+        const QStringList cells{QString::number(p.id), vt::fechas::textoCelda(p.fecha),
                                 p.cantidad.toCurrencyString(), p.cliente};
         for (int c = 0; c < cells.size(); ++c)
             Grid->setItem(r, c, new QTableWidgetItem(cells.at(c)));

@@ -5,6 +5,7 @@
 #include "platform/logging.h"
 #include "platform/ui/activation.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/pictures.h"
 #include "platform/ui/record_binder.h"
 #include "sales/forms/frm_busca_vendedores.h"
 #include "sales/sellers.h"
@@ -87,8 +88,14 @@ TFrmCatVendedores::TFrmCatVendedores(const QSqlDatabase& db, std::function<bool(
     for (QPushButton* b : {BtnNuevo, BtnModificar, BtnBorrar, BtnInicio, BtnAnterior, BtnSiguiente, BtnFinal,
                            BtnAceptar, BtnCancelar, BtnBuscar})
         botones->addWidget(b);
+    ImgModo = new QLabel(this);
+    ImgModo->setObjectName(QStringLiteral("ImgModo"));
+    ImgModo->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    auto* datos = new QHBoxLayout;
+    datos->addLayout(form, 1);
+    datos->addWidget(ImgModo);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
+    layout->addLayout(datos);
     layout->addLayout(botones);
 
     QVendedores = new RecordBinder(m_db, QStringLiteral("tbl_app_vendedores"), QStringLiteral("Id"), this);
@@ -109,7 +116,10 @@ TFrmCatVendedores::TFrmCatVendedores(const QSqlDatabase& db, std::function<bool(
         if (state == RecordBinder::State::Insert || !typed.isEmpty())
             values.insert(QStringLiteral("CampoExtra1"), sales::sellerKeyForStorage(typed));
     };
-    connect(QVendedores, &RecordBinder::stateChanged, this, [this] { TxtClave->clear(); });
+    connect(QVendedores, &RecordBinder::stateChanged, this, [this] {
+        TxtClave->clear();
+        mostrarModo();
+    });
     connect(QVendedores, &RecordBinder::currentChanged, this, [this] { TxtClave->clear(); });
 
     connect(BtnNuevo, &QPushButton::clicked, this, &TFrmCatVendedores::BtnNuevoClick);
@@ -127,6 +137,7 @@ TFrmCatVendedores::TFrmCatVendedores(const QSqlDatabase& db, std::function<bool(
     connect(f4, &QShortcut::activated, this, &TFrmCatVendedores::BtnBuscarClick);
 
     QVendedores->reload();
+    mostrarModo();
     aplicarPermisos();
     vt::ui::onActivation(this, [this] { aplicarPermisos(); });
     FrmCatVendedores = this;
@@ -169,13 +180,25 @@ void TFrmCatVendedores::BtnModificarClick() {
 void TFrmCatVendedores::BtnBorrarClick() {
     if (QVendedores->isCapturing() || !QVendedores->hasRow())
         return;
-    if (!vt::ui::dialogs().question(this, QStringLiteral("Estas seguro de querer eliminar este vendedor?")))
-        return;
-    try {
-        QVendedores->deleteCurrent();
-    } catch (const vt::DbError& e) {
-        vt::ui::dialogs().error(this, e);
+    mostrarModo(QStringLiteral("borrar"));
+    if (vt::ui::dialogs().question(this, QStringLiteral("Estas seguro de querer eliminar este vendedor?"))) {
+        try {
+            QVendedores->deleteCurrent();
+        } catch (const vt::DbError& e) {
+            vt::ui::dialogs().error(this, e);
+        }
     }
+    mostrarModo();
+}
+
+void TFrmCatVendedores::mostrarModo(const QString& modo) {
+    QString m = modo;
+    if (m.isEmpty())
+        m = QVendedores->state() == RecordBinder::State::Insert ? QStringLiteral("nuevo")
+            : QVendedores->state() == RecordBinder::State::Edit ? QStringLiteral("modificar")
+                                                                 : QStringLiteral("normal");
+    ImgModo->setPixmap(vt::ui::drawnIcon(m, QColor(0x2e, 0x8b, 0x57)).pixmap(48, 48));
+    ImgModo->setProperty("modo", m);
 }
 
 void TFrmCatVendedores::BtnAceptarClick() {

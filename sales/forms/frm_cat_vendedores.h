@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -55,8 +56,12 @@ public:
     QPushButton* BtnAceptar = nullptr;
     QPushButton* BtnCancelar = nullptr;
     QPushButton* BtnBuscar = nullptr;
+    QLabel* ImgModo = nullptr; // the picture of the current mode
 
 private:
+    // Shows `modo` ("borrar" while a deletion is asked), or the binder's mode when empty.
+    void mostrarModo(const QString& modo = {});
+
     QSqlDatabase m_db;
     std::function<bool(int)> m_permiso;
 };

@@ -8,6 +8,7 @@
 #include "platform/logging.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/number_delegate.h"
+#include "platform/ui/pictures.h"
 #include "platform/ui/record_binder.h"
 #include "sales/customers.h"
 #include "sales/forms/frm_busca_cliente.h"
@@ -147,6 +148,7 @@ TFrmClientes::TFrmClientes(const QSqlDatabase& db, std::function<bool(int)> perm
     TxtDiasCredito = edit(this, "TxtDiasCredito");
     acceptOnly(TxtDiasCredito, QStringLiteral("[0-9]{0,9}"));
     BtnBloquear = button(this, "BtnBloquear", textoBloquear);
+    mostrarBloqueo(false);
     auto* credito = new QFormLayout;
     credito->addRow(ChkCredito);
     auto* limite = new QHBoxLayout;
@@ -341,8 +343,7 @@ void TFrmClientes::mostrarCliente() {
         }
         // Any other value leaves the buttons as they were.
     }
-    BtnBloquear->setText(row.value(QStringLiteral("bloqueado")).toLongLong() != 0 ? textoDesbloquear
-                                                                                  : textoBloquear);
+    mostrarBloqueo(row.value(QStringLiteral("bloqueado")).toLongLong() != 0);
     habilitar();
 }
 
@@ -437,7 +438,7 @@ void TFrmClientes::BtnNuevoClick() {
     if (!QClientes->beginInsert())
         return;
     cargarDescuentos();
-    BtnBloquear->setText(textoBloquear);
+    mostrarBloqueo(false);
     marcarEsquema(RbGeneral);
     habilitar();
     TxtNombre->setFocus();
@@ -479,7 +480,14 @@ void TFrmClientes::BtnCancelarClick() {
 }
 
 void TFrmClientes::BtnBloquearClick() {
-    BtnBloquear->setText(BtnBloquear->text() == textoDesbloquear ? textoBloquear : textoDesbloquear);
+    mostrarBloqueo(BtnBloquear->text() != textoDesbloquear);
+}
+
+void TFrmClientes::mostrarBloqueo(bool bloqueado) {
+    // A blocked customer is offered the unlocking, with the open padlock.
+    BtnBloquear->setText(bloqueado ? textoDesbloquear : textoBloquear);
+    BtnBloquear->setIcon(vt::ui::drawnIcon(bloqueado ? QStringLiteral("candado_abierto") : QStringLiteral("candado"),
+                                           QColor(0x2e, 0x8b, 0x57)));
 }
 
 void TFrmClientes::BtnBuscarClick() {

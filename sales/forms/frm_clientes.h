@@ -97,6 +97,7 @@ private:
     void marcarEsquema(QRadioButton* boton);
     void esquemaClick(QRadioButton* boton);
     void habilitar();
+    void mostrarBloqueo(bool bloqueado);
     void guardarDescuento(int row);
     void reportar(const std::exception& e);
 

@@ -1,5 +1,6 @@
 #include "sales/forms/frm_control_credito.h"
 
+#include "platform/fechas.h"
 #include "core/permissions.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
@@ -49,7 +50,7 @@ QPushButton* boton(QWidget* parent, const char* name, const QString& caption) {
 }
 
 QString fecha(const QDateTime& d) {
-    return QLocale().toString(d, QLocale::ShortFormat);
+    return vt::fechas::textoHora(d);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "sales/forms/frm_historial_clientes.h"
 
+#include "platform/fechas.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/logging.h"
@@ -106,7 +107,7 @@ void TFrmHistorialClientes::llenar(const QDateTime& from, const QDateTime& to) {
         const sales::HistoryNote& n = m_notas.at(r);
         const QStringList cells{QString::number(n.id),
                                 n.tipoVenta(),
-                                QLocale().toString(n.fecha, QLocale::ShortFormat),
+                                vt::fechas::textoCelda(n.fecha),
                                 money(n.total),
                                 QString::number(n.factura),
                                 money(n.efectivo),

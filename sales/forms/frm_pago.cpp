@@ -4,6 +4,7 @@
 #include "platform/errors.h"
 #include "platform/logging.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/ventanas.h"
 #include "sales/customers.h"
 #include "sales/forms/frm_busca_cliente.h"
 #include "sales/forms/frm_ventas.h"
@@ -126,8 +127,7 @@ void TFrmPago::cobrar(TFrmVentas* ventas) {
         setCliente(0, {}, {});
     padre = ventas;
     llenarVendedores();
-    if (parentWidget())
-        move(parentWidget()->geometry().center() - rect().center());
+    vt::ui::centrarSobre(this, parentWidget());
     exec();
 }
 

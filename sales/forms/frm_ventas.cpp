@@ -187,6 +187,7 @@ TFrmVentas::TFrmVentas(sales::forms::ContextoVentas ctx, QWidget* parent)
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->verticalHeader()->hide();
+    DBGrid1->setTabKeyNavigation(false);
     DBGrid1->installEventFilter(this);
 
     CmbPrecio = combo("CmbPrecio", false);

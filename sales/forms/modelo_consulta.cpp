@@ -1,5 +1,6 @@
 #include "sales/forms/modelo_consulta.h"
 
+#include "platform/fechas.h"
 #include "platform/money.h"
 
 #include <QHeaderView>
@@ -54,6 +55,7 @@ QVariant ModeloConsulta::data(const QModelIndex& index, int role) const {
         const Columna* c = columna(index.column());
         if (c && c->dinero)
             return vt::Money::fromUnits(v.toLongLong()).toCurrencyString();
+        return vt::fechas::textoCelda(v);
     }
     return v;
 }

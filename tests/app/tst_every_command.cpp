@@ -2,7 +2,8 @@
 // administrator through the login dialog, runs every ribbon command once, closes
 // what each opened and then the main window. A command that crashes, hangs,
 // shows an error, shows no window or dialog, or leaves the program unable to
-// close fails the run.
+// close fails the run. First the sale screen is opened from the keyboard, as the
+// counter does.
 #include "tests/app/running_program.h"
 
 #include "platform/ui/ribbon.h"
@@ -11,6 +12,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSet>
+#include <QTest>
 
 #include <algorithm>
 
@@ -66,12 +68,34 @@ void runEveryCommand() {
     FrmMain->close();
 }
 
+// Alt+V on the "Ventas" page opens the sale screen.
+void altVOpensTheSaleScreen() {
+    apptest::dialogs().context = QStringLiteral("Alt+V");
+    FrmMain->ribbon()->setCurrentPage(0);
+    QApplication::setActiveWindow(FrmMain);
+    if (!QTest::qWaitForWindowActive(FrmMain))
+        apptest::failures() << QStringLiteral("Alt+V: the main window is not active");
+    QTest::keyClick(FrmMain, Qt::Key_V, Qt::AltModifier);
+    auto ventaAbierta = [] {
+        const QList<QMdiSubWindow*> open = FrmMain->mdiArea()->subWindowList();
+        return std::any_of(open.begin(), open.end(), [](QMdiSubWindow* w) {
+            return w->widget() && w->widget()->objectName() == QStringLiteral("FrmVentas");
+        });
+    };
+    if (!QTest::qWaitFor(ventaAbierta, 3000))
+        apptest::failures() << QStringLiteral("Alt+V: the sale screen did not open");
+    for (QMdiSubWindow* w : FrmMain->mdiArea()->subWindowList())
+        w->close();
+    QApplication::processEvents();
+    runEveryCommand();
+}
+
 void drive() {
     vt::ui::setDialogs(&apptest::dialogs());
     auto* modals = new QTimer(qApp);
     QObject::connect(modals, &QTimer::timeout, closeModals);
     modals->start(30);
-    QTimer::singleShot(0, [] { apptest::logIn(runEveryCommand); });
+    QTimer::singleShot(0, [] { apptest::logIn(altVOpensTheSaleScreen); });
 }
 Q_COREAPP_STARTUP_FUNCTION(drive)
 

@@ -11,7 +11,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QStackedWidget>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -55,6 +60,9 @@ private Q_SLOTS:
     void closingAsksEveryChildFirst();
     void changeOfUser();
     void f12OpensTheChangeOfUser();
+    void passwordTypedIntoTheDroppedDownList();
+    void ribbonKeyLettersUniqueOnEachPage();
+    void qtTextsInSpanish();
     void helpPanel();
     void focusHighlight();
 };
@@ -256,6 +264,77 @@ void TestMainWindow::f12OpensTheChangeOfUser() {
     QTest::keyClick(FrmMain, Qt::Key_F12);
     QVERIFY(shown);
     QVERIFY(!FrmCambiaUsuario->isVisible());
+}
+
+void TestMainWindow::passwordTypedIntoTheDroppedDownList() {
+    vt::test::StartedProgram s;
+    QVERIFY(s.started);
+    vt::test::FakeDialogs dialogs;
+    s.addUser(QStringLiteral("Cajero Uno"), QStringLiteral("cajero"), QStringLiteral("c1"), {2});
+    FrmMain->usuario = 1;
+    FrmMain->show();
+    FrmCambiaUsuario = new TFrmCambiaUsuario(FrmMain);
+    TFrmCambiaUsuario* d = FrmCambiaUsuario;
+    d->show();
+    // The list opens dropped down; the user picks a name with the arrows and types the password.
+    QTRY_VERIFY(d->LstUsuario->view()->isVisible());
+    QCOMPARE(d->LstUsuario->currentText(), QStringLiteral("admin"));
+    QTest::keyClick(d->LstUsuario->view(), Qt::Key_Down);
+    QTest::keyClicks(d->LstUsuario->view(), QStringLiteral("c1"));
+    QVERIFY(!d->LstUsuario->view()->isVisible());
+    QCOMPARE(d->Edit1->text(), QStringLiteral("c1"));
+    QCOMPARE(d->LstUsuario->currentText(), QStringLiteral("cajero"));
+    QTest::keyClick(d->Edit1, Qt::Key_Return);
+    QVERIFY(!d->isVisible());
+    QCOMPARE(FrmMain->UsuarioNombre, QStringLiteral("Cajero Uno"));
+}
+
+void TestMainWindow::ribbonKeyLettersUniqueOnEachPage() {
+    vt::test::StartedProgram s;
+    QVERIFY(s.started);
+    auto* pages = FrmMain->ribbon()->findChild<QStackedWidget*>();
+    QVERIFY(pages && pages->count() > 0);
+    for (int i = 0; i < pages->count(); ++i) {
+        QHash<QKeySequence, QString> taken;
+        for (const QToolButton* b : pages->widget(i)->findChildren<QToolButton*>()) {
+            const QKeySequence key = QKeySequence::mnemonic(b->text());
+            if (key.isEmpty())
+                continue;
+            QVERIFY2(!taken.contains(key), qPrintable(QStringLiteral("%1 and %2 share %3")
+                                                          .arg(taken.value(key), b->text(), key.toString())));
+            taken.insert(key, b->text());
+        }
+    }
+}
+
+void TestMainWindow::qtTextsInSpanish() {
+    vt::test::StartedProgram s; // the program loads Qt's own texts in Spanish
+    QVERIFY(s.started);
+    QStringList seen;
+    auto readButtons = [&seen] {
+        QWidget* m = QApplication::activeModalWidget();
+        if (!m)
+            return;
+        for (const QDialogButtonBox* box : m->findChildren<QDialogButtonBox*>())
+            for (const QAbstractButton* b : box->buttons())
+                seen << b->text().remove(QLatin1Char('&'));
+        if (auto* d = qobject_cast<QDialog*>(m))
+            d->reject();
+    };
+    vt::test::when([] { return qobject_cast<QInputDialog*>(QApplication::activeModalWidget()) != nullptr; },
+                   readButtons);
+    vt::ui::dialogs().inputLine(nullptr, QStringLiteral("Clave"), QStringLiteral("Clave:"));
+    QVERIFY2(seen.contains(QStringLiteral("Cancelar")), qPrintable(seen.join(u',')));
+    QVERIFY2(seen.contains(QStringLiteral("Aceptar")), qPrintable(seen.join(u',')));
+
+    seen.clear();
+    vt::test::when([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; },
+                   readButtons);
+    vt::ui::dialogs().question(nullptr, QStringLiteral("¿Seguro?"));
+    QVERIFY2(seen.contains(QStringLiteral("Sí")), qPrintable(seen.join(u',')));
+    // Numbers and dates in one Spanish locale.
+    QCOMPARE(QLocale().name(), QStringLiteral("es_MX"));
+    QCOMPARE(QLocale().monthName(12), QStringLiteral("diciembre"));
 }
 
 void TestMainWindow::helpPanel() {

@@ -100,6 +100,13 @@ void TestFrmPostventa::reprintPreviewsWithThePriceBeforeTax() {
     };
     d.buscar();
     QCOMPARE(d.DBGrid1->model()->rowCount(), 2);
+    // The sale's moment in the one date format of the screens.
+    int columnaFecha = -1;
+    for (int c = 0; c < d.DBGrid1->model()->columnCount(); ++c)
+        if (!d.DBGrid1->isColumnHidden(c) && d.DBGrid1->model()->headerData(c, Qt::Horizontal) == u"Fecha"_s)
+            columnaFecha = c;
+    QVERIFY(columnaFecha >= 0);
+    QCOMPARE(d.DBGrid1->model()->index(0, columnaFecha).data().toString(), u"01/03/2024 10:00:00"_s);
     d.DBGrid1->setCurrentIndex(d.DBGrid1->model()->index(filaDe(d.DBGrid1, 42), 0));
     d.BtnReimprimirClick();
     QCOMPARE(impresora, u"Credito"_s);

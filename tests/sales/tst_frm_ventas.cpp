@@ -213,6 +213,7 @@ private Q_SLOTS:
     void dollarPartAfterTheRateIsCaptured();
     void anotherTillSavingIsToldAndRetried();
     void codeBoxTakesTheFocusOnActivation();
+    void tabLeavesTheLookupGrid();
 };
 
 void TestFrmVentas::ringUpASale() {
@@ -383,6 +384,24 @@ void TestFrmVentas::paymentRefusals() {
                 .toString()
                 .startsWith(u"$pbkdf2-sha256$i=600000$"_s));
     QVERIFY(v.ticket().isEmpty());
+}
+
+void TestFrmVentas::tabLeavesTheLookupGrid() {
+    Entorno e;
+    TFrmVentas v(e.ctx);
+    v.show();
+    QApplication::setActiveWindow(&v);
+    QVERIFY(QTest::qWaitForWindowActive(&v));
+    QTest::keyClicks(v.txtcodigo, u"4471"_s);
+    enter(v.txtcodigo);
+    QCOMPARE(v.lookupRows(), 2);
+    v.DBGrid1->setFocus();
+    QVERIFY(v.DBGrid1->hasFocus());
+    QTest::keyClick(v.DBGrid1, Qt::Key_Tab);
+    QVERIFY(!v.DBGrid1->hasFocus());
+    v.DBGrid1->setFocus();
+    QTest::keyClick(v.DBGrid1, Qt::Key_Backtab, Qt::ShiftModifier);
+    QVERIFY(!v.DBGrid1->hasFocus());
 }
 
 void TestFrmVentas::rightsShapeTheScreen() {
