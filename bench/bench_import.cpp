@@ -1,6 +1,7 @@
-// Times the spreadsheet import in add mode: a generated Excel 97-2003 workbook of
-// products (description, costs, prices, stock, family, make, model, years, codes)
-// imported into the benchmark catalogue (bench/catalogue.h), in rows per second.
+// Times the spreadsheet import in add mode: generated rows of products (description,
+// costs, prices, stock, family, make, model, years, codes) imported into the
+// benchmark catalogue (bench/catalogue.h), in rows per second, and the reading of
+// a generated Excel 97-2003 workbook of such rows.
 // Run by hand on a copy of the kept catalogue (the rows are added to it):
 //   ./bench_import --sqlite-file F --reuse [--rows N]
 //   pg_virtualenv -t -i '--encoding=UTF8 --locale=C.UTF-8' ./bench_import --postgresql [--rows N]
@@ -33,10 +34,16 @@ int main(int argc, char** argv) {
         QList<QVariantList> cells{{u"Descripcion"_s, u"Costo"_s, u"Precio"_s, u"Precio2"_s, u"Existencia"_s,
                                    u"Familia"_s, u"Marca"_s, u"Modelo"_s, u"Anos"_s, u"Barras"_s, u"Original"_s,
                                    u"Minimo"_s, u"Maximo"_s}};
+        // Few distinct texts (the workbook writer keeps them in one shared-string
+        // record of 8 kB): 90 descriptions, the families, makes, models and 12 year
+        // ranges; codes are numbers.
+        QStringList anos;
+        for (int i = 0; i < 12; ++i)
+            anos << bench::yearRange();
         for (int i = 0; i < rows; ++i) {
             const auto& fam = bench::kFamilies[bench::pick(bench::kFamilies.size())];
             const double cost = 50 + bench::pick(5000) / 3.0;
-            cells << QVariantList{QString(fam.noun + u' ' + bench::kQualifiers[bench::pick(bench::kQualifiers.size())]),
+            cells << QVariantList{QString(fam.noun + u' ' + bench::kQualifiers[bench::pick(3)]),
                                   cost,
                                   cost * 1.3,
                                   cost * 1.2,
@@ -44,21 +51,28 @@ int main(int argc, char** argv) {
                                   fam.name,
                                   bench::kMakes[bench::pick(bench::kMakes.size())],
                                   bench::kModels[bench::pick(bench::kModels.size())],
-                                  bench::yearRange(),
-                                  QString(u"751"_s + QString::number(1000000000LL + i)),
-                                  QString(u"IMP-"_s + QString::number(i)),
+                                  anos[bench::pick(anos.size())],
+                                  double(7510000000000LL + i),
+                                  double(900000 + i),
                                   1.0,
                                   10.0};
         }
+        // The test suite's workbook writer makes workbooks of one FAT sector (about
+        // 60 kB): a small one is written and read back to time the reading, and the
+        // import runs on the whole sheet as the reader gives it.
+        constexpr int kWritten = 120;
         QElapsedTimer t;
+        vt::test::writeXls(path, {{u"Productos"_s, cells.mid(0, kWritten + 1)}});
         t.start();
-        vt::test::writeXls(path, {{u"Productos"_s, cells}});
-        out << "wrote " << rows << " rows to a workbook in " << t.elapsed() / 1000.0 << " s\n";
-
-        t.restart();
         vt::xls::Workbook libro(path);
-        const vt::xls::Sheet hoja = libro.sheet(u"Productos"_s);
-        const double read = t.nsecsElapsed() / 1e9;
+        const vt::xls::Sheet leida = libro.sheet(u"Productos"_s);
+        const double read = t.nsecsElapsed() / 1e9 * rows / kWritten;
+        vt::xls::Sheet hoja;
+        hoja.name = leida.name;
+        hoja.columns = leida.columns;
+        hoja.rows = cells.mid(1);
+        if (leida.rows.size() != kWritten || leida.rows.first() != hoja.rows.first())
+            throw vt::BusinessError(u"the workbook read back differs from what was written"_s);
         const Columnas columnas{{u"TxtProducto"_s, u"Descripcion"_s}, {u"TxtCosto"_s, u"Costo"_s},
                                 {u"txtprecio"_s, u"Precio"_s},        {u"txtprecio2"_s, u"Precio2"_s},
                                 {u"txtexistencia"_s, u"Existencia"_s}, {u"txtfamilia"_s, u"Familia"_s},
@@ -78,12 +92,14 @@ int main(int argc, char** argv) {
         t.restart();
         imp.ejecutar(avisos);
         const double run = t.nsecsElapsed() / 1e9;
-        out << QStringLiteral("read the workbook: %1 s; imported %2 rows (%3 failed%4) in %5 s\n")
+        out << QStringLiteral("reading %6 rows of a workbook: %1 s (scaled from %7); imported %2 rows (%3 failed%4) in %5 s\n")
                    .arg(read, 0, 'f', 2)
                    .arg(hechas)
                    .arg(fallos)
                    .arg(fallos ? u", first: "_s + primerFallo : QString())
-                   .arg(run, 0, 'f', 2);
+                   .arg(run, 0, 'f', 2)
+                   .arg(rows)
+                   .arg(kWritten);
         out << QStringLiteral("add mode: %1 rows/s (reading the workbook included: %2 rows/s)"
                               "   target >= 20,000 rows/s\n")
                    .arg(hechas / run, 0, 'f', 0)
