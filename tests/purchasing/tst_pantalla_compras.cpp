@@ -318,6 +318,8 @@ void TestPantallaCompras::nombreDeBorrador() {
              int(borradores.size()));
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 void TestPantallaCompras::editorDePrecioConTeclado() {
     Entorno e;
     auto* w = new TFrmCompras(e.ctx);
