@@ -92,11 +92,15 @@ void onActivation(QWidget* screen, std::function<void()> handler) {
     new ActivationWatcher(screen, std::move(handler));
 }
 
-bool entersBox(const QEvent* event) {
-    if (event->type() != QEvent::FocusIn)
+bool focusOfPopupOrWindow(const QEvent* event) {
+    if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut)
         return false;
     const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
-    return reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
+    return reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason;
+}
+
+bool entersBox(const QEvent* event) {
+    return event->type() == QEvent::FocusIn && !focusOfPopupOrWindow(event);
 }
 
 } // namespace vt::ui

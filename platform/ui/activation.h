@@ -22,4 +22,9 @@ void onActivation(QWidget* screen, std::function<void()> handler);
 // list is not wiped by a refill.
 bool entersBox(const QEvent* event);
 
+// True for a focus change that comes and goes with a box's own drop-down list or
+// with its window losing and regaining activation: the user neither entered nor
+// left the box.
+bool focusOfPopupOrWindow(const QEvent* event);
+
 } // namespace vt::ui

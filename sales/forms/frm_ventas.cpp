@@ -24,7 +24,6 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -877,11 +876,8 @@ bool TFrmVentas::eventFilter(QObject* watched, QEvent* event) {
     }
     // Focus that comes and goes with a box's own drop-down list or with the window
     // losing and regaining activation is not entering or leaving the box.
-    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
-        const Qt::FocusReason r = static_cast<QFocusEvent*>(event)->reason();
-        if (r == Qt::PopupFocusReason || r == Qt::ActiveWindowFocusReason)
-            return false;
-    }
+    if (vt::ui::focusOfPopupOrWindow(event))
+        return false;
     if (event->type() == QEvent::FocusOut && (watched == CmbModelo || watched == CmbMotor)) {
         // Leaving the model or engine box with an item chosen searches.
         auto* box = static_cast<QComboBox*>(watched);
