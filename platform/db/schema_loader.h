@@ -9,9 +9,9 @@
 
 namespace vt::db {
 
-// Makes the empty database of the store from the files of db/ (the schema of the
-// engine, the fixed rows, the tax authority's catalogues) and gives user 1 its
-// password. It refuses to touch a database that already exists: an SQLite file
+// Makes the empty database of the store from the files of db/ (the schema, the
+// engine's own files, the fixed rows, the tax authority's catalogues) and gives
+// user 1 its password. It refuses to touch a database that already exists: an SQLite file
 // that is there, or a PostgreSQL database that holds any table. An SQLite file is
 // built under a temporary name and renamed at the end, so a failed run leaves
 // nothing behind.
@@ -26,6 +26,13 @@ void createDatabase(const ConnectionSpec& spec, const InitOptions& options);
 
 // Whether the database already exists (see above).
 bool databaseExists(const ConnectionSpec& spec);
+
+// The files of db/ that make an engine's tables, indexes and views, in load order
+// and relative to db/: the schema both engines share (schema.sql, whose type names
+// in braces are written in the engine's own SQL as they load; an unknown name is
+// an error), then the engine's own files (the indexes of its case-insensitive
+// lookups, its catalogue search).
+QStringList tableFiles(Engine engine);
 
 // Statements of a .sql file of db/: each ends with ';' at the end of a line;
 // whole-line '--' comments are dropped.

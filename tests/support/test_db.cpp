@@ -38,8 +38,9 @@ QString schemaDir() {
 QString schemaStamp() {
     QByteArray all;
     QDir dir(schemaDir());
-    const QStringList files = {QStringLiteral("sqlite/schema.sql"), QStringLiteral("postgresql/schema.sql"),
-                               QStringLiteral("fixed_rows.sql"), QStringLiteral("postgresql/after_load.sql")};
+    const QStringList files =
+        db::tableFiles(db::Engine::SQLite) + db::tableFiles(db::Engine::PostgreSQL) +
+        QStringList{QStringLiteral("fixed_rows.sql"), QStringLiteral("postgresql/after_load.sql")};
     for (const QString& f : files) {
         QFile file(dir.filePath(f));
         if (file.open(QIODevice::ReadOnly))
