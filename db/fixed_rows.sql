@@ -1,5 +1,6 @@
 -- Vorlim Tamberio 2: fixed rows of an empty database, valid on SQLite and PostgreSQL.
--- Load after schema.sql; on PostgreSQL run db/postgresql/after_load.sql afterwards.
+-- Load after db/schema.sql and the engine's own files; on PostgreSQL run
+-- db/postgresql/after_load.sql afterwards.
 -- Currency columns hold ten-thousandths of a peso (none of the rows below carries an amount).
 
 -- Settings: one row per setting number the program reads or writes. It only updates these rows,

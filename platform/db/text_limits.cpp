@@ -13,7 +13,7 @@ struct Width {
     int width;
 };
 
-// Generated from the PostgreSQL schema at configure time (lower-case names).
+// Generated from the schema at configure time (lower-case names).
 constexpr Width kWidths[] = {
 #include "text_widths.inc"
 };

@@ -18,8 +18,8 @@ namespace vt::db {
 namespace {
 
 // The products' own searchable text and that of their further applications. The
-// PostgreSQL trigram indexes of db/postgresql/schema.sql are built on exactly these
-// expressions; the SQLite triggers of db/sqlite/schema.sql write the same columns.
+// PostgreSQL trigram indexes of db/postgresql/search.sql are built on exactly these
+// expressions; the SQLite triggers of db/sqlite/search.sql write the same columns.
 const QString kProductText = QStringLiteral(
     "COALESCE(Id, '') || ' ' || COALESCE(Parte, '') || ' ' || COALESCE(Medidas, '') || ' ' || "
     "COALESCE(Ano, '') || ' ' || COALESCE(AnoDesplegado, '') || ' ' || COALESCE(CodigoParte, '') || ' ' || "
