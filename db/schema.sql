@@ -17,7 +17,8 @@
 -- TEXT         long text                              TEXT                    TEXT
 -- {NOCASE}     after a text type: equal ignoring case COLLATE NOCASE          (nothing: lower() indexes)
 -- {ROUND(x)}   x rounded half away from zero          ROUND(x)                ROUND(CAST(x AS NUMERIC))
--- Anything else is written as both engines take it.
+-- Anything else is written as both engines take it. A column added here is on both engines; the test
+-- platform_tst_schema_engines says at once if the two empty databases disagree.
 --
 -- Units:
 -- * Currency columns (document amounts, balances, Precio3-Precio5 of products, line prices and costs)

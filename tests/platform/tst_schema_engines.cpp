@@ -85,7 +85,8 @@ QSet<QString> engineOwnObjects() {
             "^CREATE\\s+(?:VIRTUAL\\s+)?(?:TABLE|VIEW|INDEX)\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?(\\w+)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
     QSet<QString> names;
-    const QDir dir(QString::fromLocal8Bit(qgetenv("VORLIM_SOURCE_DIR")) + QStringLiteral("/db"));
+    const QString source = qEnvironmentVariable("VORLIM_SOURCE_DIR");
+    const QDir dir(source.isEmpty() ? vt::db::defaultSchemaDir() : source + QStringLiteral("/db"));
     for (Engine e : {Engine::SQLite, Engine::PostgreSQL}) {
         const QStringList files = vt::db::tableFiles(e);
         for (qsizetype i = 1; i < files.size(); ++i) {
@@ -121,21 +122,28 @@ Facts sqliteFacts(const QSqlDatabase& db, const QSet<QString>& own) {
         cols.bind(QStringLiteral("t"), t).exec();
         QStringList names;
         QMap<int, QString> key;
+        QStringList& columns = f[QStringLiteral("columns")];
+        qsizetype firstKeyFact = -1;
+        bool integerKey = false;
         while (cols.next()) {
             const QString c = cols.value(0).toString().toLower();
             names << c;
             if (view)
                 continue;
             const int pk = cols.value(4).toInt();
+            const QString type = cols.value(1).toString();
             if (pk > 0)
                 key[pk] = c;
-            const QString type = cols.value(1).toString();
+            if (pk == 1) {
+                firstKeyFact = columns.size();
+                integerKey = type.toUpper() == u"INTEGER";
+            }
             QString fact = t + u'.' + c + u' ' + typeClass(Engine::SQLite, type);
             if (cols.value(2).toInt() != 0 || pk > 0)
                 fact += QStringLiteral(" not null");
             if (!cols.value(3).isNull())
                 fact += QStringLiteral(" default ") + plainDefault(cols.value(3).toString());
-            f[QStringLiteral("columns")] << fact;
+            columns << fact;
         }
         if (view) {
             f[QStringLiteral("views")].last() += u' ' + names.join(u',');
@@ -144,13 +152,8 @@ Facts sqliteFacts(const QSqlDatabase& db, const QSet<QString>& own) {
         if (!key.isEmpty())
             f[QStringLiteral("primary keys")] << t + u' ' + key.values().join(u',');
         // An INTEGER PRIMARY KEY of one column is SQLite's row id: a new row gets the next number.
-        if (key.size() == 1 && !kGivenIntegerKeys.contains(t)) {
-            Query type(db, QStringLiteral("SELECT type FROM pragma_table_info(:t) WHERE pk = 1"));
-            if (type.bind(QStringLiteral("t"), t).scalar().toString().toUpper() == u"INTEGER")
-                for (QString& c : f[QStringLiteral("columns")])
-                    if (c.startsWith(t + u'.' + key.first() + u' '))
-                        c += QStringLiteral(" autonumber");
-        }
+        if (key.size() == 1 && integerKey && !kGivenIntegerKeys.contains(t))
+            columns[firstKeyFact] += QStringLiteral(" autonumber");
         Query idx(db,
                   QStringLiteral("SELECT name, \"unique\" FROM pragma_index_list(:t) WHERE origin <> 'pk'"));
         idx.bind(QStringLiteral("t"), t).exec();
