@@ -49,8 +49,9 @@ public:
         m_pendiente.setInterval(0);
         connect(&m_pendiente, &QTimer::timeout, this, &AjusteColumnas::ajustar);
         grid->viewport()->installEventFilter(this);
+        // A column the user drags to a width keeps it.
         connect(m_header, &QHeaderView::sectionResized, this, [this](int c, int, int nuevo) {
-            if (!m_ocupado && nuevo > 0)
+            if (!m_ocupado && nuevo > 0 && (QGuiApplication::mouseButtons() & Qt::LeftButton))
                 m_delUsuario.insert(c);
         });
         seguirModelo();
