@@ -89,6 +89,7 @@ public:
         for (int c = 0; c < n; ++c)
             if (!m_header->isSectionHidden(c))
                 ocupado += ancho[c] >= 0 ? ancho[c] : m_header->sectionSize(c);
+        m_necesario = ocupado;
         if (!estiraUltima && principal < n && ancho[principal] >= 0) {
             const int sobra = m_grid->viewport()->width() - ocupado;
             if (sobra > 0)
@@ -100,17 +101,9 @@ public:
         m_ocupado = false;
     }
 
-    // The width the columns ask for, beyond the grid's own frame and headers.
-    int anchoNecesario() const {
-        if (!m_grid || !m_header)
-            return 0;
-        int suma = 0;
-        for (int c = 0; c < m_header->count(); ++c)
-            if (!m_header->isSectionHidden(c))
-                suma +=
-                    std::min(m_header->sectionSize(c), m_header->sectionSizeHint(c) + kAnchoMaximoContenido);
-        return suma;
-    }
+    // The width the columns ask for (the main one without the spare width),
+    // beyond the grid's own frame and headers.
+    int anchoNecesario() const { return m_necesario; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -147,6 +140,7 @@ private:
     QHash<int, int> m_base;
     QSet<int> m_delUsuario;
     bool m_ocupado = false;
+    int m_necesario = 0;
 };
 
 AjusteColumnas* ajusteDe(const QAbstractItemView* grid) {
