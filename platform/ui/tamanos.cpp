@@ -49,6 +49,8 @@ public:
         m_pendiente.setInterval(0);
         connect(&m_pendiente, &QTimer::timeout, this, &AjusteColumnas::ajustar);
         grid->viewport()->installEventFilter(this);
+        // The main column takes the spare width, not the last one.
+        m_header->setStretchLastSection(false);
         // A column the user drags to a width keeps it.
         connect(m_header, &QHeaderView::sectionResized, this, [this](int c, int, int nuevo) {
             if (!m_ocupado && nuevo > 0 && (QGuiApplication::mouseButtons() & Qt::LeftButton))
@@ -84,13 +86,12 @@ public:
         int principal = m_grid->property(kPrincipal).isValid() ? m_grid->property(kPrincipal).toInt() : -1;
         if (principal < 0 || principal >= n || ancho[principal] < 0)
             principal = int(std::max_element(ancho.begin(), ancho.end()) - ancho.begin());
-        const bool estiraUltima = m_header->stretchLastSection();
         int ocupado = 0;
         for (int c = 0; c < n; ++c)
             if (!m_header->isSectionHidden(c))
                 ocupado += ancho[c] >= 0 ? ancho[c] : m_header->sectionSize(c);
         m_necesario = ocupado;
-        if (!estiraUltima && principal < n && ancho[principal] >= 0) {
+        if (principal < n && ancho[principal] >= 0) {
             const int sobra = m_grid->viewport()->width() - ocupado;
             if (sobra > 0)
                 ancho[principal] += sobra;

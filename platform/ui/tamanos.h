@@ -11,12 +11,13 @@ namespace vt::ui {
 // as wide as its caption and the contents of the rows in view, never narrower
 // than the width the screen gave it; the main column then takes the width the
 // grid has left over. Columns a screen set to size themselves (stretch, to
-// contents) and columns the user has resized are left alone. The grid is
+// contents) and columns the user has resized are left alone; the grid's last
+// column no longer stretches (the main one does). The grid is
 // followed from then on: a new query, new rows, changed captions and a new
 // size of the grid size its columns again.
 void ajustarColumnas(QAbstractItemView* grid);
-// The column that takes the spare width; without one, the column that needs
-// the most width does.
+// The column that takes the spare width (the description, the name); without
+// one, the column that needs the most width does.
 void columnaPrincipal(QAbstractItemView* grid, int columna);
 
 // Sizes a window about to open for the first time so that it shows its
