@@ -207,6 +207,8 @@ protected:
                 ajustarVentana(sub, sub->mdiArea()->viewport()->rect());
                 // The area places a new window after this; keep it inside.
                 QTimer::singleShot(0, sub, [sub] {
+                    if (!sub->mdiArea())
+                        return;
                     const QRect espacio = sub->mdiArea()->viewport()->rect();
                     QRect g = sub->geometry();
                     g.moveLeft(std::max(espacio.left(), std::min(g.left(), espacio.right() + 1 - g.width())));
