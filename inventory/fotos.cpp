@@ -94,8 +94,8 @@ QString mensajeDemasiadasFotografias() {
            u"bloqueo del sistema, gracias!"_s;
 }
 
-QPoint posicionPanel(int indice) {
-    return {(indice % 5) * 150, (indice / 5) * 180};
+QPoint posicionPanel(int indice, QSize panel) {
+    return {(indice % 5) * panel.width(), (indice / 5) * panel.height()};
 }
 
 QSize zoomFoto(QSize tamano, bool ampliar) {

@@ -31,10 +31,11 @@ struct DatoProducto {
 // does not exist.
 QList<DatoProducto> datosProducto(const QSqlDatabase& db, const QString& id);
 
-// The gallery: five panels of 150 x 180 per line; more than 500 rows are refused.
+// The gallery: five panels per line, of 150 x 180 unless their buttons need more;
+// more than 500 rows are refused.
 constexpr int kMaxFotografias = 500;
 QString mensajeDemasiadasFotografias();
-QPoint posicionPanel(int indice);
+QPoint posicionPanel(int indice, QSize panel = QSize(150, 180));
 
 // "+" and "-" of the information window's big picture: size doubled or halved,
 // halves rounded toward zero.

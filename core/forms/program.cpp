@@ -11,6 +11,7 @@
 #include "platform/paths.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/focus_highlight.h"
+#include "platform/ui/tamanos.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,8 +26,10 @@ Program::~Program() {
 
 bool Program::start() {
     vt::fechas::usarEspanol();
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
         vt::ui::FocusHighlight::install(app);
+        vt::ui::instalarTamanos(app);
+    }
     registerCoreCommands();
     QString error;
     if (!vt::paths::ensureLayout(&error)) {

@@ -12,6 +12,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 QPointer<TFrmMasInfo> FrmMasInfo;
@@ -181,7 +183,6 @@ TFrmFotProductos::TFrmFotProductos(QWidget* parent)
     ProdHolder->setObjectName(u"ProdHolder"_s);
     ProdHolder->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Contenido = new QWidget;
-    Contenido->resize(750, 0);
     ProdHolder->setWidget(Contenido);
     ImgOk = new QLabel(this);
     ImgOk->setObjectName(u"ImgOk"_s);
@@ -191,9 +192,17 @@ TFrmFotProductos::TFrmFotProductos(QWidget* parent)
     ImgZoom->setObjectName(u"ImgZoom"_s);
     ImgZoom->setPixmap(style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(16, 16));
     ImgZoom->hide();
+    // A panel is 150 × 180 with buttons of 83 and 59 pixels, unless the
+    // buttons' captions need more with the workstation's font.
+    m_seleccionar =
+        QPushButton(QIcon(ImgOk->pixmap()), u"Seleccionar"_s).sizeHint().expandedTo(QSize(83, 22));
+    m_masInfo = QPushButton(QIcon(ImgZoom->pixmap()), u"+ Info"_s).sizeHint().expandedTo(QSize(59, 22));
+    m_panel = QSize(std::max(150, 4 + m_seleccionar.width() + m_masInfo.width() + 4),
+                    std::max({180, 154 + m_seleccionar.height() + 2, 154 + m_masInfo.height() + 2}));
+    Contenido->resize(5 * m_panel.width(), 0);
     auto* v = new QVBoxLayout(this);
     v->addWidget(ProdHolder);
-    resize(750 + 2 * style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 24, 600);
+    resize(5 * m_panel.width() + 2 * style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 24, 600);
 }
 
 void TFrmFotProductos::limpiar() {
@@ -201,7 +210,7 @@ void TFrmFotProductos::limpiar() {
     for (QWidget* w : hijos)
         delete w;
     m_paneles = 0;
-    Contenido->resize(750, 0);
+    Contenido->resize(5 * m_panel.width(), 0);
 }
 
 QWidget* TFrmFotProductos::agregarPanel(int fila, const Fila& datos, std::function<void(int)> seleccionar,
@@ -209,7 +218,7 @@ QWidget* TFrmFotProductos::agregarPanel(int fila, const Fila& datos, std::functi
     auto* panel = new QFrame(Contenido);
     panel->setObjectName(u"Panel%1"_s.arg(fila));
     panel->setFrameShape(QFrame::Panel);
-    panel->setGeometry(QRect(inventory::posicionPanel(m_paneles), QSize(150, 180)));
+    panel->setGeometry(QRect(inventory::posicionPanel(m_paneles, m_panel), m_panel));
     if (datos.existencia <= 0) {
         QPalette p = panel->palette();
         p.setColor(QPalette::Window, QColor(0xFF, 0x80, 0x00)); // 33023
@@ -217,24 +226,24 @@ QWidget* TFrmFotProductos::agregarPanel(int fila, const Fila& datos, std::functi
         panel->setAutoFillBackground(true);
     }
     auto* foto = new ImagenFoto(panel);
-    foto->setGeometry(0, 0, 150, 120);
+    foto->setGeometry(0, 0, m_panel.width(), 120);
     foto->cargar(inventory::rutaFoto(datos.id));
     auto* parte = new QLabel(datos.parte, panel);
-    parte->setGeometry(5, 123, 140, 15);
+    parte->setGeometry(5, 123, m_panel.width() - 10, 15);
     auto* codigo = new QLabel(datos.codigoParte + u" / "_s + datos.id, panel);
-    codigo->setGeometry(5, 138, 140, 15);
+    codigo->setGeometry(5, 138, m_panel.width() - 10, 15);
     auto* sel = new QPushButton(QIcon(ImgOk->pixmap()), u"Seleccionar"_s, panel);
     sel->setObjectName(u"Seleccionar"_s);
-    sel->setGeometry(4, 154, 83, 22);
+    sel->setGeometry(QRect(QPoint(4, 154), m_seleccionar));
     sel->setProperty("fila", fila);
     auto* info = new QPushButton(QIcon(ImgZoom->pixmap()), u"+ Info"_s, panel);
     info->setObjectName(u"MasInfo"_s);
-    info->setGeometry(87, 154, 59, 22);
+    info->setGeometry(QRect(QPoint(4 + m_seleccionar.width(), 154), m_masInfo));
     info->setProperty("fila", fila);
     connect(sel, &QPushButton::clicked, this, [seleccionar, fila] { seleccionar(fila); });
     connect(info, &QPushButton::clicked, this, [masInfo, fila] { masInfo(fila); });
     ++m_paneles;
-    Contenido->resize(750, panel->geometry().bottom() + 1);
+    Contenido->resize(5 * m_panel.width(), panel->geometry().bottom() + 1);
     panel->show();
     return panel;
 }

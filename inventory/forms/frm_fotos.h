@@ -97,6 +97,8 @@ public:
 
 private:
     int m_paneles = 0;
+    // A panel and its two buttons, wide enough for the buttons' captions.
+    QSize m_panel, m_seleccionar, m_masInfo;
 };
 
 extern QPointer<TFrmMasInfo> FrmMasInfo;

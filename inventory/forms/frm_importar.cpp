@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -96,7 +97,14 @@ TFrmImportar::TFrmImportar(inventory::forms::Contexto contexto, QWidget* parent)
     l->addWidget(DBGrid1, 1);
     l->addWidget(new QLabel(u"Seleccionar las columnas para cada uno de los campos"_s, this));
     l->addLayout(producto);
-    l->addWidget(semejantes);
+    // Ten rows of further applications do not fit a 768-pixel screen with the
+    // rest: they scroll.
+    auto* desplazable = new QScrollArea(this);
+    desplazable->setObjectName(u"ScrollSemejantes"_s);
+    desplazable->setWidgetResizable(true);
+    desplazable->setFrameShape(QFrame::NoFrame);
+    desplazable->setWidget(semejantes);
+    l->addWidget(desplazable, 1);
     l->addWidget(leyenda);
     l->addWidget(RbBorrar);
     l->addWidget(RbNuevos);

@@ -3,6 +3,7 @@
 #include "platform/db/query.h"
 #include "platform/errors.h"
 #include "platform/ui/number_delegate.h"
+#include "platform/ui/tamanos.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -10,6 +11,8 @@
 #include <QRegularExpression>
 #include <QSqlRecord>
 #include <QStandardItemModel>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -96,6 +99,11 @@ void GridEditor::setColumns(const QList<Column>& columns) {
     }
     m_model->setColumnCount(int(columns.size()));
     m_model->setHorizontalHeaderLabels(titles);
+    // The first text column (the name) takes the grid's spare width.
+    const auto texto =
+        std::find_if(columns.begin(), columns.end(), [](const Column& c) { return c.kind == Kind::Text; });
+    if (texto != columns.end())
+        columnaPrincipal(this, int(texto - columns.begin()));
     for (int i = 0; i < columns.size(); ++i) {
         const Column& c = columns.at(i);
         QAbstractItemDelegate* old = itemDelegateForColumn(i);

@@ -17,6 +17,7 @@
 #include "platform/report/dataset.h"
 #include "platform/report/ui/designer.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/tamanos.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -240,6 +241,7 @@ void TFrmCompras::construir() {
 
     grid = new QTableWidget(this);
     grid->setObjectName(u"grid"_s);
+    vt::ui::columnaPrincipal(grid, 5); // "Producto"
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->verticalHeader()->hide();

@@ -1,5 +1,6 @@
 #include "purchasing/forms/frm_devoluciones_compra.h"
 
+#include "platform/ui/tamanos.h"
 #include "purchasing/forms/barra_maximizado.h"
 
 #include <QEvent>
@@ -51,6 +52,7 @@ TFrmDevolucionesCompra::TFrmDevolucionesCompra(Contexto contexto, QWidget* paren
                               this);
     GridCompras = rejilla(this, u"GridCompras"_s, QCompras);
     GridLineas = rejilla(this, u"GridLineas"_s, QLineas);
+    vt::ui::columnaPrincipal(GridLineas, 4); // "Parte"
     TxtCantidad = new QLineEdit(this);
     TxtCantidad->setObjectName(u"TxtCantidad"_s);
     BtnAgregar = boton(this, u"BtnAgregar"_s, u"Agregar"_s);
@@ -60,6 +62,7 @@ TFrmDevolucionesCompra::TFrmDevolucionesCompra(Contexto contexto, QWidget* paren
 
     grid = new QTableWidget(this);
     grid->setObjectName(u"grid"_s);
+    vt::ui::columnaPrincipal(grid, 6); // "Producto"
     grid->setColumnCount(9);
     grid->setHorizontalHeaderLabels({QString(), u"Compra"_s, u"Código Interno"_s, u"Código Parte"_s,
                                      u"Código Original"_s, u"Código De Barras"_s, u"Producto"_s,

@@ -12,6 +12,7 @@
 #include "platform/ui/activation.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid_rows.h"
+#include "platform/ui/tamanos.h"
 #include "sales/customers.h"
 #include "sales/forms/frm_busca_cliente.h"
 #include "sales/forms/frm_cancelaciones_ventas.h"
@@ -205,6 +206,7 @@ TFrmVentas::TFrmVentas(sales::forms::ContextoVentas ctx, QWidget* parent)
 
     Grid = new QTableWidget(this);
     Grid->setObjectName(QStringLiteral("Grid"));
+    vt::ui::columnaPrincipal(Grid, 3); // "Parte"
     Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid->verticalHeader()->hide();
@@ -520,6 +522,7 @@ void TFrmVentas::releer() {
     const QSqlRecord rec = m_partes->record();
     for (int c = 0; c < rec.count(); ++c)
         h->setSectionHidden(c, true);
+    vt::ui::columnaPrincipal(DBGrid1, rec.indexOf(QStringLiteral("parte")));
     for (int i = 0; i < kColumnas.size(); ++i) {
         const int c = rec.indexOf(kColumnas[i].first);
         if (c < 0)

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 
@@ -30,6 +31,7 @@ private Q_SLOTS:
     void claveQueSaleDeLaCarpeta();
     void fichaTecnica();
     void galeriaYZoom();
+    void panelSinEncimarse();
 };
 
 void TestFotos::soloLaSegundaFoto() {
@@ -132,6 +134,28 @@ void TestFotos::galeriaYZoom() {
     info.reducir();
     QCOMPARE(info.ImgPRod->width(), 122);
     QCOMPARE(info.ImgPRod->pos(), QPoint(0, 0));
+}
+
+// A gallery panel shows its buttons' texts whole, none over another or over a
+// label, all inside the panel.
+void TestFotos::panelSinEncimarse() {
+    vt::test::TempInstall inst;
+    TFrmFotProductos galeria;
+    QWidget* panel = galeria.agregarPanel(
+        0, {u"FRE00001"_s, u"Balata delantera"_s, u"BD-4471"_s, 3}, [](int) {}, [](int) {});
+    galeria.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&galeria));
+    const QList<QWidget*> partes = panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (const QWidget* w : partes) {
+        QVERIFY2(panel->rect().contains(w->geometry()), qPrintable(w->objectName()));
+        if (auto* b = qobject_cast<const QPushButton*>(w))
+            QVERIFY2(b->width() >= b->sizeHint().width() && b->height() >= b->sizeHint().height(),
+                     qPrintable(b->text()));
+    }
+    for (qsizetype i = 0; i < partes.size(); ++i)
+        for (qsizetype j = i + 1; j < partes.size(); ++j)
+            QVERIFY2(!partes[i]->geometry().intersects(partes[j]->geometry()),
+                     qPrintable(partes[i]->objectName() + u" / "_s + partes[j]->objectName()));
 }
 
 VT_DB_TEST_MAIN_WIDGETS(TestFotos)

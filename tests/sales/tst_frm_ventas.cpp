@@ -4,6 +4,7 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/paths.h"
+#include "platform/ui/tamanos.h"
 #include "sales/forms/frm_busca_cliente.h"
 #include "sales/forms/frm_cancelaciones_ventas.h"
 #include "sales/forms/frm_copiar.h"
@@ -24,12 +25,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -214,6 +217,8 @@ private Q_SLOTS:
     void anotherTillSavingIsToldAndRetried();
     void codeBoxTakesTheFocusOnActivation();
     void tabLeavesTheLookupGrid();
+    // Last: it sizes every grid of the process from here on, as the program does.
+    void cellsAndCaptionsShowWhole();
 };
 
 void TestFrmVentas::ringUpASale() {
@@ -739,6 +744,52 @@ void TestFrmVentas::anotherTillSavingIsToldAndRetried() {
     ctx = {};
     vt::db::close(u"caja"_s);
     vt::db::close(u"caja-local"_s);
+}
+
+// The columns of a grid whose caption or cell text is wider than the column.
+QStringList cortadas(const QTableView* grid) {
+    QStringList cortes;
+    const QHeaderView* h = grid->horizontalHeader();
+    const QAbstractItemModel* m = grid->model();
+    const int margenCaption = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+    const int margenCelda = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+    for (int c = 0; c < m->columnCount(); ++c) {
+        if (h->isSectionHidden(c))
+            continue;
+        const QString caption = m->headerData(c, Qt::Horizontal).toString();
+        if (h->fontMetrics().horizontalAdvance(caption) + margenCaption > h->sectionSize(c))
+            cortes << u"caption \"%1\" (%2 px)"_s.arg(caption).arg(h->sectionSize(c));
+        for (int r = 0; r < m->rowCount(); ++r) {
+            const QString texto = m->index(r, c).data().toString();
+            if (grid->fontMetrics().horizontalAdvance(texto) + margenCelda > h->sectionSize(c))
+                cortes << u"\"%1\" under \"%2\" (%3 px)"_s.arg(texto, caption).arg(h->sectionSize(c));
+        }
+    }
+    return cortes;
+}
+
+// A part whose key and year range are longer than the ticket's columns of the
+// Part's widths: the lookup grid and the ticket show captions and cells whole.
+void TestFrmVentas::cellsAndCaptionsShowWhole() {
+    vt::ui::instalarTamanos(qApp);
+    Entorno e;
+    Query(e.t.db(), u"INSERT INTO tblcat_productos (Id, Parte, Ano, AnoDesplegado, CodigoParte, Precio1, "
+                    "Existencia, Moneda) VALUES ('FIL00001', 'Filtro de gasolina', '1992-2000', "
+                    "'1992,1993,1994,1995,1996,1997,1998,1999,2000', 'GF-61', 100, 5, 'Pesos')"_s)
+        .exec();
+    TFrmVentas v(e.ctx);
+    v.resize(1100, 720);
+    activar(&v);
+    v.txtcodigo->setFocus();
+    QTest::keyClicks(v.txtcodigo, u"GF-61"_s);
+    enter(v.txtcodigo);
+    QCOMPARE(v.lookupRows(), 1);
+    v.DBGrid1->setFocus();
+    enter(v.DBGrid1);
+    QCOMPARE(v.ticket().size(), 1);
+    QCOMPARE(v.Grid->item(0, 1)->text(), u"FIL00001"_s);
+    QTRY_COMPARE(cortadas(v.DBGrid1), QStringList());
+    QTRY_COMPARE(cortadas(v.Grid), QStringList());
 }
 
 #include "tst_frm_ventas.moc"

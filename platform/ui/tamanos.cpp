@@ -1,0 +1,303 @@
+#include "platform/ui/tamanos.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QHash>
+#include <QHeaderView>
+#include <QLayout>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSet>
+#include <QStyle>
+#include <QTableView>
+#include <QTimer>
+#include <QTreeView>
+
+#include <algorithm>
+
+namespace vt::ui {
+namespace {
+
+constexpr char kAjuste[] = "vt_ajuste_columnas";
+constexpr char kPrincipal[] = "vt_columna_principal";
+constexpr char kVentanaAjustada[] = "vt_ventana_ajustada";
+// Content alone never makes a column wider than this; its caption may.
+constexpr int kAnchoMaximoContenido = 480;
+
+QHeaderView* encabezado(const QAbstractItemView* grid) {
+    if (auto* t = qobject_cast<const QTableView*>(grid))
+        return t->horizontalHeader();
+    if (auto* t = qobject_cast<const QTreeView*>(grid))
+        return t->header();
+    return nullptr;
+}
+
+// Follows one grid: its model's changes and its size.
+class AjusteColumnas final : public QObject {
+public:
+    explicit AjusteColumnas(QAbstractItemView* grid)
+        : QObject(grid)
+        , m_grid(grid)
+        , m_header(encabezado(grid)) {
+        setObjectName(QString::fromLatin1(kAjuste));
+        m_pendiente.setSingleShot(true);
+        m_pendiente.setInterval(0);
+        connect(&m_pendiente, &QTimer::timeout, this, &AjusteColumnas::ajustar);
+        grid->viewport()->installEventFilter(this);
+        // The main column takes the spare width, not the last one.
+        m_header->setStretchLastSection(false);
+        // A column the user drags to a width keeps it.
+        connect(m_header, &QHeaderView::sectionResized, this, [this](int c, int, int nuevo) {
+            if (!m_ocupado && nuevo > 0 && (QGuiApplication::mouseButtons() & Qt::LeftButton))
+                m_delUsuario.insert(c);
+        });
+        seguirModelo();
+    }
+
+    // Sizes the columns now.
+    void ajustar() {
+        if (!m_grid || !m_header)
+            return;
+        seguirModelo();
+        QAbstractItemModel* modelo = m_grid->model();
+        if (!modelo)
+            return;
+        m_ocupado = true;
+        const int n = m_header->count();
+        QList<int> ancho(n, 0);
+        for (int c = 0; c < n; ++c) {
+            if (m_header->isSectionHidden(c) || m_header->sectionSize(c) == 0 ||
+                m_header->sectionResizeMode(c) != QHeaderView::Interactive || m_delUsuario.contains(c)) {
+                ancho[c] = -1;
+                continue;
+            }
+            if (!m_base.contains(c)) // the width the screen gave, when it gave one
+                m_base.insert(c, m_header->sectionSize(c) == m_header->defaultSectionSize()
+                                     ? 0
+                                     : m_header->sectionSize(c));
+            const int contenido = std::min(m_grid->sizeHintForColumn(c), kAnchoMaximoContenido);
+            ancho[c] = std::max({m_base.value(c), m_header->sectionSizeHint(c), contenido});
+        }
+        int principal = m_grid->property(kPrincipal).isValid() ? m_grid->property(kPrincipal).toInt() : -1;
+        if (principal < 0 || principal >= n || ancho[principal] < 0)
+            principal = int(std::max_element(ancho.begin(), ancho.end()) - ancho.begin());
+        int ocupado = 0;
+        for (int c = 0; c < n; ++c)
+            if (!m_header->isSectionHidden(c))
+                ocupado += ancho[c] >= 0 ? ancho[c] : m_header->sectionSize(c);
+        m_necesario = ocupado;
+        if (principal < n && ancho[principal] >= 0) {
+            const int sobra = m_grid->viewport()->width() - ocupado;
+            if (sobra > 0)
+                ancho[principal] += sobra;
+        }
+        for (int c = 0; c < n; ++c)
+            if (ancho[c] >= 0 && ancho[c] != m_header->sectionSize(c))
+                m_header->resizeSection(c, ancho[c]);
+        m_ocupado = false;
+    }
+
+    // The width the columns ask for (the main one without the spare width),
+    // beyond the grid's own frame and headers.
+    int anchoNecesario() const { return m_necesario; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (m_grid && watched == m_grid->viewport() && event->type() == QEvent::Resize)
+            m_pendiente.start();
+        return false;
+    }
+
+private:
+    void seguirModelo() {
+        QAbstractItemModel* modelo = m_grid ? m_grid->model() : nullptr;
+        if (modelo == m_modelo)
+            return;
+        if (m_modelo)
+            disconnect(m_modelo, nullptr, this, nullptr);
+        m_modelo = modelo;
+        m_base.clear();
+        m_delUsuario.clear();
+        if (!modelo)
+            return;
+        auto pedir = [this] { m_pendiente.start(); };
+        connect(modelo, &QAbstractItemModel::modelReset, this, pedir);
+        connect(modelo, &QAbstractItemModel::layoutChanged, this, pedir);
+        connect(modelo, &QAbstractItemModel::rowsInserted, this, pedir);
+        connect(modelo, &QAbstractItemModel::columnsInserted, this, pedir);
+        connect(modelo, &QAbstractItemModel::dataChanged, this, pedir);
+        connect(modelo, &QAbstractItemModel::headerDataChanged, this, pedir);
+    }
+
+    QPointer<QAbstractItemView> m_grid;
+    QPointer<QHeaderView> m_header;
+    QPointer<QAbstractItemModel> m_modelo;
+    QTimer m_pendiente;
+    QHash<int, int> m_base;
+    QSet<int> m_delUsuario;
+    bool m_ocupado = false;
+    int m_necesario = 0;
+};
+
+AjusteColumnas* ajusteDe(const QAbstractItemView* grid) {
+    return static_cast<AjusteColumnas*>(
+        grid->findChild<QObject*>(QString::fromLatin1(kAjuste), Qt::FindDirectChildrenOnly));
+}
+
+// Grids of Qt's own widgets (a calendar's days, a combo box's list) and header
+// views are left as Qt made them.
+bool esGridDeLaAplicacion(const QObject* o) {
+    auto* grid = qobject_cast<const QAbstractItemView*>(o);
+    if (!grid || qobject_cast<const QHeaderView*>(o) || !encabezado(grid))
+        return false;
+    if (grid->objectName().startsWith(QLatin1String("qt_")))
+        return false;
+    for (const QWidget* p = grid->parentWidget(); p; p = p->parentWidget())
+        if (p->objectName().startsWith(QLatin1String("qt_calendar")))
+            return false;
+    return true;
+}
+
+// How much wider the window must be for its widest-asking grid to show all its
+// columns.
+int faltaParaGrids(const QWidget* ventana) {
+    int falta = 0;
+    for (QAbstractItemView* grid : ventana->findChildren<QAbstractItemView*>()) {
+        if (!esGridDeLaAplicacion(grid) || grid->isHidden())
+            continue;
+        ajustarColumnas(grid);
+        ajusteDe(grid)->ajustar();
+        int ancho = ajusteDe(grid)->anchoNecesario() +
+                    2 * grid->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) +
+                    grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4;
+        if (auto* t = qobject_cast<const QTableView*>(grid); t && !t->verticalHeader()->isHidden())
+            ancho += t->verticalHeader()->sizeHint().width();
+        falta = std::max(falta, ancho - grid->width());
+    }
+    return falta;
+}
+
+void activar(QWidget* w) {
+    if (QLayout* l = w->layout())
+        l->activate();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w); sub && sub->widget() && sub->widget()->layout())
+        sub->widget()->layout()->activate();
+}
+
+class Tamanos final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show)
+            return false;
+        if (esGridDeLaAplicacion(watched)) {
+            ajustarColumnas(static_cast<QAbstractItemView*>(watched));
+            return false;
+        }
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(watched)) {
+            if (sub->mdiArea() && !sub->property(kVentanaAjustada).toBool()) {
+                sub->setProperty(kVentanaAjustada, true);
+                ajustarVentana(sub, sub->mdiArea()->viewport()->rect());
+                // The area places a new window after this; keep it inside.
+                QTimer::singleShot(0, sub, [sub] {
+                    if (!sub->mdiArea())
+                        return;
+                    const QRect espacio = sub->mdiArea()->viewport()->rect();
+                    QRect g = sub->geometry();
+                    g.moveLeft(std::max(espacio.left(), std::min(g.left(), espacio.right() + 1 - g.width())));
+                    g.moveTop(std::max(espacio.top(), std::min(g.top(), espacio.bottom() + 1 - g.height())));
+                    sub->move(g.topLeft());
+                });
+            }
+            return false;
+        }
+        if (auto* d = qobject_cast<QDialog*>(watched);
+            d && d->isWindow() && !d->property(kVentanaAjustada).toBool()) {
+            d->setProperty(kVentanaAjustada, true);
+            if (QScreen* s = d->screen())
+                ajustarVentana(d, s->availableGeometry());
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void ajustarColumnas(QAbstractItemView* grid) {
+    if (!grid || !encabezado(grid))
+        return;
+    if (AjusteColumnas* a = ajusteDe(grid)) {
+        a->ajustar();
+        return;
+    }
+    (new AjusteColumnas(grid))->ajustar();
+}
+
+void columnaPrincipal(QAbstractItemView* grid, int columna) {
+    if (!grid)
+        return;
+    grid->setProperty(kPrincipal, columna);
+    if (AjusteColumnas* a = ajusteDe(grid))
+        a->ajustar();
+}
+
+void ajustarVentana(QWidget* ventana, const QRect& espacio) {
+    if (!ventana || espacio.isEmpty())
+        return;
+    const bool esVentana = ventana->isWindow();
+    // The frame a top-level window gets from the window manager.
+    const QMargins marco = esVentana
+                               ? QMargins(ventana->geometry().left() - ventana->frameGeometry().left(),
+                                          ventana->geometry().top() - ventana->frameGeometry().top(),
+                                          ventana->frameGeometry().right() - ventana->geometry().right(),
+                                          ventana->frameGeometry().bottom() - ventana->geometry().bottom())
+                               : QMargins();
+    const QSize maximo = espacio.size().shrunkBy(marco);
+    auto acotar = [&](QSize s) {
+        return s.boundedTo(maximo).expandedTo(ventana->minimumSize().boundedTo(maximo));
+    };
+
+    // A minimum larger than the space would push the bottom of the window out of reach.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(ventana); sub && sub->widget()) {
+        const QMargins m = sub->contentsMargins(); // its frame and title bar
+        const QSize cabe = maximo.shrunkBy(m);
+        if (!sub->widget()->minimumSize().boundedTo(cabe).isEmpty())
+            sub->widget()->setMinimumSize(sub->widget()->minimumSize().boundedTo(cabe));
+    }
+    ventana->setMinimumSize(ventana->minimumSize().boundedTo(maximo));
+
+    activar(ventana);
+    QSize tamano = acotar(ventana->size().expandedTo(ventana->sizeHint()));
+    ventana->resize(tamano);
+    activar(ventana);
+    if (const int falta = faltaParaGrids(ventana); falta > 0) {
+        tamano = acotar(QSize(tamano.width() + falta, tamano.height()));
+        ventana->resize(tamano);
+        activar(ventana);
+    }
+
+    // Inside the space, keeping the centre where it was when it can.
+    QRect g(ventana->pos(), tamano.grownBy(marco));
+    if (esVentana)
+        g.moveCenter(ventana->frameGeometry().center());
+    g.moveLeft(std::max(espacio.left(), std::min(g.left(), espacio.right() + 1 - g.width())));
+    g.moveTop(std::max(espacio.top(), std::min(g.top(), espacio.bottom() + 1 - g.height())));
+    ventana->move(g.topLeft());
+}
+
+void instalarTamanos(QApplication* app) {
+    static QPointer<Tamanos> instalado;
+    if (!app || instalado)
+        return;
+    instalado = new Tamanos(app);
+    app->installEventFilter(instalado);
+}
+
+} // namespace vt::ui
