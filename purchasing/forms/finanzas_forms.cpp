@@ -1,10 +1,10 @@
 #include "purchasing/forms/finanzas_forms.h"
 
-#include "platform/fechas.h"
 #include "core/forms/commands.h"
 #include "core/forms/frm_main.h"
 #include "platform/clock.h"
 #include "platform/db/query.h"
+#include "platform/fechas.h"
 #include "platform/paths.h"
 #include "platform/report/report.h"
 #include "platform/report/ui/preview.h"
@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSqlRecord>
 #include <QTableView>
@@ -111,6 +112,18 @@ QTableView* rejilla(QWidget* parent, const QString& nombre, ModeloLista* modelo)
 qint64 idActual(const QTableView* grid, const ModeloLista* modelo, const QString& campo) {
     const QModelIndex i = grid->currentIndex();
     return i.isValid() ? modelo->valor(i.row(), campo).toLongLong() : 0;
+}
+
+QPushButton* boton(QWidget* parent, const QString& nombre, const QString& texto) {
+    auto* b = new QPushButton(texto, parent);
+    b->setObjectName(nombre);
+    return b;
+}
+
+QString textoCantidad(vt::Money cantidad) {
+    return (cantidad < vt::Money() ? -cantidad : cantidad)
+        .toString(2)
+        .replace(u'.', QLocale().decimalPoint());
 }
 
 void soloNumeros(QLineEdit* caja, bool decimales) {

@@ -18,6 +18,7 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
+class QPushButton;
 class QTableView;
 
 namespace vt::report {
@@ -85,6 +86,12 @@ QTableView* rejilla(QWidget* parent, const QString& nombre, ModeloLista* modelo)
 // The Id of the grid's current row; 0 when there is none.
 qint64 idActual(const QTableView* grid, const ModeloLista* modelo,
                 const QString& campo = QStringLiteral("id"));
+
+// A push button named `nombre`.
+QPushButton* boton(QWidget* parent, const QString& nombre, const QString& texto);
+// An amount as a dialog's box shows it: no sign, two decimals, the workstation's
+// decimal separator.
+QString textoCantidad(vt::Money cantidad);
 
 // A box that takes digits and, with `decimales`, one decimal separator.
 void soloNumeros(QLineEdit* caja, bool decimales);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "purchasing/forms/finanzas_forms.h"
+#include "purchasing/forms/base_finanzas.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -13,12 +13,13 @@ class QPushButton;
 class QTableView;
 
 // The post-dated cheques, coloured by whether their account covers them.
-class TFrmChequesPre : public QWidget {
+class TFrmChequesPre : public purchasing::forms::PanelLista {
     Q_OBJECT
 public:
     explicit TFrmChequesPre(purchasing::forms::Contexto contexto, QWidget* parent = nullptr);
 
-    // Rereads the list (with each account's balance as it is now).
+    // Rereads the list (with each account's balance as it is now), standing on
+    // cheque `ir` if given.
     void leerLista(qint64 ir = 0);
     qint64 chequeActual() const;
 
@@ -37,7 +38,7 @@ private:
 };
 
 // Adds or modifies a cheque of the list that opened it; keeps the values of its last use.
-class TFrmMovCheques : public QDialog {
+class TFrmMovCheques : public purchasing::forms::DialogoFinanzas {
     Q_OBJECT
 public:
     // Reads the accounts once.
@@ -57,11 +58,6 @@ public:
     QLineEdit* TxtProveedor;
     QDateTimeEdit* DtpEmision;
     QDateTimeEdit* DtpVencimiento;
-    QPushButton* BtnAceptar;
-    QPushButton* BtnCancelar;
-
-private:
-    purchasing::forms::Contexto m_ctx;
 };
 
 extern QPointer<TFrmMovCheques> FrmMovCheques;

@@ -47,12 +47,6 @@ const QString kPlantilla = u"OrdenDeCompraMexico.vtr"_s;
 
 enum Col { ColCantidad, ColProveedor, ColNombre, ColInterno, ColBarras, ColCosto, ColImporte };
 
-QPushButton* boton(QWidget* parent, const QString& nombre, const QString& texto) {
-    auto* b = new QPushButton(texto, parent);
-    b->setObjectName(nombre);
-    return b;
-}
-
 QLineEdit* caja(QWidget* parent, const QString& nombre) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(nombre);
