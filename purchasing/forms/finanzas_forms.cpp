@@ -156,10 +156,20 @@ std::optional<qint64> idElegido(const QComboBox* lista, const QList<qint64>& ind
 
 void mostrarReporte(const QString& plantilla, const QList<std::shared_ptr<const vt::report::Dataset>>& datos,
                     QWidget* parent) {
+    mostrarReporte(
+        plantilla,
+        [&datos](vt::report::Report& r) {
+            for (const auto& d : datos)
+                r.addDataset(d);
+        },
+        parent);
+}
+
+void mostrarReporte(const QString& plantilla, const std::function<void(vt::report::Report&)>& llenar,
+                    QWidget* parent) {
     vt::report::Report r;
     r.loadFromFile(vt::paths::path(u"Reportes/"_s + plantilla));
-    for (const auto& d : datos)
-        r.addDataset(d);
+    llenar(r);
     r.prepare();
     auto* vista = new vt::report::ui::ReportPreview(r, FrmMain ? nullptr : parent);
     vista->setObjectName(u"Vista"_s + QString(plantilla).remove(u".vtr"_s));

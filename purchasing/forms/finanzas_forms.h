@@ -23,7 +23,8 @@ class QTableView;
 
 namespace vt::report {
 class Dataset;
-}
+class Report;
+} // namespace vt::report
 
 // What the finance screens and dialogs share.
 namespace purchasing::forms {
@@ -104,6 +105,9 @@ std::optional<qint64> idElegido(const QComboBox* lista, const QList<qint64>& ind
 
 // Loads a template of Reportes/, hands it the datasets and shows it in the preview.
 void mostrarReporte(const QString& plantilla, const QList<std::shared_ptr<const vt::report::Dataset>>& datos,
+                    QWidget* parent);
+// The same with the report's data handed over by `llenar`.
+void mostrarReporte(const QString& plantilla, const std::function<void(vt::report::Report&)>& llenar,
                     QWidget* parent);
 
 // The filter panel ("Filtrado") of the movement lists; every change emits cambiado().
