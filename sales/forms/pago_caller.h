@@ -1,10 +1,9 @@
 #pragma once
 
 #include "platform/money.h"
+#include "platform/ui/caller_ref.h"
 #include "sales/pago.h"
 
-#include <QObject>
-#include <QPointer>
 #include <QString>
 
 namespace sales::forms {
@@ -29,18 +28,6 @@ public:
 };
 
 // A caller held by the dialog for as long as its window lives.
-class PagoCallerRef {
-public:
-    PagoCallerRef() = default;
-    template <class T>
-    PagoCallerRef(T* caller)
-        : m_object(caller)
-        , m_caller(caller) {}
-    PagoCaller* get() const { return m_object ? m_caller : nullptr; }
-
-private:
-    QPointer<QObject> m_object;
-    PagoCaller* m_caller = nullptr;
-};
+using PagoCallerRef = vt::ui::CallerRef<PagoCaller>;
 
 } // namespace sales::forms
