@@ -108,6 +108,24 @@ QSize PanelLista::sizeHint() const {
     return {std::max(base.width(), std::min(ancho, kAnchoMaximo)), std::max(base.height(), kAltoMinimo)};
 }
 
+CatalogoFinanzas::CatalogoFinanzas(Contexto contexto, const QString& nombre, const QString& titulo,
+                                   const QString& cosa, QList<ModeloLista::Columna> columnas,
+                                   const QString& principal, QString sql, QWidget* parent)
+    : PanelLista(nombre, u"DBGrid1"_s, std::move(columnas), principal, parent)
+    , m_ctx(std::move(contexto))
+    , m_sql(std::move(sql)) {
+    setWindowTitle(titulo);
+    DBGrid1 = rejilla();
+    BtnAnadir = agregarBoton(u"BtnAnadir"_s, u"&Añadir "_s + cosa, [this] { BtnAnadirClick(); });
+    BtnModificar = agregarBoton(u"BtnModificar"_s, u"&Modificar "_s + cosa, [this] { BtnModificarClick(); });
+    BtnBorrar = agregarBoton(u"BtnBorrar"_s, u"&Borrar "_s + cosa, [this] { BtnBorrarClick(); });
+    leerLista();
+}
+
+void CatalogoFinanzas::leerLista(qint64 ir) {
+    leer(m_ctx.db, m_sql, {}, ir);
+}
+
 ListaMovimientos::ListaMovimientos(Contexto contexto, Forma forma, QWidget* parent)
     : PanelLista(forma.nombre, u"DBGrid1"_s, forma.columnas, forma.principal, parent)
     , m_ctx(std::move(contexto))

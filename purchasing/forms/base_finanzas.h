@@ -65,6 +65,36 @@ private:
     int m_principal = -1;
 };
 
+// A catalogue of the finance windows (post-dated cheques, fixed assets):
+// "&Añadir …", "&Modificar …" and "&Borrar …" above the list of what it keeps,
+// read when it opens.
+class CatalogoFinanzas : public PanelLista {
+    Q_OBJECT
+public:
+    // Rereads the list, standing on the row of `ir` if given.
+    void leerLista(qint64 ir = 0);
+
+    virtual void BtnAnadirClick() = 0;
+    virtual void BtnModificarClick() = 0;
+    virtual void BtnBorrarClick() = 0;
+
+    QTableView* DBGrid1;
+    QPushButton* BtnAnadir;
+    QPushButton* BtnModificar;
+    QPushButton* BtnBorrar;
+
+protected:
+    // `cosa`: what the buttons name ("Cheque", "Activo"); `sql`: the list.
+    CatalogoFinanzas(Contexto contexto, const QString& nombre, const QString& titulo, const QString& cosa,
+                     QList<ModeloLista::Columna> columnas, const QString& principal, QString sql,
+                     QWidget* parent);
+
+    Contexto m_ctx;
+
+private:
+    QString m_sql;
+};
+
 // A movement list (bank movements; expenses and other income): the filter panel
 // ("Filtrado") above "&Añadir/&Modificar/&Borrar Movimiento" and "&Imprimir".
 // Every change of the filter rebuilds the list newest first and remembers the

@@ -23,27 +23,16 @@ QString textoDinero(const QVariant& v) {
 } // namespace
 
 TFrmActivos::TFrmActivos(Contexto contexto, QWidget* parent)
-    : PanelLista(u"FrmActivos"_s, u"DBGrid1"_s,
-                 {{u"Id"_s, u"Id"_s},
-                  {u"Nombre"_s, u"Nombre"_s},
-                  {u"Precio"_s, u"Precio"_s, ModeloLista::Formato::Dinero},
-                  {u"TiempoVida"_s, u"Tiempo de Vida en Meses"_s},
-                  {u"PrecioReVenta"_s, u"Precio de Re-Venta"_s, ModeloLista::Formato::Dinero},
-                  {u"Fecha"_s, u"Fecha de Adquisición"_s, ModeloLista::Formato::Fecha}},
-                 u"Nombre"_s, parent)
-    , m_ctx(std::move(contexto)) {
-    setWindowTitle(u"Catálogo de Activos"_s);
+    : CatalogoFinanzas(std::move(contexto), u"FrmActivos"_s, u"Catálogo de Activos"_s, u"Activo"_s,
+                       {{u"Id"_s, u"Id"_s},
+                        {u"Nombre"_s, u"Nombre"_s},
+                        {u"Precio"_s, u"Precio"_s, ModeloLista::Formato::Dinero},
+                        {u"TiempoVida"_s, u"Tiempo de Vida en Meses"_s},
+                        {u"PrecioReVenta"_s, u"Precio de Re-Venta"_s, ModeloLista::Formato::Dinero},
+                        {u"Fecha"_s, u"Fecha de Adquisición"_s, ModeloLista::Formato::Fecha}},
+                       u"Nombre"_s, u"SELECT * FROM tbl_app_activos ORDER BY Id"_s, parent) {
     QActivos = modelo();
-    DBGrid1 = rejilla();
-    BtnAnadir = agregarBoton(u"BtnAnadir"_s, u"&Añadir Activo"_s, [this] { BtnAnadirClick(); });
-    BtnModificar = agregarBoton(u"BtnModificar"_s, u"&Modificar Activo"_s, [this] { BtnModificarClick(); });
-    BtnBorrar = agregarBoton(u"BtnBorrar"_s, u"&Borrar Activo"_s, [this] { BtnBorrarClick(); });
     connect(DBGrid1, &QTableView::doubleClicked, this, &TFrmActivos::BtnModificarClick);
-    leerLista();
-}
-
-void TFrmActivos::leerLista(qint64 ir) {
-    leer(m_ctx.db, u"SELECT * FROM tbl_app_activos ORDER BY Id"_s, {}, ir);
 }
 
 qint64 TFrmActivos::activoActual() const {

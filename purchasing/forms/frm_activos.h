@@ -12,26 +12,18 @@ class QPushButton;
 class QTableView;
 
 // The fixed assets.
-class TFrmActivos : public purchasing::forms::PanelLista {
+class TFrmActivos : public purchasing::forms::CatalogoFinanzas {
     Q_OBJECT
 public:
     explicit TFrmActivos(purchasing::forms::Contexto contexto, QWidget* parent = nullptr);
 
-    void leerLista(qint64 ir = 0);
     qint64 activoActual() const;
 
-    void BtnAnadirClick();
-    void BtnModificarClick();
-    void BtnBorrarClick();
+    void BtnAnadirClick() override;
+    void BtnModificarClick() override;
+    void BtnBorrarClick() override;
 
     purchasing::forms::ModeloLista* QActivos;
-    QTableView* DBGrid1;
-    QPushButton* BtnAnadir;
-    QPushButton* BtnModificar;
-    QPushButton* BtnBorrar;
-
-private:
-    purchasing::forms::Contexto m_ctx;
 };
 
 // Adds (TipoMod 1) or modifies (TipoMod 2) an asset of the catalogue that opened it.

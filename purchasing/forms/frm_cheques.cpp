@@ -19,20 +19,18 @@ using namespace purchasing::forms;
 QPointer<TFrmMovCheques> FrmMovCheques;
 
 TFrmChequesPre::TFrmChequesPre(Contexto contexto, QWidget* parent)
-    : PanelLista(u"FrmChequesPre"_s, u"DBGrid1"_s,
-                 {{u"Id"_s, u"Id"_s},
-                  {u"NoCheque"_s, u"Cheque No."_s},
-                  {u"Cuenta"_s, u"Cuenta"_s},
-                  {u"Cantidad"_s, u"Cantidad"_s, ModeloLista::Formato::Dinero},
-                  {u"FechaEmision"_s, u"FechaEmision"_s, ModeloLista::Formato::Fecha},
-                  {u"FechaVencimiento"_s, u"FechaVencimiento"_s, ModeloLista::Formato::Fecha},
-                  {u"SaldoCuenta"_s, u"SaldoCuenta"_s, ModeloLista::Formato::Dinero},
-                  {u"Proveedor"_s, u"Proveedor"_s}},
-                 u"Proveedor"_s, parent)
-    , m_ctx(std::move(contexto)) {
-    setWindowTitle(u"Control de Cheques Prefechados"_s);
+    : CatalogoFinanzas(std::move(contexto), u"FrmChequesPre"_s, u"Control de Cheques Prefechados"_s,
+                       u"Cheque"_s,
+                       {{u"Id"_s, u"Id"_s},
+                        {u"NoCheque"_s, u"Cheque No."_s},
+                        {u"Cuenta"_s, u"Cuenta"_s},
+                        {u"Cantidad"_s, u"Cantidad"_s, ModeloLista::Formato::Dinero},
+                        {u"FechaEmision"_s, u"FechaEmision"_s, ModeloLista::Formato::Fecha},
+                        {u"FechaVencimiento"_s, u"FechaVencimiento"_s, ModeloLista::Formato::Fecha},
+                        {u"SaldoCuenta"_s, u"SaldoCuenta"_s, ModeloLista::Formato::Dinero},
+                        {u"Proveedor"_s, u"Proveedor"_s}},
+                       u"Proveedor"_s, consultaCheques(), parent) {
     QCheques = modelo();
-    DBGrid1 = rejilla();
     QCheques->colorFila = [](const ModeloLista& m, int fila) {
         const QVariant saldo = m.valor(fila, u"SaldoCuenta"_s);
         const ColorCheque c =
@@ -44,14 +42,6 @@ TFrmChequesPre::TFrmChequesPre(Contexto contexto, QWidget* parent)
                : c == ColorCheque::Descubierto ? colorEgreso()
                                                : colorIngreso();
     };
-    BtnAnadir = agregarBoton(u"BtnAnadir"_s, u"&Añadir Cheque"_s, [this] { BtnAnadirClick(); });
-    BtnModificar = agregarBoton(u"BtnModificar"_s, u"&Modificar Cheque"_s, [this] { BtnModificarClick(); });
-    BtnBorrar = agregarBoton(u"BtnBorrar"_s, u"&Borrar Cheque"_s, [this] { BtnBorrarClick(); });
-    leerLista();
-}
-
-void TFrmChequesPre::leerLista(qint64 ir) {
-    leer(m_ctx.db, consultaCheques(), {}, ir);
 }
 
 qint64 TFrmChequesPre::chequeActual() const {

@@ -12,29 +12,20 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 
-// The post-dated cheques, coloured by whether their account covers them.
-class TFrmChequesPre : public purchasing::forms::PanelLista {
+// The post-dated cheques, coloured by whether their account covers them. The
+// list is reread with each account's balance as it is now.
+class TFrmChequesPre : public purchasing::forms::CatalogoFinanzas {
     Q_OBJECT
 public:
     explicit TFrmChequesPre(purchasing::forms::Contexto contexto, QWidget* parent = nullptr);
 
-    // Rereads the list (with each account's balance as it is now), standing on
-    // cheque `ir` if given.
-    void leerLista(qint64 ir = 0);
     qint64 chequeActual() const;
 
-    void BtnAnadirClick();
-    void BtnModificarClick();
-    void BtnBorrarClick();
+    void BtnAnadirClick() override;
+    void BtnModificarClick() override;
+    void BtnBorrarClick() override;
 
     purchasing::forms::ModeloLista* QCheques;
-    QTableView* DBGrid1;
-    QPushButton* BtnAnadir;
-    QPushButton* BtnModificar;
-    QPushButton* BtnBorrar;
-
-private:
-    purchasing::forms::Contexto m_ctx;
 };
 
 // Adds or modifies a cheque of the list that opened it; keeps the values of its last use.
