@@ -53,10 +53,9 @@ void TFrmActivos::BtnAnadirClick() {
 }
 
 void TFrmActivos::BtnModificarClick() {
-    const QModelIndex i = DBGrid1->currentIndex();
-    if (!FrmModActivos || !i.isValid())
+    const int r = filaActual();
+    if (!FrmModActivos || r < 0)
         return;
-    const int r = i.row();
     FrmModActivos->TipoMod = 2;
     FrmModActivos->Padre = this;
     FrmModActivos->IdActivo = activoActual();
@@ -69,10 +68,10 @@ void TFrmActivos::BtnModificarClick() {
 }
 
 void TFrmActivos::BtnBorrarClick() {
-    const QModelIndex i = DBGrid1->currentIndex();
-    if (!i.isValid())
+    const int r = filaActual();
+    if (r < 0)
         return;
-    const QString nombre = QActivos->valor(i.row(), u"Nombre"_s).toString();
+    const QString nombre = QActivos->valor(r, u"Nombre"_s).toString();
     if (!vt::ui::dialogs().question(this, u"¿Borrar el activo: "_s + nombre + u"?"_s))
         return;
     protegido(this, [&] { borrarActivo(m_ctx.db, activoActual()); });

@@ -58,10 +58,9 @@ void TFrmChequesPre::BtnAnadirClick() {
 }
 
 void TFrmChequesPre::BtnModificarClick() {
-    const QModelIndex i = DBGrid1->currentIndex();
-    if (!FrmMovCheques || !i.isValid())
+    const int r = filaActual();
+    if (!FrmMovCheques || r < 0)
         return;
-    const int r = i.row();
     FrmMovCheques->Padre = this;
     FrmMovCheques->Movimiento = u"Modificar"_s;
     FrmMovCheques->IdCheque = chequeActual();

@@ -145,10 +145,9 @@ void TFrmFinanzas::BtnAnadirPasivoClick() {
 }
 
 void TFrmFinanzas::BtnModificarPasivoClick() {
-    const QModelIndex i = GridPasivos->currentIndex();
-    if (!FrmModPasivos || !i.isValid())
+    const int r = TabPasivos->filaActual();
+    if (!FrmModPasivos || r < 0)
         return;
-    const int r = i.row();
     FrmModPasivos->TxtNombre->setText(QPasivos->valor(r, u"Nombre"_s).toString());
     FrmModPasivos->TxtCantidad->setText(
         textoCantidad(vt::Money::fromUnits(QPasivos->valor(r, u"Cantidad"_s).toLongLong())));
@@ -160,10 +159,10 @@ void TFrmFinanzas::BtnModificarPasivoClick() {
 }
 
 void TFrmFinanzas::BtnBorrarPasivoClick() {
-    const QModelIndex i = GridPasivos->currentIndex();
-    if (!i.isValid())
+    const int r = TabPasivos->filaActual();
+    if (r < 0)
         return;
-    const QString nombre = QPasivos->valor(i.row(), u"Nombre"_s).toString();
+    const QString nombre = QPasivos->valor(r, u"Nombre"_s).toString();
     if (!vt::ui::dialogs().question(this, u"¿Borrar el pasivo: "_s + nombre + u"?"_s))
         return;
     protegido(this, [&] { borrarPasivo(m_ctx.db, pasivoActual()); });
@@ -185,10 +184,9 @@ void TFrmFinanzas::BtnAnadirMovimientoClick() {
 }
 
 void TFrmFinanzas::BtnModificarMovimientoClick() {
-    const QModelIndex i = GridMovimientos->currentIndex();
-    if (!FrmMovPasivos || !i.isValid())
+    const int r = TabMovimientos->filaActual();
+    if (!FrmMovPasivos || r < 0)
         return;
-    const int r = i.row();
     if (!protegido(this, [] { FrmMovPasivos->cargarPasivos(); }))
         return;
     FrmMovPasivos->TxtCantidad->setText(
