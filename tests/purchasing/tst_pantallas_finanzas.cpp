@@ -174,8 +174,9 @@ void TestPantallasFinanzas::abrenMostrandoSusColumnas_data() {
     QTest::newRow("Pasivos") << u"Pasivos"_s << u"GridPasivos"_s << QStringList();
 }
 
-// Opened from the ribbon in a 1366×768 main window, a list shows every column
-// whole: its title and a typical row, without scrolling sideways.
+// Opened from the ribbon, a list shows every column whole, its title and a
+// typical row, without scrolling sideways and inside the main window (sized
+// 1366×768, or as much of it as the test's screen allows).
 void TestPantallasFinanzas::abrenMostrandoSusColumnas() {
     QFETCH(QString, comando);
     QFETCH(QString, rejilla);
