@@ -63,7 +63,7 @@ int main(int argc, char* argv[]) {
     purchasing::forms::crearFrmHistorialOrdenesCompra(purchasing::forms::contextoPrincipal(), FrmMain);
     FrmCambiaUsuario = new TFrmCambiaUsuario(FrmMain);
     sales::forms::createFrmCopiar(FrmMain);
-    FrmAyuda = new TFrmAyuda(FrmMain);
+    FrmAyuda = new TFrmAyuda(FrmMain->settings(), FrmMain->installDir(), FrmMain);
     vt::invoicing::forms::createFrmConfigFactura();
     purchasing::forms::crearDialogosFinanzas(purchasing::forms::contextoPrincipal(), FrmMain);
     vt::invoicing::forms::createFrmTimbrado();

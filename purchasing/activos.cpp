@@ -56,19 +56,15 @@ void borrarActivo(const QSqlDatabase& db, qint64 id) {
     Query(db, u"DELETE FROM tbl_app_activos WHERE Id = :id"_s).bind(u"id"_s, id).exec();
 }
 
-std::optional<Money> depreciacionMensual(Money precio, Money reventa, int tiempoVida) {
-    if (tiempoVida == 0)
+std::optional<Money> valorActivo(const QString& nombre, Money precio, Money precioReventa,
+                                 std::optional<int> tiempoVida, const QDate& compra, const QDate& dia) {
+    if (!tiempoVida || !compra.isValid())
         return std::nullopt;
-    return (precio - reventa).dividedBy(tiempoVida);
-}
-
-std::optional<Money> valorActivo(const Activo& a, const QDate& dia) {
-    const auto mensual = depreciacionMensual(a.precio, a.precioReventa, a.tiempoVida);
-    if (!mensual)
-        return std::nullopt;
-    const QDate desde = a.fecha.date();
-    const int meses = (dia.year() - desde.year()) * 12 + (dia.month() - desde.month());
-    return a.precio - *mensual * meses;
+    if (*tiempoVida == 0)
+        throw vt::BusinessError(
+            u"El activo \"%1\" tiene 0 meses de vida; corrígelo en el catálogo de activos."_s.arg(nombre));
+    const qint64 meses = qint64(dia.year() - compra.year()) * 12 + (dia.month() - compra.month());
+    return precio - ((precio - precioReventa) * meses).dividedBy(double(*tiempoVida));
 }
 
 } // namespace purchasing

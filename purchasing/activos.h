@@ -32,11 +32,11 @@ qint64 agregarActivo(const QSqlDatabase& db, const Activo& a);
 void modificarActivo(const QSqlDatabase& db, qint64 id, const Activo& a);
 void borrarActivo(const QSqlDatabase& db, qint64 id);
 
-// What the asset loses each month: (cost − resale) / life; none for a life of 0.
-std::optional<vt::Money> depreciacionMensual(vt::Money precio, vt::Money reventa, int tiempoVida);
-// The value as of a day: the cost less the monthly depreciation times the month
-// boundaries between the acquisition and that day (not bounded by the resale
-// value); none for a life of 0.
-std::optional<vt::Money> valorActivo(const Activo& a, const QDate& dia);
+// Straight-line depreciation as of a day: the cost less (cost − resale) / life
+// for each month boundary between the acquisition and `dia`, not bounded by the
+// resale value. Empty when the life or the acquisition date is unknown; a life
+// of 0 throws vt::BusinessError naming the asset.
+std::optional<vt::Money> valorActivo(const QString& nombre, vt::Money precio, vt::Money precioReventa,
+                                     std::optional<int> tiempoVida, const QDate& compra, const QDate& dia);
 
 } // namespace purchasing

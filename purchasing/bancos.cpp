@@ -159,4 +159,8 @@ QString ordenMovCuentas(int columna, bool descendente) {
     }
 }
 
+vt::report::DatasetPtr datosMovCuentas(const QSqlDatabase& db, const Consulta& lista) {
+    return datosLista(db, u"DSMovimientosCuentas"_s, lista, {u"cantidad"_s});
+}
+
 } // namespace purchasing

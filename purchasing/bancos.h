@@ -53,5 +53,7 @@ Consulta consultaMovCuentas(const QSqlDatabase& db, const Filtro& f);
 // Order of the list by a column of the grid (0 id, 1 fecha, 2 account, 3
 // cantidad, 4 concepto).
 QString ordenMovCuentas(int columna, bool descendente);
+// The movements list as the template MovCuentas prints it (DSMovimientosCuentas).
+vt::report::DatasetPtr datosMovCuentas(const QSqlDatabase& db, const Consulta& lista);
 
 } // namespace purchasing

@@ -101,4 +101,13 @@ QString consultaVoucher() {
            "WHERE a.Id = :id"_s;
 }
 
+vt::report::DatasetPtr datosEgresos(const QSqlDatabase& db, const Consulta& lista) {
+    return datosLista(db, u"DSMovimientosEgresos"_s, lista, {u"cantidad"_s});
+}
+
+QList<vt::report::DatasetPtr> datosVoucher(const QSqlDatabase& db, qint64 id) {
+    return {datosLista(db, u"DSMovimientos"_s, {consultaVoucher(), {{u"id"_s, id}}}, {u"Cantidad"_s}),
+            datosLista(db, u"frxDBDataset2"_s, {u"SELECT * FROM View_App_Datos"_s, {}}, {})};
+}
+
 } // namespace purchasing

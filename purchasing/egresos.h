@@ -41,4 +41,10 @@ QString ordenEgresos(int columna, bool descendente);
 // The voucher's movement: every column of the row, Catnom and Tiporet.
 QString consultaVoucher();
 
+// The list as the template Egresos prints it (DSMovimientosEgresos).
+vt::report::DatasetPtr datosEgresos(const QSqlDatabase& db, const Consulta& lista);
+// What the voucher MovimientoFinanzas prints of movement `id`: the movement
+// (DSMovimientos) and the company's data (frxDBDataset2).
+QList<vt::report::DatasetPtr> datosVoucher(const QSqlDatabase& db, qint64 id);
+
 } // namespace purchasing

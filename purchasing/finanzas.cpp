@@ -55,6 +55,15 @@ void snapshotPasivos(const QSqlDatabase& db) {
         .finish();
 }
 
+vt::report::DatasetPtr datosLista(const QSqlDatabase& db, const QString& nombre, const Consulta& lista,
+                                  const QStringList& dinero) {
+    vt::db::Query q(db, lista.sql);
+    for (auto it = lista.params.cbegin(); it != lista.params.cend(); ++it)
+        q.bind(it.key(), it.value());
+    q.exec();
+    return std::make_shared<vt::report::SqlDataset>(nombre, q.raw(), dinero);
+}
+
 Consulta filtrar(const QSqlDatabase& db, const QString& select, const Filtro& f, const ColumnasFiltro& c) {
     const vt::db::Dialect dialect(db);
     Consulta q;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/money.h"
+#include "platform/report/dataset.h"
 
 #include <QColor>
 #include <QDate>
@@ -58,5 +59,10 @@ struct ColumnasFiltro {
     QString id, titulo, fecha, grupo, cantidad, texto, tipo;
 };
 Consulta filtrar(const QSqlDatabase& db, const QString& select, const Filtro& f, const ColumnasFiltro& c);
+
+// A list as a template prints it: its rows under the dataset `nombre`, the
+// `dinero` columns as money.
+vt::report::DatasetPtr datosLista(const QSqlDatabase& db, const QString& nombre, const Consulta& lista,
+                                  const QStringList& dinero);
 
 } // namespace purchasing

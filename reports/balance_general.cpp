@@ -5,6 +5,7 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/errors.h"
+#include "purchasing/activos.h"
 
 #include <QLocale>
 
@@ -64,17 +65,6 @@ bool registrarCuentasXPagarXCobrar(const QSqlDatabase& db) {
     return core::writeClosingSnapshot(db);
 }
 
-std::optional<Money> valorActivo(const QString& nombre, Money precio, Money precioReventa,
-                                 std::optional<int> tiempoVida, const QDate& compra, const QDate& fecha) {
-    if (!tiempoVida || !compra.isValid())
-        return std::nullopt;
-    if (*tiempoVida == 0)
-        throw vt::BusinessError(
-            u"El activo \"%1\" tiene 0 meses de vida; corrígelo en el catálogo de activos."_s.arg(nombre));
-    const qint64 meses = qint64(fecha.year() - compra.year()) * 12 + (fecha.month() - compra.month());
-    return precio - ((precio - precioReventa) * meses).dividedBy(double(*tiempoVida));
-}
-
 Datasets balanceGeneral(const QSqlDatabase& db, const QDate& fecha) {
     const QString fin = vt::db::rangeEnd(fecha);
     Datasets sets;
@@ -105,7 +95,8 @@ Datasets balanceGeneral(const QSqlDatabase& db, const QDate& fecha) {
                                             ? std::nullopt
                                             : std::optional<int>(int(activos.integer(u"TiempoVida"_s)));
         const QDateTime compra = activos.dateTime(u"Fecha"_s);
-        const std::optional<Money> valor = valorActivo(nombre, precio, reventa, vida, compra.date(), fecha);
+        const std::optional<Money> valor =
+            purchasing::valorActivo(nombre, precio, reventa, vida, compra.date(), fecha);
         tabla->addRow({activos.value(u"Id"_s), nombre, QVariant::fromValue(precio),
                        QVariant::fromValue(reventa), activos.value(u"TiempoVida"_s), compra,
                        valor ? QVariant::fromValue(*valor) : QVariant()});

@@ -26,13 +26,6 @@ bool registrarCuentasXPagarXCobrar(const QSqlDatabase& db);
 // throw vt::DbError.
 Datasets balanceGeneral(const QSqlDatabase& db, const QDate& fecha);
 
-// Straight-line depreciation: the price less (price - resale) / useful life for
-// each month boundary between the purchase and `fecha`, not bounded by the
-// resale value. Empty when the useful life is unknown; throws vt::BusinessError
-// naming the asset when it is 0.
-std::optional<vt::Money> valorActivo(const QString& nombre, vt::Money precio, vt::Money precioReventa,
-                                     std::optional<int> tiempoVida, const QDate& compra, const QDate& fecha);
-
 // The day as the balance sheet prints it ("05/mar/2024").
 QString fechaBalance(const QDate& dia);
 

@@ -1,6 +1,6 @@
 #include "core/forms/frm_ayuda.h"
 
-#include "core/forms/frm_main.h"
+#include "core/install_settings.h"
 #include "core/soporte.h"
 #include "platform/ui/pictures.h"
 #include "platform/ui/ventanas.h"
@@ -29,8 +29,10 @@ QLabel* paso(const QString& t, QWidget* parent) {
 }
 } // namespace
 
-TFrmAyuda::TFrmAyuda(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+TFrmAyuda::TFrmAyuda(const core::InstallSettings& ajustes, QString installDir, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    , m_ajustes(ajustes)
+    , m_installDir(std::move(installDir)) {
     setObjectName(QStringLiteral("FrmAyuda"));
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedWidth(520);
@@ -97,24 +99,21 @@ TFrmAyuda::TFrmAyuda(QWidget* parent)
 
 void TFrmAyuda::BtnAsistenciaClick() {
     // A missing program is not reported, as the support text already says what to do.
-    if (FrmMain)
-        core::iniciarAsistenciaRemota(FrmMain->settings().remoteAssistanceCommand(), FrmMain->installDir());
+    core::iniciarAsistenciaRemota(m_ajustes.remoteAssistanceCommand(), m_installDir);
 }
 
 void TFrmAyuda::showEvent(QShowEvent* event) {
-    if (FrmMain) {
-        const QString correo = FrmMain->settings().supportEmail();
-        LblCorreo->setText(correo);
-        LblTelefonos->setText(FrmMain->settings().supportPhones());
-        LblPaso3->setText(
-            QStringLiteral("Presiona el botón de la derecha y envía a %1 una explicación de tu duda, "
-                           "junto con el Id y el password que te muestre el programa de asistencia "
-                           "remota; espera la respuesta de soporte sin cerrar la ventana de ese "
-                           "programa.")
-                .arg(correo));
-        adjustSize();
-        vt::ui::centrarSobre(this, FrmMain);
-    }
+    const QString correo = m_ajustes.supportEmail();
+    LblCorreo->setText(correo);
+    LblTelefonos->setText(m_ajustes.supportPhones());
+    LblPaso3->setText(
+        QStringLiteral("Presiona el botón de la derecha y envía a %1 una explicación de tu duda, "
+                       "junto con el Id y el password que te muestre el programa de asistencia "
+                       "remota; espera la respuesta de soporte sin cerrar la ventana de ese "
+                       "programa.")
+            .arg(correo));
+    adjustSize();
+    vt::ui::centrarSobre(this, parentWidget());
     QWidget::showEvent(event);
 }
 

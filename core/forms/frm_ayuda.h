@@ -7,13 +7,19 @@ class QLabel;
 class QPushButton;
 class QToolButton;
 
+namespace core {
+class InstallSettings;
+}
+
 // The help panel: how to reach support, and the button that starts the
-// remote-assistance program. A borderless panel on top of the main window,
-// dragged by its background.
+// remote-assistance program. A borderless panel on top of the window that opens
+// it (centred over it each time it shows), dragged by its background. The
+// installation's settings give the support contacts and the program to start;
+// they are read each time the panel shows, and must outlive it.
 class TFrmAyuda : public QWidget {
     Q_OBJECT
 public:
-    explicit TFrmAyuda(QWidget* parent = nullptr);
+    TFrmAyuda(const core::InstallSettings& ajustes, QString installDir, QWidget* parent = nullptr);
 
     QPushButton* BtnAsistencia = nullptr; // "Asistencia Remota"
     QToolButton* ImgCerrar = nullptr;
@@ -32,6 +38,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    const core::InstallSettings& m_ajustes;
+    QString m_installDir;
     QLabel* m_imagen = nullptr;
     QPoint m_dragFrom;
 };

@@ -95,7 +95,7 @@ void TFrmMain::SaveMercancias() {
 
 void TFrmMain::showAyuda() {
     if (!FrmAyuda)
-        FrmAyuda = new TFrmAyuda(this);
+        FrmAyuda = new TFrmAyuda(settings(), m_installDir, this);
     FrmAyuda->show();
     FrmAyuda->raise();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/caller_ref.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -18,19 +20,7 @@ public:
 };
 
 // A caller held by the search for as long as its window lives.
-class CallerRef {
-public:
-    CallerRef() = default;
-    template <class T>
-    CallerRef(T* caller)
-        : m_object(caller)
-        , m_caller(caller) {}
-    ProductSearchCaller* get() const { return m_object ? m_caller : nullptr; }
-
-private:
-    QPointer<QObject> m_object;
-    ProductSearchCaller* m_caller = nullptr;
-};
+using CallerRef = vt::ui::CallerRef<ProductSearchCaller>;
 
 // The caller of screens that only take the Id into one of their boxes and focus
 // it (labels, sales or purchases by product, purchase orders); the screen looks

@@ -1,10 +1,10 @@
 #include "purchasing/forms/finanzas_forms.h"
 
-#include "platform/fechas.h"
 #include "core/forms/commands.h"
 #include "core/forms/frm_main.h"
 #include "platform/clock.h"
 #include "platform/db/query.h"
+#include "platform/fechas.h"
 #include "platform/paths.h"
 #include "platform/report/report.h"
 #include "platform/report/ui/preview.h"
@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSqlRecord>
 #include <QTableView>
@@ -113,6 +114,18 @@ qint64 idActual(const QTableView* grid, const ModeloLista* modelo, const QString
     return i.isValid() ? modelo->valor(i.row(), campo).toLongLong() : 0;
 }
 
+QPushButton* boton(QWidget* parent, const QString& nombre, const QString& texto) {
+    auto* b = new QPushButton(texto, parent);
+    b->setObjectName(nombre);
+    return b;
+}
+
+QString textoCantidad(vt::Money cantidad) {
+    return (cantidad < vt::Money() ? -cantidad : cantidad)
+        .toString(2)
+        .replace(u'.', QLocale().decimalPoint());
+}
+
 void soloNumeros(QLineEdit* caja, bool decimales) {
     const QString sep = QRegularExpression::escape(QLocale().decimalPoint());
     const QString patron = decimales ? u"[0-9]*(%1[0-9]*)?"_s.arg(sep) : u"[0-9]*"_s;
@@ -143,10 +156,20 @@ std::optional<qint64> idElegido(const QComboBox* lista, const QList<qint64>& ind
 
 void mostrarReporte(const QString& plantilla, const QList<std::shared_ptr<const vt::report::Dataset>>& datos,
                     QWidget* parent) {
+    mostrarReporte(
+        plantilla,
+        [&datos](vt::report::Report& r) {
+            for (const auto& d : datos)
+                r.addDataset(d);
+        },
+        parent);
+}
+
+void mostrarReporte(const QString& plantilla, const std::function<void(vt::report::Report&)>& llenar,
+                    QWidget* parent) {
     vt::report::Report r;
     r.loadFromFile(vt::paths::path(u"Reportes/"_s + plantilla));
-    for (const auto& d : datos)
-        r.addDataset(d);
+    llenar(r);
     r.prepare();
     auto* vista = new vt::report::ui::ReportPreview(r, FrmMain ? nullptr : parent);
     vista->setObjectName(u"Vista"_s + QString(plantilla).remove(u".vtr"_s));

@@ -18,11 +18,13 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
+class QPushButton;
 class QTableView;
 
 namespace vt::report {
 class Dataset;
-}
+class Report;
+} // namespace vt::report
 
 // What the finance screens and dialogs share.
 namespace purchasing::forms {
@@ -86,6 +88,12 @@ QTableView* rejilla(QWidget* parent, const QString& nombre, ModeloLista* modelo)
 qint64 idActual(const QTableView* grid, const ModeloLista* modelo,
                 const QString& campo = QStringLiteral("id"));
 
+// A push button named `nombre`.
+QPushButton* boton(QWidget* parent, const QString& nombre, const QString& texto);
+// An amount as a dialog's box shows it: no sign, two decimals, the workstation's
+// decimal separator.
+QString textoCantidad(vt::Money cantidad);
+
 // A box that takes digits and, with `decimales`, one decimal separator.
 void soloNumeros(QLineEdit* caja, bool decimales);
 // Fills a choice with (text, Id) rows; the Ids go to `indice` by position.
@@ -97,6 +105,9 @@ std::optional<qint64> idElegido(const QComboBox* lista, const QList<qint64>& ind
 
 // Loads a template of Reportes/, hands it the datasets and shows it in the preview.
 void mostrarReporte(const QString& plantilla, const QList<std::shared_ptr<const vt::report::Dataset>>& datos,
+                    QWidget* parent);
+// The same with the report's data handed over by `llenar`.
+void mostrarReporte(const QString& plantilla, const std::function<void(vt::report::Report&)>& llenar,
                     QWidget* parent);
 
 // The filter panel ("Filtrado") of the movement lists; every change emits cambiado().

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "purchasing/forms/finanzas_forms.h"
+#include "purchasing/forms/base_finanzas.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -12,30 +12,22 @@ class QPushButton;
 class QTableView;
 
 // The fixed assets.
-class TFrmActivos : public QWidget {
+class TFrmActivos : public purchasing::forms::CatalogoFinanzas {
     Q_OBJECT
 public:
     explicit TFrmActivos(purchasing::forms::Contexto contexto, QWidget* parent = nullptr);
 
-    void leerLista(qint64 ir = 0);
     qint64 activoActual() const;
 
-    void BtnAnadirClick();
-    void BtnModificarClick();
-    void BtnBorrarClick();
+    void BtnAnadirClick() override;
+    void BtnModificarClick() override;
+    void BtnBorrarClick() override;
 
     purchasing::forms::ModeloLista* QActivos;
-    QTableView* DBGrid1;
-    QPushButton* BtnAnadir;
-    QPushButton* BtnModificar;
-    QPushButton* BtnBorrar;
-
-private:
-    purchasing::forms::Contexto m_ctx;
 };
 
 // Adds (TipoMod 1) or modifies (TipoMod 2) an asset of the catalogue that opened it.
-class TFrmModActivos : public QDialog {
+class TFrmModActivos : public purchasing::forms::DialogoFinanzas {
     Q_OBJECT
 public:
     explicit TFrmModActivos(purchasing::forms::Contexto contexto, QWidget* parent = nullptr);
@@ -51,14 +43,9 @@ public:
     QLineEdit* TxtVida;
     QLineEdit* TxtReventa;
     QDateTimeEdit* DtpFecha;
-    QPushButton* BtnAceptar;
-    QPushButton* BtnCancelar;
 
 protected:
     void showEvent(QShowEvent* e) override;
-
-private:
-    purchasing::forms::Contexto m_ctx;
 };
 
 extern QPointer<TFrmModActivos> FrmModActivos;

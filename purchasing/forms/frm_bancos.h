@@ -1,6 +1,6 @@
 #pragma once
 
-#include "purchasing/forms/finanzas_forms.h"
+#include "purchasing/forms/base_finanzas.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -39,39 +39,19 @@ private:
 };
 
 // The movements of the bank accounts: filter, print, add, modify, delete.
-class TFrmMovCuentas : public QWidget {
+class TFrmMovCuentas : public purchasing::forms::ListaMovimientos {
     Q_OBJECT
 public:
     explicit TFrmMovCuentas(purchasing::forms::Contexto contexto, QWidget* parent = nullptr);
 
-    // Rebuilds the list from the filter panel (ordered newest first).
-    void filtrar();
-    // Rereads the list with the remembered filter and order.
-    void leerLista();
-
-    void BtnAnadirClick();
-    void BtnModificarClick();
-    void BtnBorrarClick();
-    void BtnImprimirClick();
-
-    purchasing::forms::PanelFiltro* Filtro;
-    purchasing::forms::ModeloLista* QMovimientos;
-    QTableView* DBGrid1;
-    QPushButton* BtnAnadir;
-    QPushButton* BtnModificar;
-    QPushButton* BtnBorrar;
-    QPushButton* BtnImprimir;
-
-private:
-    void ordenar(int columna);
-    purchasing::forms::Contexto m_ctx;
-    purchasing::Consulta m_consulta;
-    QString m_orden;
-    bool m_descendente = true;
+    void BtnAnadirClick() override;
+    void BtnModificarClick() override;
+    // After the question the list is reread, whatever the answer.
+    void BtnBorrarClick() override;
 };
 
 // Adds or modifies one bank movement for the movements window that opened it.
-class TFrmAddBancos : public QDialog {
+class TFrmAddBancos : public purchasing::forms::DialogoFinanzas {
     Q_OBJECT
 public:
     explicit TFrmAddBancos(purchasing::forms::Contexto contexto, QWidget* parent = nullptr);
@@ -92,14 +72,9 @@ public:
     QDateTimeEdit* DtpFecha;
     QLineEdit* TxtCantidad;
     QLineEdit* TxtConcepto;
-    QPushButton* BtnAceptar;
-    QPushButton* BtnCancelar;
 
 protected:
     void showEvent(QShowEvent* e) override;
-
-private:
-    purchasing::forms::Contexto m_ctx;
 };
 
 extern QPointer<TFrmAddBancos> FrmAddBancos;

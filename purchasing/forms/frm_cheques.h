@@ -1,6 +1,6 @@
 #pragma once
 
-#include "purchasing/forms/finanzas_forms.h"
+#include "purchasing/forms/base_finanzas.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -12,32 +12,24 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 
-// The post-dated cheques, coloured by whether their account covers them.
-class TFrmChequesPre : public QWidget {
+// The post-dated cheques, coloured by whether their account covers them. The
+// list is reread with each account's balance as it is now.
+class TFrmChequesPre : public purchasing::forms::CatalogoFinanzas {
     Q_OBJECT
 public:
     explicit TFrmChequesPre(purchasing::forms::Contexto contexto, QWidget* parent = nullptr);
 
-    // Rereads the list (with each account's balance as it is now).
-    void leerLista(qint64 ir = 0);
     qint64 chequeActual() const;
 
-    void BtnAnadirClick();
-    void BtnModificarClick();
-    void BtnBorrarClick();
+    void BtnAnadirClick() override;
+    void BtnModificarClick() override;
+    void BtnBorrarClick() override;
 
     purchasing::forms::ModeloLista* QCheques;
-    QTableView* DBGrid1;
-    QPushButton* BtnAnadir;
-    QPushButton* BtnModificar;
-    QPushButton* BtnBorrar;
-
-private:
-    purchasing::forms::Contexto m_ctx;
 };
 
 // Adds or modifies a cheque of the list that opened it; keeps the values of its last use.
-class TFrmMovCheques : public QDialog {
+class TFrmMovCheques : public purchasing::forms::DialogoFinanzas {
     Q_OBJECT
 public:
     // Reads the accounts once.
@@ -57,11 +49,6 @@ public:
     QLineEdit* TxtProveedor;
     QDateTimeEdit* DtpEmision;
     QDateTimeEdit* DtpVencimiento;
-    QPushButton* BtnAceptar;
-    QPushButton* BtnCancelar;
-
-private:
-    purchasing::forms::Contexto m_ctx;
 };
 
 extern QPointer<TFrmMovCheques> FrmMovCheques;

@@ -59,6 +59,7 @@ ContextoCompras contextoComprasPrincipal() {
 
 } // namespace purchasing::forms
 
+using purchasing::forms::boton;
 using purchasing::forms::protegido;
 
 namespace {
@@ -101,12 +102,6 @@ int columnaPrecio(int nivel) {
 int nivelDe(int columna) {
     const int d = columna - TFrmCompras::ColPrecio1;
     return (d >= 0 && d < 10 && d % 2 == 0) ? d / 2 : -1;
-}
-
-QPushButton* boton(QWidget* parent, const QString& nombre, const QString& texto) {
-    auto* b = new QPushButton(texto, parent);
-    b->setObjectName(nombre);
-    return b;
 }
 
 QLineEdit* caja(QWidget* parent, const QString& nombre) {

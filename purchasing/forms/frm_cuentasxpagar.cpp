@@ -31,12 +31,6 @@ QPointer<TFrmCancelaCuentasxpagar> FrmCancelaCuentasxpagar;
 
 namespace {
 
-QPushButton* boton(QWidget* parent, const QString& nombre, const QString& texto) {
-    auto* b = new QPushButton(texto, parent);
-    b->setObjectName(nombre);
-    return b;
-}
-
 QLabel* etiqueta(QWidget* parent, const QString& nombre, const QString& color = {}) {
     auto* l = new QLabel(parent);
     l->setObjectName(nombre);

@@ -24,12 +24,6 @@ namespace {
 
 enum Col { ColCompra = 1, ColInterno, ColParte, ColOriginal, ColBarras, ColProducto, ColCantidad, ColLinea };
 
-QPushButton* boton(QWidget* parent, const QString& nombre, const QString& texto) {
-    auto* b = new QPushButton(texto, parent);
-    b->setObjectName(nombre);
-    return b;
-}
-
 } // namespace
 
 TFrmDevolucionesCompra::TFrmDevolucionesCompra(Contexto contexto, QWidget* parent)

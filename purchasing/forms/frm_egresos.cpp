@@ -2,7 +2,6 @@
 
 #include "platform/clock.h"
 #include "platform/db/query.h"
-#include "platform/report/dataset.h"
 #include "platform/ui/grid_editor.h"
 #include "purchasing/egresos.h"
 
@@ -10,15 +9,10 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFormLayout>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableView>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using namespace purchasing;
@@ -26,75 +20,27 @@ using namespace purchasing::forms;
 
 QPointer<TFrmModMovimientos> FrmModMovimientos;
 
-namespace {
-QPushButton* boton(QWidget* parent, const QString& nombre, const QString& texto) {
-    auto* b = new QPushButton(texto, parent);
-    b->setObjectName(nombre);
-    return b;
-}
-} // namespace
-
 TFrmEgresos::TFrmEgresos(Contexto contexto, QWidget* parent)
-    : QWidget(parent)
-    , m_ctx(std::move(contexto)) {
-    setObjectName(u"FrmEgresos"_s);
-    setWindowTitle(u"Egresos y Otros Ingresos"_s);
-    using F = ModeloLista::Formato;
-    QMovimientos = new ModeloLista({{u"id"_s, u"id"_s},
-                                    {u"titulo"_s, u"Título"_s},
-                                    {u"fecha"_s, u"Fecha"_s, F::FechaHora},
-                                    {u"categoria"_s, u"Categoría"_s},
-                                    {u"cantidad"_s, u"Cantidad"_s, F::Dinero},
-                                    {u"descripcion"_s, u"Descripción"_s}},
-                                   this);
-    QMovimientos->colorFila = [](const ModeloLista& m, int fila) {
-        return m.valor(fila, u"tipo"_s).toInt() == Retiro ? colorEgreso() : colorIngreso();
-    };
-    DBGrid1 = rejilla(this, u"DBGrid1"_s, QMovimientos);
-    Filtro = new PanelFiltro(true, u"Categoría"_s, u"Descripción"_s, this);
-    BtnAnadir = boton(this, u"BtnAnadir"_s, u"&Añadir Movimiento"_s);
-    BtnModificar = boton(this, u"BtnModificar"_s, u"&Modificar Movimiento"_s);
-    BtnBorrar = boton(this, u"BtnBorrar"_s, u"&Borrar Movimiento"_s);
-    BtnImprimir = boton(this, u"BtnImprimir"_s, u"&Imprimir"_s);
-    auto* botones = new QHBoxLayout;
-    for (QPushButton* b : {BtnAnadir, BtnModificar, BtnBorrar, BtnImprimir})
-        botones->addWidget(b);
-    botones->addStretch();
-    auto* v = new QVBoxLayout(this);
-    v->addWidget(Filtro);
-    v->addLayout(botones);
-    v->addWidget(DBGrid1);
-
-    connect(Filtro, &PanelFiltro::cambiado, this, &TFrmEgresos::filtrar);
-    connect(BtnAnadir, &QPushButton::clicked, this, &TFrmEgresos::BtnAnadirClick);
-    connect(BtnModificar, &QPushButton::clicked, this, &TFrmEgresos::BtnModificarClick);
-    connect(BtnBorrar, &QPushButton::clicked, this, &TFrmEgresos::BtnBorrarClick);
-    connect(BtnImprimir, &QPushButton::clicked, this, &TFrmEgresos::BtnImprimirClick);
-    connect(DBGrid1, &QTableView::doubleClicked, this, &TFrmEgresos::BtnModificarClick);
-    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TFrmEgresos::ordenar);
-
-    protegido(this, [this] { Filtro->setGrupos(categoriasFinanzas(m_ctx.db)); });
-    filtrar();
-}
-
-void TFrmEgresos::filtrar() {
-    protegido(this, [this] {
-        m_consulta = consultaEgresos(m_ctx.db, Filtro->filtro());
-        m_orden = ordenEgresos(2, true);
-        leerLista();
-    });
-}
-
-void TFrmEgresos::leerLista() {
-    protegido(this,
-              [this] { QMovimientos->ejecutar(m_ctx.db, m_consulta.sql + m_orden, m_consulta.params); });
-}
-
-void TFrmEgresos::ordenar(int columna) {
-    m_orden = ordenEgresos(columna, m_descendente);
-    m_descendente = !m_descendente;
-    leerLista();
-}
+    : ListaMovimientos(std::move(contexto),
+                       {.nombre = u"FrmEgresos"_s,
+                        .titulo = u"Egresos y Otros Ingresos"_s,
+                        .columnas = {{u"id"_s, u"Id"_s},
+                                     {u"titulo"_s, u"Título"_s},
+                                     {u"fecha"_s, u"Fecha"_s, ModeloLista::Formato::FechaHora},
+                                     {u"categoria"_s, u"Categoría"_s},
+                                     {u"cantidad"_s, u"Cantidad"_s, ModeloLista::Formato::Dinero},
+                                     {u"descripcion"_s, u"Descripción"_s}},
+                        .principal = u"descripcion"_s,
+                        .conTitulo = true,
+                        .grupo = u"Categoría"_s,
+                        .grupos = categoriasFinanzas,
+                        .texto = u"Descripción"_s,
+                        .consulta = consultaEgresos,
+                        .orden = ordenEgresos,
+                        .columnaFecha = 2,
+                        .plantilla = u"Egresos.vtr"_s,
+                        .datos = datosEgresos},
+                       parent) {}
 
 void TFrmEgresos::BtnAnadirClick() {
     if (!FrmModMovimientos)
@@ -110,7 +56,7 @@ void TFrmEgresos::BtnAnadirClick() {
 }
 
 void TFrmEgresos::BtnModificarClick() {
-    const qint64 id = idActual(DBGrid1, QMovimientos);
+    const qint64 id = idActual(u"id"_s);
     if (!FrmModMovimientos || id == 0)
         return;
     protegido(this, [&] {
@@ -125,9 +71,7 @@ void TFrmEgresos::BtnModificarClick() {
         d->TxtTitulo->setText(q.text(u"Titulo"_s));
         elegirPorId(d->CmbCategorias, d->IndiceCategorias, q.integer(u"Categoria"_s));
         const vt::Money cantidad = q.money(u"Cantidad"_s);
-        d->TxtCantidad->setText((cantidad < vt::Money() ? -cantidad : cantidad)
-                                    .toString(2)
-                                    .replace(u'.', QLocale().decimalPoint()));
+        d->TxtCantidad->setText(textoCantidad(cantidad));
         d->TxtDescripcion->setText(q.text(u"Descripcion"_s));
         d->DtpFecha->setDateTime(q.dateTime(u"Fecha"_s));
         (q.integer(u"Tipo"_s) == Retiro ? d->RbRetiro : d->RbDeposito)->setChecked(true);
@@ -137,49 +81,23 @@ void TFrmEgresos::BtnModificarClick() {
 }
 
 void TFrmEgresos::BtnBorrarClick() {
-    const qint64 id = idActual(DBGrid1, QMovimientos);
+    const qint64 id = idActual(u"id"_s);
     if (id == 0 || !vt::ui::dialogs().question(this, u"¿En verdad quieres eliminar el movimiento?"_s))
         return;
     protegido(this, [&] { borrarMovimientoFinanzas(m_ctx.db, id); });
     leerLista();
 }
 
-void TFrmEgresos::BtnImprimirClick() {
-    protegido(this, [this] {
-        vt::db::Query q(m_ctx.db, m_consulta.sql + m_orden);
-        for (auto it = m_consulta.params.cbegin(); it != m_consulta.params.cend(); ++it)
-            q.bind(it.key(), it.value());
-        q.exec();
-        mostrarReporte(u"Egresos.vtr"_s,
-                       {std::make_shared<vt::report::SqlDataset>(u"DSMovimientosEgresos"_s, q.raw(),
-                                                                 QStringList{u"cantidad"_s})},
-                       this);
-    });
-}
-
 TFrmModMovimientos::TFrmModMovimientos(Contexto contexto, QWidget* parent)
-    : QDialog(parent)
-    , m_ctx(std::move(contexto)) {
-    setObjectName(u"FrmModMovimientos"_s);
-    setWindowTitle(u"Movimientos"_s);
-    const auto caja = [this](const QString& nombre) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(nombre);
-        return e;
-    };
+    : DialogoFinanzas(std::move(contexto), u"FrmModMovimientos"_s, u"Movimientos"_s, parent) {
     TxtTitulo = caja(u"TxtTitulo"_s);
     CmbCategorias = new QComboBox(this);
     CmbCategorias->setObjectName(u"CmbCategorias"_s);
-    RbRetiro = new QRadioButton(u"Retiro"_s, this);
-    RbRetiro->setObjectName(u"RbRetiro"_s);
+    RbRetiro = opcion(u"RbRetiro"_s, u"Retiro"_s);
     RbRetiro->setChecked(true);
-    RbDeposito = new QRadioButton(u"Depósito"_s, this);
-    RbDeposito->setObjectName(u"RbDeposito"_s);
-    DtpFecha = new QDateTimeEdit(vt::clock::now(), this);
-    DtpFecha->setObjectName(u"DtpFecha"_s);
-    DtpFecha->setCalendarPopup(true);
-    TxtCantidad = caja(u"TxtCantidad"_s);
-    soloNumeros(TxtCantidad, true);
+    RbDeposito = opcion(u"RbDeposito"_s, u"Depósito"_s);
+    DtpFecha = fechaHora(u"DtpFecha"_s);
+    TxtCantidad = cajaNumeros(u"TxtCantidad"_s);
     TxtDescripcion = caja(u"TxtDescripcion"_s);
     ChkAfectarBancos = new QCheckBox(u"Afectar Bancos"_s, this);
     ChkAfectarBancos->setObjectName(u"ChkAfectarBancos"_s);
@@ -188,35 +106,16 @@ TFrmModMovimientos::TFrmModMovimientos(Contexto contexto, QWidget* parent)
     CmbCuenta = new QComboBox(this);
     CmbCuenta->setObjectName(u"CmbCuenta"_s);
     CmbCuenta->setEnabled(false);
-    BtnAceptar = boton(this, u"BtnAceptar"_s, u"&Aceptar"_s);
-    BtnAceptar->setDefault(true);
-    BtnCancelar = boton(this, u"BtnCancelar"_s, u"&Cancelar"_s);
 
-    auto* tipo = new QHBoxLayout;
-    tipo->addWidget(RbRetiro);
-    tipo->addWidget(RbDeposito);
-    auto* cantidad = new QHBoxLayout;
-    cantidad->addWidget(new QLabel(u"$"_s, this));
-    cantidad->addWidget(TxtCantidad);
-    auto* banco = new QHBoxLayout;
-    banco->addWidget(ChkAfectarBancos);
-    banco->addWidget(LblCuenta);
-    banco->addWidget(CmbCuenta);
     auto* form = new QFormLayout;
     form->addRow(u"Título"_s, TxtTitulo);
     form->addRow(u"Categoría"_s, CmbCategorias);
-    form->addRow(tipo);
+    form->addRow(enFila({RbRetiro, RbDeposito}));
     form->addRow(u"Fecha"_s, DtpFecha);
-    form->addRow(u"Cantidad"_s, cantidad);
+    form->addRow(u"Cantidad"_s, conUnidad(u"$"_s, TxtCantidad));
     form->addRow(u"Descripción"_s, TxtDescripcion);
-    form->addRow(banco);
-    auto* botones = new QHBoxLayout;
-    botones->addStretch();
-    botones->addWidget(BtnAceptar);
-    botones->addWidget(BtnCancelar);
-    auto* v = new QVBoxLayout(this);
-    v->addLayout(form);
-    v->addLayout(botones);
+    form->addRow(enFila({ChkAfectarBancos, LblCuenta, CmbCuenta}));
+    terminar(form);
 
     connect(ChkAfectarBancos, &QCheckBox::toggled, this, [this](bool si) {
         CmbCuenta->setEnabled(si);
@@ -225,7 +124,6 @@ TFrmModMovimientos::TFrmModMovimientos(Contexto contexto, QWidget* parent)
     connect(CmbCategorias, &QComboBox::currentIndexChanged, this, &TFrmModMovimientos::revisarAceptar);
     connect(CmbCuenta, &QComboBox::currentIndexChanged, this, &TFrmModMovimientos::revisarAceptar);
     connect(BtnAceptar, &QPushButton::clicked, this, &TFrmModMovimientos::BtnAceptarClick);
-    connect(BtnCancelar, &QPushButton::clicked, this, &TFrmModMovimientos::BtnCancelarClick);
     leerCategorias();
     leerCuentas();
 }
@@ -305,17 +203,7 @@ void TFrmModMovimientos::BtnAceptarClick() {
 
 void TFrmModMovimientos::mostrarVoucher(qint64 id) {
     QWidget* sobre = Padre2 ? static_cast<QWidget*>(Padre2.data()) : parentWidget();
-    protegido(sobre, [&] {
-        vt::db::Query mov(m_ctx.db, consultaVoucher());
-        mov.bind(u"id"_s, id).exec();
-        vt::db::Query datos(m_ctx.db, u"SELECT * FROM View_App_Datos"_s);
-        datos.exec();
-        mostrarReporte(u"MovimientoFinanzas.vtr"_s,
-                       {std::make_shared<vt::report::SqlDataset>(u"DSMovimientos"_s, mov.raw(),
-                                                                 QStringList{u"Cantidad"_s}),
-                        std::make_shared<vt::report::SqlDataset>(u"frxDBDataset2"_s, datos.raw())},
-                       sobre);
-    });
+    protegido(sobre, [&] { mostrarReporte(u"MovimientoFinanzas.vtr"_s, datosVoucher(m_ctx.db, id), sobre); });
 }
 
 TFrmCategoriasFinanzas::TFrmCategoriasFinanzas(Contexto contexto, QWidget* parent)
@@ -328,13 +216,7 @@ TFrmCategoriasFinanzas::TFrmCategoriasFinanzas(Contexto contexto, QWidget* paren
     DBGrid1->setColumns({{u"Categoria"_s, u"Categoría"_s}});
     BtnAgregar = boton(this, u"BtnAgregar"_s, u"Agregar Categoría"_s);
     BtnBorrar = boton(this, u"BtnBorrar"_s, u"Borrar Categoría"_s);
-    auto* botones = new QHBoxLayout;
-    botones->addWidget(BtnAgregar);
-    botones->addWidget(BtnBorrar);
-    botones->addStretch();
-    auto* v = new QVBoxLayout(this);
-    v->addLayout(botones);
-    v->addWidget(DBGrid1);
+    botonesSobre(this, {BtnAgregar, BtnBorrar}, DBGrid1);
     connect(BtnAgregar, &QPushButton::clicked, DBGrid1, &vt::ui::GridEditor::addRow);
     connect(BtnBorrar, &QPushButton::clicked, this, [this] {
         if (DBGrid1->rows() == 0 || !DBGrid1->currentIndex().isValid())

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "purchasing/forms/finanzas_forms.h"
+#include "purchasing/forms/base_finanzas.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -19,39 +19,19 @@ class GridEditor;
 }
 
 // Expenses and other income: filter, print, add, modify, delete.
-class TFrmEgresos : public QWidget {
+class TFrmEgresos : public purchasing::forms::ListaMovimientos {
     Q_OBJECT
 public:
     explicit TFrmEgresos(purchasing::forms::Contexto contexto, QWidget* parent = nullptr);
 
-    void filtrar();
-    // Rereads the list with its current filter and order.
-    void leerLista();
-
-    void BtnAnadirClick();
-    void BtnModificarClick();
-    void BtnBorrarClick();
-    void BtnImprimirClick();
-
-    purchasing::forms::PanelFiltro* Filtro;
-    purchasing::forms::ModeloLista* QMovimientos;
-    QTableView* DBGrid1;
-    QPushButton* BtnAnadir;
-    QPushButton* BtnModificar;
-    QPushButton* BtnBorrar;
-    QPushButton* BtnImprimir;
-
-private:
-    void ordenar(int columna);
-    purchasing::forms::Contexto m_ctx;
-    purchasing::Consulta m_consulta;
-    QString m_orden;
-    bool m_descendente = true;
+    void BtnAnadirClick() override;
+    void BtnModificarClick() override;
+    void BtnBorrarClick() override;
 };
 
 // Adds or modifies an expense or income for the window that opened it; a new one
 // may post to a bank account. Shows the voucher of what it saved.
-class TFrmModMovimientos : public QDialog {
+class TFrmModMovimientos : public purchasing::forms::DialogoFinanzas {
     Q_OBJECT
 public:
     explicit TFrmModMovimientos(purchasing::forms::Contexto contexto, QWidget* parent = nullptr);
@@ -80,8 +60,6 @@ public:
     QCheckBox* ChkAfectarBancos;
     QLabel* LblCuenta;
     QComboBox* CmbCuenta;
-    QPushButton* BtnAceptar;
-    QPushButton* BtnCancelar;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -89,7 +67,6 @@ protected:
 private:
     void revisarAceptar();
     void mostrarVoucher(qint64 id);
-    purchasing::forms::Contexto m_ctx;
 };
 
 // The categories of expenses and income.

@@ -11,11 +11,8 @@
 #include <QDateTimeEdit>
 #include <QEvent>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -30,84 +27,52 @@ QPointer<TFrmFinanzas> FrmFinanzas;
 QPointer<TFrmModPasivos> FrmModPasivos;
 QPointer<TFrmMovPasivos> FrmMovPasivos;
 
-namespace {
-
-QPushButton* boton(QWidget* parent, const QString& nombre, const QString& texto) {
-    auto* b = new QPushButton(texto, parent);
-    b->setObjectName(nombre);
-    return b;
-}
-
-QString textoDinero(vt::Money m) {
-    return (m < vt::Money() ? -m : m).toString(2).replace(u'.', QLocale().decimalPoint());
-}
-
-QWidget* pestana(QWidget* parent, const QString& nombre, QTableView* grid, QList<QPushButton*> botones) {
-    auto* w = new QWidget(parent);
-    w->setObjectName(nombre);
-    auto* h = new QHBoxLayout;
-    for (QPushButton* b : botones) {
-        b->setParent(w);
-        h->addWidget(b);
-    }
-    h->addStretch();
-    auto* v = new QVBoxLayout(w);
-    v->addLayout(h);
-    grid->setParent(w);
-    v->addWidget(grid);
-    return w;
-}
-
-void ir(QTableView* grid, ModeloLista* modelo, qint64 id) {
-    for (int r = 0; r < modelo->rowCount(); ++r)
-        if (r == 0 || modelo->valor(r, u"id"_s).toLongLong() == id)
-            grid->setCurrentIndex(modelo->index(r, 0));
-}
-
-} // namespace
-
 TFrmFinanzas::TFrmFinanzas(Contexto contexto, QWidget* parent)
     : QWidget(parent)
     , m_ctx(std::move(contexto)) {
     setObjectName(u"FrmFinanzas"_s);
     setWindowTitle(u"Pasivos"_s);
     using F = ModeloLista::Formato;
-    QPasivos = new ModeloLista({{u"Id"_s, u"Id"_s},
-                                {u"Nombre"_s, u"Nombre"_s},
-                                {u"Cantidad"_s, u"Cantidad"_s, F::Dinero},
-                                {u"Saldo"_s, u"Saldo"_s, F::Dinero},
-                                {u"Fecha"_s, u"Fecha"_s, F::Fecha}},
-                               this);
-    QMovimientos = new ModeloLista({{u"id"_s, u"Id"_s},
-                                    {u"Pasivo"_s, u"Pasivo"_s},
-                                    {u"cantidad"_s, u"Cantidad"_s, F::Dinero},
-                                    {u"fecha"_s, u"Fecha"_s, F::Fecha}},
-                                   this);
-    GridPasivos = rejilla(this, u"GridPasivos"_s, QPasivos);
-    GridMovimientos = rejilla(this, u"GridMovimientos"_s, QMovimientos);
-    BtnAnadirPasivo = boton(this, u"BtnAnadirPasivo"_s, u"&Añadir Pasivo"_s);
-    BtnBorrarPasivo = boton(this, u"BtnBorrarPasivo"_s, u"&Borrar Pasivo"_s);
-    BtnModificarPasivo = boton(this, u"BtnModificarPasivo"_s, u"&Modificar Pasivo"_s);
-    BtnAnadirMovimiento = boton(this, u"BtnAnadirMovimiento"_s, u"&Añadir Movimiento"_s);
-    BtnBorrarMovimiento = boton(this, u"BtnBorrarMovimiento"_s, u"&Borrar Movimiento"_s);
-    BtnModificarMovimiento = boton(this, u"BtnModificarMovimiento"_s, u"&Modificar Movimiento"_s);
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(u"PageControl1"_s);
-    TabPasivos = pestana(PageControl1, u"TabPasivos"_s, GridPasivos,
-                         {BtnAnadirPasivo, BtnBorrarPasivo, BtnModificarPasivo});
-    TabMovimientos = pestana(PageControl1, u"TabMovimientos"_s, GridMovimientos,
-                             {BtnAnadirMovimiento, BtnBorrarMovimiento, BtnModificarMovimiento});
+    TabPasivos = new PanelLista(u"TabPasivos"_s, u"GridPasivos"_s,
+                                {{u"Id"_s, u"Id"_s},
+                                 {u"Nombre"_s, u"Nombre"_s},
+                                 {u"Cantidad"_s, u"Cantidad"_s, F::Dinero},
+                                 {u"Saldo"_s, u"Saldo"_s, F::Dinero},
+                                 {u"Fecha"_s, u"Fecha"_s, F::Fecha}},
+                                u"Nombre"_s, PageControl1);
+    TabMovimientos = new PanelLista(u"TabMovimientos"_s, u"GridMovimientos"_s,
+                                    {{u"id"_s, u"Id"_s},
+                                     {u"Pasivo"_s, u"Pasivo"_s},
+                                     {u"cantidad"_s, u"Cantidad"_s, F::Dinero},
+                                     {u"fecha"_s, u"Fecha"_s, F::Fecha}},
+                                    u"Pasivo"_s, PageControl1);
+    QPasivos = TabPasivos->modelo();
+    QMovimientos = TabMovimientos->modelo();
+    GridPasivos = TabPasivos->rejilla();
+    GridMovimientos = TabMovimientos->rejilla();
+    const auto boton = [this](PanelLista* tab, const QString& nombre, const QString& texto,
+                              void (TFrmFinanzas::*accion)()) {
+        return tab->agregarBoton(nombre, texto, [this, accion] { (this->*accion)(); });
+    };
+    BtnAnadirPasivo =
+        boton(TabPasivos, u"BtnAnadirPasivo"_s, u"&Añadir Pasivo"_s, &TFrmFinanzas::BtnAnadirPasivoClick);
+    BtnBorrarPasivo =
+        boton(TabPasivos, u"BtnBorrarPasivo"_s, u"&Borrar Pasivo"_s, &TFrmFinanzas::BtnBorrarPasivoClick);
+    BtnModificarPasivo = boton(TabPasivos, u"BtnModificarPasivo"_s, u"&Modificar Pasivo"_s,
+                               &TFrmFinanzas::BtnModificarPasivoClick);
+    BtnAnadirMovimiento = boton(TabMovimientos, u"BtnAnadirMovimiento"_s, u"&Añadir Movimiento"_s,
+                                &TFrmFinanzas::BtnAnadirMovimientoClick);
+    BtnBorrarMovimiento = boton(TabMovimientos, u"BtnBorrarMovimiento"_s, u"&Borrar Movimiento"_s,
+                                &TFrmFinanzas::BtnBorrarMovimientoClick);
+    BtnModificarMovimiento = boton(TabMovimientos, u"BtnModificarMovimiento"_s, u"&Modificar Movimiento"_s,
+                                   &TFrmFinanzas::BtnModificarMovimientoClick);
     PageControl1->addTab(TabPasivos, u"Pasivos"_s);
     PageControl1->addTab(TabMovimientos, u"Movimientos Pasivos"_s);
     auto* v = new QVBoxLayout(this);
     v->addWidget(PageControl1);
 
-    connect(BtnAnadirPasivo, &QPushButton::clicked, this, &TFrmFinanzas::BtnAnadirPasivoClick);
-    connect(BtnModificarPasivo, &QPushButton::clicked, this, &TFrmFinanzas::BtnModificarPasivoClick);
-    connect(BtnBorrarPasivo, &QPushButton::clicked, this, &TFrmFinanzas::BtnBorrarPasivoClick);
-    connect(BtnAnadirMovimiento, &QPushButton::clicked, this, &TFrmFinanzas::BtnAnadirMovimientoClick);
-    connect(BtnModificarMovimiento, &QPushButton::clicked, this, &TFrmFinanzas::BtnModificarMovimientoClick);
-    connect(BtnBorrarMovimiento, &QPushButton::clicked, this, &TFrmFinanzas::BtnBorrarMovimientoClick);
     connect(GridPasivos, &QTableView::doubleClicked, this, &TFrmFinanzas::BtnModificarPasivoClick);
     connect(GridMovimientos, &QTableView::doubleClicked, this, &TFrmFinanzas::BtnModificarMovimientoClick);
     GridPasivos->installEventFilter(this);
@@ -152,27 +117,19 @@ void TFrmFinanzas::aplicarPermisos() {
 }
 
 void TFrmFinanzas::leerPasivos() {
-    const qint64 actual = pasivoActual();
-    protegido(this, [&] {
-        QPasivos->ejecutar(m_ctx.db, consultaPasivos());
-        ir(GridPasivos, QPasivos, actual);
-    });
+    TabPasivos->leer(m_ctx.db, consultaPasivos(), {}, pasivoActual());
 }
 
 void TFrmFinanzas::leerMovimientos() {
-    const qint64 actual = movimientoActual();
-    protegido(this, [&] {
-        QMovimientos->ejecutar(m_ctx.db, consultaMovimientosPasivos());
-        ir(GridMovimientos, QMovimientos, actual);
-    });
+    TabMovimientos->leer(m_ctx.db, consultaMovimientosPasivos(), {}, movimientoActual(), u"id"_s);
 }
 
 qint64 TFrmFinanzas::pasivoActual() const {
-    return idActual(GridPasivos, QPasivos, u"Id"_s);
+    return TabPasivos->idActual();
 }
 
 qint64 TFrmFinanzas::movimientoActual() const {
-    return idActual(GridMovimientos, QMovimientos, u"id"_s);
+    return TabMovimientos->idActual(u"id"_s);
 }
 
 void TFrmFinanzas::BtnAnadirPasivoClick() {
@@ -188,13 +145,12 @@ void TFrmFinanzas::BtnAnadirPasivoClick() {
 }
 
 void TFrmFinanzas::BtnModificarPasivoClick() {
-    const QModelIndex i = GridPasivos->currentIndex();
-    if (!FrmModPasivos || !i.isValid())
+    const int r = TabPasivos->filaActual();
+    if (!FrmModPasivos || r < 0)
         return;
-    const int r = i.row();
     FrmModPasivos->TxtNombre->setText(QPasivos->valor(r, u"Nombre"_s).toString());
     FrmModPasivos->TxtCantidad->setText(
-        textoDinero(vt::Money::fromUnits(QPasivos->valor(r, u"Cantidad"_s).toLongLong())));
+        textoCantidad(vt::Money::fromUnits(QPasivos->valor(r, u"Cantidad"_s).toLongLong())));
     FrmModPasivos->DtpFecha->setDateTime(vt::db::fromDbValue(QPasivos->valor(r, u"Fecha"_s)));
     FrmModPasivos->tipomov = 2;
     FrmModPasivos->IdPasivo = pasivoActual();
@@ -203,10 +159,10 @@ void TFrmFinanzas::BtnModificarPasivoClick() {
 }
 
 void TFrmFinanzas::BtnBorrarPasivoClick() {
-    const QModelIndex i = GridPasivos->currentIndex();
-    if (!i.isValid())
+    const int r = TabPasivos->filaActual();
+    if (r < 0)
         return;
-    const QString nombre = QPasivos->valor(i.row(), u"Nombre"_s).toString();
+    const QString nombre = QPasivos->valor(r, u"Nombre"_s).toString();
     if (!vt::ui::dialogs().question(this, u"¿Borrar el pasivo: "_s + nombre + u"?"_s))
         return;
     protegido(this, [&] { borrarPasivo(m_ctx.db, pasivoActual()); });
@@ -228,14 +184,13 @@ void TFrmFinanzas::BtnAnadirMovimientoClick() {
 }
 
 void TFrmFinanzas::BtnModificarMovimientoClick() {
-    const QModelIndex i = GridMovimientos->currentIndex();
-    if (!FrmMovPasivos || !i.isValid())
+    const int r = TabMovimientos->filaActual();
+    if (!FrmMovPasivos || r < 0)
         return;
-    const int r = i.row();
     if (!protegido(this, [] { FrmMovPasivos->cargarPasivos(); }))
         return;
     FrmMovPasivos->TxtCantidad->setText(
-        textoDinero(vt::Money::fromUnits(QMovimientos->valor(r, u"cantidad"_s).toLongLong())));
+        textoCantidad(vt::Money::fromUnits(QMovimientos->valor(r, u"cantidad"_s).toLongLong())));
     FrmMovPasivos->DtpFecha->setDateTime(vt::db::fromDbValue(QMovimientos->valor(r, u"fecha"_s)));
     (QMovimientos->valor(r, u"tipo"_s).toString() == u"Pago" ? FrmMovPasivos->RbPago
                                                              : FrmMovPasivos->RbAumento)
@@ -258,37 +213,16 @@ void TFrmFinanzas::BtnBorrarMovimientoClick() {
 }
 
 TFrmModPasivos::TFrmModPasivos(Contexto contexto, QWidget* parent)
-    : QDialog(parent)
-    , m_ctx(std::move(contexto)) {
-    setObjectName(u"FrmModPasivos"_s);
-    setWindowTitle(u"Modificar Pasivos"_s);
-    TxtNombre = new QLineEdit(this);
-    TxtNombre->setObjectName(u"TxtNombre"_s);
-    TxtCantidad = new QLineEdit(this);
-    TxtCantidad->setObjectName(u"TxtCantidad"_s);
-    soloNumeros(TxtCantidad, true);
-    DtpFecha = new QDateTimeEdit(vt::clock::now(), this);
-    DtpFecha->setObjectName(u"DtpFecha"_s);
-    DtpFecha->setCalendarPopup(true);
-    BtnAceptar = boton(this, u"BtnAceptar"_s, u"&Aceptar"_s);
-    BtnAceptar->setDefault(true);
-    BtnCancelar = boton(this, u"BtnCancelar"_s, u"&Cancelar"_s);
-    auto* cantidad = new QHBoxLayout;
-    cantidad->addWidget(new QLabel(u"$"_s, this));
-    cantidad->addWidget(TxtCantidad);
+    : DialogoFinanzas(std::move(contexto), u"FrmModPasivos"_s, u"Modificar Pasivos"_s, parent) {
+    TxtNombre = caja(u"TxtNombre"_s);
+    TxtCantidad = cajaNumeros(u"TxtCantidad"_s);
+    DtpFecha = fechaHora(u"DtpFecha"_s);
     auto* form = new QFormLayout;
     form->addRow(u"Nombre"_s, TxtNombre);
-    form->addRow(u"Cantidad"_s, cantidad);
+    form->addRow(u"Cantidad"_s, conUnidad(u"$"_s, TxtCantidad));
     form->addRow(u"Fecha"_s, DtpFecha);
-    auto* botones = new QHBoxLayout;
-    botones->addStretch();
-    botones->addWidget(BtnAceptar);
-    botones->addWidget(BtnCancelar);
-    auto* v = new QVBoxLayout(this);
-    v->addLayout(form);
-    v->addLayout(botones);
+    terminar(form);
     connect(BtnAceptar, &QPushButton::clicked, this, &TFrmModPasivos::BtnAceptarClick);
-    connect(BtnCancelar, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TFrmModPasivos::showEvent(QShowEvent* e) {
@@ -312,46 +246,21 @@ void TFrmModPasivos::BtnAceptarClick() {
 }
 
 TFrmMovPasivos::TFrmMovPasivos(Contexto contexto, QWidget* parent)
-    : QDialog(parent)
-    , m_ctx(std::move(contexto)) {
-    setObjectName(u"FrmMovPasivos"_s);
-    setWindowTitle(u"Movimientos Pasivos"_s);
+    : DialogoFinanzas(std::move(contexto), u"FrmMovPasivos"_s, u"Movimientos Pasivos"_s, parent) {
     CmbPasivo = new QComboBox(this);
     CmbPasivo->setObjectName(u"CmbPasivo"_s);
-    DtpFecha = new QDateTimeEdit(vt::clock::now(), this);
-    DtpFecha->setObjectName(u"DtpFecha"_s);
-    DtpFecha->setCalendarPopup(true);
-    TxtCantidad = new QLineEdit(this);
-    TxtCantidad->setObjectName(u"TxtCantidad"_s);
-    soloNumeros(TxtCantidad, true);
-    RbAumento = new QRadioButton(u"Aumento"_s, this);
-    RbAumento->setObjectName(u"RbAumento"_s);
-    RbPago = new QRadioButton(u"Pago"_s, this);
-    RbPago->setObjectName(u"RbPago"_s);
+    DtpFecha = fechaHora(u"DtpFecha"_s);
+    TxtCantidad = cajaNumeros(u"TxtCantidad"_s);
+    RbAumento = opcion(u"RbAumento"_s, u"Aumento"_s);
+    RbPago = opcion(u"RbPago"_s, u"Pago"_s);
     RbPago->setChecked(true);
-    BtnAceptar = boton(this, u"BtnAceptar"_s, u"&Aceptar"_s);
-    BtnAceptar->setDefault(true);
-    BtnCancelar = boton(this, u"BtnCancelar"_s, u"&Cancelar"_s);
-    auto* cantidad = new QHBoxLayout;
-    cantidad->addWidget(new QLabel(u"$"_s, this));
-    cantidad->addWidget(TxtCantidad);
-    auto* tipos = new QHBoxLayout;
-    tipos->addWidget(RbAumento);
-    tipos->addWidget(RbPago);
     auto* form = new QFormLayout;
     form->addRow(u"Pasivo"_s, CmbPasivo);
     form->addRow(u"Fecha"_s, DtpFecha);
-    form->addRow(u"Cantidad"_s, cantidad);
-    form->addRow(tipos);
-    auto* botones = new QHBoxLayout;
-    botones->addStretch();
-    botones->addWidget(BtnAceptar);
-    botones->addWidget(BtnCancelar);
-    auto* v = new QVBoxLayout(this);
-    v->addLayout(form);
-    v->addLayout(botones);
+    form->addRow(u"Cantidad"_s, conUnidad(u"$"_s, TxtCantidad));
+    form->addRow(enFila({RbAumento, RbPago}));
+    terminar(form);
     connect(BtnAceptar, &QPushButton::clicked, this, &TFrmMovPasivos::BtnAceptarClick);
-    connect(BtnCancelar, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TFrmMovPasivos::showEvent(QShowEvent* e) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "purchasing/forms/finanzas_forms.h"
+#include "purchasing/forms/base_finanzas.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -35,8 +35,8 @@ public:
     void BtnBorrarMovimientoClick();
 
     QTabWidget* PageControl1;
-    QWidget* TabPasivos;
-    QWidget* TabMovimientos;
+    purchasing::forms::PanelLista* TabPasivos;
+    purchasing::forms::PanelLista* TabMovimientos;
     purchasing::forms::ModeloLista* QPasivos;
     purchasing::forms::ModeloLista* QMovimientos;
     QTableView* GridPasivos;
@@ -56,7 +56,7 @@ private:
 };
 
 // Adds (tipomov 1) or modifies (tipomov 2) a liability of the window that opened it.
-class TFrmModPasivos : public QDialog {
+class TFrmModPasivos : public purchasing::forms::DialogoFinanzas {
     Q_OBJECT
 public:
     explicit TFrmModPasivos(purchasing::forms::Contexto contexto, QWidget* parent = nullptr);
@@ -70,18 +70,13 @@ public:
     QLineEdit* TxtNombre;
     QLineEdit* TxtCantidad;
     QDateTimeEdit* DtpFecha;
-    QPushButton* BtnAceptar;
-    QPushButton* BtnCancelar;
 
 protected:
     void showEvent(QShowEvent* e) override;
-
-private:
-    purchasing::forms::Contexto m_ctx;
 };
 
 // Adds (tipo 1) or modifies (tipo 2) a liability movement of the window that opened it.
-class TFrmMovPasivos : public QDialog {
+class TFrmMovPasivos : public purchasing::forms::DialogoFinanzas {
     Q_OBJECT
 public:
     explicit TFrmMovPasivos(purchasing::forms::Contexto contexto, QWidget* parent = nullptr);
@@ -100,14 +95,9 @@ public:
     QLineEdit* TxtCantidad;
     QRadioButton* RbAumento;
     QRadioButton* RbPago;
-    QPushButton* BtnAceptar;
-    QPushButton* BtnCancelar;
 
 protected:
     void showEvent(QShowEvent* e) override;
-
-private:
-    purchasing::forms::Contexto m_ctx;
 };
 
 extern QPointer<TFrmFinanzas> FrmFinanzas;

@@ -11,7 +11,6 @@
 #include "platform/report/dataset.h"
 #include "platform/report/report.h"
 #include "platform/report/ui/designer.h"
-#include "platform/report/ui/preview.h"
 #include "platform/ui/activation.h"
 #include "platform/ui/number_delegate.h"
 #include "purchasing/consulta_compras.h"
@@ -46,12 +45,6 @@ namespace {
 const QString kPlantilla = u"OrdenDeCompraMexico.vtr"_s;
 
 enum Col { ColCantidad, ColProveedor, ColNombre, ColInterno, ColBarras, ColCosto, ColImporte };
-
-QPushButton* boton(QWidget* parent, const QString& nombre, const QString& texto) {
-    auto* b = new QPushButton(texto, parent);
-    b->setObjectName(nombre);
-    return b;
-}
 
 QLineEdit* caja(QWidget* parent, const QString& nombre) {
     auto* e = new QLineEdit(parent);
@@ -382,15 +375,8 @@ void TFrmOrdenDeCompra::BtnAceptarClick() {
 
 void TFrmOrdenDeCompra::imprimirOrden(qint64 orden) {
     protegido(this, [&] {
-        vt::report::Report r;
-        r.loadFromFile(vt::paths::path(u"Reportes/"_s + kPlantilla));
-        datosOrden(r, m_ctx.db, orden);
-        r.prepare();
-        auto* vista = new vt::report::ui::ReportPreview(r, FrmMain ? nullptr : this);
-        vista->setObjectName(u"VistaOrdenDeCompraMexico"_s);
-        if (!FrmMain)
-            vista->setWindowFlag(Qt::Window);
-        core::forms::showChild(vista);
+        mostrarReporte(
+            kPlantilla, [&](vt::report::Report& r) { datosOrden(r, m_ctx.db, orden); }, this);
     });
 }
 

@@ -46,12 +46,9 @@ TFrmReimpresionCompras::TFrmReimpresionCompras(Contexto contexto, QWidget* paren
     GridLineas = rejilla(this, u"GridLineas"_s, QLineas);
     TxtFactura = new QLineEdit(this);
     TxtFactura->setObjectName(u"TxtFactura"_s);
-    BtnBuscar = new QPushButton(u"Buscar"_s, this);
-    BtnBuscar->setObjectName(u"BtnBuscar"_s);
-    BtnReimprimir = new QPushButton(u"Reimprimir Compra"_s, this);
-    BtnReimprimir->setObjectName(u"BtnReimprimir"_s);
-    BtnCancelar = new QPushButton(u"Cancelar Compra"_s, this);
-    BtnCancelar->setObjectName(u"BtnCancelar"_s);
+    BtnBuscar = boton(this, u"BtnBuscar"_s, u"Buscar"_s);
+    BtnReimprimir = boton(this, u"BtnReimprimir"_s, u"Reimprimir Compra"_s);
+    BtnCancelar = boton(this, u"BtnCancelar"_s, u"Cancelar Compra"_s);
 
     auto* arriba = new QHBoxLayout;
     arriba->addWidget(new QLabel(u"Factura:"_s, this));

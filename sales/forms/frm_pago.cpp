@@ -7,7 +7,6 @@
 #include "platform/ui/ventanas.h"
 #include "sales/customers.h"
 #include "sales/forms/frm_busca_cliente.h"
-#include "sales/forms/frm_ventas.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -110,8 +109,8 @@ TFrmPago::TFrmPago(sales::forms::ContextoVentas ctx, QWidget* parent)
     connect(BtnCancelar, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TFrmPago::cobrar(TFrmVentas* ventas) {
-    total = ventas->ticket().total();
+void TFrmPago::cobrar(const sales::forms::Cobro& cobro, sales::forms::PagoCallerRef caller) {
+    total = cobro.total;
     cambio = -total;
     ChkCredito->setChecked(false);
     for (QLineEdit* e : {TxtEfectivo, TxtTarjeta, TxtCheque})
@@ -121,11 +120,11 @@ void TFrmPago::cobrar(TFrmVentas* ventas) {
     TxtEfectivo->setText(QStringLiteral("0"));
     TxtTarjeta->setText(QStringLiteral("0"));
     TxtCheque->setText(QStringLiteral("0"));
-    if (ventas->Cliente > 0)
-        setCliente(ventas->Cliente, ventas->Nombre, ventas->Direccion);
+    if (cobro.cliente > 0)
+        setCliente(cobro.cliente, cobro.nombre, cobro.direccion);
     else
         setCliente(0, {}, {});
-    padre = ventas;
+    padre = caller;
     llenarVendedores();
     vt::ui::centrarSobre(this, parentWidget());
     exec();
@@ -265,11 +264,11 @@ void TFrmPago::BtnAceptarClick() {
         vt::ui::dialogs().error(this, e);
         return;
     }
-    if (!padre)
+    sales::forms::PagoCaller* caller = padre.get();
+    if (!caller)
         return;
     BtnAceptar->setEnabled(false);
-    padre->Cliente = Cliente;
-    const bool guardada = padre->GuardarCompra(p);
+    const bool guardada = caller->pagoAceptado(p);
     BtnAceptar->setEnabled(true);
     if (guardada)
         accept();

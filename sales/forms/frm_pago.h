@@ -2,6 +2,7 @@
 
 #include "platform/money.h"
 #include "sales/forms/contexto_ventas.h"
+#include "sales/forms/pago_caller.h"
 #include "sales/pago.h"
 
 #include <QDialog>
@@ -13,19 +14,18 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class TFrmVentas;
 
 // "Pago": what the customer pays in cash, by card and by cheque or transfer, or
 // the note charged to store credit, and the seller. Built once at start-up and
-// shown modally by the sale screen's "Cobrar"; "Aceptar" saves the sale through
-// the sale screen.
+// shown modally by the sale screen's "Cobrar"; "Aceptar" hands the payment back
+// to the screen that opened it, which saves the sale.
 class TFrmPago : public QDialog {
     Q_OBJECT
 public:
     explicit TFrmPago(sales::forms::ContextoVentas ctx, QWidget* parent = nullptr);
 
-    // Sets the dialog for the sale screen's ticket and shows it modally.
-    void cobrar(TFrmVentas* ventas);
+    // Sets the dialog for what `caller` charges and shows it modally.
+    void cobrar(const sales::forms::Cobro& cobro, sales::forms::PagoCallerRef caller);
     // After a saved sale: the boxes back to "0" and no change.
     void reiniciar();
 
@@ -39,7 +39,7 @@ public:
 
     vt::Money total;
     vt::Money cambio;
-    QPointer<TFrmVentas> padre;
+    sales::forms::PagoCallerRef padre;
     qint64 Cliente = 0;
     QList<qint64> IndiceVendedores;
 

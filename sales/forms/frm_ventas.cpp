@@ -770,7 +770,12 @@ void TFrmVentas::BtnCobrarClick() {
     if (m_ticket.total() <= vt::Money())
         return;
     if (FrmPago)
-        FrmPago->cobrar(this);
+        FrmPago->cobrar({m_ticket.total(), Cliente, Nombre, Direccion}, this);
+}
+
+bool TFrmVentas::pagoAceptado(const sales::Pago& pago) {
+    Cliente = pago.cliente;
+    return GuardarCompra(pago);
 }
 
 bool TFrmVentas::GuardarCompra(const sales::Pago& pago) {

@@ -2,6 +2,7 @@
 
 #include "sales/busqueda_venta.h"
 #include "sales/forms/contexto_ventas.h"
+#include "sales/forms/pago_caller.h"
 #include "sales/pago.h"
 #include "sales/ticket.h"
 
@@ -24,8 +25,8 @@ class QTableWidget;
 // "Ventas": the counter's sale screen. The upper half finds parts (by vehicle
 // application, code or barcode, free words, equivalence); the lower half is the
 // ticket, whose lines take their stock when added. "Cobrar" opens the payment
-// dialog, which saves the sale through GuardarCompra.
-class TFrmVentas : public QWidget {
+// dialog, which hands the payment back to be saved by GuardarCompra.
+class TFrmVentas : public QWidget, public sales::forms::PagoCaller {
     Q_OBJECT
 public:
     explicit TFrmVentas(sales::forms::ContextoVentas ctx, QWidget* parent = nullptr);
@@ -53,6 +54,9 @@ public:
     // Saves the ticket as a note paid as `pago` says, prints it and empties the
     // screen; false when the sale could not be saved (the ticket stays).
     bool GuardarCompra(const sales::Pago& pago);
+    // The payment dialog's "Aceptar": the customer it chose becomes the screen's,
+    // then the sale is saved.
+    bool pagoAceptado(const sales::Pago& pago) override;
     // "Info" (no row: the current lookup row) and a gallery's "+ Info" (its row):
     // the product's photos and, with the right, its data sheet.
     void MasInformacion(std::optional<int> fila = std::nullopt);

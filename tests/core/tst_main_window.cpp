@@ -2,6 +2,7 @@
 #include "core/forms/frm_ayuda.h"
 #include "core/forms/frm_cambia_usuario.h"
 #include "core/forms/frm_fantasma.h"
+#include "core/install_settings.h"
 #include "core/login.h"
 #include "platform/ui/focus_highlight.h"
 #include "platform/ui/ribbon.h"
@@ -24,6 +25,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -64,6 +66,7 @@ private Q_SLOTS:
     void ribbonKeyLettersUniqueOnEachPage();
     void qtTextsInSpanish();
     void helpPanel();
+    void helpPanelOverAnyWindow();
     void focusHighlight();
 };
 
@@ -370,6 +373,25 @@ void TestMainWindow::helpPanel() {
     QTest::mouseClick(panel->BtnAsistencia, Qt::LeftButton);
     QVERIFY(!QFile::exists(QStringLiteral("x")));
     QVERIFY(dialogs.messages().isEmpty());
+}
+
+// The help panel needs only the installation's settings: over a window that is
+// not the main one it shows the support contacts, centred on that window.
+void TestMainWindow::helpPanelOverAnyWindow() {
+    QTemporaryDir dir;
+    core::InstallSettings ajustes(dir.path());
+    ajustes.setValue(QStringLiteral("Soporte/Correo"), QStringLiteral("ayuda@ejemplo.mx"));
+    ajustes.setValue(QStringLiteral("Soporte/Telefonos"), QStringLiteral("81 8765 4321"));
+    QWidget ventana;
+    ventana.setGeometry(100, 80, 900, 700);
+    ventana.show();
+    TFrmAyuda panel(ajustes, dir.path(), &ventana);
+    panel.show();
+    QCOMPARE(panel.LblCorreo->text(), QStringLiteral("ayuda@ejemplo.mx"));
+    QCOMPARE(panel.LblTelefonos->text(), QStringLiteral("81 8765 4321"));
+    const QPoint desvio = panel.frameGeometry().center() - ventana.frameGeometry().center();
+    QVERIFY2(desvio.manhattanLength() <= 2,
+             qPrintable(QStringLiteral("%1,%2").arg(desvio.x()).arg(desvio.y())));
 }
 
 void TestMainWindow::focusHighlight() {

@@ -170,7 +170,8 @@ QList<Fuente> fuentes() {
                     vt::invoicing::agregarDatasetsFormato(r, db);
                     return u"FacturaCB"_s;
                 }};
-    // Purchasing and finance: the rules' queries under the screens' dataset names.
+    // Purchasing and finance: the rules' queries under the screens' dataset names; the finance
+    // lists and the voucher are the very datasets their screens print.
     f << Fuente{u"purchases: voucher"_s, [](Report& r, const QSqlDatabase& db, const QString&) {
                     vt::db::Query q(db, purchasing::consultaComprobante());
                     q.bind(u"compra"_s, 1).exec();
@@ -189,33 +190,17 @@ QList<Fuente> fuentes() {
                         u"FDSEsstadoDECuenta"_s, q.raw(), QStringList{u"Cantidad"_s, u"Saldo"_s}));
                     return u"EstadoDeCuentaxPagar"_s;
                 }};
-    const auto lista = [](const QSqlDatabase& db, const purchasing::Consulta& c) {
-        vt::db::Query q(db, c.sql);
-        for (auto it = c.params.cbegin(); it != c.params.cend(); ++it)
-            q.bind(it.key(), it.value());
-        q.exec();
-        return q;
-    };
-    f << Fuente{u"bank movements: list"_s, [lista](Report& r, const QSqlDatabase& db, const QString&) {
-                    vt::db::Query q = lista(db, purchasing::consultaMovCuentas(db, {}));
-                    r.addDataset(std::make_shared<vt::report::SqlDataset>(u"DSMovimientosCuentas"_s, q.raw(),
-                                                                          QStringList{u"cantidad"_s}));
+    f << Fuente{u"bank movements: list"_s, [](Report& r, const QSqlDatabase& db, const QString&) {
+                    r.addDataset(purchasing::datosMovCuentas(db, purchasing::consultaMovCuentas(db, {})));
                     return u"MovCuentas"_s;
                 }};
-    f << Fuente{u"expenses: list"_s, [lista](Report& r, const QSqlDatabase& db, const QString&) {
-                    vt::db::Query q = lista(db, purchasing::consultaEgresos(db, {}));
-                    r.addDataset(std::make_shared<vt::report::SqlDataset>(u"DSMovimientosEgresos"_s, q.raw(),
-                                                                          QStringList{u"cantidad"_s}));
+    f << Fuente{u"expenses: list"_s, [](Report& r, const QSqlDatabase& db, const QString&) {
+                    r.addDataset(purchasing::datosEgresos(db, purchasing::consultaEgresos(db, {})));
                     return u"Egresos"_s;
                 }};
     f << Fuente{u"expenses: voucher"_s, [](Report& r, const QSqlDatabase& db, const QString&) {
-                    vt::db::Query mov(db, purchasing::consultaVoucher());
-                    mov.bind(u"id"_s, 1).exec();
-                    vt::db::Query datos(db, u"SELECT * FROM View_App_Datos"_s);
-                    datos.exec();
-                    r.addDataset(std::make_shared<vt::report::SqlDataset>(u"DSMovimientos"_s, mov.raw(),
-                                                                          QStringList{u"Cantidad"_s}));
-                    r.addDataset(std::make_shared<vt::report::SqlDataset>(u"frxDBDataset2"_s, datos.raw()));
+                    for (const auto& d : purchasing::datosVoucher(db, 1))
+                        r.addDataset(d);
                     return u"MovimientoFinanzas"_s;
                 }};
     // Reports: each screen with each of its template choices.

@@ -365,7 +365,7 @@ void TestFinanzas::depreciacion_data() {
     QTest::addColumn<int>("vida");
     QTest::addColumn<QDate>("compra");
     QTest::addColumn<QDate>("dia");
-    QTest::addColumn<qint64>("valor"); // -1: none
+    QTest::addColumn<qint64>("valor"); // -1: refused
     QTest::newRow("20 months, one month on")
         << qint64(12000) << qint64(2000) << 20 << QDate(2024, 1, 15) << QDate(2024, 2, 1) << qint64(11500);
     QTest::newRow("10 months, any day of February")
@@ -398,10 +398,14 @@ void TestFinanzas::depreciacion() {
     const Activo a{q.text(u"Nombre"_s), q.money(u"Precio"_s), q.money(u"PrecioReVenta"_s),
                    int(q.integer(u"TiempoVida"_s)), q.dateTime(u"Fecha"_s)};
     QCOMPARE(a.tiempoVida, vida);
-    const auto v = valorActivo(a, dia);
-    QCOMPARE(v.has_value(), valor >= 0);
-    if (v)
-        QCOMPARE(*v, pesos(valor));
+    if (valor < 0) {
+        QVERIFY_THROWS_EXCEPTION(vt::BusinessError, valorActivo(a.nombre, a.precio, a.precioReventa,
+                                                                a.tiempoVida, a.fecha.date(), dia));
+        return;
+    }
+    const auto v = valorActivo(a.nombre, a.precio, a.precioReventa, a.tiempoVida, a.fecha.date(), dia);
+    QVERIFY(v);
+    QCOMPARE(*v, pesos(valor));
 }
 
 void TestFinanzas::movimientosPasivo_data() {

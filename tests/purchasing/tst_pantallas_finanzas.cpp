@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -107,6 +108,8 @@ class TestPantallasFinanzas : public QObject {
 private Q_SLOTS:
     void comandosAbrenSusPantallas_data();
     void comandosAbrenSusPantallas();
+    void abrenMostrandoSusColumnas_data();
+    void abrenMostrandoSusColumnas();
     void cuentas();
     void movimientosCuentas();
     void cheques();
@@ -153,6 +156,101 @@ void TestPantallasFinanzas::comandosAbrenSusPantallas() {
     QVERIFY(core::forms::runCommand(comando));
     QCOMPARE(abiertas(), 2);
     QVERIFY(dialogs.messages().isEmpty());
+    main.mdiArea()->closeAllSubWindows();
+}
+
+void TestPantallasFinanzas::abrenMostrandoSusColumnas_data() {
+    QTest::addColumn<QString>("comando");
+    QTest::addColumn<QString>("rejilla");
+    QTest::addColumn<QStringList>("titulos"); // empty: not checked here
+    QTest::newRow("Movimientos Cuentas")
+        << u"Movimientos Cuentas"_s << u"DBGrid1"_s
+        << QStringList{u"Id"_s, u"Fecha"_s, u"Cuenta"_s, u"Cantidad"_s, u"Concepto"_s};
+    QTest::newRow("Egresos y Otros Ingresos")
+        << u"Egresos y Otros Ingresos"_s << u"DBGrid1"_s
+        << QStringList{u"Id"_s, u"Título"_s, u"Fecha"_s, u"Categoría"_s, u"Cantidad"_s, u"Descripción"_s};
+    QTest::newRow("Cheques Prefechados") << u"Cheques Prefechados"_s << u"DBGrid1"_s << QStringList();
+    QTest::newRow("Activos") << u"Activos"_s << u"DBGrid1"_s << QStringList();
+    QTest::newRow("Pasivos") << u"Pasivos"_s << u"GridPasivos"_s << QStringList();
+}
+
+// Opened from the ribbon, a list shows every column whole, its title and a
+// typical row, without scrolling sideways and inside the main window (sized
+// 1366×768, or as much of it as the test's screen allows).
+void TestPantallasFinanzas::abrenMostrandoSusColumnas() {
+    QFETCH(QString, comando);
+    QFETCH(QString, rejilla);
+    QFETCH(QStringList, titulos);
+    vt::test::TempDatabase t;
+    vt::test::TempInstall inst;
+    vt::test::FakeDialogs dialogs;
+    vt::clock::ScopedFixed reloj{kAhora};
+    const qint64 cuenta = nuevaCuenta(t.db(), u"Banorte"_s, 25000);
+    Query(t.db(), u"INSERT INTO tbl_app_bancos (Cuenta, Tipo, Cantidad, Concepto, Fecha) "
+                  "VALUES (:c, 1, :m, 'Pago de renta del local de la calle Hidalgo', :f)"_s)
+        .bind(u"c"_s, cuenta)
+        .bind(u"m"_s, Money::fromPesos(-12500))
+        .bind(u"f"_s, kAhora)
+        .exec();
+    const qint64 categoria =
+        Query(t.db(),
+              u"INSERT INTO tbl_app_categoriasfinanzas (Categoria) VALUES ('Servicios') RETURNING Id"_s)
+            .insertReturningId();
+    Query(t.db(), u"INSERT INTO tbl_app_movimientosfinanzas (Titulo, Categoria, Tipo, Cantidad, Descripcion, "
+                  "Fecha) VALUES ('Luz', :c, 1, :m, 'Recibo bimestral de la tienda', :f)"_s)
+        .bind(u"c"_s, categoria)
+        .bind(u"m"_s, Money::fromPesos(-3250))
+        .bind(u"f"_s, kAhora)
+        .exec();
+    Query(t.db(), u"INSERT INTO tbl_app_cheques (NoCheque, Cuenta, Cantidad, Proveedor, FechaEmision, "
+                  "FechaVencimiento, Status) VALUES ('000123', :c, :m, 'Refacciones del Norte', :f, :f, "
+                  "'Activo')"_s)
+        .bind(u"c"_s, cuenta)
+        .bind(u"m"_s, Money::fromPesos(5000))
+        .bind(u"f"_s, kAhora)
+        .exec();
+    Query(t.db(), u"INSERT INTO tbl_app_activos (Nombre, Precio, PrecioReVenta, TiempoVida, Fecha) "
+                  "VALUES ('Camioneta de reparto', :p, :r, 60, :f)"_s)
+        .bind(u"p"_s, Money::fromPesos(350000))
+        .bind(u"r"_s, Money::fromPesos(90000))
+        .bind(u"f"_s, kAhora)
+        .exec();
+    Query(t.db(), u"INSERT INTO tbl_app_pasivos (Nombre, Cantidad, Fecha, Saldo) "
+                  "VALUES ('Préstamo bancario', :m, :f, :m)"_s)
+        .bind(u"m"_s, Money::fromPesos(150000))
+        .bind(u"f"_s, kAhora)
+        .exec();
+    TFrmMain main(t.db(), t.db(), inst.dir());
+    main.usuario = 1;
+    registerCommands();
+    main.resize(1366, 768);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QVERIFY(core::forms::runCommand(comando));
+    QMdiSubWindow* sub = main.mdiArea()->activeSubWindow();
+    QVERIFY(sub && sub->widget());
+    QApplication::processEvents();
+    auto* grid = sub->widget()->findChild<QTableView*>(rejilla);
+    QVERIFY(grid);
+    const QAbstractItemModel* m = grid->model();
+    QVERIFY(m->rowCount() > 0);
+    QHeaderView* h = grid->horizontalHeader();
+    if (!titulos.isEmpty()) {
+        QStringList vistos;
+        for (int c = 0; c < m->columnCount(); ++c)
+            vistos << m->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(vistos, titulos);
+    }
+    // Inside the main window, and every column in view.
+    QVERIFY2(sub->width() <= main.mdiArea()->width(), qPrintable(QString::number(sub->width())));
+    QVERIFY2(h->length() <= grid->viewport()->width(),
+             qPrintable(u"%1 > %2"_s.arg(h->length()).arg(grid->viewport()->width())));
+    for (int c = 0; c < m->columnCount(); ++c) {
+        const QString titulo = m->headerData(c, Qt::Horizontal).toString();
+        const QString celda = m->index(0, c).data().toString();
+        QVERIFY2(h->fontMetrics().horizontalAdvance(titulo) < h->sectionSize(c), qPrintable(titulo));
+        QVERIFY2(grid->fontMetrics().horizontalAdvance(celda) < h->sectionSize(c), qPrintable(celda));
+    }
     main.mdiArea()->closeAllSubWindows();
 }
 

@@ -1,5 +1,6 @@
 #include "platform/clock.h"
 #include "platform/errors.h"
+#include "purchasing/activos.h"
 #include "reports/balance_general.h"
 #include "tests/reports/semilla.h"
 #include "tests/support/test_db.h"
@@ -165,12 +166,12 @@ void TestBalanceGeneral::valorActivo_data() {
 void TestBalanceGeneral::valorActivo() {
     QFETCH(QDate, fecha);
     QFETCH(QString, valor);
-    const auto v = reports::valorActivo(u"Computadora"_s, Money::fromPesos(12000), Money::fromPesos(2000), 10,
-                                        QDate(2024, 1, 15), fecha);
+    const auto v = purchasing::valorActivo(u"Computadora"_s, Money::fromPesos(12000), Money::fromPesos(2000),
+                                           10, QDate(2024, 1, 15), fecha);
     QVERIFY(v);
     QCOMPARE(v->toString(2), valor);
-    QVERIFY(
-        !reports::valorActivo(u"X"_s, Money::fromPesos(1), Money(), std::nullopt, QDate(2024, 1, 15), fecha));
+    QVERIFY(!purchasing::valorActivo(u"X"_s, Money::fromPesos(1), Money(), std::nullopt, QDate(2024, 1, 15),
+                                     fecha));
 }
 
 void TestBalanceGeneral::activoSinVidaUtil() {

@@ -206,6 +206,7 @@ private Q_SLOTS:
     void ringUpASale();
     void removingLinesGivesStockBack();
     void paymentRefusals();
+    void paymentGoesBackToItsCaller();
     void rightsShapeTheScreen();
     void vehicleLookup_data();
     void vehicleLookup();
@@ -407,6 +408,38 @@ void TestFrmVentas::tabLeavesTheLookupGrid() {
     v.DBGrid1->setFocus();
     QTest::keyClick(v.DBGrid1, Qt::Key_Backtab, Qt::ShiftModifier);
     QVERIFY(!v.DBGrid1->hasFocus());
+}
+
+// The payment dialog hands what was paid back to whichever window opened it
+// (here not a sale screen), with the customer it carries, and stays open while
+// that window refuses it.
+void TestFrmVentas::paymentGoesBackToItsCaller() {
+    Entorno e;
+    struct Caja : QObject, sales::forms::PagoCaller {
+        QList<sales::Pago> recibidos;
+        bool guardar = false;
+        bool pagoAceptado(const sales::Pago& p) override {
+            recibidos << p;
+            return guardar;
+        }
+    } caja;
+    cuandoAbra(FrmPago, [&] {
+        QCOMPARE(FrmPago->LblIdCliente->text(), u"7"_s);
+        QCOMPARE(FrmPago->LblClienteNombre->text(), u"Juan Pérez"_s);
+        QCOMPARE(FrmPago->LblCambio->text(), (-Money::fromPesos(300)).toCurrencyString());
+        escribir(FrmPago->TxtEfectivo, u"500"_s);
+        FrmPago->BtnAceptar->click();
+        QVERIFY(FrmPago->isVisible());
+        caja.guardar = true;
+        FrmPago->BtnAceptar->click();
+        QVERIFY(!FrmPago->isVisible());
+    });
+    FrmPago->cobrar({Money::fromPesos(300), 7, u"Juan Pérez"_s, u"Hidalgo 5"_s}, &caja);
+    QCOMPARE(caja.recibidos.size(), 2);
+    QCOMPARE(caja.recibidos.last().total, Money::fromPesos(300));
+    QCOMPARE(caja.recibidos.last().efectivo, Money::fromPesos(500));
+    QCOMPARE(caja.recibidos.last().cliente, qint64(7));
+    QVERIFY(e.dialogs.messages().isEmpty());
 }
 
 void TestFrmVentas::rightsShapeTheScreen() {
