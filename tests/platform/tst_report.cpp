@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
@@ -663,6 +664,8 @@ void TestReport::previewOpensShowingAWholePageWidth() {
         const auto* scroll = vista->findChild<QScrollArea*>();
         QVERIFY2(pagina->width() <= scroll->viewport()->width(),
                  qPrintable(u"page %1 px in %2 px"_s.arg(pagina->width()).arg(scroll->viewport()->width())));
+        // From the top of the first page.
+        QCOMPARE(scroll->verticalScrollBar()->value(), 0);
         // The whole width, and not in miniature.
         QVERIFY2(vista->zoom() >= 0.5 && vista->zoom() <= 1.0, qPrintable(QString::number(vista->zoom())));
     };
