@@ -116,7 +116,7 @@ QSqlQuery listaNotas(const QSqlDatabase& db, std::optional<qint64> folio) {
         "SELECT s.Id, s.Fecha, s.Cliente, s.Total, s.Subtotal, s.TotalIVA, s.Usuario, s.Credito, s.Tipo, "
         "s.Efectivo, s.Tarjeta, s.Cheque, s.EfectivoPagado, s.Cambio, s.Vendedor, s.Factura, "
         "s.FechaFactura, s.ClienteFactura, s.Iva, s.TipoIVA, s.NoDocumento, "
-        "CASE WHEN s.Credito <> 0 THEN 'Si' ELSE 'No' END AS Cred, c.Nombre AS NomCliente, "
+        "CASE WHEN s.Credito <> 0 THEN 'Sí' ELSE 'No' END AS Cred, c.Nombre AS NomCliente, "
         "u.Nombre AS NomUsuario "
         "FROM tblctrl_saldosventas s "
         "LEFT JOIN tblcat_clientes c ON c.Id = s.Cliente "

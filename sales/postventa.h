@@ -20,7 +20,7 @@ namespace sales {
 // is written or nothing is.
 
 // The notes, newest first: every column of the header plus Nomcliente
-// (the customer's name), Cred ("Si"/"No"), NomCliente and NomUsuario. With a
+// (the customer's name), Cred ("Sí"/"No"), NomCliente and NomUsuario. With a
 // folio, only that note.
 QSqlQuery listaNotas(const QSqlDatabase& db, std::optional<qint64> folio = std::nullopt);
 // The lines of a note with their product's catalogue columns (view_productos),

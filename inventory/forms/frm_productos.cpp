@@ -358,6 +358,12 @@ void TFrmProductos::construir() {
         if (qproductos->isCapturing())
             protegido(this, [this] { llenarMotores(); });
     });
+    // Read while browsing as well as the bound boxes.
+    for (QWidget* w : std::initializer_list<QWidget*>{CmbFamilia, CmbMarca, CmbModelo, CmbMotor, CmbProveedor,
+                                                      CmbMarcaProducto, CmbColor, RbPesos, RbDolares})
+        vt::ui::legibleAlNavegar(w);
+    for (QLineEdit* e : PanelPrecios->findChildren<QLineEdit*>())
+        vt::ui::legibleAlNavegar(e);
 }
 
 void TFrmProductos::setAccion(const QString& boton, std::function<void(TFrmProductos&)> accion) {

@@ -10,6 +10,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -17,6 +18,17 @@
 #include <QTextEdit>
 
 namespace vt::ui {
+
+void legibleAlNavegar(QWidget* box)
+{
+    if (!box)
+        return;
+    QPalette p = box->palette();
+    for (const auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        p.setBrush(QPalette::Disabled, role, p.brush(QPalette::Active, role));
+    box->setPalette(p);
+}
+
 namespace {
 
 const QString& identifier(const QString& name)
@@ -86,6 +98,7 @@ RecordBinder::RecordBinder(const QSqlDatabase& db, const QString& table, const Q
 void RecordBinder::bind(QWidget* box, const QString& column, Kind kind)
 {
     m_bindings.append({box, identifier(column), kind});
+    legibleAlNavegar(box);
     applyEnabled();
 }
 
@@ -346,16 +359,23 @@ QVariant RecordBinder::readBox(QWidget* box, Kind kind)
 
 void RecordBinder::writeBox(QWidget* box, Kind kind, const QVariant& stored)
 {
-    if (auto* e = qobject_cast<QLineEdit*>(box))
+    // A long value shows its beginning, not its end where setting a text leaves
+    // the cursor.
+    if (auto* e = qobject_cast<QLineEdit*>(box)) {
         e->setText(shown(stored, kind));
+        e->setCursorPosition(0);
+    }
     else if (auto* e = qobject_cast<QPlainTextEdit*>(box))
         e->setPlainText(shown(stored, kind));
     else if (auto* e = qobject_cast<QTextEdit*>(box))
         e->setPlainText(shown(stored, kind));
     else if (auto* c = qobject_cast<QCheckBox*>(box))
         c->setChecked(stored.toLongLong() != 0);
-    else if (auto* c = qobject_cast<QComboBox*>(box))
+    else if (auto* c = qobject_cast<QComboBox*>(box)) {
         c->setCurrentText(shown(stored, kind));
+        if (c->lineEdit())
+            c->lineEdit()->setCursorPosition(0);
+    }
     else if (auto* s = qobject_cast<QSpinBox*>(box))
         s->setValue(stored.toInt());
     else if (auto* s = qobject_cast<QDoubleSpinBox*>(box))

@@ -14,6 +14,12 @@ class QWidget;
 
 namespace vt::ui {
 
+// A box that is disabled while a record screen browses keeps the normal text
+// colour, so the record reads as well as it does while being captured (the
+// box still takes no typing). Record binding does this for every bound box; a
+// screen calls it for the other boxes it disables while browsing.
+void legibleAlNavegar(QWidget* box);
+
 // One record at a time on a screen: the rows of a table in the order of its key,
 // a current row shown in bound boxes, and the two states of the store's record
 // screens — browsing (boxes disabled, navigation allowed) and capturing after
@@ -32,10 +38,11 @@ public:
     // How a column's stored value shows in its box.
     enum class Kind { Text, Integer, Real, Money, Flag, DateTime };
 
-    RecordBinder(const QSqlDatabase& db, const QString& table, const QString& keyColumn = QStringLiteral("Id"),
-                 QObject* parent = nullptr);
+    RecordBinder(const QSqlDatabase& db, const QString& table,
+                 const QString& keyColumn = QStringLiteral("Id"), QObject* parent = nullptr);
 
-    // Binds a box to a column: QLineEdit, QPlainTextEdit, QTextEdit, QCheckBox,
+    // Binds a box to a column (shown from the beginning of its text, readable while
+    // browsing): QLineEdit, QPlainTextEdit, QTextEdit, QCheckBox,
     // QComboBox (its current text), QSpinBox, QDoubleSpinBox, QDateEdit/QDateTimeEdit,
     // or a QLabel (shown only, never posted).
     void bind(QWidget* box, const QString& column, Kind kind = Kind::Text);

@@ -252,6 +252,9 @@ TFrmClientes::TFrmClientes(const QSqlDatabase& db, std::function<bool(int)> perm
         {BtnNuevo, BtnModificar, BtnBorrar, BtnInicio, BtnAnterior, BtnSiguiente, BtnFinal});
     QClientes->setCaptureWidgets(
         {BtnAceptar, BtnCancelar, RbGeneral, RbCosto, RbFamilia, RbPrecio, CmbPrecio});
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{RbGeneral, RbCosto, RbFamilia, RbPrecio, CmbPrecio, GridFamilias})
+        vt::ui::legibleAlNavegar(w);
 
     QClientes->validate = [](const QVariantMap& values) {
         if (values.value(QStringLiteral("Nombre")).toString().trimmed().isEmpty())

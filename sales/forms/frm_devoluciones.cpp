@@ -62,11 +62,11 @@ TFrmDevoluciones::TFrmDevoluciones(sales::forms::ContextoVentas ctx, QWidget* pa
     vista = [this](vt::report::Report& r) { vt::report::ui::showPreview(r, this); };
     m_notas = new ModeloConsulta({{QStringLiteral("Id"), QStringLiteral("Id")},
                                   {QStringLiteral("Fecha"), QStringLiteral("Fecha")},
-                                  {QStringLiteral("NomCliente"), QStringLiteral("NomCliente")},
+                                  {QStringLiteral("NomCliente"), QStringLiteral("Cliente")},
                                   {QStringLiteral("Total"), QStringLiteral("Total"), true},
                                   {QStringLiteral("Factura"), QStringLiteral("Factura")},
-                                  {QStringLiteral("NomUsuario"), QStringLiteral("NomUsuario")},
-                                  {QStringLiteral("Cred"), QStringLiteral("Cred")}},
+                                  {QStringLiteral("NomUsuario"), QStringLiteral("Usuario")},
+                                  {QStringLiteral("Cred"), QStringLiteral("Crédito")}},
                                  this);
     m_lineas = new ModeloConsulta({{QStringLiteral("Producto"), QStringLiteral("Clave")},
                                    {QStringLiteral("Cantidad"), QStringLiteral("Cantidad")},

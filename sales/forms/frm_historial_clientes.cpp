@@ -51,7 +51,7 @@ TFrmHistorialClientes::TFrmHistorialClientes(const QSqlDatabase& db, QWidget* pa
     LblTotalComprado = new QLabel(this);
     LblTotalComprado->setObjectName(QStringLiteral("LblTotalComprado"));
     GridNotas = grid(this, "GridNotas",
-                     {QStringLiteral("Nota"), QStringLiteral("TipoVenta"), QStringLiteral("Fecha"),
+                     {QStringLiteral("Nota"), QStringLiteral("Tipo de Venta"), QStringLiteral("Fecha"),
                       QStringLiteral("Total"), QStringLiteral("Factura"), QStringLiteral("Efectivo"),
                       QStringLiteral("Tarjeta"), QStringLiteral("Cheque")});
     auto* detalle = new QGroupBox(QStringLiteral("Detalle de la nota"), this);

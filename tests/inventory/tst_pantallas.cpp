@@ -13,12 +13,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -309,6 +311,16 @@ void TestPantallas::pricesKeepFourDecimalsAndSearchLocates() {
     };
     for (const auto& [caja, texto] : cajas)
         QCOMPARE(caja->text(), texto);
+    // Browsing, the boxes take no typing but read in the normal text colour.
+    for (QWidget* w : std::initializer_list<QWidget*>{f.TxtParte, f.CmbFamilia, f.txtprecio3, f.RbPesos}) {
+        QVERIFY(!w->isEnabled());
+        const QImage img = w->grab().toImage();
+        int oscuro = 255;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                oscuro = qMin(oscuro, qGray(img.pixel(x, y)));
+        QVERIFY2(oscuro < 100, qPrintable(w->objectName()));
+    }
 
     // Modifying and saving without touching the prices keeps them whole.
     QTest::mouseClick(f.BitBtn2, Qt::LeftButton);

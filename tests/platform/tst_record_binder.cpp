@@ -4,7 +4,11 @@
 #include "tests/support/test_db.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -17,6 +21,7 @@ private Q_SLOTS:
     void failedPostKeepsTheCapture();
     void keyNavigationFollowsTheKeyOrder_data();
     void keyNavigationFollowsTheKeyOrder();
+    void browsingShowsReadableTextFromItsBeginning();
 };
 
 void TestRecordBinder::captureAndBrowse()
@@ -204,6 +209,62 @@ void TestRecordBinder::keyNavigationFollowsTheKeyOrder()
     const auto [forward, backward] = walk(b, id);
     QCOMPARE(forward, order);
     QCOMPARE(backward, order);
+}
+
+
+namespace {
+
+// The darkest grey of a box as drawn: its text, when the text is dark.
+int tonoMasOscuro(QWidget* box)
+{
+    const QImage img = box->grab().toImage();
+    int menor = 255;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            menor = qMin(menor, qGray(img.pixel(x, y)));
+    return menor;
+}
+
+} // namespace
+
+// While browsing, the boxes take no typing but their text is drawn in the normal
+// text colour, and a long value shows its beginning.
+void TestRecordBinder::browsingShowsReadableTextFromItsBeginning()
+{
+    vt::test::TempDatabase t;
+    const QString largo = QStringLiteral("Refaccionaria y Autopartes del Norte de Monterrey, Sucursal Centro");
+    vt::db::Query(t.db(), QStringLiteral("INSERT INTO tblcat_proveedores (Nombre, Direccion, Ciudad, DiasCredito) "
+                                         "VALUES (:n, :d, :c, 30)"))
+        .bind(QStringLiteral("n"), largo)
+        .bind(QStringLiteral("d"), largo)
+        .bind(QStringLiteral("c"), QStringLiteral("Monterrey"))
+        .exec();
+    QWidget screen;
+    auto* nombre = new QLineEdit(&screen);
+    auto* direccion = new QComboBox(&screen);
+    direccion->setEditable(true);
+    auto* ciudad = new QPlainTextEdit(&screen);
+    auto* dias = new QSpinBox(&screen);
+    int y = 0;
+    for (QWidget* w : std::initializer_list<QWidget*>{nombre, direccion, ciudad, dias}) {
+        w->setGeometry(0, y, 160, 28);
+        y += 30;
+    }
+    RecordBinder b(t.db(), QStringLiteral("tblcat_proveedores"));
+    b.bind(nombre, QStringLiteral("Nombre"));
+    b.bind(direccion, QStringLiteral("Direccion"));
+    b.bind(ciudad, QStringLiteral("Ciudad"));
+    b.bind(dias, QStringLiteral("DiasCredito"), RecordBinder::Kind::Integer);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    b.reload();
+    QCOMPARE(nombre->text(), largo);
+    QCOMPARE(nombre->cursorPosition(), 0);
+    QCOMPARE(direccion->lineEdit()->cursorPosition(), 0);
+    for (QWidget* w : std::initializer_list<QWidget*>{nombre, direccion, ciudad, dias}) {
+        QVERIFY(!w->isEnabled());
+        QVERIFY2(tonoMasOscuro(w) < 100, w->metaObject()->className());
+    }
 }
 
 VT_DB_TEST_MAIN_WIDGETS(TestRecordBinder)

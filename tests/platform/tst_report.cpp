@@ -3,19 +3,31 @@
 #include "platform/report/ui/preview.h"
 #include "tests/support/fake_printers.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using namespace vt::report;
@@ -173,6 +185,10 @@ private Q_SLOTS:
     void noPrinterToFallBackOn();
     void saveWritesOverItsFile();
     void previewPages();
+    void previewOpensShowingAWholePageWidth_data();
+    void previewOpensShowingAWholePageWidth();
+    void closingAPreviewBringsBackTheWindowInFront_data();
+    void closingAPreviewBringsBackTheWindowInFront();
 
 private:
     QTemporaryDir m_home;
@@ -577,6 +593,154 @@ void TestReport::previewPages() {
     QCOMPARE(preview.currentPage(), r.pageCount() - 1);
     preview.findChild<QToolButton*>(u"BtnPrimera"_s)->click();
     QCOMPARE(preview.pageText(), u"Página 1 de %1"_s.arg(r.pageCount()));
+}
+
+namespace {
+
+// The main window of a test: an area with two screens (each with a box), the first
+// one in front.
+struct AreaDePantallas {
+    QMainWindow main;
+    QMdiArea* area = new QMdiArea;
+    QList<QMdiSubWindow*> pantallas;
+    QList<QLineEdit*> cajas;
+    AreaDePantallas() {
+        main.setCentralWidget(area);
+        main.resize(1000, 560);
+        for (int i = 0; i < 2; ++i) {
+            auto* w = new QWidget;
+            auto* caja = new QLineEdit(w);
+            (new QVBoxLayout(w))->addWidget(caja);
+            pantallas << area->addSubWindow(w);
+            cajas << caja;
+            w->show();
+        }
+        main.show();
+        area->setActiveSubWindow(pantallas[0]);
+        cajas[0]->setFocus();
+    }
+};
+
+// The preview open now (a modal dialog's or a window's own).
+ui::ReportPreview* vistaAbierta() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            if (auto* p = qobject_cast<ui::ReportPreview*>(w) ? qobject_cast<ui::ReportPreview*>(w)
+                                                              : w->findChild<ui::ReportPreview*>())
+                return p;
+    return nullptr;
+}
+
+} // namespace
+
+void TestReport::previewOpensShowingAWholePageWidth_data() {
+    QTest::addColumn<QString>("como");
+    QTest::newRow("modal") << u"modal"_s;
+    QTest::newRow("child window of the area") << u"hija"_s;
+    QTest::newRow("window of its own") << u"propia"_s;
+}
+
+// A preview takes the room it is given (the screen, or the main window's area) and
+// shows a whole page width at once.
+void TestReport::previewOpensShowingAWholePageWidth() {
+    QFETCH(QString, como);
+    Report r;
+    QVERIFY(r.loadFromFile(dataFile(u"ventas.vtr"_s)));
+    fillVentas(r);
+    r.prepare();
+    const QRect pantalla = QGuiApplication::primaryScreen()->availableGeometry();
+    AreaDePantallas a;
+    QVERIFY(QTest::qWaitForWindowExposed(&a.main));
+
+    QRect lugar, disponible;
+    auto medir = [&](ui::ReportPreview* vista) {
+        QVERIFY(vista);
+        QTRY_VERIFY(vista->isVisible());
+        QApplication::processEvents();
+        QWidget* ventana = como == u"hija"_s ? static_cast<QWidget*>(vista->parentWidget()) : vista->window();
+        lugar = como == u"hija"_s ? ventana->geometry() : ventana->frameGeometry();
+        disponible = como == u"hija"_s ? a.area->viewport()->rect() : pantalla;
+        const auto* pagina = vista->findChild<QLabel*>(u"PaginaPrevia"_s);
+        const auto* scroll = vista->findChild<QScrollArea*>();
+        QVERIFY2(pagina->width() <= scroll->viewport()->width(),
+                 qPrintable(u"page %1 px in %2 px"_s.arg(pagina->width()).arg(scroll->viewport()->width())));
+        // From the top of the first page.
+        QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+        // The whole width, and not in miniature.
+        QVERIFY2(vista->zoom() >= 0.5 && vista->zoom() <= 1.0, qPrintable(QString::number(vista->zoom())));
+    };
+    if (como == u"modal"_s) {
+        QTimer::singleShot(0, [&] {
+            medir(vistaAbierta());
+            if (auto* d = qobject_cast<QDialog*>(vistaAbierta() ? vistaAbierta()->window() : nullptr))
+                d->reject();
+        });
+        ui::showPreview(r, &a.main);
+    } else {
+        auto* vista = new ui::ReportPreview(r, como == u"hija"_s ? nullptr : &a.main);
+        vista->setAttribute(Qt::WA_DeleteOnClose);
+        if (como == u"hija"_s) {
+            a.area->addSubWindow(vista)->show();
+        } else {
+            vista->setWindowFlag(Qt::Window);
+        }
+        vista->show();
+        medir(vista);
+        if (QTest::currentTestFailed())
+            return;
+        vista->close();
+    }
+    QCOMPARE(lugar, disponible);
+}
+
+void TestReport::closingAPreviewBringsBackTheWindowInFront_data() {
+    QTest::addColumn<QString>("como");
+    QTest::newRow("modal, opened for another window") << u"modal"_s;
+    QTest::newRow("child window of the area, the first") << u"hija"_s;
+    QTest::newRow("child window of the area, the second") << u"hija2"_s;
+}
+
+void TestReport::closingAPreviewBringsBackTheWindowInFront() {
+    QFETCH(QString, como);
+    Report r;
+    QVERIFY(r.loadFromFile(dataFile(u"ventas.vtr"_s)));
+    fillVentas(r);
+    r.prepare();
+    AreaDePantallas a;
+    QVERIFY(QTest::qWaitForWindowActive(&a.main));
+    if (como == u"modal"_s) {
+        // A dialog in front of the main window prints for the main window (as the
+        // sale reprint does): closing the preview goes back to the dialog.
+        QDialog enFrente(&a.main);
+        auto* caja = new QLineEdit(&enFrente);
+        enFrente.show();
+        enFrente.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &enFrente);
+        caja->setFocus();
+        QTimer::singleShot(0, [] {
+            QTRY_VERIFY(vistaAbierta());
+            vistaAbierta()->window()->close();
+        });
+        ui::showPreview(r, &a.main);
+        QTRY_COMPARE(QApplication::activeWindow(), &enFrente);
+        QTRY_COMPARE(QApplication::focusWidget(), caja);
+    } else {
+        // The user moved from one screen to the other and prints from the second.
+        const int abridora = como == u"hija"_s ? 0 : 1;
+        a.area->setActiveSubWindow(a.pantallas[1 - abridora]);
+        a.area->setActiveSubWindow(a.pantallas[abridora]);
+        a.cajas[abridora]->setFocus();
+        auto* vista = new ui::ReportPreview(r);
+        vista->setAttribute(Qt::WA_DeleteOnClose);
+        QMdiSubWindow* marco = a.area->addSubWindow(vista);
+        marco->setAttribute(Qt::WA_DeleteOnClose);
+        marco->show();
+        QTRY_COMPARE(a.area->activeSubWindow(), marco);
+        marco->close();
+        QTest::qWait(50);
+        QCOMPARE(a.area->activeSubWindow(), a.pantallas[abridora]);
+        QTRY_COMPARE(QApplication::focusWidget(), a.cajas[abridora]);
+    }
 }
 
 QTEST_MAIN(TestReport)

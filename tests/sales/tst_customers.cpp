@@ -5,6 +5,7 @@
 #include "sales/forms/frm_clientes.h"
 #include "sales/forms/frm_historial_clientes.h"
 #include "tests/support/fake_dialogs.h"
+#include "tests/support/grid_headers.h"
 #include "tests/support/test_db.h"
 
 #include <QApplication>
@@ -285,6 +286,8 @@ void TestCustomers::history() {
     QCOMPARE(h.GridNotas->item(0, 0)->text(), QStringLiteral("2"));
     QCOMPARE(h.GridNotas->item(0, 1)->text(), QStringLiteral("Contado"));
     QCOMPARE(h.GridNotas->item(1, 1)->text(), QStringLiteral("Crédito"));
+    const QStringList crudos = vt::test::encabezadosCrudos(&h);
+    QVERIFY2(crudos.isEmpty(), qPrintable(crudos.join(QStringLiteral(", "))));
     QCOMPARE(h.LblTotalComprado->text(), vt::Money::fromUnits(1505000).toCurrencyString());
     QCOMPARE(h.GridDetalle->rowCount(), 2);
     QCOMPARE(h.GridDetalle->item(1, 1)->text(), QStringLiteral("Disco"));

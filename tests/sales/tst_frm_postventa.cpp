@@ -11,9 +11,11 @@
 #include "tests/sales/sale_fixture.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/fake_printers.h"
+#include "tests/support/grid_headers.h"
 #include "tests/support/test_db.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,6 +23,8 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace salefixture;
@@ -86,6 +90,8 @@ private Q_SLOTS:
     void cancellationFromTheSaleScreen();
     void openListHoldsNoReadLock_data();
     void openListHoldsNoReadLock();
+    void gridsShowCaptionsNotFieldNames_data();
+    void gridsShowCaptionsNotFieldNames();
 };
 
 void TestFrmPostventa::reprintPreviewsWithThePriceBeforeTax() {
@@ -238,6 +244,51 @@ void TestFrmPostventa::openListHoldsNoReadLock() {
     delete FrmCancelacionesVentas;
     delete FrmDevoluciones;
     vt::db::close(u"caja2"_s);
+}
+
+void TestFrmPostventa::gridsShowCaptionsNotFieldNames_data() {
+    QTest::addColumn<QString>("dialogo");
+    QTest::newRow("reimpresión") << u"reimpresion"_s;
+    QTest::newRow("devoluciones") << u"devoluciones"_s;
+    QTest::newRow("cancelaciones") << u"cancelaciones"_s;
+}
+
+// The lists of notes and lines show words, not the names of the query's fields;
+// the credit column of the returns reads "Sí" or "No".
+void TestFrmPostventa::gridsShowCaptionsNotFieldNames() {
+    QFETCH(QString, dialogo);
+    Entorno e;
+    nota(e.t.db(), 41, false, {{u"FIL-7"_s, 1, 50}});
+    nota(e.t.db(), 42, true, {{u"BAL-1"_s, 2, 116, 100}});
+    std::unique_ptr<QDialog> d;
+    QTableView* notas = nullptr;
+    if (dialogo == u"reimpresion"_s) {
+        auto* r = new TFrmReimpresionVentas(e.ctx);
+        d.reset(r);
+        r->buscar();
+        notas = r->DBGrid1;
+    } else if (dialogo == u"devoluciones"_s) {
+        auto* r = new TFrmDevoluciones(e.ctx);
+        d.reset(r);
+        r->buscar();
+        notas = r->DBGrid1;
+    } else {
+        auto* r = new TFrmCancelacionesVentas(e.ctx);
+        d.reset(r);
+        r->cargarNotas();
+        notas = r->DBGrid1;
+    }
+    QCOMPARE(notas->model()->rowCount(), 2);
+    const QStringList crudos = vt::test::encabezadosCrudos(d.get());
+    QVERIFY2(crudos.isEmpty(), qPrintable(crudos.join(u", "_s)));
+    if (dialogo == u"devoluciones"_s) {
+        QStringList credito;
+        for (int c = 0; c < notas->model()->columnCount(); ++c)
+            if (notas->model()->headerData(c, Qt::Horizontal) == u"Crédito"_s)
+                for (int r = 0; r < notas->model()->rowCount(); ++r)
+                    credito << notas->model()->index(r, c).data().toString();
+        QCOMPARE(credito, (QStringList{u"Sí"_s, u"No"_s}));
+    }
 }
 
 VT_DB_TEST_MAIN_WIDGETS(TestFrmPostventa)

@@ -2,13 +2,19 @@
 
 #include "platform/report/ui/printing.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/ventanas.h"
 
 #include <QDialog>
 #include <QDir>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPixmap>
+#include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -18,7 +24,10 @@ namespace vt::report::ui {
 
 namespace {
 constexpr double kScreenDpi = 96;
-}
+constexpr double kMmPerInch = 25.4;
+// Room left around the page inside the scroll area.
+constexpr int kPageMargin = 8;
+} // namespace
 
 ReportPreview::ReportPreview(const Report& report, QWidget* parent)
     : ReportPreview(report.prepared(), report.layout().name, report.printerName(), parent) {}
@@ -30,6 +39,7 @@ ReportPreview::ReportPreview(const PreparedReport& report, const QString& title,
     , m_printer(printerName) {
     build(title);
     render();
+    vt::ui::volverAlCerrar(this);
 }
 
 void ReportPreview::build(const QString& title) {
@@ -55,8 +65,14 @@ void ReportPreview::build(const QString& title) {
     button(u">"_s, u"BtnSiguiente"_s, [this] { setCurrentPage(m_page + 1); });
     button(u">|"_s, u"BtnUltima"_s, [this] { setCurrentPage(pageCount() - 1); });
     bar->addSpacing(12);
-    button(u"-"_s, u"BtnAlejar"_s, [this] { setZoom(m_zoom / 1.25); });
-    button(u"+"_s, u"BtnAcercar"_s, [this] { setZoom(m_zoom * 1.25); });
+    button(u"-"_s, u"BtnAlejar"_s, [this] {
+        m_fitWidth = false;
+        setZoom(m_zoom / 1.25);
+    });
+    button(u"+"_s, u"BtnAcercar"_s, [this] {
+        m_fitWidth = false;
+        setZoom(m_zoom * 1.25);
+    });
     bar->addStretch();
     layout->addLayout(bar);
 
@@ -66,8 +82,50 @@ void ReportPreview::build(const QString& title) {
     m_image = new QLabel(m_scroll);
     m_image->setObjectName(u"PaginaPrevia"_s);
     m_scroll->setWidget(m_image);
+    m_scroll->viewport()->installEventFilter(this);
     layout->addWidget(m_scroll, 1);
     resize(900, 700);
+}
+
+void ReportPreview::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        takeTheRoomGiven();
+    }
+}
+
+bool ReportPreview::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize && m_fitWidth)
+        fitPageWidth();
+    return QWidget::eventFilter(watched, event);
+}
+
+// A child window of the main window's area fills the area; a window of its own
+// fills the screen.
+void ReportPreview::takeTheRoomGiven() {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        if (QMdiArea* area = sub->mdiArea())
+            sub->setGeometry(area->viewport()->rect());
+    } else if (isWindow()) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
+}
+
+void ReportPreview::fitPageWidth() {
+    if (pageCount() == 0)
+        return;
+    const double pageWidth = m_report.pages[m_page].size.width() / kMmPerInch * kScreenDpi;
+    if (pageWidth <= 0)
+        return;
+    int room = m_scroll->viewport()->width() - 2 * kPageMargin;
+    // A page taller than the window brings the vertical scroll bar, which takes its
+    // width from the viewport.
+    if (!m_scroll->verticalScrollBar()->isVisible())
+        room -= m_scroll->verticalScrollBar()->sizeHint().width();
+    const double zoom = qBound(0.25, room / pageWidth, 1.0);
+    if (qAbs(zoom - m_zoom) > 0.001)
+        setZoom(zoom);
 }
 
 QString ReportPreview::pageText() const {
@@ -121,6 +179,8 @@ void showPreview(const Report& report, QWidget* parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(preview);
     dialog.resize(preview->size());
+    // Filling the screen, so a whole page width shows.
+    dialog.setWindowState(Qt::WindowMaximized);
     dialog.exec();
 }
 

@@ -12,7 +12,10 @@ namespace vt::report::ui {
 
 // The preview of a prepared report: one page at a time, with paging, zoom,
 // printing (print dialog) and PDF export. A plain widget: put it in a QMdiArea
-// as a child window, or show it modally with showPreview().
+// as a child window, or show it modally with showPreview(). It opens taking the
+// room it is given (the whole area of the main window, or the screen) at the zoom
+// that shows a whole page width (100 % at most), until the user zooms; closing it
+// brings back the window that was in front when it opened.
 class ReportPreview : public QWidget {
     Q_OBJECT
 public:
@@ -31,8 +34,14 @@ public:
 Q_SIGNALS:
     void pageChanged(int page);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void build(const QString& title);
+    void takeTheRoomGiven();
+    void fitPageWidth();
     void render();
     void exportPdf();
 
@@ -40,6 +49,8 @@ private:
     QString m_printer;
     int m_page = 0;
     double m_zoom = 1.0;
+    bool m_fitWidth = true;
+    bool m_shown = false;
     QLabel* m_image = nullptr;
     QLabel* m_pageLabel = nullptr;
     QScrollArea* m_scroll = nullptr;
