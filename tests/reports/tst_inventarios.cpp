@@ -58,6 +58,7 @@ private Q_SLOTS:
     void textoTotal_data();
     void textoTotal();
     void catalogoPrecios();
+    void catalogoAgrupaComoOrdena();
     void existencias_data();
     void existencias();
     void maximosMinimos();
@@ -204,6 +205,27 @@ void TestInventarios::catalogoPrecios() {
     const reports::Datasets uno =
         reports::catalogoPartes(db(), {1}, 1, reports::OrdenCatalogo::MarcaModeloAno, 16);
     QCOMPARE(columna(uno, ds, u"PrecioCIvaMostrar"_s), (QStringList{u"116.00"_s, u"100.00"_s}));
+}
+
+// The catalogue by make, model and year heads each make once, whatever the
+// families of its parts.
+void TestInventarios::catalogoAgrupaComoOrdena() {
+    fila(db(), u"tblcat_marcas"_s, {{u"Id"_s, 2}, {u"Marca"_s, u"Nissan"_s}});
+    fila(db(), u"tblcat_modelos"_s, {{u"Id"_s, 2}, {u"Marca"_s, 2}, {u"Modelo"_s, u"Tsuru"_s}});
+    producto(db(), u"A1"_s, {});
+    producto(db(), u"B1"_s, {{u"Familia"_s, 2}});
+    producto(db(), u"C1"_s, {{u"Marca"_s, 2}, {u"Modelo"_s, 2}});
+    vt::report::Report r;
+    for (const auto& s : reports::catalogoPartes(db(), {1, 2}, 1, reports::OrdenCatalogo::MarcaModeloAno, 16))
+        r.addDataset(s);
+    QVERIFY(r.loadFromFile(qEnvironmentVariable("VORLIM_SOURCE_DIR") + u"/templates/CatalogoDePartes.vtr"_s));
+    r.prepare();
+    // Each printed text reads: text Name x,y WxH "what it prints".
+    QStringList encabezados;
+    for (const QString& linea : r.toText().split(u'\n'))
+        if (linea.contains(u"\"Marca: "_s) || linea.contains(u"\"Familia: "_s))
+            encabezados << linea.section(u'"', 1, 1);
+    QCOMPARE(encabezados, (QStringList{u"Marca: Chevrolet"_s, u"Marca: Nissan"_s}));
 }
 
 void TestInventarios::existencias_data() {
