@@ -126,11 +126,12 @@ struct Catalogue {
 // round trip per row on PostgreSQL and most of the statement work on SQLite.
 class BatchInsert {
 public:
-    BatchInsert(const QSqlDatabase& db, QString head, int columns, int batch = 400)
+    // (SQLite spends a time growing with the square of a statement's values on them)
+    BatchInsert(const QSqlDatabase& db, QString head, int columns)
         : m_db(db)
         , m_head(std::move(head))
         , m_columns(columns)
-        , m_batch(batch) {}
+        , m_batch(vt::db::engineOf(db) == vt::db::Engine::PostgreSQL ? 400 : 40) {}
     void add(QVariantList row) {
         m_rows << std::move(row);
         if (m_rows.size() == m_batch)
