@@ -388,6 +388,11 @@ public:
             << Qt::endl;
         if (!reused)
             vt::db::execRaw(db, u"ANALYZE"_s);
+        if (pg) // the catalogue's rows carry their own Ids: new ones are drawn past them
+            for (const QString& t : {u"tblcat_marcas"_s, u"tblcat_modelos"_s, u"tblcat_motores"_s,
+                                     u"tblcat_familias"_s, u"tblcat_marcasproductos"_s})
+                vt::db::execRaw(db, u"SELECT setval(pg_get_serial_sequence('%1', 'id'), "
+                                    "(SELECT COALESCE(max(Id), 0) + 1 FROM %1), false)"_s.arg(t));
         if (!pg) // the benchmarks run with the cache every connection has
             vt::db::execRaw(db, u"PRAGMA cache_size = -65536"_s);
     }
