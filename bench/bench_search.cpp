@@ -3,6 +3,7 @@
 // through the indexes and as plain scans. Run by hand:
 //   ./bench_search                      (SQLite, a temporary file)
 //   pg_virtualenv -i '--encoding=UTF8 --locale=C.UTF-8' ./bench_search --postgresql
+//   (--pg-database NAME keeps the built catalogue for later runs with --reuse)
 // Options: --products N, --applications N, --runs N, --sqlite-file PATH (kept),
 // --reuse (with --sqlite-file: time an existing file without building it again),
 // --only TEXT (the searches whose name holds TEXT), --no-plain (skip the scans),
@@ -48,7 +49,6 @@ struct Case {
     std::function<QSqlQuery(const ProductSearch&, int)> run;
 };
 
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -62,12 +62,12 @@ int main(int argc, char** argv) {
 
     try {
         bench::Database bdb(args, out);
-        bdb.keep = args.contains(u"--keep-database"_s);
+        bdb.keep = bdb.keep || args.contains(u"--keep-database"_s);
         QSqlDatabase db = bdb.db;
         const bench::Catalogue& c = bdb.catalogue;
         using bench::kFamilies;
-        using bench::kQualifiers;
         using bench::kModels;
+        using bench::kQualifiers;
         using bench::median;
 
         auto at = [&](const QStringList& list, int i) { return list[(i * 7919) % list.size()]; };

@@ -4,17 +4,21 @@
 // 1,200 models, and 400,000 further applications, built with a fixed seed so that
 // every run and every benchmark times the same rows. Built once into a kept SQLite
 // file (--sqlite-file F) and read back by later runs (--reuse), or built into a
-// fresh PostgreSQL database (--postgresql, under pg_virtualenv).
+// PostgreSQL database (--postgresql, server from the PG… variables): a throwaway
+// one, or one kept under a name (--pg-database NAME, read back with --reuse), or a
+// throwaway copy of a kept one (--pg-copy-of NAME) for the benchmarks that write.
 
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/db/schema_loader.h"
 #include "platform/db/transaction.h"
+#include "platform/errors.h"
 #include "platform/money.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -22,6 +26,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 
 namespace bench {
@@ -117,6 +122,72 @@ struct Catalogue {
     QStringList descriptions;
 };
 
+// Rows of one table sent many to a statement (multi-row VALUES), which spares a
+// round trip per row on PostgreSQL and most of the statement work on SQLite.
+class BatchInsert {
+public:
+    // (SQLite spends a time growing with the square of a statement's values on them)
+    BatchInsert(const QSqlDatabase& db, QString head, int columns)
+        : m_db(db)
+        , m_head(std::move(head))
+        , m_columns(columns)
+        , m_batch(vt::db::engineOf(db) == vt::db::Engine::PostgreSQL ? 400 : 40) {}
+    void add(QVariantList row) {
+        m_rows << std::move(row);
+        if (m_rows.size() == m_batch)
+            flush();
+    }
+    void flush() {
+        if (m_rows.isEmpty())
+            return;
+        const QString one = u'(' + QStringList(m_columns, u"?"_s).join(u", "_s) + u')';
+        const QString sql = m_head + u" VALUES "_s + QStringList(m_rows.size(), one).join(u", "_s);
+        QSqlQuery q(m_db);
+        if (!q.prepare(sql))
+            throw vt::DbError(q.lastError().text(), m_head);
+        for (const QVariantList& row : std::as_const(m_rows))
+            for (const QVariant& v : row)
+                q.addBindValue(v);
+        if (!q.exec())
+            throw vt::DbError(q.lastError().text(), m_head);
+        m_rows.clear();
+    }
+
+private:
+    QSqlDatabase m_db;
+    QString m_head;
+    int m_columns, m_batch;
+    QList<QVariantList> m_rows;
+};
+
+// PostgreSQL: the trigram (GIN) indexes of the catalogue tables are dropped while
+// the rows go in and built again afterwards, in one pass each, from their own
+// definitions as the database holds them.
+class IndexesAfterLoad {
+public:
+    explicit IndexesAfterLoad(const QSqlDatabase& db)
+        : m_db(db) {
+        QSqlQuery q(db);
+        q.exec(u"SELECT indexname, indexdef FROM pg_indexes WHERE schemaname = current_schema() "
+               "AND indexdef LIKE '% USING gin %' AND tablename IN "
+               "('tblcat_productos', 'tblcat_semejantes', 'tblsrch_texto')"_s);
+        while (q.next())
+            m_defs << std::pair{q.value(0).toString(), q.value(1).toString()};
+        for (const auto& [name, def] : std::as_const(m_defs))
+            vt::db::execRaw(db, u"DROP INDEX "_s + name);
+    }
+    void rebuild() {
+        vt::db::execRaw(m_db, u"SET maintenance_work_mem = '512MB'"_s);
+        for (const auto& [name, def] : std::as_const(m_defs))
+            vt::db::execRaw(m_db, def);
+        m_defs.clear();
+    }
+
+private:
+    QSqlDatabase m_db;
+    QList<std::pair<QString, QString>> m_defs;
+};
+
 inline Catalogue load(const QSqlDatabase& db, int products, int applications) {
     Catalogue c;
     vt::db::Transaction tx(db);
@@ -163,14 +234,17 @@ inline Catalogue load(const QSqlDatabase& db, int products, int applications) {
             d += u' ' + kQualifiers[pick(kQualifiers.size())];
         return d;
     };
-    vt::db::Query product(
+    const bool pg = vt::db::engineOf(db) == vt::db::Engine::PostgreSQL;
+    std::optional<IndexesAfterLoad> gin;
+    if (pg)
+        gin.emplace(db);
+    BatchInsert product(
         db,
         u"INSERT INTO tblcat_productos (Id, Parte, Familia, Marca, Modelo, Motor, Ano, AnoDesplegado, "
         "Proveedor, CodigoDeBarras, CodigoParte, CodigoOriginal, MarcaProducto, Medidas, Equivalencia, "
         "Bodega_Anaquel, Bodega_Linea, Bodega_Nivel, Existencia, Minimo, Maximo, Costo1, Precio1, Precio2, "
-        "Precio3, Precio4, Precio5, Moneda, IVA) VALUES (:id, :parte, :fam, :marca, :modelo, :motor, :ano, "
-        ":anod, 1, :cb, :cp, :co, :mp, :med, :eq, :ba, :bl, :bn, :ex, 1, 10, :costo, :p1, :p2, :p3, :p4, "
-        ":p5, :moneda, 0)"_s);
+        "Precio3, Precio4, Precio5, Moneda, IVA)"_s,
+        29);
     QList<int> counters(kFamilies.size(), 0);
     for (int i = 0; i < products; ++i) {
         const int f = pick(kFamilies.size());
@@ -182,57 +256,41 @@ inline Catalogue load(const QSqlDatabase& db, int products, int applications) {
         const QString barcode = u"750"_s + QString::number(1000000000LL + i);
         const QString parte = describe(f);
         const double cost = 50 + pick(5000) / 3.0;
-        product.bind(u"id"_s, id)
-            .bind(u"parte"_s, parte)
-            .bind(u"fam"_s, qint64(f + 1))
-            .bind(u"marca"_s, mk)
-            .bind(u"modelo"_s, md)
-            .bind(u"motor"_s, enginesOf[md][pick(3)])
-            .bind(u"ano"_s, ano)
-            .bind(u"anod"_s, expand(ano))
-            .bind(u"cb"_s, barcode)
-            .bind(u"cp"_s, code)
-            .bind(u"co"_s, digits(3) + u'-' + digits(3) + u'-' + digits(3))
-            .bind(u"mp"_s, qint64(b + 1))
-            .bind(u"med"_s,
-                  pick(3) ? QString()
-                          : QString::number(10 + pick(90)) + u'x' + QString::number(10 + pick(90)) + u" mm"_s)
-            .bind(u"eq"_s, u"EQ-"_s + QString::number(i / 5))
-            .bind(u"ba"_s, QString(QChar(u'A' + pick(6))))
-            .bind(u"bl"_s, QString::number(1 + pick(20)))
-            .bind(u"bn"_s, QString::number(1 + pick(6)))
-            .bind(u"ex"_s, double(pick(30)))
-            .bind(u"costo"_s, cost)
-            .bind(u"p1"_s, cost * 1.3)
-            .bind(u"p2"_s, cost * 1.25)
-            .bind(u"p3"_s, vt::Money::fromDouble(cost * 1.2))
-            .bind(u"p4"_s, vt::Money::fromDouble(cost * 1.15))
-            .bind(u"p5"_s, vt::Money::fromDouble(cost * 1.1))
-            .bind(u"moneda"_s, pick(15) ? u"Pesos"_s : u"Dólares"_s)
-            .exec();
+        // (each value drawn in the same order as ever: the same seed gives the same rows)
+        QVariantList row{id,  parte,       qint64(f + 1), mk,      md,  enginesOf[md][pick(3)],
+                         ano, expand(ano), qint64(1),     barcode, code};
+        row << QString(digits(3) + u'-' + digits(3) + u'-' + digits(3)) << qint64(b + 1);
+        row << (pick(3) ? QString()
+                        : QString::number(10 + pick(90)) + u'x' + QString::number(10 + pick(90)) + u" mm"_s);
+        row << QString(u"EQ-"_s + QString::number(i / 5));
+        row << QString(QChar(u'A' + pick(6)));
+        row << QString::number(1 + pick(20));
+        row << QString::number(1 + pick(6));
+        row << double(pick(30)) << 1.0 << 10.0 << cost << cost * 1.3 << cost * 1.25
+            << vt::Money::fromDouble(cost * 1.2).units() << vt::Money::fromDouble(cost * 1.15).units()
+            << vt::Money::fromDouble(cost * 1.1).units();
+        row << (pick(15) ? u"Pesos"_s : u"Dólares"_s) << qint64(0);
+        product.add(std::move(row));
         c.ids << id;
         c.codes << code;
         c.barcodes << barcode;
         c.descriptions << parte;
     }
-    vt::db::Query app(db,
-                      u"INSERT INTO tblcat_semejantes (Producto, Marca, Modelo, Motor, Ano, AnoDesplegado, "
-                      "Parte) VALUES (:p, :marca, :modelo, :motor, :ano, :anod, :parte)"_s);
+    product.flush();
+    BatchInsert app(
+        db, u"INSERT INTO tblcat_semejantes (Producto, Marca, Modelo, Motor, Ano, AnoDesplegado, Parte)"_s,
+        7);
     for (int i = 0; i < applications; ++i) {
         const int p = pick(products);
         const auto [mk, md] = c.makeModel[pick(c.makeModel.size())];
         const QString ano = yearRange();
-        app.bind(u"p"_s, c.ids[p])
-            .bind(u"marca"_s, mk)
-            .bind(u"modelo"_s, md)
-            .bind(u"motor"_s, enginesOf[md][pick(3)])
-            .bind(u"ano"_s, ano)
-            .bind(u"anod"_s, expand(ano))
-            .bind(u"parte"_s, pick(2) ? QString() : c.descriptions[p])
-            .exec();
+        QVariantList row{c.ids[p], mk, md, enginesOf[md][pick(3)], ano, expand(ano)};
+        row << (pick(2) ? QString() : c.descriptions[p]);
+        app.add(std::move(row));
     }
-    product.finish();
-    app.finish();
+    app.flush();
+    if (gin)
+        gin->rebuild();
     tx.commit();
     return c;
 }
@@ -242,8 +300,10 @@ inline Catalogue loaded(const QSqlDatabase& db) {
     Catalogue c;
     QSqlQuery q(db);
     q.setForwardOnly(true);
+    const bool pg = vt::db::engineOf(db) == vt::db::Engine::PostgreSQL;
     q.exec(
-        u"SELECT Id, CodigoParte, CodigoDeBarras, Parte FROM tblcat_productos WHERE Id <> '0' ORDER BY rowid"_s);
+        u"SELECT Id, CodigoParte, CodigoDeBarras, Parte FROM tblcat_productos WHERE Id <> '0' ORDER BY "_s +
+        (pg ? u"Id"_s : u"rowid"_s));
     while (q.next()) {
         c.ids << q.value(0).toString();
         c.codes << q.value(1).toString();
@@ -256,31 +316,57 @@ inline Catalogue loaded(const QSqlDatabase& db) {
     return c;
 }
 
-
 // The database a benchmark runs on, with the catalogue in it. Options:
-// --postgresql, --sqlite-file PATH (kept), --reuse, --products N, --applications N.
+// --postgresql [--pg-database NAME | --pg-copy-of NAME], --sqlite-file PATH (kept),
+// --reuse, --products N, --applications N.
 class Database {
 public:
-    // `lists`: a kept file's catalogue is read back into `catalogue` (the build
+    // `lists`: a kept catalogue is read back into `catalogue` (the build
     // always fills it).
     Database(const QStringList& args, QTextStream& out, bool lists = true) {
         auto option = [&](const QString& name, int fallback) {
             const qsizetype i = args.indexOf(name);
             return i >= 0 && i + 1 < args.size() ? args[i + 1].toInt() : fallback;
         };
+        auto text = [&](const QString& name) {
+            const qsizetype i = args.indexOf(name);
+            return i >= 0 && i + 1 < args.size() ? args[i + 1] : QString();
+        };
         pg = args.contains(u"--postgresql"_s);
         if (pg) {
             spec.engine = vt::db::Engine::PostgreSQL;
             spec.database = u"postgres"_s;
-            pgName = u"vt_bench_"_s + QUuid::createUuid().toString(QUuid::Id128).left(12);
-            vt::db::execRaw(vt::db::open(spec, u"admin"_s), u"CREATE DATABASE "_s + pgName);
+            spec.timeouts.statementMs = 0;
+            QSqlDatabase admin = vt::db::open(spec, u"admin"_s);
+            auto exists = [&](const QString& name) {
+                QSqlQuery q(admin);
+                q.prepare(u"SELECT count(*) FROM pg_database WHERE datname = ?"_s);
+                q.addBindValue(name);
+                return q.exec() && q.next() && q.value(0).toInt() > 0;
+            };
+            const QString kept = text(u"--pg-database"_s), from = text(u"--pg-copy-of"_s);
+            if (!from.isEmpty()) {
+                pgName = u"vt_bench_"_s + QUuid::createUuid().toString(QUuid::Id128).left(12);
+                vt::db::execRaw(admin, u"CREATE DATABASE "_s + pgName + u" TEMPLATE "_s + from);
+                reused = true;
+            } else if (!kept.isEmpty()) {
+                pgName = kept;
+                keep = true;
+                reused = args.contains(u"--reuse"_s) && exists(kept);
+                if (!reused)
+                    vt::db::execRaw(admin, u"CREATE DATABASE "_s + pgName);
+            } else {
+                pgName = u"vt_bench_"_s + QUuid::createUuid().toString(QUuid::Id128).left(12);
+                vt::db::execRaw(admin, u"CREATE DATABASE "_s + pgName);
+            }
+            admin = QSqlDatabase();
             vt::db::close(u"admin"_s);
             spec.database = pgName;
         } else {
             const qsizetype f = args.indexOf(u"--sqlite-file"_s);
             spec.sqliteFile = f >= 0 && f + 1 < args.size() ? args[f + 1] : dir.filePath(u"bench.sqlite"_s);
+            reused = args.contains(u"--reuse"_s) && QFileInfo::exists(spec.sqliteFile);
         }
-        reused = !pg && args.contains(u"--reuse"_s) && QFileInfo::exists(spec.sqliteFile);
         if (!reused) {
             vt::db::InitOptions init;
             init.schemaDir = vt::db::defaultSchemaDir();
@@ -298,9 +384,15 @@ public:
         else if (lists)
             catalogue = loaded(db);
         out << (pg ? "PostgreSQL" : "SQLite") << ": " << (reused ? "opened" : "built") << " the catalogue in "
-            << t.elapsed() / 1000.0 << " s" << Qt::endl;
+            << t.elapsed() / 1000.0 << " s" << (pg ? u" (database "_s + pgName + u')' : QString())
+            << Qt::endl;
         if (!reused)
             vt::db::execRaw(db, u"ANALYZE"_s);
+        if (pg) // the catalogue's rows carry their own Ids: new ones are drawn past them
+            for (const QString& t : {u"tblcat_marcas"_s, u"tblcat_modelos"_s, u"tblcat_motores"_s,
+                                     u"tblcat_familias"_s, u"tblcat_marcasproductos"_s})
+                vt::db::execRaw(db, u"SELECT setval(pg_get_serial_sequence('%1', 'id'), "
+                                    "(SELECT COALESCE(max(Id), 0) + 1 FROM %1), false)"_s.arg(t));
         if (!pg) // the benchmarks run with the cache every connection has
             vt::db::execRaw(db, u"PRAGMA cache_size = -65536"_s);
     }
@@ -310,7 +402,8 @@ public:
         if (pg && !keep) {
             try {
                 spec.database = u"postgres"_s;
-                vt::db::execRaw(vt::db::open(spec, u"admin"_s), u"DROP DATABASE "_s + pgName + u" WITH (FORCE)"_s);
+                vt::db::execRaw(vt::db::open(spec, u"admin"_s),
+                                u"DROP DATABASE "_s + pgName + u" WITH (FORCE)"_s);
                 vt::db::close(u"admin"_s);
             } catch (...) {
             }
@@ -323,7 +416,7 @@ public:
     Catalogue catalogue;
     bool pg = false;
     bool reused = false;
-    bool keep = false; // PostgreSQL: leave the database for a look at its plans
+    bool keep = false; // PostgreSQL: leave the database (a look at its plans, later runs)
     QString pgName;
 
 private:

@@ -1,14 +1,23 @@
 #include "inventory/importacion.h"
 
 #include "inventory/productos.h"
+#include "platform/db/connection.h"
 #include "platform/db/dialect.h"
 #include "platform/db/query.h"
+#include "platform/db/sqlite_functions.h"
+#include "platform/db/text_limits.h"
+#include "platform/db/text_search.h"
 #include "platform/db/transaction.h"
 #include "platform/errors.h"
 #include "platform/logging.h"
 
+#include <QElapsedTimer>
 #include <QLocale>
+#include <QMap>
+#include <QSqlError>
+#include <QSqlQuery>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -60,7 +69,38 @@ struct Semejante {
     Anos anos;
 };
 
+void escribirSemejantes(const std::function<vt::db::Query&(const QString&)>& sentencia, const QString& id,
+                        const QList<Semejante>& semejantes) {
+    for (const Semejante& s : semejantes) {
+        vt::db::Query& q =
+            sentencia(u"INSERT INTO tblcat_semejantes (Producto, Parte, Marca, Modelo, Motor, "
+                      u"Ano, AnoDesplegado) VALUES (:producto, :parte, :marca, :modelo, :motor, "
+                      u":ano, :desplegado)"_s);
+        q.bind(u"producto"_s, id).bind(u"parte"_s, s.parte).bind(u"marca"_s, s.marca);
+        q.bind(u"modelo"_s, s.modelo).bind(u"ano"_s, s.anos.ano).bind(u"desplegado"_s, s.anos.desplegado);
+        if (s.motor)
+            q.bind(u"motor"_s, *s.motor);
+        else
+            q.bindNull(u"motor"_s);
+        q.exec();
+    }
+}
+
 } // namespace
+
+// A new product of a row, with the row's further applications.
+struct ReglasFila::Pendiente {
+    int fila;
+    Valores valores;
+    QList<Semejante> semejantes;
+
+    QString id() const {
+        for (const auto& [c, x] : valores)
+            if (c == u"Id")
+                return x.toString();
+        return {};
+    }
+};
 
 QList<Caja> cajasProducto() {
     return {
@@ -223,97 +263,129 @@ qint64 ReglasFila::actual(const std::optional<qint64>& fila, const QString& cata
     return *fila;
 }
 
+vt::db::Query& ReglasFila::sentencia(const QString& sql) {
+    std::shared_ptr<vt::db::Query>& q = m_sentencias[sql];
+    if (!q)
+        q = std::make_shared<vt::db::Query>(m_db, sql);
+    return *q;
+}
+
+qint64 ReglasFila::recordado(const QString& clave, const std::function<qint64()>& buscar) {
+    // A row found or added stays the first of its name: later rows get higher Ids.
+    const auto it = m_ids.constFind(clave);
+    if (it != m_ids.cend())
+        return *it;
+    const qint64 id = buscar();
+    m_ids.insert(clave, id);
+    return id;
+}
+
 namespace {
 // The first row of a catalogue whose name column equals `nombre` (any case),
 // added when there is none.
-qint64 buscarOAgregar(const QSqlDatabase& db, const QString& tabla, const QString& columna,
-                      const QString& nombre, const QString& condicion,
-                      const QList<std::pair<QString, QVariant>>& extra, const QString& insert) {
+qint64 buscarOAgregar(const std::function<vt::db::Query&(const QString&)>& sentencia, const QSqlDatabase& db,
+                      const QString& tabla, const QString& columna, const QString& nombre,
+                      const QString& insert) {
     const vt::db::Dialect d(db);
-    vt::db::Query q(db, u"SELECT Id FROM %1 WHERE %2%3 ORDER BY Id LIMIT 1"_s.arg(
-                            tabla, condicion, d.equalsCi(columna, u"nombre"_s)));
+    vt::db::Query& q = sentencia(
+        u"SELECT Id FROM %1 WHERE %2 ORDER BY Id LIMIT 1"_s.arg(tabla, d.equalsCi(columna, u"nombre"_s)));
     q.bind(u"nombre"_s, nombre);
-    for (const auto& [n, v] : extra)
-        if (condicion.contains(u':' + n))
-            q.bind(n, v);
     const QVariant id = q.scalar();
+    q.finish();
     if (id.isValid() && !id.isNull())
         return id.toLongLong();
-    vt::db::Query ins(db, insert + u" RETURNING Id"_s);
-    ins.bind(u"nombre"_s, nombre);
-    for (const auto& [n, v] : extra)
-        if (insert.contains(u':' + n))
-            ins.bind(n, v);
-    return ins.insertReturningId();
+    return sentencia(insert + u" RETURNING Id"_s).bind(u"nombre"_s, nombre).insertReturningId();
 }
 } // namespace
 
 qint64 ReglasFila::proveedor(const QString& nombre) {
-    m_proveedor = buscarOAgregar(m_db, u"tblcat_proveedores"_s, u"Nombre"_s, nombre, {}, {},
-                                 u"INSERT INTO tblcat_proveedores (Nombre) VALUES (:nombre)"_s);
+    m_proveedor = recordado(u"proveedores\n"_s + nombre, [&] {
+        return buscarOAgregar([this](const QString& sql) -> vt::db::Query& { return sentencia(sql); }, m_db,
+                              u"tblcat_proveedores"_s, u"Nombre"_s, nombre,
+                              u"INSERT INTO tblcat_proveedores (Nombre) VALUES (:nombre)"_s);
+    });
     return *m_proveedor;
 }
 
 qint64 ReglasFila::familia(const QString& nombre) {
-    m_familia = buscarOAgregar(m_db, u"tblcat_familias"_s, u"Familia"_s, nombre, {}, {},
-                               u"INSERT INTO tblcat_familias (Familia, Porcentaje, Prefijo, Consecutivo) "
-                               u"VALUES (:nombre, 50, :nombre, 1)"_s);
+    m_familia = recordado(u"familias\n"_s + nombre, [&] {
+        return buscarOAgregar([this](const QString& sql) -> vt::db::Query& { return sentencia(sql); }, m_db,
+                              u"tblcat_familias"_s, u"Familia"_s, nombre,
+                              u"INSERT INTO tblcat_familias (Familia, Porcentaje, Prefijo, Consecutivo) "
+                              u"VALUES (:nombre, 50, :nombre, 1)"_s);
+    });
     return *m_familia;
 }
 
 qint64 ReglasFila::marcaProducto(const QString& nombre) {
-    m_marcaProducto = buscarOAgregar(m_db, u"tblcat_MarcasProductos"_s, u"Marca"_s, nombre, {}, {},
-                                     u"INSERT INTO tblcat_MarcasProductos (Marca) VALUES (:nombre)"_s);
+    m_marcaProducto = recordado(u"marcasproductos\n"_s + nombre, [&] {
+        return buscarOAgregar([this](const QString& sql) -> vt::db::Query& { return sentencia(sql); }, m_db,
+                              u"tblcat_MarcasProductos"_s, u"Marca"_s, nombre,
+                              u"INSERT INTO tblcat_MarcasProductos (Marca) VALUES (:nombre)"_s);
+    });
     return *m_marcaProducto;
 }
 
 qint64 ReglasFila::marca(const QString& nombre) {
-    m_marca = buscarOAgregar(m_db, u"tblcat_marcas"_s, u"Marca"_s, nombre, {}, {},
-                             u"INSERT INTO tblcat_marcas (Marca) VALUES (:nombre)"_s);
+    m_marca = recordado(u"marcas\n"_s + nombre, [&] {
+        return buscarOAgregar([this](const QString& sql) -> vt::db::Query& { return sentencia(sql); }, m_db,
+                              u"tblcat_marcas"_s, u"Marca"_s, nombre,
+                              u"INSERT INTO tblcat_marcas (Marca) VALUES (:nombre)"_s);
+    });
     return *m_marca;
 }
 
 qint64 ReglasFila::modelo(const QString& nombre) {
     // Found by name over every make; added under the current make.
-    const vt::db::Dialect d(m_db);
-    const QVariant id =
-        vt::db::Query(m_db, u"SELECT Id, Marca FROM tblcat_modelos WHERE "_s +
-                                d.equalsCi(u"Modelo"_s, u"nombre"_s) + u" ORDER BY Id LIMIT 1"_s)
-            .bind(u"nombre"_s, nombre)
-            .scalar();
-    if (id.isValid() && !id.isNull()) {
-        m_modelo = id.toLongLong();
+    const auto it = m_ids.constFind(u"modelos\n"_s + nombre);
+    if (it != m_ids.cend()) {
+        m_modelo = *it;
         return *m_modelo;
     }
-    const qint64 marcaActual = actual(m_marca, u"marca"_s);
-    m_modelo = vt::db::Query(m_db, u"INSERT INTO tblcat_modelos (Marca, Modelo) VALUES (:marca, :nombre) "
-                                   u"RETURNING Id"_s)
-                   .bind(u"marca"_s, marcaActual)
-                   .bind(u"nombre"_s, nombre)
-                   .insertReturningId();
+    const vt::db::Dialect d(m_db);
+    vt::db::Query& q = sentencia(u"SELECT Id, Marca FROM tblcat_modelos WHERE "_s +
+                                 d.equalsCi(u"Modelo"_s, u"nombre"_s) + u" ORDER BY Id LIMIT 1"_s);
+    const QVariant id = q.bind(u"nombre"_s, nombre).scalar();
+    q.finish();
+    if (id.isValid() && !id.isNull()) {
+        m_modelo = id.toLongLong();
+    } else {
+        const qint64 marcaActual = actual(m_marca, u"marca"_s);
+        m_modelo = sentencia(u"INSERT INTO tblcat_modelos (Marca, Modelo) VALUES (:marca, :nombre) "
+                             u"RETURNING Id"_s)
+                       .bind(u"marca"_s, marcaActual)
+                       .bind(u"nombre"_s, nombre)
+                       .insertReturningId();
+    }
+    m_ids.insert(u"modelos\n"_s + nombre, *m_modelo);
     return *m_modelo;
 }
 
 qint64 ReglasFila::motor(const QString& nombre) {
     const qint64 modeloActual = actual(m_modelo, u"modelo"_s);
-    const vt::db::Dialect d(m_db);
-    const QVariant id =
-        vt::db::Query(m_db, u"SELECT Id FROM tblcat_motores WHERE Modelo = :modelo AND "_s +
-                                d.equalsCi(u"Motor"_s, u"nombre"_s) + u" ORDER BY Id LIMIT 1"_s)
-            .bind(u"modelo"_s, modeloActual)
-            .bind(u"nombre"_s, nombre)
-            .scalar();
-    if (id.isValid() && !id.isNull()) {
-        m_motor = id.toLongLong();
+    const QString clave = u"motores\n%1\n"_s.arg(modeloActual) + nombre;
+    const auto it = m_ids.constFind(clave);
+    if (it != m_ids.cend()) {
+        m_motor = *it;
         return *m_motor;
     }
-    const qint64 marcaActual = actual(m_marca, u"marca"_s);
-    m_motor = vt::db::Query(m_db, u"INSERT INTO tblcat_motores (Marca, Modelo, Motor) "
-                                  u"VALUES (:marca, :modelo, :nombre) RETURNING Id"_s)
-                  .bind(u"marca"_s, marcaActual)
-                  .bind(u"modelo"_s, modeloActual)
-                  .bind(u"nombre"_s, nombre)
-                  .insertReturningId();
+    const vt::db::Dialect d(m_db);
+    vt::db::Query& q = sentencia(u"SELECT Id FROM tblcat_motores WHERE Modelo = :modelo AND "_s +
+                                 d.equalsCi(u"Motor"_s, u"nombre"_s) + u" ORDER BY Id LIMIT 1"_s);
+    const QVariant id = q.bind(u"modelo"_s, modeloActual).bind(u"nombre"_s, nombre).scalar();
+    q.finish();
+    if (id.isValid() && !id.isNull()) {
+        m_motor = id.toLongLong();
+    } else {
+        const qint64 marcaActual = actual(m_marca, u"marca"_s);
+        m_motor = sentencia(u"INSERT INTO tblcat_motores (Marca, Modelo, Motor) "
+                            u"VALUES (:marca, :modelo, :nombre) RETURNING Id"_s)
+                      .bind(u"marca"_s, marcaActual)
+                      .bind(u"modelo"_s, modeloActual)
+                      .bind(u"nombre"_s, nombre)
+                      .insertReturningId();
+    }
+    m_ids.insert(clave, *m_motor);
     return *m_motor;
 }
 
@@ -324,22 +396,40 @@ QString ReglasFila::nuevoId() {
     // family with the same prefix) already gave is passed over.
     const qint64 fam = actual(m_familia, u"familia"_s);
     const vt::db::Dialect d(m_db);
+    const vt::db::TextSearch text(m_db);
     for (;;) {
-        vt::db::Transaction tx(m_db);
-        vt::db::Query q(m_db, u"UPDATE tblcat_familias SET Consecutivo = COALESCE(Consecutivo, 0) + 1 "
-                              u"WHERE Id = :familia RETURNING Consecutivo, Prefijo"_s);
-        q.bind(u"familia"_s, fam).exec();
-        if (!q.next())
-            throw ErrorFila(kDatos, u"No existe la familia %1"_s.arg(fam));
-        const qint64 usado = q.value(0).toLongLong() - 1;
-        const QString id = q.value(1).toString() + u'_' + QString::number(usado);
-        q.finish();
-        tx.commit();
-        const bool existe = vt::db::Query(m_db, u"SELECT COUNT(*) FROM tblcat_productos WHERE "_s +
-                                                    d.equalsCi(u"Id"_s, u"id"_s))
-                                .bind(u"id"_s, id)
-                                .scalar()
-                                .toInt() > 0;
+        QString id;
+        {
+            // (a statement alone needs no unit of work of its own inside a run's batch)
+            std::optional<vt::db::Transaction> tx;
+            if (!vt::db::inTransaction(m_db))
+                tx.emplace(m_db);
+            vt::db::Query& q =
+                sentencia(u"UPDATE tblcat_familias SET Consecutivo = COALESCE(Consecutivo, 0) + 1 "
+                          u"WHERE Id = :familia RETURNING Consecutivo, Prefijo"_s);
+            q.bind(u"familia"_s, fam).exec();
+            const bool hay = q.next();
+            if (hay)
+                id = q.value(1).toString() + u'_' + QString::number(q.value(0).toLongLong() - 1);
+            q.finish();
+            if (tx)
+                tx->commit();
+            if (!hay)
+                throw ErrorFila(kDatos, u"No existe la familia %1"_s.arg(fam));
+        }
+        if (m_idsPendientes.contains(vt::db::fold(id)))
+            continue;
+        // On SQLite the folded comparison alone reads every product: the key's index
+        // first gives the keys that begin with it without regard to case (a superset
+        // of the equal ones) and the same comparison decides among them.
+        const QString rango = text.isSqlite() ? text.codePrefix(u"Id"_s, u"r"_s, id) : QString();
+        vt::db::Query& e =
+            sentencia(u"SELECT COUNT(*) FROM tblcat_productos WHERE "_s +
+                      (rango.isEmpty() ? QString() : rango + u" AND "_s) + d.equalsCi(u"Id"_s, u"id"_s));
+        if (!rango.isEmpty())
+            text.bindPrefix(e.raw(), u"r"_s, id);
+        const bool existe = e.bind(u"id"_s, id).scalar().toInt() > 0;
+        e.finish();
         if (!existe)
             return id;
     }
@@ -356,12 +446,17 @@ ReglasFila::Resultado ReglasFila::importar(const vt::xls::Sheet& hoja, int fila)
         if (original.isEmpty())
             return Resultado::Omitido;
         const vt::db::Dialect d(m_db);
-        clave =
-            vt::db::Query(m_db, u"SELECT Id FROM tblcat_productos WHERE "_s +
-                                    d.equalsCi(u"CodigoOriginal"_s, u"codigo"_s) + u" ORDER BY Id LIMIT 1"_s)
-                .bind(u"codigo"_s, original)
-                .scalar()
-                .toString();
+        const vt::db::TextSearch text(m_db);
+        // (on SQLite narrowed by the code's index, as the key in nuevoId)
+        const QString rango =
+            text.isSqlite() ? text.codePrefix(u"CodigoOriginal"_s, u"r"_s, original) : QString();
+        vt::db::Query& q = sentencia(
+            u"SELECT Id FROM tblcat_productos WHERE "_s + (rango.isEmpty() ? QString() : rango + u" AND "_s) +
+            d.equalsCi(u"CodigoOriginal"_s, u"codigo"_s) + u" ORDER BY Id LIMIT 1"_s);
+        if (!rango.isEmpty())
+            text.bindPrefix(q.raw(), u"r"_s, original);
+        clave = q.bind(u"codigo"_s, original).scalar().toString();
+        q.finish();
         if (clave.isEmpty()) {
             poner(v, u"CodigoOriginal"_s, original);
             for (const QString& p : {u"Precio1"_s, u"Precio2"_s})
@@ -505,45 +600,135 @@ ReglasFila::Resultado ReglasFila::importar(const vt::xls::Sheet& hoja, int fila)
         semejantes << s;
     }
 
-    vt::db::Transaction tx(m_db);
-    QString id = clave;
     if (clave.isEmpty()) {
-        QStringList columnas, parametros;
-        for (const auto& [col, x] : v) {
-            columnas << col;
-            parametros << u':' + col.toLower();
+        auto p = std::make_shared<Pendiente>(Pendiente{fila, v, semejantes});
+        if (m_agrupar && !actualizar) {
+            // What a statement of its own would refuse before it runs.
+            auto revisar = [](const QString& tabla, const QString& columna, const QVariant& x) {
+                if (const int ancho = vt::db::textWidth(tabla, columna))
+                    vt::db::checkWidth({columna.toLower(), columna, ancho}, x);
+            };
+            for (const auto& [col, x] : v) {
+                vt::db::checkStorable(x);
+                revisar(u"tblcat_productos"_s, col, x);
+            }
+            for (const Semejante& s : semejantes) {
+                vt::db::checkStorable(s.parte);
+                vt::db::checkStorable(s.anos.ano);
+                vt::db::checkStorable(s.anos.desplegado);
+                revisar(u"tblcat_semejantes"_s, u"Producto"_s, p->id());
+                revisar(u"tblcat_semejantes"_s, u"Parte"_s, s.parte);
+                revisar(u"tblcat_semejantes"_s, u"Ano"_s, s.anos.ano);
+                revisar(u"tblcat_semejantes"_s, u"AnoDesplegado"_s, s.anos.desplegado);
+            }
+            m_idsPendientes.insert(vt::db::fold(p->id()));
+            m_pendientes << p;
+        } else {
+            vt::db::Savepoint tx(m_db);
+            escribirProducto(*p);
+            tx.release();
         }
-        vt::db::Query q(m_db, u"INSERT INTO tblcat_productos (%1) VALUES (%2)"_s.arg(
-                                  columnas.join(u", "_s), parametros.join(u", "_s)));
-        for (const auto& [col, x] : v) {
-            q.bind(col.toLower(), x);
-            if (col == u"Id")
-                id = x.toString();
-        }
-        q.exec();
-    } else {
-        QStringList sets;
-        for (const auto& [col, x] : v)
-            sets << col + u" = :"_s + col.toLower();
-        vt::db::Query q(m_db, u"UPDATE tblcat_productos SET %1 WHERE Id = :clave"_s.arg(sets.join(u", "_s)));
-        for (const auto& [col, x] : v)
-            q.bind(col.toLower(), x);
-        q.bind(u"clave"_s, clave).exec();
+        return Resultado::Hecho;
     }
-    for (const Semejante& s : semejantes) {
-        vt::db::Query q(m_db, u"INSERT INTO tblcat_semejantes (Producto, Parte, Marca, Modelo, Motor, Ano, "
-                              u"AnoDesplegado) VALUES (:producto, :parte, :marca, :modelo, :motor, :ano, "
-                              u":desplegado)"_s);
-        q.bind(u"producto"_s, id).bind(u"parte"_s, s.parte).bind(u"marca"_s, s.marca);
-        q.bind(u"modelo"_s, s.modelo).bind(u"ano"_s, s.anos.ano).bind(u"desplegado"_s, s.anos.desplegado);
-        if (s.motor)
-            q.bind(u"motor"_s, *s.motor);
-        else
-            q.bindNull(u"motor"_s);
-        q.exec();
-    }
-    tx.commit();
+    vt::db::Savepoint tx(m_db);
+    QStringList sets;
+    for (const auto& [col, x] : v)
+        sets << col + u" = :"_s + col.toLower();
+    vt::db::Query& q =
+        sentencia(u"UPDATE tblcat_productos SET %1 WHERE Id = :clave"_s.arg(sets.join(u", "_s)));
+    for (const auto& [col, x] : v)
+        q.bind(col.toLower(), x);
+    q.bind(u"clave"_s, clave).exec();
+    escribirSemejantes([this](const QString& sql) -> vt::db::Query& { return sentencia(sql); }, clave,
+                       semejantes);
+    tx.release();
     return Resultado::Hecho;
+}
+
+void ReglasFila::escribirProducto(const Pendiente& p) {
+    QStringList columnas, parametros;
+    for (const auto& [col, x] : p.valores) {
+        columnas << col;
+        parametros << u':' + col.toLower();
+    }
+    vt::db::Query& q = sentencia(u"INSERT INTO tblcat_productos (%1) VALUES (%2)"_s.arg(
+        columnas.join(u", "_s), parametros.join(u", "_s)));
+    for (const auto& [col, x] : p.valores)
+        q.bind(col.toLower(), x);
+    q.exec();
+    escribirSemejantes([this](const QString& sql) -> vt::db::Query& { return sentencia(sql); }, p.id(),
+                       p.semejantes);
+}
+
+QList<std::pair<int, QString>> ReglasFila::escribir() {
+    QList<std::pair<int, QString>> fallos;
+    if (m_pendientes.isEmpty())
+        return fallos;
+    const auto pendientes = m_pendientes;
+    m_pendientes.clear();
+    m_idsPendientes.clear();
+    try {
+        // Products of the same columns, many to a statement (the upkeep of the
+        // search text writes once a statement), with positional values (SQLite
+        // looks each named one up in a list it searches whole); then their
+        // applications, whose upkeep reads the product.
+        vt::db::Savepoint todo(m_db);
+        auto muchos = [this](const QString& cabeza, qsizetype columnas, const QList<QVariantList>& filas) {
+            const qsizetype porSentencia = std::max<qsizetype>(1, std::min<qsizetype>(100, 30000 / columnas));
+            const QString una = u'(' + QStringList(columnas, u"?"_s).join(u", "_s) + u')';
+            for (qsizetype desde = 0; desde < filas.size(); desde += porSentencia) {
+                const qsizetype n = std::min(porSentencia, filas.size() - desde);
+                const QString sql = cabeza + u" VALUES "_s + QStringList(n, una).join(u", "_s);
+                QSqlQuery& q = sentencia(sql).raw();
+                for (qsizetype i = desde; i < desde + n; ++i)
+                    for (const QVariant& x : filas[i])
+                        q.addBindValue(x);
+                if (!q.exec())
+                    throw vt::DbError(q.lastError().text(), cabeza);
+                q.finish();
+            }
+        };
+        QMap<QStringList, QList<QVariantList>> grupos;
+        for (const auto& p : pendientes) {
+            QStringList columnas;
+            QVariantList valores;
+            for (const auto& [c, x] : p->valores) {
+                columnas << c;
+                valores << x;
+            }
+            grupos[columnas] << valores;
+        }
+        for (auto g = grupos.cbegin(); g != grupos.cend(); ++g)
+            muchos(u"INSERT INTO tblcat_productos (%1)"_s.arg(g.key().join(u", "_s)), g.key().size(), *g);
+        QList<QVariantList> semejantes;
+        for (const auto& p : pendientes)
+            for (const Semejante& s : p->semejantes)
+                semejantes << QVariantList{p->id(),
+                                           s.parte,
+                                           s.marca,
+                                           s.modelo,
+                                           s.motor ? QVariant(*s.motor)
+                                                   : QVariant(QMetaType::fromType<qint64>()),
+                                           s.anos.ano,
+                                           s.anos.desplegado};
+        muchos(u"INSERT INTO tblcat_semejantes (Producto, Parte, Marca, Modelo, Motor, Ano, AnoDesplegado)"_s,
+               7, semejantes);
+        todo.release();
+        return fallos;
+    } catch (const vt::DbError&) {
+        // One of them was refused: each again on its own, to tell which.
+    }
+    for (const auto& p : pendientes) {
+        try {
+            vt::db::Savepoint uno(m_db);
+            escribirProducto(*p);
+            uno.release();
+        } catch (const vt::DbError& e) {
+            qCWarning(lcInventory) << "import: row" << p->fila + 1 << "failed:" << e.text();
+            fallos << std::pair{p->fila, e.text()};
+        }
+    }
+    return fallos;
 }
 
 void revisarObligatorias(const Columnas& columnas) {
@@ -611,22 +796,80 @@ Importacion::Fin Importacion::ejecutar(const Avisos& avisos) {
     ReglasFila reglas(m_db, m_columnas, m_modo);
     reglas.iniciar();
 
+    // The rows go in batches, each one transaction of at most a few tenths of a
+    // second (a commit per row would cost more than the row), their new products
+    // written together at the end of the batch. On PostgreSQL each row runs in a
+    // savepoint of the batch, since a refused statement spoils the transaction:
+    // a row refused there leaves nothing behind, in the database or in what the
+    // run remembers. (On SQLite a refused statement undoes only itself, and a
+    // savepoint would make the search text's upkeep write at each row.)
+    constexpr qint64 kLoteMs = 250;
+    constexpr int kLoteFilas = 2000;
+    const bool puntos = vt::db::engineOf(m_db) == vt::db::Engine::PostgreSQL;
+    reglas.agruparEscrituras();
+    std::optional<vt::db::Transaction> lote;
+    QElapsedTimer reloj;
+    int enLote = 0;
+    auto cerrarLote = [&] {
+        if (!lote)
+            return;
+        for (const auto& [fila, mensaje] : reglas.escribir())
+            avisos.fallo(mensajeFallo(kDatos, mensaje));
+        lote->commit();
+        lote.reset();
+    };
     int hechas = 0;
     for (int fila = 0; fila < m_hoja.rows.size(); ++fila) {
-        if (avisos.cancelar())
+        if (avisos.cancelar()) {
+            cerrarLote();
             return Fin::Cancelado;
+        }
+        if (lote && (enLote >= kLoteFilas || reloj.hasExpired(kLoteMs)))
+            cerrarLote();
+        if (!lote) {
+            lote.emplace(m_db);
+            reloj.start();
+            enLote = 0;
+        }
+        ++enLote;
+        std::optional<ReglasFila> antes;
+        std::optional<vt::db::Savepoint> renglon;
+        if (puntos) {
+            antes.emplace(reglas);
+            renglon.emplace(m_db);
+        }
+        std::optional<ReglasFila::Resultado> hecho;
+        QString mensaje;
+        bool deshacer = false;
         try {
-            if (reglas.importar(m_hoja, fila) == ReglasFila::Resultado::Hecho)
-                avisos.avance(fila, ++hechas);
+            hecho = reglas.importar(m_hoja, fila);
         } catch (const ErrorFila& e) {
-            avisos.fallo(mensajeFallo(e.tipo(), e.mensaje()));
+            mensaje = mensajeFallo(e.tipo(), e.mensaje());
         } catch (const vt::DbError& e) {
             qCWarning(lcInventory) << "import: row" << fila + 1 << "failed:" << e.text();
-            avisos.fallo(mensajeFallo(kDatos, e.text()));
+            mensaje = mensajeFallo(kDatos, e.text());
+            deshacer = true;
         } catch (const vt::BusinessError& e) {
-            avisos.fallo(mensajeFallo(kDatos, e.message()));
+            mensaje = mensajeFallo(kDatos, e.message());
         }
+        if (renglon && !deshacer) {
+            try {
+                renglon->release();
+            } catch (const vt::DbError& e) { // a part of the row failed inside it
+                if (mensaje.isEmpty())
+                    mensaje = mensajeFallo(kDatos, e.text());
+                deshacer = true;
+            }
+        }
+        renglon.reset(); // undoes the row's writes unless released
+        if (deshacer && antes)
+            reglas = *antes;
+        if (!mensaje.isEmpty())
+            avisos.fallo(mensaje);
+        else if (hecho == ReglasFila::Resultado::Hecho)
+            avisos.avance(fila, ++hechas);
     }
+    cerrarLote();
     terminar();
     return Fin::Terminado;
 }

@@ -4,12 +4,18 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
+
+namespace vt::db {
+class Query;
+}
 
 namespace inventory::importacion {
 
@@ -72,7 +78,9 @@ QString reglaMoneda(const QString& texto);
 // Catalogue rows found or added and the family's running number stay written as
 // soon as they are; the product and its further applications are written
 // together in one transaction at the end of the row, so a failing row never
-// leaves a product without the applications its row brought.
+// leaves a product without the applications its row brought. A run remembers
+// the catalogue rows it found or added by their names as written, and prepares
+// each statement once.
 class ReglasFila {
 public:
     enum class Resultado { Hecho, Omitido };
@@ -88,6 +96,15 @@ public:
     // vt::DbError on failure.
     Resultado importar(const vt::xls::Sheet& hoja, int fila);
 
+    // From now on a new product (and its further applications) is kept instead
+    // of written at once, and escribir() writes the kept ones together: a
+    // statement for many products costs about what one for a single product does
+    // (above all the upkeep of the search text). Update mode writes at once anyway.
+    void agruparEscrituras() { m_agrupar = true; }
+    // Writes the kept products; gives the rows (their index in the sheet) that the
+    // database refused, with its message. Each product goes in whole or not at all.
+    QList<std::pair<int, QString>> escribir();
+
 private:
     struct Celdas;
     qint64 proveedor(const QString& nombre);
@@ -98,11 +115,20 @@ private:
     qint64 motor(const QString& nombre);
     QString nuevoId();
     qint64 actual(const std::optional<qint64>& fila, const QString& catalogo) const;
+    vt::db::Query& sentencia(const QString& sql);
+    qint64 recordado(const QString& clave, const std::function<qint64()>& buscar);
 
     QSqlDatabase m_db;
     Columnas m_columnas;
     Modo m_modo;
     std::optional<qint64> m_proveedor, m_familia, m_marca, m_modelo, m_motor, m_marcaProducto;
+    QHash<QString, std::shared_ptr<vt::db::Query>> m_sentencias;
+    QHash<QString, qint64> m_ids; // catalogue rows by table and name
+    struct Pendiente;
+    void escribirProducto(const Pendiente& p);
+    bool m_agrupar = false;
+    QList<std::shared_ptr<const Pendiente>> m_pendientes;
+    QSet<QString> m_idsPendientes; // their keys, folded
 };
 
 // "Por favor captura los nombres de las columnas obligatorias" unless both the

@@ -183,6 +183,11 @@ public:
         return out;
     }
 
+    // Whether "code contains" on the part and original codes is answered from each
+    // code's own trigram index (PostgreSQL): no list of candidates is needed, and the
+    // rows whose other text holds the code's common trigrams are never read.
+    bool codesIndexed() const { return m_indexed && !m_text.isSqlite(); }
+
     // Narrowing for "id LIKE pattern": the code index on its plain prefix, else the
     // trigram index on its longest plain run.
     QString idPattern(Statement& s, const QString& pattern) const {
@@ -283,7 +288,8 @@ std::optional<QSqlQuery> ProductSearch::search(const ProductFilter& f) const {
     };
     if (!f.codigoParte.isEmpty()) {
         s.where << b.contains(s, QStringLiteral("codigoparte"), f.codigoParte);
-        narrowBy(b.ownText(f.codigoParte));
+        if (!b.codesIndexed())
+            narrowBy(b.ownText(f.codigoParte));
         order.clear();
     } else if (!f.codigoInterno.isEmpty()) {
         s.where << b.like(s, QStringLiteral("id"), f.codigoInterno);
@@ -341,11 +347,14 @@ QSqlQuery ProductSearch::byCode(const QString& text, bool exact) const {
         QString codes = b.contains(s, QStringLiteral("v.codigoparte"), text) + QStringLiteral(" OR ") +
                         b.contains(s, QStringLiteral("v.codigooriginal"), text);
         QString id = b.like(s, QStringLiteral("v.id"), text);
-        const std::optional<Candidates> codeSet = b.ownText(text);
+        const std::optional<Candidates> codeSet = b.codesIndexed() ? std::nullopt : b.ownText(text);
         const QString codesIndex = codeSet ? b.narrow(s, {*codeSet}) : QString();
         const QString idIndex = b.idPattern(s, text);
         // Each branch narrowed by an index, or none at all (a scan answers anyway).
-        if (!codesIndex.isEmpty() && !idIndex.isEmpty()) {
+        if (b.codesIndexed()) {
+            if (!idIndex.isEmpty())
+                id = idIndex + QStringLiteral(" AND ") + id;
+        } else if (!codesIndex.isEmpty() && !idIndex.isEmpty()) {
             codes = codesIndex + QStringLiteral(" AND (") + codes + u')';
             id = idIndex + QStringLiteral(" AND ") + id;
         }

@@ -9,6 +9,10 @@ CREATE EXTENSION IF NOT EXISTS pg_trgm;
 CREATE INDEX ix_tblcat_productos_id_prefix ON tblcat_productos ((lower(Id)) COLLATE "C");
 -- Trigram index of the product's own searchable text; the searches write this same expression.
 CREATE INDEX ix_tblcat_productos_texto_trgm ON tblcat_productos USING gin ((COALESCE(Id, '') || ' ' || COALESCE(Parte, '') || ' ' || COALESCE(Medidas, '') || ' ' || COALESCE(Ano, '') || ' ' || COALESCE(AnoDesplegado, '') || ' ' || COALESCE(CodigoParte, '') || ' ' || COALESCE(CodigoOriginal, '') || ' ' || COALESCE(CodigoDeBarras, '') || ' ' || COALESCE(Equivalencia, '') || ' ' || COALESCE(Bodega_Anaquel, '') || ' ' || COALESCE(Bodega_Linea, '') || ' ' || COALESCE(Bodega_Nivel, '')) gin_trgm_ops);
+-- Trigram indexes of the part and original codes: "code contains" is answered from the code's own
+-- index, without reading the rows that hold a code's common trigrams elsewhere in their text.
+CREATE INDEX ix_tblcat_productos_codigoparte_trgm ON tblcat_productos USING gin (CodigoParte gin_trgm_ops);
+CREATE INDEX ix_tblcat_productos_codigooriginal_trgm ON tblcat_productos USING gin (CodigoOriginal gin_trgm_ops);
 CREATE INDEX ix_tblcat_semejantes_texto_trgm ON tblcat_semejantes USING gin ((COALESCE(Parte, '') || ' ' || COALESCE(Ano, '') || ' ' || COALESCE(AnoDesplegado, '')) gin_trgm_ops);
 
 -- ======================================================================

@@ -62,4 +62,48 @@ void Transaction::commit() {
     --depths()[m_db.connectionName()];
 }
 
+Savepoint::Savepoint(const QSqlDatabase& db)
+    : m_db(db) {
+    const int depth = depths().value(db.connectionName());
+    if (depth == 0) {
+        m_own.emplace(db);
+        return;
+    }
+    m_name = QStringLiteral("vt_sp%1").arg(depth);
+    execRaw(db, QStringLiteral("SAVEPOINT ") + m_name);
+    m_wasDoomed = doomed().value(db.connectionName());
+    ++depths()[db.connectionName()];
+}
+
+Savepoint::~Savepoint() {
+    if (m_own || m_done) // (m_own rolls back unless committed)
+        return;
+    --depths()[m_db.connectionName()];
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_name) ||
+        !q.exec(QStringLiteral("RELEASE SAVEPOINT ") + m_name)) {
+        qCWarning(lcDb) << "rollback to a savepoint failed on" << m_db.connectionName();
+        doomed()[m_db.connectionName()] = true;
+        return;
+    }
+    if (m_wasDoomed)
+        doomed()[m_db.connectionName()] = true;
+    else
+        doomed().remove(m_db.connectionName());
+}
+
+void Savepoint::release() {
+    if (m_own) {
+        m_own->commit();
+        return;
+    }
+    if (m_done)
+        return;
+    if (!m_wasDoomed && doomed().value(m_db.connectionName()))
+        throw DbError(QStringLiteral("an inner unit of work failed; nothing was written"));
+    execRaw(m_db, QStringLiteral("RELEASE SAVEPOINT ") + m_name);
+    m_done = true;
+    --depths()[m_db.connectionName()];
+}
+
 } // namespace vt::db

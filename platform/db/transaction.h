@@ -2,6 +2,8 @@
 
 #include <QSqlDatabase>
 
+#include <optional>
+
 namespace vt::db {
 
 // One unit of work that rolls back unless committed. SQLite takes the write lock
@@ -21,6 +23,26 @@ public:
 private:
     QSqlDatabase m_db;
     bool m_outer = false;
+    bool m_done = false;
+};
+
+// A part of an open unit of work that can fail alone: unless released, what was
+// written since it began is undone and the unit of work goes on (a failed inner
+// Transaction no longer spoils it). Outside a unit of work it is one of its own.
+class Savepoint {
+public:
+    explicit Savepoint(const QSqlDatabase& db);
+    ~Savepoint();
+    Savepoint(const Savepoint&) = delete;
+    Savepoint& operator=(const Savepoint&) = delete;
+
+    void release();
+
+private:
+    QSqlDatabase m_db;
+    std::optional<Transaction> m_own;
+    QString m_name;
+    bool m_wasDoomed = false;
     bool m_done = false;
 };
 

@@ -73,6 +73,7 @@ private Q_SLOTS:
     void modesOnAWorkbook();
     void failingRowsAreReportedAndCancelStops();
     void secondRunIsRefused();
+    void rowsOfOneRunGetTheirOwnKeysAndFailAlone();
 };
 
 void TestImportacion::readsWorkbook() {
@@ -444,6 +445,44 @@ void TestImportacion::secondRunIsRefused() {
     Importacion(t.db(), s, c, Modo::Agregar).ejecutar({});
     QCOMPARE(valor(t.db(), u"SELECT COUNT(*) FROM tblcat_productos WHERE Id IN ('Fm1_1', 'Fm1_2')"_s),
              u"2"_s);
+}
+
+// The products of a run go in together: two families of one prefix still draw
+// keys no other product has, and a row whose text no column holds is refused
+// alone, its neighbours and their further applications written.
+void TestImportacion::rowsOfOneRunGetTheirOwnKeysAndFailAlone() {
+    vt::test::TempDatabase t;
+    ejecutarSql(
+        t.db(),
+        {u"INSERT INTO tblcat_familias (Familia, Prefijo, Consecutivo) VALUES ('Frenos', 'FRE', 1)"_s,
+         u"INSERT INTO tblcat_familias (Familia, Prefijo, Consecutivo) VALUES ('Frenado', 'fre', 1)"_s});
+    vt::xls::Sheet s;
+    s.columns = {u"Parte"_s, u"Precio"_s, u"Familia"_s, u"Medidas"_s,
+                 u"Desc"_s,  u"Marca"_s,  u"Modelo"_s,  u"Ano"_s};
+    const QString largo(300, u'x');
+    s.rows = {
+        {u"Uno"_s, 1.0, u"Frenos"_s, QVariant(), u"Otra uno"_s, u"VW"_s, u"Jetta"_s, u"2001-2003"_s},
+        {u"Dos"_s, 2.0, u"Frenado"_s, QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
+        {u"Tres"_s, 3.0, u"Frenos"_s, largo, u"Otra tres"_s, u"VW"_s, u"Golf"_s, u"2001-2003"_s},
+        {u"Cuatro"_s, 4.0, u"Frenado"_s, u"10 mm"_s, u"Otra cuatro"_s, u"VW"_s, u"Jetta"_s, u"2005-2006"_s}};
+    const Columnas c = columnas({u"TxtProducto=Parte"_s, u"txtprecio=Precio"_s, u"txtfamilia=Familia"_s,
+                                 u"TxtMedidas=Medidas"_s, u"TxtDesc1=Desc"_s, u"TxtMarca1=Marca"_s,
+                                 u"TxtModelo1=Modelo"_s, u"TxtAno1=Ano"_s});
+    QStringList fallos;
+    Importacion::Avisos avisos;
+    avisos.fallo = [&](const QString& m) { fallos << m; };
+    QCOMPARE(Importacion(t.db(), s, c, Modo::Agregar).ejecutar(avisos), Importacion::Fin::Terminado);
+    QCOMPARE(fallos.size(), 1);
+    QVERIFY2(fallos[0].startsWith(u"EDatabaseError error raised, with message : "_s), qPrintable(fallos[0]));
+    QStringList filas;
+    Query q(t.db(),
+            u"SELECT p.Id, p.Parte, (SELECT COUNT(*) FROM tblcat_semejantes s WHERE s.Producto = p.Id) "
+            u"FROM tblcat_productos p WHERE p.Id <> '0' ORDER BY p.Parte"_s);
+    q.exec();
+    while (q.next())
+        filas << q.value(1).toString() + u' ' + q.value(0).toString() + u' ' + q.value(2).toString();
+    QCOMPARE(filas, QStringList({u"Cuatro fre_3 1"_s, u"Dos fre_2 0"_s, u"Uno FRE_1 1"_s}));
+    QCOMPARE(contar(t.db(), u"tblcat_semejantes"_s), 2);
 }
 
 VT_DB_TEST_MAIN(TestImportacion)

@@ -25,6 +25,7 @@ private Q_SLOTS:
     void moneyStoredAndSummedExactly();
     void transactionRollsBackUnlessCommitted();
     void innerFailureDoomsOuter();
+    void savepointFailsAlone();
     void concurrentFoliosNeverRepeat();
     void giveBackOnlyWhileUnchanged();
 };
@@ -194,6 +195,47 @@ void TestDb::innerFailureDoomsOuter() {
     }
     QCOMPARE(Query(t.db(), QStringLiteral("SELECT count(*) FROM tblcat_marcas")).scalar().toInt(), 0);
     QVERIFY(!vt::db::inTransaction(t.db()));
+}
+
+// A savepoint not released undoes only its own part, a refused statement and a
+// failed inner unit of work included, and the outer unit of work still commits.
+void TestDb::savepointFailsAlone() {
+    vt::test::TempDatabase t;
+    auto marcas = [&] {
+        QStringList m;
+        Query q(t.db(), QStringLiteral("SELECT Marca FROM tblcat_marcas ORDER BY Marca"));
+        q.exec();
+        while (q.next())
+            m << q.value(0).toString();
+        return m.join(u',');
+    };
+    {
+        vt::db::Transaction outer(t.db());
+        Query(t.db(), QStringLiteral("INSERT INTO tblcat_marcas (Marca) VALUES ('A')")).exec();
+        try {
+            vt::db::Savepoint sp(t.db());
+            Query(t.db(), QStringLiteral("INSERT INTO tblcat_marcas (Marca) VALUES ('B')")).exec();
+            vt::db::Transaction inner(t.db()); // joins, then fails
+            Query(t.db(), QStringLiteral("INSERT INTO tblcat_marcas (Id, Marca) VALUES (1, 'dup')")).exec();
+            Query(t.db(), QStringLiteral("INSERT INTO tblcat_marcas (Id, Marca) VALUES (1, 'dup')")).exec();
+            inner.commit();
+            sp.release();
+        } catch (const vt::DbError&) {
+        }
+        {
+            vt::db::Savepoint sp(t.db());
+            Query(t.db(), QStringLiteral("INSERT INTO tblcat_marcas (Marca) VALUES ('C')")).exec();
+            sp.release();
+        }
+        outer.commit();
+    }
+    QCOMPARE(marcas(), QStringLiteral("A,C"));
+    QVERIFY(!vt::db::inTransaction(t.db()));
+    {
+        vt::db::Savepoint alone(t.db()); // outside a unit of work: one of its own
+        Query(t.db(), QStringLiteral("INSERT INTO tblcat_marcas (Marca) VALUES ('D')")).exec();
+    }
+    QCOMPARE(marcas(), QStringLiteral("A,C"));
 }
 
 namespace {
