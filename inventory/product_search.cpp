@@ -1,5 +1,6 @@
 #include "inventory/product_search.h"
 
+#include "platform/db/connection.h"
 #include "platform/db/dialect.h"
 #include "platform/db/sqlite_functions.h"
 #include "platform/db/text_limits.h"
@@ -219,7 +220,39 @@ void addIf(QStringList& where, const QString& cond) {
         where << cond;
 }
 
+// On PostgreSQL the joins of the catalogue views are planned in the order they are
+// written while a search runs: looking through every order of the six joins of each
+// branch of view_partes2 costs several times what running the search costs, and the
+// written order (the product or application first, then the names by their keys) is
+// the one wanted. The session's setting is put back when the search has run (its
+// rows are all read by then).
+class WrittenJoinOrder {
+public:
+    explicit WrittenJoinOrder(const QSqlDatabase& db)
+        : m_db(db)
+        , m_set(vt::db::engineOf(db) == vt::db::Engine::PostgreSQL) {
+        if (m_set)
+            exec(QStringLiteral("SET join_collapse_limit = 1"));
+    }
+    ~WrittenJoinOrder() {
+        if (m_set)
+            QSqlQuery(m_db).exec(QStringLiteral("RESET join_collapse_limit"));
+    }
+    WrittenJoinOrder(const WrittenJoinOrder&) = delete;
+    WrittenJoinOrder& operator=(const WrittenJoinOrder&) = delete;
+
+private:
+    void exec(const QString& sql) const {
+        QSqlQuery q(m_db);
+        if (!q.exec(sql))
+            throw vt::DbError(q.lastError().text(), sql);
+    }
+    QSqlDatabase m_db;
+    bool m_set;
+};
+
 QSqlQuery run(const QSqlDatabase& db, const QString& sql, const Statement& s) {
+    const WrittenJoinOrder order(db);
     QSqlQuery q(db);
     q.setForwardOnly(false);
     if (!q.prepare(sql))
