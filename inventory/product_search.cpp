@@ -188,6 +188,7 @@ public:
     // code's own trigram index (PostgreSQL): no list of candidates is needed, and the
     // rows whose other text holds the code's common trigrams are never read.
     bool codesIndexed() const { return m_indexed && !m_text.isSqlite(); }
+    bool sqlite() const { return m_text.isSqlite(); }
 
     // Narrowing for "id LIKE pattern": the code index on its plain prefix, else the
     // trigram index on its longest plain run.
@@ -334,8 +335,15 @@ std::optional<QSqlQuery> ProductSearch::search(const ProductFilter& f) const {
             s.bind(p, id);
             s.where << QStringLiteral("%1 = :%2").arg(QLatin1StringView(column), p);
         };
-        if (f.marca)
+        if (f.marca && f.modelo && !b.sqlite()) {
+            // A model belongs to one make: PostgreSQL would otherwise read the make's
+            // index (a tenth of the catalogue) to intersect it with the model's few rows.
+            const QString p = s.param();
+            s.bind(p, *f.marca);
+            s.where << QStringLiteral("marcaid + 0 = :%1").arg(p);
+        } else if (f.marca) {
             equals("marcaid", *f.marca);
+        }
         if (f.modelo)
             equals("modeloid", *f.modelo);
         if (!f.ano.isEmpty())
