@@ -108,9 +108,11 @@ public:
             return std::nullopt;
         const vt::db::TextSearch text = m_text;
         const QString stem = QStringLiteral("t%1").arg(m_nextSet++);
+        const QStringList terms = text.wordTerms(literals);
         return Candidates{
-            {Part{text.productsWithWords(stem, literals.size()),
-                  [text, stem, literals](QSqlQuery& q) { text.bindProductsWithWords(q, stem, literals); }}}};
+            {Part{text.productsWithWords(stem, literals.size(), terms), [text, stem, literals, terms](QSqlQuery& q) {
+                      text.bindProductsWithWords(q, stem, literals, terms);
+                  }}}};
     }
 
     // "id IN (…)" with the keys of the products in every one of `sets`; "0 = 1"

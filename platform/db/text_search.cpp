@@ -215,6 +215,102 @@ QString narrowingQuery(const QSqlDatabase& db, const QString& table, const QStri
     return terms.join(QStringLiteral(" AND "));
 }
 
+// About how many rows of PostgreSQL's search text hold each piece of three
+// letters or digits (lower case), kept a while per database as on SQLite: the rows
+// of two windows of Ids spread over the table are counted, the pieces not yet known
+// in one statement. Only a piece written all in capitals or all in small letters is
+// counted (reading each row case-blind costs several times more): a count is only
+// a guess that orders the pieces, never what decides a row.
+constexpr qint64 kPgWindowRows = 500;
+
+class PgPieceCounts {
+public:
+    QHash<QString, double> shares(const QSqlDatabase& db, const QStringList& pieces) {
+        QHash<QString, double> out;
+        QStringList missing;
+        {
+            const QMutexLocker lock(&m_mutex);
+            for (const QString& p : pieces) {
+                const auto it = m_counts.constFind(db.databaseName() + u'\n' + p);
+                if (it != m_counts.cend() && !it->age.hasExpired(kCountLifeMs))
+                    out.insert(p, it->docs);
+                else if (!missing.contains(p))
+                    missing << p;
+            }
+        }
+        if (missing.isEmpty())
+            return out;
+        const qint64 rows = TrigramCounts::rows(db);
+        QStringList counts;
+        for (qsizetype i = 0; i < missing.size(); ++i)
+            counts << QStringLiteral("count(*) FILTER (WHERE strpos(Datos, :u%1) > 0 OR strpos(Datos, :l%1) > 0)").arg(i);
+        const QString sql = QStringLiteral("SELECT count(*), %1 FROM tblsrch_texto WHERE Id BETWEEN :a0 AND :b0 "
+                                           "OR Id BETWEEN :a1 AND :b1")
+                                .arg(counts.join(QStringLiteral(", ")));
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.prepare(sql))
+            throw DbError(q.lastError().text(), sql);
+        for (qsizetype i = 0; i < missing.size(); ++i)
+        {
+            q.bindValue(QStringLiteral(":u%1").arg(i), missing[i].toUpper());
+            q.bindValue(QStringLiteral(":l%1").arg(i), missing[i]);
+        }
+        for (int i = 0; i < 2; ++i) {
+            const qint64 from = rows * (2 * i + 1) / 4 - kPgWindowRows / 2;
+            q.bindValue(QStringLiteral(":a%1").arg(i), from);
+            q.bindValue(QStringLiteral(":b%1").arg(i), from + kPgWindowRows - 1);
+        }
+        if (!q.exec() || !q.next())
+            throw DbError(q.lastError().text(), sql);
+        const double sampled = std::max(1.0, q.value(0).toDouble());
+        const QMutexLocker lock(&m_mutex);
+        for (qsizetype i = 0; i < missing.size(); ++i) {
+            // A piece not met in the sample is taken as rare, not as absent.
+            Entry e{std::max(0.5, q.value(int(i) + 1).toDouble()) / sampled, {}};
+            e.age.start();
+            m_counts.insert(db.databaseName() + u'\n' + missing[i], e);
+            out.insert(missing[i], e.docs);
+        }
+        return out;
+    }
+
+private:
+    struct Entry {
+        double docs; // share of the rows
+        QElapsedTimer age;
+    };
+    QMutex m_mutex;
+    QHash<QString, Entry> m_counts;
+};
+
+PgPieceCounts& pgPieceCounts() {
+    static PgPieceCounts counts;
+    return counts;
+}
+
+// Reading one more entry of a trigram's list costs about this many times less on
+// PostgreSQL than fetching and checking one more row it finds.
+constexpr double kPgCheckCostInEntries = 500;
+// A literal whose pieces' lists hold no more than this share of the rows in all is
+// asked for whole.
+constexpr double kPgWholeShare = 0.02;
+
+// The runs of ASCII letters and digits of a text three characters or longer
+// (PostgreSQL's trigrams of such a run never depend on the locale).
+QList<std::pair<qsizetype, qsizetype>> asciiWordsOf(const QString& text) {
+    QList<std::pair<qsizetype, qsizetype>> out;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i].unicode() < 0x80 && text[i].isLetterOrNumber())
+            continue;
+        if (i - start >= 3)
+            out << std::pair{start, i - start};
+        start = i + 1;
+    }
+    return out;
+}
+
 // Characters below this fold alike in our `like` and in SQLite's trigram tokenizer.
 constexpr char16_t kFoldAgreesBelow = 0x0370;
 
@@ -292,11 +388,15 @@ void TextSearch::bindProductsWithText(QSqlQuery& q, const QString& param, const 
     q.bindValue(u':' + param + QStringLiteral("_s"), pattern);
 }
 
-QString TextSearch::productsWithWords(const QString& stem, qsizetype count) const {
+QString TextSearch::productsWithWords(const QString& stem, qsizetype count, const QStringList& terms) const {
     const Dialect dialect(m_db);
     QStringList conds;
+    for (qsizetype i = 0; i < terms.size(); ++i)
+        conds << dialect.likeCiEscaped(QStringLiteral("t.Datos"), QStringLiteral("%1_r%2").arg(stem).arg(i));
+    // Written so that the index does not take them: it would read every trigram's list.
+    const QString column = terms.isEmpty() ? QStringLiteral("t.Datos") : QStringLiteral("(t.Datos || '')");
     for (qsizetype i = 0; i < count; ++i)
-        conds << dialect.likeCiEscaped(QStringLiteral("t.Datos"), QStringLiteral("%1_%2").arg(stem).arg(i));
+        conds << dialect.likeCiEscaped(column, QStringLiteral("%1_%2").arg(stem).arg(i));
     if (m_sqlite)
         return kMatchingRows.arg(QStringLiteral("tblsrch_datos"), stem) + QStringLiteral(" AND ") +
                conds.join(QStringLiteral(" AND "));
@@ -304,7 +404,10 @@ QString TextSearch::productsWithWords(const QString& stem, qsizetype count) cons
            conds.join(QStringLiteral(" AND "));
 }
 
-void TextSearch::bindProductsWithWords(QSqlQuery& q, const QString& stem, const QStringList& literals) const {
+void TextSearch::bindProductsWithWords(QSqlQuery& q, const QString& stem, const QStringList& literals,
+                                       const QStringList& terms) const {
+    for (qsizetype i = 0; i < terms.size(); ++i)
+        q.bindValue(QStringLiteral(":%1_r%2").arg(stem).arg(i), QString(u'%' + escapeLike(terms[i]) + u'%'));
     if (m_sqlite) {
         QStringList folded;
         for (const QString& l : literals)
@@ -314,6 +417,74 @@ void TextSearch::bindProductsWithWords(QSqlQuery& q, const QString& stem, const 
     for (qsizetype i = 0; i < literals.size(); ++i)
         q.bindValue(QStringLiteral(":%1_%2").arg(stem).arg(i),
                     QString(u'%' + escapeLike(literals[i]) + u'%'));
+}
+
+QStringList TextSearch::wordTerms(const QStringList& literals) const {
+    if (m_sqlite)
+        return {};
+    struct Piece {
+        double share;   // of the rows it keeps
+        double entries; // read from the index, as a share of the rows
+        QString text;
+    };
+    QList<Piece> pieces;
+    QStringList whole; // literals without a piece: asked for whole, as before
+    QList<QList<std::pair<qsizetype, QString>>> byLiteral;
+    QStringList all;
+    for (const QString& l : literals) {
+        QList<std::pair<qsizetype, QString>> own;
+        for (const auto& [start, length] : asciiWordsOf(l))
+            for (qsizetype i = start; i + 3 <= start + length; ++i)
+                own << std::pair{i, l.mid(i, 3).toLower()};
+        if (own.isEmpty())
+            whole << l;
+        for (const auto& o : own)
+            all << o.second;
+        byLiteral << own;
+    }
+    const QHash<QString, double> shares = pgPieceCounts().shares(m_db, all);
+    auto byShare = [](const Piece& x, const Piece& y) { return x.share < y.share; };
+    for (qsizetype k = 0; k < byLiteral.size(); ++k) {
+        const auto& own = byLiteral[k];
+        if (own.isEmpty())
+            continue;
+        // A literal whose pieces are all rare costs little to ask for whole, and
+        // then the index finds exactly the rows holding it.
+        double sum = 0;
+        for (const auto& o : own)
+            sum += shares.value(o.second);
+        if (sum <= kPgWholeShare) {
+            whole << literals[k];
+            continue;
+        }
+        // The rarest piece of each literal, then one more two characters or more away
+        // from it (taken to narrow far less than alone: rows holding one piece of a
+        // word mostly hold the others).
+        auto rarest = own.cbegin();
+        for (auto it = own.cbegin(); it != own.cend(); ++it)
+            if (shares.value(it->second) < shares.value(rarest->second))
+                rarest = it;
+        pieces << Piece{shares.value(rarest->second), shares.value(rarest->second), rarest->second};
+        const std::pair<qsizetype, QString>* second = nullptr;
+        for (const auto& o : own)
+            if (std::abs(o.first - rarest->first) >= 2 &&
+                (!second || shares.value(o.second) < shares.value(second->second)))
+                second = &o;
+        if (second)
+            pieces << Piece{std::sqrt(shares.value(second->second)), shares.value(second->second), second->second};
+    }
+    std::stable_sort(pieces.begin(), pieces.end(), byShare);
+    QStringList terms = whole;
+    double expected = 1; // share of the rows the terms keep
+    for (const Piece& p : pieces) {
+        if (terms.contains(p.text))
+            continue;
+        if (!terms.isEmpty() && expected * (1 - p.share) * kPgCheckCostInEntries < p.entries)
+            continue;
+        expected *= p.share;
+        terms << p.text;
+    }
+    return terms;
 }
 
 bool TextSearch::wordUsable(QStringView literal) const {

@@ -43,9 +43,17 @@ public:
 
     // A select of product keys (column pid) holding every product that has a row
     // in view_partes2 whose datos contains each of the literals bound through
-    // bindProductsWithWords() (`count` of them, each one wordUsable()).
-    QString productsWithWords(const QString& stem, qsizetype count) const;
-    void bindProductsWithWords(QSqlQuery& q, const QString& stem, const QStringList& literals) const;
+    // bindProductsWithWords() (`count` of them, each one wordUsable()). On
+    // PostgreSQL the index is asked only for `terms` (see wordTerms), and the
+    // literals are checked on the rows it gives.
+    QString productsWithWords(const QString& stem, qsizetype count, const QStringList& terms = {}) const;
+    void bindProductsWithWords(QSqlQuery& q, const QString& stem, const QStringList& literals,
+                               const QStringList& terms = {}) const;
+    // On PostgreSQL, the few pieces of three letters or digits of `literals` (the
+    // rarest in the search text, whose trigram lists are the shortest; a literal
+    // without such a piece whole) that narrow a search for all of them at the
+    // least cost; empty on SQLite.
+    QStringList wordTerms(const QStringList& literals) const;
     // Whether the datos index can narrow a search for `literal` without losing a
     // row (see trigramUsable; the index leaves out year lists; on PostgreSQL it
     // needs three letters or digits in a row to have a trigram).
