@@ -44,6 +44,9 @@ int count(QSqlQuery& q) {
     return n;
 }
 
+// The rows a grid reads when its query is set (QSqlQueryModel's first batch).
+constexpr int kFirstBatch = 255;
+
 struct Case {
     QString name;
     std::function<QSqlQuery(const ProductSearch&, int)> run;
@@ -130,17 +133,19 @@ int main(int argc, char** argv) {
             // the first time since the program started (nothing of it in SQLite's page
             // cache nor in the index statistics kept in memory), "indexed" the same
             // search again, as at a counter where the same words come back all day.
-            out << QStringLiteral("%1 %2 %3 %4 %5\n")
+            // "screen" is the indexed search until the rows a grid shows first are read.
+            out << QStringLiteral("%1 %2 %3 %4 %5 %6\n")
                        .arg(u"search"_s, -44)
                        .arg(u"first ms"_s, 9)
                        .arg(u"indexed ms"_s, 11)
+                       .arg(u"screen ms"_s, 10)
                        .arg(u"plain ms"_s, 10)
                        .arg(u"rows"_s, 7);
             const qsizetype only = args.indexOf(u"--only"_s);
             for (const Case& k : cases) {
                 if (only >= 0 && only + 1 < args.size() && !k.name.contains(args[only + 1]))
                     continue;
-                QList<double> first, fast, slow;
+                QList<double> first, fast, slow, screen;
                 for (int i = 0; i < runs; ++i) {
                     QElapsedTimer e;
                     e.start();
@@ -153,7 +158,11 @@ int main(int argc, char** argv) {
                     QElapsedTimer e;
                     e.start();
                     QSqlQuery q = k.run(indexed, i);
-                    rows += count(q);
+                    int n = 0;
+                    while (n < kFirstBatch && q.next())
+                        ++n;
+                    screen << e.nsecsElapsed() / 1e6;
+                    rows += n + count(q);
                     fast << e.nsecsElapsed() / 1e6;
                 }
                 const int plainRuns = args.contains(u"--no-plain"_s) ? 0 : std::max(3, runs / 6);
@@ -169,10 +178,11 @@ int main(int argc, char** argv) {
                         out << "  row counts differ in run " << i << " of " << k.name << "\n";
                     }
                 }
-                out << QStringLiteral("%1 %2 %3 %4 %5\n")
+                out << QStringLiteral("%1 %2 %3 %4 %5 %6\n")
                            .arg(k.name, -44)
                            .arg(median(first), 9, 'f', 2)
                            .arg(median(fast), 11, 'f', 2)
+                           .arg(median(screen), 10, 'f', 2)
                            .arg(median(slow), 10, 'f', 2)
                            .arg(double(rows) / runs, 7, 'f', 1);
                 out.flush();
