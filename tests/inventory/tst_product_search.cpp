@@ -327,10 +327,9 @@ void TestProductSearch::yearBox() {
 
 // A catalogue large enough that the index statistics are sampled rather than
 // counted whole: every search finds what a plain scan finds, also for text that
-// arrived after the statistics were taken.
+// arrived after the statistics were taken, and for words whose pieces are written
+// in other cases or hold accented letters.
 void TestProductSearch::largerCatalogue() {
-    if (vt::test::currentEngine() != vt::db::Engine::SQLite)
-        QSKIP("PostgreSQL plans trigram searches itself");
     const QSqlDatabase db = m_t->db();
     const QStringList nouns{QStringLiteral("BALATA"),
                             QStringLiteral("FILTRO DE AIRE"),
@@ -364,6 +363,8 @@ void TestProductSearch::largerCatalogue() {
                                QStringLiteral("words:\"premium\" clutch"),
                                QStringLiteral("words:c-123"),
                                QStringLiteral("words:homocinética nissan"),
+                               QStringLiteral("words:HomoCinÉtica DelanTERA"),
+                               QStringLiteral("words:cerámica junta"),
                                QStringLiteral("dialog:parte=filtro de aire izq"),
                                QStringLiteral("dialog:parte=a de"),
                                QStringLiteral("code:C-99"),
