@@ -254,8 +254,10 @@ private:
     bool m_set;
 };
 
-QSqlQuery run(const QSqlDatabase& db, const QString& sql, const Statement& s) {
-    const WrittenJoinOrder order(db);
+QSqlQuery run(const QSqlDatabase& db, const QString& sql, const Statement& s, bool writtenOrder = true) {
+    std::optional<WrittenJoinOrder> order;
+    if (writtenOrder)
+        order.emplace(db);
     QSqlQuery q(db);
     q.setForwardOnly(false);
     if (!q.prepare(sql))
@@ -403,7 +405,7 @@ QSqlQuery ProductSearch::byCode(const QString& text, bool exact) const {
         }
         cond = barcode + QStringLiteral(" OR (") + codes + QStringLiteral(") OR (") + id + u')';
     }
-    return run(m_db, QStringLiteral("SELECT %1 FROM view_partes3 v WHERE %2").arg(kSaleColumns, cond), s);
+    return run(m_db, QStringLiteral("SELECT %1 FROM view_partes3 v WHERE %2").arg(kSaleColumns, cond), s, false);
 }
 
 std::optional<QSqlQuery> ProductSearch::byWords(const QString& text) const {
