@@ -227,19 +227,26 @@ void addIf(QStringList& where, const QString& cond) {
 // written while a search runs: looking through every order of the six joins of each
 // branch of view_partes2 costs several times what running the search costs, and the
 // written order (the product or application first, then the names by their keys) is
-// the one wanted. The session's setting is put back when the search has run (its
-// rows are all read by then).
+// the one wanted. The names are looked up by their keys rather than by hashing whole
+// name tables (engines, models), which the planner prefers when it guesses the rows
+// of a text condition too many: a search finds tens of rows far more often than
+// thousands. The session's settings are put back when the search has run (its rows
+// are all read by then).
 class WrittenJoinOrder {
 public:
     explicit WrittenJoinOrder(const QSqlDatabase& db)
         : m_db(db)
         , m_set(vt::db::engineOf(db) == vt::db::Engine::PostgreSQL) {
-        if (m_set)
+        if (m_set) {
             exec(QStringLiteral("SET join_collapse_limit = 1"));
+            exec(QStringLiteral("SET enable_hashjoin = off"));
+        }
     }
     ~WrittenJoinOrder() {
-        if (m_set)
+        if (m_set) {
             QSqlQuery(m_db).exec(QStringLiteral("RESET join_collapse_limit"));
+            QSqlQuery(m_db).exec(QStringLiteral("RESET enable_hashjoin"));
+        }
     }
     WrittenJoinOrder(const WrittenJoinOrder&) = delete;
     WrittenJoinOrder& operator=(const WrittenJoinOrder&) = delete;
