@@ -109,10 +109,10 @@ public:
         const vt::db::TextSearch text = m_text;
         const QString stem = QStringLiteral("t%1").arg(m_nextSet++);
         const QStringList terms = text.wordTerms(literals);
-        return Candidates{
-            {Part{text.productsWithWords(stem, literals.size(), terms), [text, stem, literals, terms](QSqlQuery& q) {
-                      text.bindProductsWithWords(q, stem, literals, terms);
-                  }}}};
+        return Candidates{{Part{text.productsWithWords(stem, literals.size(), terms),
+                                [text, stem, literals, terms](QSqlQuery& q) {
+                                    text.bindProductsWithWords(q, stem, literals, terms);
+                                }}}};
     }
 
     // "id IN (…)" with the keys of the products in every one of `sets`; "0 = 1"
@@ -412,7 +412,8 @@ QSqlQuery ProductSearch::byCode(const QString& text, bool exact) const {
         }
         cond = barcode + QStringLiteral(" OR (") + codes + QStringLiteral(") OR (") + id + u')';
     }
-    return run(m_db, QStringLiteral("SELECT %1 FROM view_partes3 v WHERE %2").arg(kSaleColumns, cond), s, false);
+    return run(m_db, QStringLiteral("SELECT %1 FROM view_partes3 v WHERE %2").arg(kSaleColumns, cond), s,
+               false);
 }
 
 std::optional<QSqlQuery> ProductSearch::byWords(const QString& text) const {

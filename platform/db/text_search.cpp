@@ -243,16 +243,18 @@ public:
         const qint64 rows = TrigramCounts::rows(db);
         QStringList counts;
         for (qsizetype i = 0; i < missing.size(); ++i)
-            counts << QStringLiteral("count(*) FILTER (WHERE strpos(Datos, :u%1) > 0 OR strpos(Datos, :l%1) > 0)").arg(i);
-        const QString sql = QStringLiteral("SELECT count(*), %1 FROM tblsrch_texto WHERE Id BETWEEN :a0 AND :b0 "
-                                           "OR Id BETWEEN :a1 AND :b1")
-                                .arg(counts.join(QStringLiteral(", ")));
+            counts << QStringLiteral(
+                          "count(*) FILTER (WHERE strpos(Datos, :u%1) > 0 OR strpos(Datos, :l%1) > 0)")
+                          .arg(i);
+        const QString sql =
+            QStringLiteral("SELECT count(*), %1 FROM tblsrch_texto WHERE Id BETWEEN :a0 AND :b0 "
+                           "OR Id BETWEEN :a1 AND :b1")
+                .arg(counts.join(QStringLiteral(", ")));
         QSqlQuery q(db);
         q.setForwardOnly(true);
         if (!q.prepare(sql))
             throw DbError(q.lastError().text(), sql);
-        for (qsizetype i = 0; i < missing.size(); ++i)
-        {
+        for (qsizetype i = 0; i < missing.size(); ++i) {
             q.bindValue(QStringLiteral(":u%1").arg(i), missing[i].toUpper());
             q.bindValue(QStringLiteral(":l%1").arg(i), missing[i]);
         }
@@ -471,7 +473,8 @@ QStringList TextSearch::wordTerms(const QStringList& literals) const {
                 (!second || shares.value(o.second) < shares.value(second->second)))
                 second = &o;
         if (second)
-            pieces << Piece{std::sqrt(shares.value(second->second)), shares.value(second->second), second->second};
+            pieces << Piece{std::sqrt(shares.value(second->second)), shares.value(second->second),
+                            second->second};
     }
     std::stable_sort(pieces.begin(), pieces.end(), byShare);
     QStringList terms = whole;
