@@ -668,10 +668,12 @@ QList<std::pair<int, QString>> ReglasFila::escribir() {
     m_pendientes.clear();
     m_idsPendientes.clear();
     try {
-        // Products of the same columns, many to a statement (the upkeep of the
-        // search text writes once a statement), with positional values (SQLite
-        // looks each named one up in a list it searches whole); then their
-        // applications, whose upkeep reads the product.
+        // Products of the same columns, many to a statement, with positional
+        // values (SQLite looks each named one up in a list it searches whole);
+        // then their applications. On SQLite their search text is written after
+        // them, all in one statement, instead of by the triggers of each row (its
+        // full-text tables write what they gathered at the end of every statement).
+        const bool diferir = vt::db::engineOf(m_db) == vt::db::Engine::SQLite;
         vt::db::Savepoint todo(m_db);
         auto muchos = [this](const QString& cabeza, qsizetype columnas, const QList<QVariantList>& filas) {
             const qsizetype porSentencia = std::max<qsizetype>(1, std::min<qsizetype>(100, 30000 / columnas));
@@ -688,6 +690,12 @@ QList<std::pair<int, QString>> ReglasFila::escribir() {
                 q.finish();
             }
         };
+        if (diferir) {
+            QList<QVariantList> claves;
+            for (const auto& p : pendientes)
+                claves << QVariantList{p->id()};
+            muchos(u"INSERT INTO tblsrch_diferidos (Producto)"_s, 1, claves);
+        }
         QMap<QStringList, QList<QVariantList>> grupos;
         for (const auto& p : pendientes) {
             QStringList columnas;
@@ -713,6 +721,12 @@ QList<std::pair<int, QString>> ReglasFila::escribir() {
                                            s.anos.desplegado};
         muchos(u"INSERT INTO tblcat_semejantes (Producto, Parte, Marca, Modelo, Motor, Ano, AnoDesplegado)"_s,
                7, semejantes);
+        if (diferir) {
+            sentencia(u"INSERT INTO tblsrch_texto (Producto, Semejante, Texto, Datos) SELECT Producto, "
+                      u"Semejante, Texto, Datos FROM vw_srch_diferidos ORDER BY Orden, Semejante"_s)
+                .exec();
+            sentencia(u"DELETE FROM tblsrch_diferidos"_s).exec();
+        }
         todo.release();
         return fallos;
     } catch (const vt::DbError&) {
