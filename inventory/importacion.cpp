@@ -391,7 +391,8 @@ qint64 ReglasFila::motor(const QString& nombre) {
 
 QString ReglasFila::nuevoId() {
     // The current family's prefix, "_" and its running number, which is raised
-    // in the same statement and stays raised. Every run adds its own default
+    // in the same statement and stays raised (within a run's batch, the first
+    // draw raises it and the batch stores the rest). Every run adds its own default
     // family with the same prefix and number, so a key an earlier run (or another
     // family with the same prefix) already gave is passed over.
     const qint64 fam = actual(m_familia, u"familia"_s);
@@ -399,7 +400,9 @@ QString ReglasFila::nuevoId() {
     const vt::db::TextSearch text(m_db);
     for (;;) {
         QString id;
-        {
+        if (const auto n = m_consecutivos.find(fam); n != m_consecutivos.end()) {
+            id = n->prefijo + u'_' + QString::number(n->siguiente++);
+        } else {
             // (a statement alone needs no unit of work of its own inside a run's batch)
             std::optional<vt::db::Transaction> tx;
             if (!vt::db::inTransaction(m_db))
@@ -409,8 +412,13 @@ QString ReglasFila::nuevoId() {
                           u"WHERE Id = :familia RETURNING Consecutivo, Prefijo"_s);
             q.bind(u"familia"_s, fam).exec();
             const bool hay = q.next();
-            if (hay)
+            if (hay) {
                 id = q.value(1).toString() + u'_' + QString::number(q.value(0).toLongLong() - 1);
+                // Within a run's batch the next numbers of this family are drawn
+                // here and stored when the batch is written.
+                if (m_agrupar && !tx)
+                    m_consecutivos.insert(fam, {q.value(1).toString(), q.value(0).toLongLong()});
+            }
             q.finish();
             if (tx)
                 tx->commit();
@@ -660,7 +668,17 @@ void ReglasFila::escribirProducto(const Pendiente& p) {
                        p.semejantes);
 }
 
+void ReglasFila::guardarConsecutivos() {
+    for (auto n = m_consecutivos.cbegin(); n != m_consecutivos.cend(); ++n)
+        sentencia(u"UPDATE tblcat_familias SET Consecutivo = :siguiente WHERE Id = :familia"_s)
+            .bind(u"siguiente"_s, n->siguiente)
+            .bind(u"familia"_s, n.key())
+            .exec();
+    m_consecutivos.clear();
+}
+
 QList<std::pair<int, QString>> ReglasFila::escribir() {
+    guardarConsecutivos();
     QList<std::pair<int, QString>> fallos;
     if (m_pendientes.isEmpty())
         return fallos;

@@ -486,6 +486,11 @@ void TestImportacion::rowsOfOneRunGetTheirOwnKeysAndFailAlone() {
         filas << q.value(1).toString() + u' ' + q.value(0).toString() + u' ' + q.value(2).toString();
     QCOMPARE(filas, QStringList({u"Cuatro fre_3 1"_s, u"Dos fre_2 0"_s, u"Uno FRE_1 1"_s}));
     QCOMPARE(contar(t.db(), u"tblcat_semejantes"_s), 2);
+    // The families' running numbers stay past every key drawn: the refused
+    // row's FRE_3 too, but where the engine undoes the whole row.
+    QCOMPARE(valor(t.db(), u"SELECT Consecutivo FROM tblcat_familias WHERE Familia = 'Frenado'"_s), u"4"_s);
+    QCOMPARE(valor(t.db(), u"SELECT Consecutivo FROM tblcat_familias WHERE Familia = 'Frenos'"_s),
+             vt::test::currentEngine() == vt::db::Engine::SQLite ? u"4"_s : u"2"_s);
 }
 
 // The search text of the products a run writes together is what each product
