@@ -391,7 +391,8 @@ qint64 ReglasFila::motor(const QString& nombre) {
 
 QString ReglasFila::nuevoId() {
     // The current family's prefix, "_" and its running number, which is raised
-    // in the same statement and stays raised. Every run adds its own default
+    // in the same statement and stays raised (within a run's batch, the first
+    // draw raises it and the batch stores the rest). Every run adds its own default
     // family with the same prefix and number, so a key an earlier run (or another
     // family with the same prefix) already gave is passed over.
     const qint64 fam = actual(m_familia, u"familia"_s);
@@ -399,7 +400,9 @@ QString ReglasFila::nuevoId() {
     const vt::db::TextSearch text(m_db);
     for (;;) {
         QString id;
-        {
+        if (const auto n = m_consecutivos.find(fam); n != m_consecutivos.end()) {
+            id = n->prefijo + u'_' + QString::number(n->siguiente++);
+        } else {
             // (a statement alone needs no unit of work of its own inside a run's batch)
             std::optional<vt::db::Transaction> tx;
             if (!vt::db::inTransaction(m_db))
@@ -409,8 +412,13 @@ QString ReglasFila::nuevoId() {
                           u"WHERE Id = :familia RETURNING Consecutivo, Prefijo"_s);
             q.bind(u"familia"_s, fam).exec();
             const bool hay = q.next();
-            if (hay)
+            if (hay) {
                 id = q.value(1).toString() + u'_' + QString::number(q.value(0).toLongLong() - 1);
+                // Within a run's batch the next numbers of this family are drawn
+                // here and stored when the batch is written.
+                if (m_agrupar && !tx)
+                    m_consecutivos.insert(fam, {q.value(1).toString(), q.value(0).toLongLong()});
+            }
             q.finish();
             if (tx)
                 tx->commit();
@@ -660,7 +668,17 @@ void ReglasFila::escribirProducto(const Pendiente& p) {
                        p.semejantes);
 }
 
+void ReglasFila::guardarConsecutivos() {
+    for (auto n = m_consecutivos.cbegin(); n != m_consecutivos.cend(); ++n)
+        sentencia(u"UPDATE tblcat_familias SET Consecutivo = :siguiente WHERE Id = :familia"_s)
+            .bind(u"siguiente"_s, n->siguiente)
+            .bind(u"familia"_s, n.key())
+            .exec();
+    m_consecutivos.clear();
+}
+
 QList<std::pair<int, QString>> ReglasFila::escribir() {
+    guardarConsecutivos();
     QList<std::pair<int, QString>> fallos;
     if (m_pendientes.isEmpty())
         return fallos;
@@ -668,10 +686,12 @@ QList<std::pair<int, QString>> ReglasFila::escribir() {
     m_pendientes.clear();
     m_idsPendientes.clear();
     try {
-        // Products of the same columns, many to a statement (the upkeep of the
-        // search text writes once a statement), with positional values (SQLite
-        // looks each named one up in a list it searches whole); then their
-        // applications, whose upkeep reads the product.
+        // Products of the same columns, many to a statement, with positional
+        // values (SQLite looks each named one up in a list it searches whole);
+        // then their applications. On SQLite their search text is written after
+        // them, all in one statement, instead of by the triggers of each row (its
+        // full-text tables write what they gathered at the end of every statement).
+        const bool diferir = vt::db::engineOf(m_db) == vt::db::Engine::SQLite;
         vt::db::Savepoint todo(m_db);
         auto muchos = [this](const QString& cabeza, qsizetype columnas, const QList<QVariantList>& filas) {
             const qsizetype porSentencia = std::max<qsizetype>(1, std::min<qsizetype>(100, 30000 / columnas));
@@ -688,6 +708,12 @@ QList<std::pair<int, QString>> ReglasFila::escribir() {
                 q.finish();
             }
         };
+        if (diferir) {
+            QList<QVariantList> claves;
+            for (const auto& p : pendientes)
+                claves << QVariantList{p->id()};
+            muchos(u"INSERT INTO tblsrch_diferidos (Producto)"_s, 1, claves);
+        }
         QMap<QStringList, QList<QVariantList>> grupos;
         for (const auto& p : pendientes) {
             QStringList columnas;
@@ -713,6 +739,12 @@ QList<std::pair<int, QString>> ReglasFila::escribir() {
                                            s.anos.desplegado};
         muchos(u"INSERT INTO tblcat_semejantes (Producto, Parte, Marca, Modelo, Motor, Ano, AnoDesplegado)"_s,
                7, semejantes);
+        if (diferir) {
+            sentencia(u"INSERT INTO tblsrch_texto (Producto, Semejante, Texto, Datos) SELECT Producto, "
+                      u"Semejante, Texto, Datos FROM vw_srch_diferidos ORDER BY Orden, Semejante"_s)
+                .exec();
+            sentencia(u"DELETE FROM tblsrch_diferidos"_s).exec();
+        }
         todo.release();
         return fallos;
     } catch (const vt::DbError&) {

@@ -101,8 +101,9 @@ public:
     // statement for many products costs about what one for a single product does
     // (above all the upkeep of the search text). Update mode writes at once anyway.
     void agruparEscrituras() { m_agrupar = true; }
-    // Writes the kept products; gives the rows (their index in the sheet) that the
-    // database refused, with its message. Each product goes in whole or not at all.
+    // Writes the kept products and the families' running numbers drawn since the
+    // last call; gives the rows (their index in the sheet) that the database
+    // refused, with its message. Each product goes in whole or not at all.
     QList<std::pair<int, QString>> escribir();
 
 private:
@@ -129,6 +130,15 @@ private:
     bool m_agrupar = false;
     QList<std::shared_ptr<const Pendiente>> m_pendientes;
     QSet<QString> m_idsPendientes; // their keys, folded
+    // Running numbers of families drawn in the current batch: the first draw
+    // raises the stored number (and holds its row until the batch ends), the
+    // rest are counted here and stored by escribir().
+    struct Consecutivo {
+        QString prefijo;
+        qint64 siguiente = 0;
+    };
+    QHash<qint64, Consecutivo> m_consecutivos;
+    void guardarConsecutivos();
 };
 
 // "Por favor captura los nombres de las columnas obligatorias" unless both the

@@ -1,4 +1,5 @@
 #include "inventory/importacion.h"
+#include "inventory/product_search.h"
 #include "platform/db/query.h"
 #include "platform/errors.h"
 #include "platform/xls_reader.h"
@@ -6,6 +7,7 @@
 #include "tests/support/xls_writer.h"
 
 #include <QCoreApplication>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -74,6 +76,7 @@ private Q_SLOTS:
     void failingRowsAreReportedAndCancelStops();
     void secondRunIsRefused();
     void rowsOfOneRunGetTheirOwnKeysAndFailAlone();
+    void importedProductsAreFoundAsOnesAddedOneByOne();
 };
 
 void TestImportacion::readsWorkbook() {
@@ -483,6 +486,100 @@ void TestImportacion::rowsOfOneRunGetTheirOwnKeysAndFailAlone() {
         filas << q.value(1).toString() + u' ' + q.value(0).toString() + u' ' + q.value(2).toString();
     QCOMPARE(filas, QStringList({u"Cuatro fre_3 1"_s, u"Dos fre_2 0"_s, u"Uno FRE_1 1"_s}));
     QCOMPARE(contar(t.db(), u"tblcat_semejantes"_s), 2);
+    // The families' running numbers stay past every key drawn: the refused
+    // row's FRE_3 too, but where the engine undoes the whole row.
+    QCOMPARE(valor(t.db(), u"SELECT Consecutivo FROM tblcat_familias WHERE Familia = 'Frenado'"_s), u"4"_s);
+    QCOMPARE(valor(t.db(), u"SELECT Consecutivo FROM tblcat_familias WHERE Familia = 'Frenos'"_s),
+             vt::test::currentEngine() == vt::db::Engine::SQLite ? u"4"_s : u"2"_s);
+}
+
+// The search text of the products a run writes together is what each product
+// and application writes on its own (here: what the triggers write again when
+// every row is rewritten), and the indexed searches find them as a plain scan does.
+void TestImportacion::importedProductsAreFoundAsOnesAddedOneByOne() {
+    vt::test::TempDatabase t;
+    vt::xls::Sheet s;
+    s.columns = {u"Parte"_s,  u"Precio"_s, u"Familia"_s, u"Marca"_s,  u"Modelo"_s, u"Motor"_s,
+                 u"Anos"_s,   u"Barras"_s, u"Original"_s, u"Medidas"_s, u"Bodega"_s, u"Desc"_s,
+                 u"MarcaS"_s, u"ModeloS"_s, u"AnoS"_s,    u"Desc2"_s,  u"MarcaS2"_s, u"ModeloS2"_s, u"AnoS2"_s};
+    for (int i = 0; i < 40; ++i) {
+        const QString n = QString::number(i);
+        s.rows << QVariantList{
+            QVariant(i % 2 ? u"BALATA DELANTERA "_s + n : u"Bomba de agua cerámica "_s + n),
+            10.0 + i,
+            QVariant(i % 3 ? u"Frenos"_s : u"Bombas"_s),
+            QVariant(i % 2 ? u"Nissan"_s : u"VW"_s),
+            QVariant(i % 2 ? u"Tsuru"_s : u"Jetta"_s),
+            i % 4 ? QVariant(u"1.6L"_s) : QVariant(),
+            i % 5 ? QVariant(u"2001-2004"_s) : QVariant(u"1990,1991"_s),
+            double(7501000000000LL + i),
+            QVariant(u"ORIG-"_s + n),
+            i % 3 ? QVariant(u"32x67 mm"_s) : QVariant(),
+            i % 2 ? QVariant(u"B"_s + n) : QVariant(),
+            i % 3 ? QVariant(u"Otra aplicación "_s + n) : QVariant(),
+            u"Ford"_s,
+            u"Ranger"_s,
+            u"98-02"_s,
+            i % 2 ? QVariant(u"Segunda "_s + n) : QVariant(),
+            u"VW"_s,
+            u"Golf"_s,
+            u"2010-2012"_s};
+    }
+    const Columnas c = columnas(
+        {u"TxtProducto=Parte"_s, u"txtprecio=Precio"_s, u"txtfamilia=Familia"_s, u"TxtMarca=Marca"_s,
+         u"TxtModelo=Modelo"_s, u"TxtMotor=Motor"_s, u"TxtAnos=Anos"_s, u"txtcodigobarras=Barras"_s,
+         u"TxtCodOriginal=Original"_s, u"TxtMedidas=Medidas"_s, u"TxtBodega=Bodega"_s, u"TxtDesc1=Desc"_s,
+         u"TxtMarca1=MarcaS"_s, u"TxtModelo1=ModeloS"_s, u"TxtAno1=AnoS"_s, u"TxtDesc2=Desc2"_s,
+         u"TxtMarca2=MarcaS2"_s, u"TxtModelo2=ModeloS2"_s, u"TxtAno2=AnoS2"_s});
+    QStringList fallos;
+    Importacion::Avisos avisos;
+    avisos.fallo = [&](const QString& m) { fallos << m; };
+    QCOMPARE(Importacion(t.db(), s, c, Modo::Agregar).ejecutar(avisos), Importacion::Fin::Terminado);
+    QCOMPARE(fallos, QStringList());
+    QCOMPARE(contar(t.db(), u"tblcat_productos"_s), 41);
+    QCOMPARE(contar(t.db(), u"tblcat_semejantes"_s), 46);
+
+    const bool sqlite = vt::test::currentEngine() == vt::db::Engine::SQLite;
+    auto texto = [&] {
+        QStringList filas;
+        Query q(t.db(), u"SELECT Producto, Semejante, "_s + (sqlite ? u"Texto, "_s : QString()) +
+                            u"Datos FROM tblsrch_texto WHERE Producto <> '0'"_s);
+        q.exec();
+        while (q.next()) {
+            QStringList f;
+            for (int i = 0; i < q.raw().record().count(); ++i)
+                f << q.value(i).toString();
+            filas << f.join(u'|');
+        }
+        filas.sort();
+        return filas;
+    };
+    const QStringList importado = texto();
+    QCOMPARE(importado.size(), 40 + 46);
+    const inventory::ProductSearch indexed(t.db(), inventory::ProductSearch::Mode::Indexed);
+    const inventory::ProductSearch plain(t.db(), inventory::ProductSearch::Mode::Plain);
+    auto encontrados = [&](const inventory::ProductSearch& b) {
+        QStringList r;
+        for (const QString& palabras : {u"balata tsuru"_s, u"cerámica jetta"_s, u"ranger 1999"_s,
+                                        u"golf segunda"_s, u"7501000000007"_s, u"orig-3 b3"_s,
+                                        u"32x67 bombas"_s, u"aplicación 1.6L"_s}) {
+            std::optional<QSqlQuery> q = b.byWords(palabras);
+            QStringList ids;
+            while (q && q->next())
+                ids << q->value(u"id"_s).toString();
+            ids.sort();
+            r << palabras + u": "_s + ids.join(u' ');
+        }
+        return r;
+    };
+    const QStringList hallados = encontrados(indexed);
+    QCOMPARE(hallados, encontrados(plain));
+    QVERIFY2(hallados[0].size() > 20 && hallados[3].size() > 20, qPrintable(hallados.join(u'\n')));
+
+    // Every product's rows written again, one product at a time.
+    ejecutarSql(t.db(), {u"UPDATE tblcat_productos SET Parte = Parte WHERE Id <> '0'"_s});
+    QCOMPARE(texto(), importado);
+    QCOMPARE(encontrados(indexed), hallados);
 }
 
 VT_DB_TEST_MAIN(TestImportacion)
