@@ -7,16 +7,22 @@
 #include "core/forms/frm_login.h"
 #include "core/forms/frm_main.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/ribbon.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDir>
 #include <QFile>
+#include <QKeySequence>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMetaMethod>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -127,6 +133,41 @@ inline QStringList botonesMuertos(const QWidget* w) {
 
 // Makes the installation, runs the program and prints the failures; 0 when the
 // program ended well, `checks` is above 0 and nothing failed.
+// Runs every command of the ribbon and the application menu but the change of
+// user (its dialog cannot be dismissed without changing user), hands each
+// command's child windows to `check`, closes them, then closes the program.
+inline void everyCommandsWindows(const std::function<void(QMdiArea*, const QList<QMdiSubWindow*>&)>& check,
+                                 int waitMs = 0) {
+    for (QAction* a : FrmMain->ribbon()->commandActions()) {
+        dialogs().context = a->objectName();
+        if (a->shortcut() == QKeySequence(Qt::Key_F12))
+            continue;
+        a->trigger();
+        if (waitMs > 0)
+            QTest::qWait(waitMs);
+        else
+            QApplication::processEvents();
+        QMdiArea* area = FrmMain->mdiArea();
+        const QList<QMdiSubWindow*> windows = area->subWindowList();
+        check(area, windows);
+        for (QMdiSubWindow* w : windows)
+            w->close();
+        QApplication::processEvents();
+    }
+    dialogs().context = QStringLiteral("closing");
+    FrmMain->close();
+}
+
+// Once the program starts: `modals` looks at whatever modal dialog is open
+// every 30 ms, and `afterLogin` runs once the administrator is in.
+inline void driveLoggedIn(void (*modals)(), void (*afterLogin)()) {
+    vt::ui::setDialogs(&dialogs());
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, modals);
+    timer->start(30);
+    QTimer::singleShot(0, [afterLogin] { logIn(afterLogin); });
+}
+
 inline int runFreshInstallation(int argc, char* argv[], const int& checks) {
     QTemporaryDir home;
     const QString bin = qEnvironmentVariable("VORLIM_BINARY_DIR");

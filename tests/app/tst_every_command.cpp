@@ -91,11 +91,7 @@ void altVOpensTheSaleScreen() {
 }
 
 void drive() {
-    vt::ui::setDialogs(&apptest::dialogs());
-    auto* modals = new QTimer(qApp);
-    QObject::connect(modals, &QTimer::timeout, closeModals);
-    modals->start(30);
-    QTimer::singleShot(0, [] { apptest::logIn(altVOpensTheSaleScreen); });
+    apptest::driveLoggedIn(closeModals, altVOpensTheSaleScreen);
 }
 Q_COREAPP_STARTUP_FUNCTION(drive)
 

@@ -199,32 +199,17 @@ void openEveryScreen() {
     QTest::qWait(50);
     apptest::dialogs().context = QStringLiteral("main window");
     check(FrmMain, pantalla(), QStringLiteral("FrmMain"));
-    for (QAction* a : FrmMain->ribbon()->commandActions()) {
-        apptest::dialogs().context = a->objectName();
-        // The change of user cannot be dismissed without changing user.
-        if (a->shortcut() == QKeySequence(Qt::Key_F12))
-            continue;
-        a->trigger();
-        QTest::qWait(30);
-        QMdiArea* area = FrmMain->mdiArea();
-        const QList<QMdiSubWindow*> windows = area->subWindowList();
-        for (QMdiSubWindow* w : windows)
-            if (w->widget())
-                check(w, area->viewport()->rect(), nombre(w->widget()));
-        for (QMdiSubWindow* w : windows)
-            w->close();
-        QApplication::processEvents();
-    }
-    apptest::dialogs().context = QStringLiteral("closing");
-    FrmMain->close();
+    apptest::everyCommandsWindows(
+        [](QMdiArea* area, const QList<QMdiSubWindow*>& windows) {
+            for (QMdiSubWindow* w : windows)
+                if (w->widget())
+                    check(w, area->viewport()->rect(), nombre(w->widget()));
+        },
+        30);
 }
 
 void drive() {
-    vt::ui::setDialogs(&apptest::dialogs());
-    auto* modals = new QTimer(qApp);
-    QObject::connect(modals, &QTimer::timeout, checkModals);
-    modals->start(30);
-    QTimer::singleShot(0, [] { apptest::logIn(openEveryScreen); });
+    apptest::driveLoggedIn(checkModals, openEveryScreen);
 }
 Q_COREAPP_STARTUP_FUNCTION(drive)
 

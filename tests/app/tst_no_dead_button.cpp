@@ -32,31 +32,15 @@ void checkModals() {
 
 void openEveryScreen() {
     check(FrmMain);
-    for (QAction* a : FrmMain->ribbon()->commandActions()) {
-        apptest::dialogs().context = a->objectName();
-        // The change of user cannot be dismissed without changing user.
-        if (a->shortcut() == QKeySequence(Qt::Key_F12))
-            continue;
-        a->trigger();
-        QApplication::processEvents();
-        const QList<QMdiSubWindow*> windows = FrmMain->mdiArea()->subWindowList();
+    apptest::everyCommandsWindows([](QMdiArea*, const QList<QMdiSubWindow*>& windows) {
         for (QMdiSubWindow* w : windows)
             if (w->widget())
                 check(w->widget());
-        for (QMdiSubWindow* w : windows)
-            w->close();
-        QApplication::processEvents();
-    }
-    apptest::dialogs().context = QStringLiteral("closing");
-    FrmMain->close();
+    });
 }
 
 void drive() {
-    vt::ui::setDialogs(&apptest::dialogs());
-    auto* modals = new QTimer(qApp);
-    QObject::connect(modals, &QTimer::timeout, checkModals);
-    modals->start(30);
-    QTimer::singleShot(0, [] { apptest::logIn(openEveryScreen); });
+    apptest::driveLoggedIn(checkModals, openEveryScreen);
 }
 Q_COREAPP_STARTUP_FUNCTION(drive)
 
