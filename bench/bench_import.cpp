@@ -25,8 +25,7 @@ QTextStream out(stdout);
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const qsizetype r = args.indexOf(u"--rows"_s);
-    const int rows = r >= 0 && r + 1 < args.size() ? args[r + 1].toInt() : 20000;
+    const int rows = bench::intOption(args, u"--rows"_s, 20000);
     try {
         bench::Database bdb(args, out, false);
         QTemporaryDir dir;

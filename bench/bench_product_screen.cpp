@@ -42,8 +42,7 @@ std::pair<double, double> clicks(QPushButton* button, int runs) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const qsizetype r = args.indexOf(u"--runs"_s);
-    const int runs = r >= 0 && r + 1 < args.size() ? args[r + 1].toInt() : 200;
+    const int runs = bench::intOption(args, u"--runs"_s, 200);
     try {
         bench::Database bdb(args, out, false);
         vt::test::FakeDialogs dialogs;

@@ -316,6 +316,16 @@ inline Catalogue loaded(const QSqlDatabase& db) {
     return c;
 }
 
+// The value after `name` on the command line; empty (or `fallback`) without it.
+inline QString textOption(const QStringList& args, const QString& name) {
+    const qsizetype i = args.indexOf(name);
+    return i >= 0 && i + 1 < args.size() ? args[i + 1] : QString();
+}
+inline int intOption(const QStringList& args, const QString& name, int fallback) {
+    const QString v = textOption(args, name);
+    return v.isNull() ? fallback : v.toInt();
+}
+
 // The database a benchmark runs on, with the catalogue in it. Options:
 // --postgresql [--pg-database NAME | --pg-copy-of NAME], --sqlite-file PATH (kept),
 // --reuse, --products N, --applications N.
@@ -324,14 +334,8 @@ public:
     // `lists`: a kept catalogue is read back into `catalogue` (the build
     // always fills it).
     Database(const QStringList& args, QTextStream& out, bool lists = true) {
-        auto option = [&](const QString& name, int fallback) {
-            const qsizetype i = args.indexOf(name);
-            return i >= 0 && i + 1 < args.size() ? args[i + 1].toInt() : fallback;
-        };
-        auto text = [&](const QString& name) {
-            const qsizetype i = args.indexOf(name);
-            return i >= 0 && i + 1 < args.size() ? args[i + 1] : QString();
-        };
+        auto option = [&](const QString& name, int fallback) { return intOption(args, name, fallback); };
+        auto text = [&](const QString& name) { return textOption(args, name); };
         pg = args.contains(u"--postgresql"_s);
         if (pg) {
             spec.engine = vt::db::Engine::PostgreSQL;
