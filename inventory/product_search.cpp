@@ -87,8 +87,9 @@ public:
             return std::nullopt;
         const vt::db::TextSearch text = m_text;
         const QString p = QStringLiteral("t%1").arg(m_nextSet++);
-        return Candidates{{Part{text.productsWithText(p), [text, p, literal](QSqlQuery& q) {
-                                    text.bindProductsWithText(q, p, literal);
+        const QStringList terms = text.wordTerms({literal});
+        return Candidates{{Part{text.productsWithText(p, terms), [text, p, literal, terms](QSqlQuery& q) {
+                                    text.bindProductsWithText(q, p, literal, terms);
                                 }}}};
     }
 
@@ -117,8 +118,8 @@ public:
 
     // "id IN (…)" with the keys of the products in every one of `sets`; "0 = 1"
     // when none; empty when there are no sets or too many products to list. The
-    // keys are fetched first and bound as a list, so the condition reaches each
-    // branch of the view and its key index.
+    // keys are fetched first and bound as a list (on PostgreSQL one array value), so
+    // the condition reaches each branch of the view and its key index.
     QString narrow(Statement& s, const QList<Candidates>& sets) const {
         if (sets.isEmpty())
             return {};
@@ -138,16 +139,25 @@ public:
             b(q);
         if (!q.exec())
             throw vt::DbError(q.lastError().text(), sql);
-        QStringList params;
+        QStringList keys;
         while (q.next()) {
-            if (params.size() >= kMaxCandidates)
+            if (keys.size() >= kMaxCandidates)
                 return {};
+            keys << q.value(0).toString();
+        }
+        if (keys.isEmpty())
+            return QStringLiteral("0 = 1");
+        if (!m_text.isSqlite()) {
             const QString p = s.param();
-            s.bind(p, q.value(0).toString());
+            s.bind(p, vt::db::TextSearch::keyListValue(keys));
+            return m_text.keyList(QStringLiteral("id"), p);
+        }
+        QStringList params;
+        for (const QString& k : keys) {
+            const QString p = s.param();
+            s.bind(p, k);
             params << u':' + p;
         }
-        if (params.isEmpty())
-            return QStringLiteral("0 = 1");
         return QStringLiteral("id IN (%1)").arg(params.join(QStringLiteral(", ")));
     }
 
@@ -237,16 +247,13 @@ public:
     explicit WrittenJoinOrder(const QSqlDatabase& db)
         : m_db(db)
         , m_set(vt::db::engineOf(db) == vt::db::Engine::PostgreSQL) {
-        if (m_set) {
-            exec(QStringLiteral("SET join_collapse_limit = 1"));
-            exec(QStringLiteral("SET enable_hashjoin = off"));
-        }
+        // (Both in one round trip: a statement without parameters may hold several.)
+        if (m_set)
+            exec(QStringLiteral("SET join_collapse_limit = 1; SET enable_hashjoin = off"));
     }
     ~WrittenJoinOrder() {
-        if (m_set) {
-            QSqlQuery(m_db).exec(QStringLiteral("RESET join_collapse_limit"));
-            QSqlQuery(m_db).exec(QStringLiteral("RESET enable_hashjoin"));
-        }
+        if (m_set)
+            QSqlQuery(m_db).exec(QStringLiteral("RESET join_collapse_limit; RESET enable_hashjoin"));
     }
     WrittenJoinOrder(const WrittenJoinOrder&) = delete;
     WrittenJoinOrder& operator=(const WrittenJoinOrder&) = delete;

@@ -216,12 +216,15 @@ QString narrowingQuery(const QSqlDatabase& db, const QString& table, const QStri
 }
 
 // About how many rows of PostgreSQL's search text hold each piece of three
-// letters or digits (lower case), kept a while per database as on SQLite: the rows
-// of two windows of Ids spread over the table are counted, the pieces not yet known
-// in one statement. Only a piece written all in capitals or all in small letters is
-// counted (reading each row case-blind costs several times more): a count is only
-// a guess that orders the pieces, never what decides a row.
-constexpr qint64 kPgWindowRows = 500;
+// letters or digits, or each word (lower case), kept a while per database as on SQLite: the rows
+// of a sample of the table's pages are counted, the pieces not yet known in one
+// statement. The pages are drawn all over the table (a catalogue is often written
+// family by family, so that the rows of a window of Ids share their words), and
+// always the same ones while the table stays as it is. Only a piece written all in
+// capitals or all in small letters is counted (reading each row case-blind costs
+// several times more): a count is only a guess that orders the pieces, never what
+// decides a row.
+constexpr double kPgSampleRows = 2000;
 
 class PgPieceCounts {
 public:
@@ -247,8 +250,8 @@ public:
                           "count(*) FILTER (WHERE strpos(Datos, :u%1) > 0 OR strpos(Datos, :l%1) > 0)")
                           .arg(i);
         const QString sql =
-            QStringLiteral("SELECT count(*), %1 FROM tblsrch_texto WHERE Id BETWEEN :a0 AND :b0 "
-                           "OR Id BETWEEN :a1 AND :b1")
+            QStringLiteral("SELECT count(*), %1 FROM tblsrch_texto TABLESAMPLE SYSTEM (CAST(:share AS REAL)) "
+                           "REPEATABLE (7)")
                 .arg(counts.join(QStringLiteral(", ")));
         QSqlQuery q(db);
         q.setForwardOnly(true);
@@ -258,11 +261,8 @@ public:
             q.bindValue(QStringLiteral(":u%1").arg(i), missing[i].toUpper());
             q.bindValue(QStringLiteral(":l%1").arg(i), missing[i]);
         }
-        for (int i = 0; i < 2; ++i) {
-            const qint64 from = rows * (2 * i + 1) / 4 - kPgWindowRows / 2;
-            q.bindValue(QStringLiteral(":a%1").arg(i), from);
-            q.bindValue(QStringLiteral(":b%1").arg(i), from + kPgWindowRows - 1);
-        }
+        q.bindValue(QStringLiteral(":share"),
+                    std::min(100.0, 100.0 * kPgSampleRows / double(std::max<qint64>(1, rows))));
         if (!q.exec() || !q.next())
             throw DbError(q.lastError().text(), sql);
         const double sampled = std::max(1.0, q.value(0).toDouble());
@@ -370,24 +370,59 @@ QString TextSearch::codeEquals(const QString& column, const QString& param) cons
     return QStringLiteral("lower(%1) = lower(:%2)").arg(column, param);
 }
 
-QString TextSearch::productsWithText(const QString& param) const {
+QString TextSearch::productsWithText(const QString& param, const QStringList& terms) const {
     if (m_sqlite)
         return kMatchingRows.arg(QStringLiteral("tblsrch_trigramas"), param) + QStringLiteral(" AND ") +
                Dialect(m_db).likeCiEscaped(QStringLiteral("t.Texto"), param + QStringLiteral("_l"));
-    return QStringLiteral("SELECT Id AS pid FROM tblcat_productos WHERE (%1) ILIKE :%2 "
-                          "UNION SELECT Producto AS pid FROM tblcat_semejantes WHERE (%3) ILIKE :%2_s")
-        .arg(kProductText, param, kApplicationText);
+    // The index answers for the terms; the literal is checked on the rows it gives,
+    // written so that the index does not take it (it would read the lists of all its
+    // trigrams, common ones included).
+    auto conditions = [&](const QString& text, const QString& suffix) {
+        if (terms.isEmpty())
+            return QStringLiteral("(%1) ILIKE :%2%3").arg(text, param, suffix);
+        QStringList conds;
+        for (qsizetype i = 0; i < terms.size(); ++i)
+            conds << QStringLiteral("(%1) ILIKE :%2_r%3%4").arg(text, param).arg(i).arg(suffix);
+        conds << QStringLiteral("((%1) || '') ILIKE :%2%3").arg(text, param, suffix);
+        return conds.join(QStringLiteral(" AND "));
+    };
+    return QStringLiteral("SELECT Id AS pid FROM tblcat_productos WHERE %1 "
+                          "UNION SELECT Producto AS pid FROM tblcat_semejantes WHERE %2")
+        .arg(conditions(kProductText, {}), conditions(kApplicationText, QStringLiteral("_s")));
 }
 
-void TextSearch::bindProductsWithText(QSqlQuery& q, const QString& param, const QString& literal) const {
+void TextSearch::bindProductsWithText(QSqlQuery& q, const QString& param, const QString& literal,
+                                      const QStringList& terms) const {
     if (m_sqlite) {
         q.bindValue(u':' + param, narrowingQuery(m_db, QStringLiteral("tblsrch_trigramas"), {fold(literal)}));
         q.bindValue(u':' + param + QStringLiteral("_l"), QString(u'%' + escapeLike(literal) + u'%'));
         return;
     }
-    const QString pattern = u'%' + escapeLike(literal) + u'%';
-    q.bindValue(u':' + param, pattern);
-    q.bindValue(u':' + param + QStringLiteral("_s"), pattern);
+    for (const QString& suffix : {QString(), QStringLiteral("_s")}) {
+        q.bindValue(u':' + param + suffix, QString(u'%' + escapeLike(literal) + u'%'));
+        for (qsizetype i = 0; i < terms.size(); ++i)
+            q.bindValue(QStringLiteral(":%1_r%2%3").arg(param).arg(i).arg(suffix),
+                        QString(u'%' + escapeLike(terms[i]) + u'%'));
+    }
+}
+
+QString TextSearch::keyList(const QString& column, const QString& param) const {
+    if (m_sqlite)
+        return {};
+    return QStringLiteral("%1 = ANY(CAST(:%2 AS VARCHAR[]))").arg(column, param);
+}
+
+QString TextSearch::keyListValue(const QStringList& keys) {
+    // An array's text form, each element quoted: a key may hold commas, braces,
+    // spaces or quotes.
+    QStringList quoted;
+    quoted.reserve(keys.size());
+    for (QString k : keys) {
+        k.replace(u'\\', QStringLiteral("\\\\"));
+        k.replace(u'"', QStringLiteral("\\\""));
+        quoted << u'"' + k + u'"';
+    }
+    return u'{' + quoted.join(u',') + u'}';
 }
 
 QString TextSearch::productsWithWords(const QString& stem, qsizetype count, const QStringList& terms) const {
@@ -429,52 +464,72 @@ QStringList TextSearch::wordTerms(const QStringList& literals) const {
         double entries; // read from the index, as a share of the rows
         QString text;
     };
+    struct Word {
+        QString text;                                // lower case
+        QList<std::pair<qsizetype, QString>> pieces; // position in the word, text
+    };
     QList<Piece> pieces;
     QStringList whole; // literals without a piece: asked for whole, as before
-    QList<QList<std::pair<qsizetype, QString>>> byLiteral;
+    QList<QList<Word>> byLiteral;
     QStringList all;
     for (const QString& l : literals) {
-        QList<std::pair<qsizetype, QString>> own;
-        for (const auto& [start, length] : asciiWordsOf(l))
-            for (qsizetype i = start; i + 3 <= start + length; ++i)
-                own << std::pair{i, l.mid(i, 3).toLower()};
-        if (own.isEmpty())
+        QList<Word> words;
+        for (const auto& [start, length] : asciiWordsOf(l)) {
+            Word w{l.mid(start, length).toLower(), {}};
+            for (qsizetype i = 0; i + 3 <= length; ++i)
+                w.pieces << std::pair{i, w.text.mid(i, 3)};
+            for (const auto& p : w.pieces)
+                all << p.second;
+            if (length > 3)
+                all << w.text;
+            words << w;
+        }
+        if (words.isEmpty())
             whole << l;
-        for (const auto& o : own)
-            all << o.second;
-        byLiteral << own;
+        byLiteral << words;
     }
     const QHash<QString, double> shares = pgPieceCounts().shares(m_db, all);
     auto byShare = [](const Piece& x, const Piece& y) { return x.share < y.share; };
     for (qsizetype k = 0; k < byLiteral.size(); ++k) {
-        const auto& own = byLiteral[k];
-        if (own.isEmpty())
+        const QList<Word>& words = byLiteral[k];
+        if (words.isEmpty())
             continue;
         // A literal whose pieces are all rare costs little to ask for whole, and
         // then the index finds exactly the rows holding it.
         double sum = 0;
-        for (const auto& o : own)
-            sum += shares.value(o.second);
+        for (const Word& w : words)
+            for (const auto& p : w.pieces)
+                sum += shares.value(p.second);
         if (sum <= kPgWholeShare) {
             whole << literals[k];
             continue;
         }
-        // The rarest piece of each literal, then one more two characters or more away
-        // from it (taken to narrow far less than alone: rows holding one piece of a
-        // word mostly hold the others).
-        auto rarest = own.cbegin();
-        for (auto it = own.cbegin(); it != own.cend(); ++it)
-            if (shares.value(it->second) < shares.value(rarest->second))
-                rarest = it;
-        pieces << Piece{shares.value(rarest->second), shares.value(rarest->second), rarest->second};
-        const std::pair<qsizetype, QString>* second = nullptr;
-        for (const auto& o : own)
-            if (std::abs(o.first - rarest->first) >= 2 &&
-                (!second || shares.value(o.second) < shares.value(second->second)))
-                second = &o;
-        if (second)
-            pieces << Piece{std::sqrt(shares.value(second->second)), shares.value(second->second),
-                            second->second};
+        // The rarest piece of each word, then one more, two characters or more away
+        // from it where the word is long enough (else the next one). The rows holding
+        // the rarest piece are those holding the whole word and some others; the
+        // second piece keeps all of the first and, of the others, about its own share.
+        for (const Word& w : words) {
+            auto rarest = w.pieces.cbegin();
+            for (auto it = w.pieces.cbegin(); it != w.pieces.cend(); ++it)
+                if (shares.value(it->second) < shares.value(rarest->second))
+                    rarest = it;
+            const double first = shares.value(rarest->second);
+            pieces << Piece{first, first, rarest->second};
+            const std::pair<qsizetype, QString>* second = nullptr;
+            for (const qsizetype away : {2, 1}) {
+                for (const auto& o : w.pieces)
+                    if (std::abs(o.first - rarest->first) >= away && o.second != rarest->second &&
+                        (!second || shares.value(o.second) < shares.value(second->second)))
+                        second = &o;
+                if (second)
+                    break;
+            }
+            if (!second || first <= 0)
+                continue;
+            const double own = std::min(first, w.text.size() > 3 ? shares.value(w.text) : first);
+            const double kept = (own + (first - own) * shares.value(second->second)) / first;
+            pieces << Piece{kept, shares.value(second->second), second->second};
+        }
     }
     std::stable_sort(pieces.begin(), pieces.end(), byShare);
     QStringList terms = whole;

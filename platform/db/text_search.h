@@ -33,9 +33,12 @@ public:
     // A select of product keys (one column, `pid`, see productKey) holding every
     // product whose own text (code, description, sizes, years, codes, equivalence,
     // location) or whose further applications' text (description, years) contains
-    // the literal bound through bindProductsWithText().
-    QString productsWithText(const QString& param) const;
-    void bindProductsWithText(QSqlQuery& q, const QString& param, const QString& literal) const;
+    // the literal bound through bindProductsWithText(). On PostgreSQL the index is
+    // asked only for `terms` (wordTerms() of the literal), and the literal is checked
+    // on the rows it gives.
+    QString productsWithText(const QString& param, const QStringList& terms = {}) const;
+    void bindProductsWithText(QSqlQuery& q, const QString& param, const QString& literal,
+                              const QStringList& terms = {}) const;
     // A product Id expression in the form the keys above take, so that selects of
     // keys from different tables compare (on SQLite a product reference may differ
     // in the case of its letters from the product's Id; the key column ignores it).
@@ -64,6 +67,12 @@ public:
     // bindPrefix() under the same parameter stem.
     QString codePrefix(const QString& column, const QString& stem, const QString& prefix) const;
     void bindPrefix(QSqlQuery& q, const QString& stem, const QString& prefix) const;
+
+    // On PostgreSQL, a condition keeping the rows whose `column` is one of a list of
+    // keys bound as one array value, keyListValue() (a long list of parameters costs
+    // the planner more than running the search does); empty on SQLite.
+    QString keyList(const QString& column, const QString& param) const;
+    static QString keyListValue(const QStringList& keys);
 
     bool isSqlite() const { return m_sqlite; }
 

@@ -25,6 +25,7 @@ private Q_SLOTS:
     void wordsFollowWrites_data();
     void wordsFollowWrites();
     void yearBox();
+    void keysOfAnyShape();
     void largerCatalogue();
 
 private:
@@ -323,6 +324,32 @@ void TestProductSearch::yearBox() {
     QCOMPARE(ProductSearch::yearOfBox(QStringLiteral("2010")), QStringLiteral("2010"));
     QCOMPARE(ProductSearch::yearOfBox(QStringLiteral("201")), QString());
     QVERIFY_THROWS_EXCEPTION(vt::BusinessError, ProductSearch::yearOfBox(QStringLiteral("x1")));
+}
+
+// Product keys hold whatever the store typed: a search narrowed by the list of
+// keys its index gives finds each of them, and leaves the connection's settings as
+// they were before it ran.
+void TestProductSearch::keysOfAnyShape() {
+    const QSqlDatabase db = m_t->db();
+    QStringList keys{QStringLiteral("K,1"),  QStringLiteral("K\"2"), QStringLiteral("K\\3"),
+                     QStringLiteral("{K4}"), QStringLiteral("K 5"),  QStringLiteral("NULL")};
+    for (const QString& k : keys)
+        product(db, k, QStringLiteral("Manguera radiador ") + k, 1, 1, 10, {}, {}, QStringLiteral("M-1"));
+    std::sort(keys.begin(), keys.end());
+    auto settings = [&] {
+        if (vt::test::currentEngine() == vt::db::Engine::SQLite)
+            return QString();
+        return Query(db, QStringLiteral("SELECT current_setting('join_collapse_limit') || ' ' || "
+                                        "current_setting('enable_hashjoin')"))
+            .scalar()
+            .toString();
+    };
+    const QString before = settings();
+    const ProductSearch s(db, ProductSearch::Mode::Indexed);
+    QCOMPARE(run(s, QStringLiteral("dialog"), QStringLiteral("parte=manguera radiador")), keys);
+    QCOMPARE(run(s, QStringLiteral("words"), QStringLiteral("radiador manguera")), keys);
+    QCOMPARE(run(s, QStringLiteral("vehicle"), QStringLiteral("parte=guera radia")), keys);
+    QCOMPARE(settings(), before);
 }
 
 // A catalogue large enough that the index statistics are sampled rather than
