@@ -429,12 +429,26 @@ std::optional<QSqlQuery> ProductSearch::byWords(const QString& text) const {
         return std::nullopt;
     const Builder b(m_db, m_mode == Mode::Indexed);
     Statement s;
-    for (const QString& w : words)
-        s.where << b.contains(s, QStringLiteral("v.datos"), w);
+    // In a database whose characters take several bytes, PostgreSQL's ilike lowers
+    // the whole text again for each word: the row's text is lowered once, and each
+    // word compared with like, which is what ilike does.
+    const bool lowerOnce = !b.sqlite();
+    for (const QString& w : words) {
+        if (!lowerOnce) {
+            s.where << b.contains(s, QStringLiteral("v.datos"), w);
+            continue;
+        }
+        const QString p = s.param();
+        s.bind(p, QString(u'%' + w + u'%'));
+        s.where << QStringLiteral("m.t LIKE lower(:%1) ESCAPE ''").arg(p);
+    }
     if (auto c = b.allWords(words))
         addIf(s.where, b.narrow(s, {*c}));
-    return run(m_db,
-               QStringLiteral("SELECT %1 FROM view_partes2 v%2").arg(kSaleColumns, whereClause(s.where)), s);
+    const QString from =
+        lowerOnce
+            ? QStringLiteral("view_partes2 v CROSS JOIN LATERAL (SELECT lower(v.datos) AS t OFFSET 0) m")
+            : QStringLiteral("view_partes2 v");
+    return run(m_db, QStringLiteral("SELECT %1 FROM %2%3").arg(kSaleColumns, from, whereClause(s.where)), s);
 }
 
 QSqlQuery ProductSearch::byVehicle(const VehicleFilter& f) const {
