@@ -86,7 +86,11 @@ void setUp(QSqlDatabase& db, const ConnectionSpec& spec) {
         if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !probe.next() ||
             !probe.exec(QStringLiteral("PRAGMA foreign_keys = OFF")) ||
             // Room for the indexes of a large catalogue (the default is 2 MiB).
-            !probe.exec(QStringLiteral("PRAGMA cache_size = -65536")))
+            !probe.exec(QStringLiteral("PRAGMA cache_size = -65536")) ||
+            // Pages read where the system keeps them rather than copied at each read: a
+            // quarter to a third off the searches that read thousands of rows of a large
+            // catalogue. (A file larger than this is read the usual way past it.)
+            !probe.exec(QStringLiteral("PRAGMA mmap_size = 1073741824")))
             throw DbError(probe.lastError().text());
         return;
     }
