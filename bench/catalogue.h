@@ -433,14 +433,17 @@ inline double median(QList<double> v) {
     return v.isEmpty() ? 0 : v[v.size() / 2];
 }
 
-// Resident memory of this process in kB (VmRSS), 0 where it cannot be read.
-inline qint64 residentKb() {
+// Resident memory of this process in kB, 0 where it cannot be read: all of it
+// (VmRSS) or a part, "RssAnon:" (the program's own) or "RssFile:" (pages of files
+// mapped, the libraries' and the SQLite database's, shared with the system's cache).
+inline qint64 residentKb(const char* field = "VmRSS:") {
     QFile f(u"/proc/self/status"_s);
     if (!f.open(QIODevice::ReadOnly))
         return 0;
+    const QByteArray name(field);
     for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        if (line.startsWith(name))
+            return line.mid(name.size()).trimmed().split(' ').value(0).toLongLong();
     return 0;
 }
 
