@@ -268,10 +268,8 @@ private:
     bool m_set;
 };
 
-QSqlQuery run(const QSqlDatabase& db, const QString& sql, const Statement& s, bool writtenOrder = true) {
-    std::optional<WrittenJoinOrder> order;
-    if (writtenOrder)
-        order.emplace(db);
+QSqlQuery run(const QSqlDatabase& db, const QString& sql, const Statement& s) {
+    const WrittenJoinOrder order(db);
     QSqlQuery q(db);
     q.setForwardOnly(false);
     if (!q.prepare(sql))
@@ -419,8 +417,7 @@ QSqlQuery ProductSearch::byCode(const QString& text, bool exact) const {
         }
         cond = barcode + QStringLiteral(" OR (") + codes + QStringLiteral(") OR (") + id + u')';
     }
-    return run(m_db, QStringLiteral("SELECT %1 FROM view_partes3 v WHERE %2").arg(kSaleColumns, cond), s,
-               false);
+    return run(m_db, QStringLiteral("SELECT %1 FROM view_partes3 v WHERE %2").arg(kSaleColumns, cond), s);
 }
 
 std::optional<QSqlQuery> ProductSearch::byWords(const QString& text) const {
