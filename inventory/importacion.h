@@ -106,6 +106,10 @@ public:
     // refused, with its message. Each product goes in whole or not at all.
     QList<std::pair<int, QString>> escribir();
 
+    // `f` runs once, before the next statement of these rules (the run opens a
+    // row's savepoint there: a row that reads and writes nothing needs none).
+    void antesDeLaBase(std::function<void()> f) { m_antesDeLaBase = std::move(f); }
+
 private:
     struct Celdas;
     qint64 proveedor(const QString& nombre);
@@ -115,6 +119,8 @@ private:
     qint64 modelo(const QString& nombre);
     qint64 motor(const QString& nombre);
     QString nuevoId();
+    QList<bool> existen(const QStringList& ids);
+    void usarBase();
     qint64 actual(const std::optional<qint64>& fila, const QString& catalogo) const;
     vt::db::Query& sentencia(const QString& sql);
     qint64 recordado(const QString& clave, const std::function<qint64()>& buscar);
@@ -138,6 +144,9 @@ private:
         qint64 siguiente = 0;
     };
     QHash<qint64, Consecutivo> m_consecutivos;
+    // Keys asked for in the current batch: whether a stored product has them.
+    QHash<QString, bool> m_claves;
+    std::function<void()> m_antesDeLaBase;
     void guardarConsecutivos();
 };
 
