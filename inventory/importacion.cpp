@@ -467,18 +467,18 @@ QList<bool> ReglasFila::existen(const QStringList& ids) {
     const vt::db::Dialect d(m_db);
     const vt::db::TextSearch text(m_db);
     QStringList partes;
+    QList<bool> rangos;
     for (qsizetype i = 0; i < ids.size(); ++i) {
-        const QString r = u"r%1"_s.arg(i);
-        const QString rango = text.isSqlite() ? text.codePrefix(u"Id"_s, r, ids[i]) : QString();
+        const QString rango = text.isSqlite() ? text.codePrefix(u"Id"_s, u"r%1"_s.arg(i), ids[i]) : QString();
+        rangos << !rango.isEmpty();
         partes << u"EXISTS (SELECT 1 FROM tblcat_productos WHERE "_s +
                       (rango.isEmpty() ? QString() : rango + u" AND "_s) +
                       d.equalsCi(u"Id"_s, u"id%1"_s.arg(i)) + u')';
     }
     vt::db::Query& e = sentencia(u"SELECT "_s + partes.join(u", "_s));
     for (qsizetype i = 0; i < ids.size(); ++i) {
-        const QString r = u"r%1"_s.arg(i);
-        if (text.isSqlite() && !text.codePrefix(u"Id"_s, r, ids[i]).isEmpty())
-            text.bindPrefix(e.raw(), r, ids[i]);
+        if (rangos[i])
+            text.bindPrefix(e.raw(), u"r%1"_s.arg(i), ids[i]);
         e.bind(u"id%1"_s.arg(i), ids[i]);
     }
     e.exec();
@@ -666,9 +666,14 @@ ReglasFila::Resultado ReglasFila::importar(const vt::xls::Sheet& hoja, int fila)
         auto p = std::make_shared<Pendiente>(Pendiente{fila, v, semejantes});
         if (m_agrupar && !actualizar) {
             // What a statement of its own would refuse before it runs.
-            auto revisar = [](const QString& tabla, const QString& columna, const QVariant& x) {
-                if (const int ancho = vt::db::textWidth(tabla, columna))
-                    vt::db::checkWidth({columna.toLower(), columna, ancho}, x);
+            // (the widths looked up once per run)
+            auto revisar = [this](const QString& tabla, const QString& columna, const QVariant& x) {
+                const QString clave = tabla + u'.' + columna;
+                auto ancho = m_anchos.constFind(clave);
+                if (ancho == m_anchos.cend())
+                    ancho = m_anchos.insert(clave, vt::db::textWidth(tabla, columna));
+                if (*ancho && x.typeId() == QMetaType::QString && x.toString().size() > *ancho)
+                    vt::db::checkWidth({columna.toLower(), columna, *ancho}, x);
             };
             for (const auto& [col, x] : v) {
                 vt::db::checkStorable(x);

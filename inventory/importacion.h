@@ -147,6 +147,7 @@ private:
     // Keys asked for in the current batch: whether a stored product has them.
     QHash<QString, bool> m_claves;
     std::function<void()> m_antesDeLaBase;
+    QHash<QString, int> m_anchos; // text widths by "table.column"
     void guardarConsecutivos();
 };
 
