@@ -266,6 +266,28 @@ qint64 ReglasFila::actual(const std::optional<qint64>& fila, const QString& cata
     return *fila;
 }
 
+ReglasFila::Punto ReglasFila::punto() const {
+    return {m_proveedor, m_familia, m_marca, m_modelo, m_motor, m_marcaProducto, m_sentencias,
+            m_ids,       m_pendientes.size(), m_consecutivos, m_claves};
+}
+
+void ReglasFila::volver(const Punto& p) {
+    m_proveedor = p.proveedor;
+    m_familia = p.familia;
+    m_marca = p.marca;
+    m_modelo = p.modelo;
+    m_motor = p.motor;
+    m_marcaProducto = p.marcaProducto;
+    m_sentencias = p.sentencias;
+    m_ids = p.ids;
+    while (m_pendientes.size() > p.pendientes) {
+        m_idsPendientes.remove(vt::db::fold(m_pendientes.last()->id()));
+        m_pendientes.removeLast();
+    }
+    m_consecutivos = p.consecutivos;
+    m_claves = p.claves;
+}
+
 void ReglasFila::usarBase() {
     if (m_antesDeLaBase) {
         const std::function<void()> f = std::move(m_antesDeLaBase);
@@ -928,10 +950,10 @@ Importacion::Fin Importacion::ejecutar(const Avisos& avisos) {
             enLote = 0;
         }
         ++enLote;
-        std::optional<ReglasFila> antes;
+        std::optional<ReglasFila::Punto> antes;
         std::optional<vt::db::Savepoint> renglon;
         if (puntos) {
-            antes.emplace(reglas);
+            antes.emplace(reglas.punto());
             reglas.antesDeLaBase([&] { renglon.emplace(m_db); });
         }
         std::optional<ReglasFila::Resultado> hecho;
@@ -960,7 +982,7 @@ Importacion::Fin Importacion::ejecutar(const Avisos& avisos) {
         }
         renglon.reset(); // undoes the row's writes unless released
         if (deshacer && antes)
-            reglas = *antes;
+            reglas.volver(*antes);
         if (!mensaje.isEmpty())
             avisos.fallo(mensaje);
         else if (hecho == ReglasFila::Resultado::Hecho)

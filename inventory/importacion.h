@@ -106,6 +106,12 @@ public:
     // refused, with its message. Each product goes in whole or not at all.
     QList<std::pair<int, QString>> escribir();
 
+    // What a row may change in these rules, to go back to when the database
+    // refuses the row (the products kept by earlier rows are not copied).
+    struct Punto;
+    Punto punto() const;
+    void volver(const Punto& p);
+
     // `f` runs once, before the next statement of these rules (the run opens a
     // row's savepoint there: a row that reads and writes nothing needs none).
     void antesDeLaBase(std::function<void()> f) { m_antesDeLaBase = std::move(f); }
@@ -149,6 +155,15 @@ private:
     std::function<void()> m_antesDeLaBase;
     QHash<QString, int> m_anchos; // text widths by "table.column"
     void guardarConsecutivos();
+};
+
+struct ReglasFila::Punto {
+    std::optional<qint64> proveedor, familia, marca, modelo, motor, marcaProducto;
+    QHash<QString, std::shared_ptr<vt::db::Query>> sentencias;
+    QHash<QString, qint64> ids;
+    qsizetype pendientes = 0;
+    QHash<qint64, Consecutivo> consecutivos;
+    QHash<QString, bool> claves;
 };
 
 // "Por favor captura los nombres de las columnas obligatorias" unless both the
