@@ -32,7 +32,7 @@ const QString kDatos = u"EDatabaseError"_s;
 bool g_enCurso = false;
 
 // Keys of a family asked for in one statement within a batch.
-constexpr qsizetype kClavesJuntas = 32;
+constexpr qsizetype kClavesJuntas = 64;
 
 QString anosSeguidos(int inicio, int fin) {
     QStringList anos;
@@ -462,20 +462,23 @@ QString ReglasFila::nuevoId() {
             continue;
         // Within a run's batch the keys this family draws next are asked for
         // together with this one, and the answers kept until the batch is written.
-        const auto n = m_consecutivos.constFind(fam);
+        const auto n = m_consecutivos.find(fam);
         if (!m_claves.contains(id)) {
             QStringList claves{id};
-            // (on SQLite a statement costs no round trip: one key at a time reads less)
-            const qsizetype juntas = vt::db::engineOf(m_db) == vt::db::Engine::SQLite ? 1 : kClavesJuntas;
-            if (n != m_consecutivos.cend())
+            // (on SQLite a statement costs no round trip: one key at a time reads
+            // less; elsewhere a family that drew many asks for as many again)
+            if (n != m_consecutivos.end() && vt::db::engineOf(m_db) != vt::db::Engine::SQLite) {
+                const qsizetype juntas = std::max(kClavesJuntas, n->pedidas);
                 for (qint64 k = n->siguiente; claves.size() < juntas; ++k)
                     claves << n->prefijo + u'_' + QString::number(k);
+                n->pedidas += claves.size();
+            }
             const QList<bool> hay = existen(claves);
             for (qsizetype i = 0; i < claves.size(); ++i)
                 m_claves.insert(claves[i], hay[i]);
         }
         const bool existe = m_claves.value(id);
-        if (n == m_consecutivos.cend())
+        if (n == m_consecutivos.end())
             m_claves.clear();
         if (!existe)
             return id;
@@ -488,6 +491,27 @@ QList<bool> ReglasFila::existen(const QStringList& ids) {
     // of the equal ones) and the same comparison decides among them.
     const vt::db::Dialect d(m_db);
     const vt::db::TextSearch text(m_db);
+    if (!text.isSqlite()) {
+        // The keys in one list, each looked up in the index of lower(Id); the
+        // statement gives the places of those a product has.
+        QStringList lista;
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            lista << (i ? u"SELECT %1, :id%1"_s : u"SELECT %1 AS i, :id%1 AS id"_s).arg(i);
+        vt::db::Query& e = sentencia(u"SELECT c.i FROM ("_s + lista.join(u" UNION ALL "_s) +
+                                     u") c WHERE EXISTS (SELECT 1 FROM tblcat_productos WHERE lower(Id) = "
+                                     u"lower(c.id))"_s);
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            e.bind(u"id%1"_s.arg(i), ids[i]);
+        e.exec();
+        QList<bool> hay(ids.size(), false);
+        while (e.next()) {
+            const qsizetype i = e.value(0).toLongLong();
+            if (i >= 0 && i < hay.size())
+                hay[i] = true;
+        }
+        e.finish();
+        return hay;
+    }
     QStringList partes;
     QList<bool> rangos;
     for (qsizetype i = 0; i < ids.size(); ++i) {

@@ -148,6 +148,7 @@ private:
     struct Consecutivo {
         QString prefijo;
         qint64 siguiente = 0;
+        qsizetype pedidas = 0; // keys asked for
     };
     QHash<qint64, Consecutivo> m_consecutivos;
     // Keys asked for in the current batch: whether a stored product has them.
