@@ -267,8 +267,9 @@ qint64 ReglasFila::actual(const std::optional<qint64>& fila, const QString& cata
 }
 
 ReglasFila::Punto ReglasFila::punto() const {
-    return {m_proveedor, m_familia, m_marca, m_modelo, m_motor, m_marcaProducto, m_sentencias,
-            m_ids,       m_pendientes.size(), m_consecutivos, m_claves};
+    return {
+        m_proveedor, m_familia,           m_marca,        m_modelo, m_motor, m_marcaProducto, m_sentencias,
+        m_ids,       m_pendientes.size(), m_consecutivos, m_claves};
 }
 
 void ReglasFila::volver(const Punto& p) {
