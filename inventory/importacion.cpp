@@ -516,7 +516,7 @@ QList<bool> ReglasFila::existen(const QStringList& ids) {
     QStringList partes;
     QList<bool> rangos;
     for (qsizetype i = 0; i < ids.size(); ++i) {
-        const QString rango = text.isSqlite() ? text.codePrefix(u"Id"_s, u"r%1"_s.arg(i), ids[i]) : QString();
+        const QString rango = text.codePrefix(u"Id"_s, u"r%1"_s.arg(i), ids[i]);
         rangos << !rango.isEmpty();
         partes << u"EXISTS (SELECT 1 FROM tblcat_productos WHERE "_s +
                       (rango.isEmpty() ? QString() : rango + u" AND "_s) +
