@@ -31,6 +31,9 @@ const QString kDatos = u"EDatabaseError"_s;
 
 bool g_enCurso = false;
 
+// Keys of a family asked for in one statement within a batch.
+constexpr qsizetype kClavesJuntas = 64;
+
 QString anosSeguidos(int inicio, int fin) {
     QStringList anos;
     for (int a = inicio; a <= fin; ++a)
@@ -263,7 +266,39 @@ qint64 ReglasFila::actual(const std::optional<qint64>& fila, const QString& cata
     return *fila;
 }
 
+ReglasFila::Punto ReglasFila::punto() const {
+    return {
+        m_proveedor, m_familia,           m_marca,        m_modelo, m_motor, m_marcaProducto, m_sentencias,
+        m_ids,       m_pendientes.size(), m_consecutivos, m_claves};
+}
+
+void ReglasFila::volver(const Punto& p) {
+    m_proveedor = p.proveedor;
+    m_familia = p.familia;
+    m_marca = p.marca;
+    m_modelo = p.modelo;
+    m_motor = p.motor;
+    m_marcaProducto = p.marcaProducto;
+    m_sentencias = p.sentencias;
+    m_ids = p.ids;
+    while (m_pendientes.size() > p.pendientes) {
+        m_idsPendientes.remove(vt::db::fold(m_pendientes.last()->id()));
+        m_pendientes.removeLast();
+    }
+    m_consecutivos = p.consecutivos;
+    m_claves = p.claves;
+}
+
+void ReglasFila::usarBase() {
+    if (m_antesDeLaBase) {
+        const std::function<void()> f = std::move(m_antesDeLaBase);
+        m_antesDeLaBase = nullptr;
+        f();
+    }
+}
+
 vt::db::Query& ReglasFila::sentencia(const QString& sql) {
+    usarBase();
     std::shared_ptr<vt::db::Query>& q = m_sentencias[sql];
     if (!q)
         q = std::make_shared<vt::db::Query>(m_db, sql);
@@ -396,14 +431,13 @@ QString ReglasFila::nuevoId() {
     // family with the same prefix and number, so a key an earlier run (or another
     // family with the same prefix) already gave is passed over.
     const qint64 fam = actual(m_familia, u"familia"_s);
-    const vt::db::Dialect d(m_db);
-    const vt::db::TextSearch text(m_db);
     for (;;) {
         QString id;
         if (const auto n = m_consecutivos.find(fam); n != m_consecutivos.end()) {
             id = n->prefijo + u'_' + QString::number(n->siguiente++);
         } else {
             // (a statement alone needs no unit of work of its own inside a run's batch)
+            usarBase();
             std::optional<vt::db::Transaction> tx;
             if (!vt::db::inTransaction(m_db))
                 tx.emplace(m_db);
@@ -427,20 +461,82 @@ QString ReglasFila::nuevoId() {
         }
         if (m_idsPendientes.contains(vt::db::fold(id)))
             continue;
-        // On SQLite the folded comparison alone reads every product: the key's index
-        // first gives the keys that begin with it without regard to case (a superset
-        // of the equal ones) and the same comparison decides among them.
-        const QString rango = text.isSqlite() ? text.codePrefix(u"Id"_s, u"r"_s, id) : QString();
-        vt::db::Query& e =
-            sentencia(u"SELECT COUNT(*) FROM tblcat_productos WHERE "_s +
-                      (rango.isEmpty() ? QString() : rango + u" AND "_s) + d.equalsCi(u"Id"_s, u"id"_s));
-        if (!rango.isEmpty())
-            text.bindPrefix(e.raw(), u"r"_s, id);
-        const bool existe = e.bind(u"id"_s, id).scalar().toInt() > 0;
-        e.finish();
+        // Within a run's batch the keys this family draws next are asked for
+        // together with this one, and the answers kept until the batch is written.
+        const auto n = m_consecutivos.find(fam);
+        if (!m_claves.contains(id)) {
+            QStringList claves{id};
+            // (on SQLite a statement costs no round trip: one key at a time reads
+            // less; elsewhere a family that drew many asks for as many again)
+            if (n != m_consecutivos.end() && vt::db::engineOf(m_db) != vt::db::Engine::SQLite) {
+                const qsizetype juntas = std::max(kClavesJuntas, n->pedidas);
+                for (qint64 k = n->siguiente; claves.size() < juntas; ++k)
+                    claves << n->prefijo + u'_' + QString::number(k);
+                n->pedidas += claves.size();
+            }
+            const QList<bool> hay = existen(claves);
+            for (qsizetype i = 0; i < claves.size(); ++i)
+                m_claves.insert(claves[i], hay[i]);
+        }
+        const bool existe = m_claves.value(id);
+        if (n == m_consecutivos.end())
+            m_claves.clear();
         if (!existe)
             return id;
     }
+}
+
+QList<bool> ReglasFila::existen(const QStringList& ids) {
+    // On SQLite the folded comparison alone reads every product: the key's index
+    // first gives the keys that begin with it without regard to case (a superset
+    // of the equal ones) and the same comparison decides among them.
+    const vt::db::Dialect d(m_db);
+    const vt::db::TextSearch text(m_db);
+    if (!text.isSqlite()) {
+        // The keys in one list, each looked up in the index of lower(Id); the
+        // statement gives the places of those a product has.
+        QStringList lista;
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            lista << (i ? u"SELECT %1, :id%1"_s : u"SELECT %1 AS i, :id%1 AS id"_s).arg(i);
+        vt::db::Query& e = sentencia(u"SELECT c.i FROM ("_s + lista.join(u" UNION ALL "_s) +
+                                     u") c WHERE EXISTS (SELECT 1 FROM tblcat_productos WHERE lower(Id) = "
+                                     u"lower(c.id))"_s);
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            e.bind(u"id%1"_s.arg(i), ids[i]);
+        e.exec();
+        QList<bool> hay(ids.size(), false);
+        while (e.next()) {
+            const qsizetype i = e.value(0).toLongLong();
+            if (i >= 0 && i < hay.size())
+                hay[i] = true;
+        }
+        e.finish();
+        return hay;
+    }
+    QStringList partes;
+    QList<bool> rangos;
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        const QString rango = text.codePrefix(u"Id"_s, u"r%1"_s.arg(i), ids[i]);
+        rangos << !rango.isEmpty();
+        partes << u"EXISTS (SELECT 1 FROM tblcat_productos WHERE "_s +
+                      (rango.isEmpty() ? QString() : rango + u" AND "_s) +
+                      d.equalsCi(u"Id"_s, u"id%1"_s.arg(i)) + u')';
+    }
+    vt::db::Query& e = sentencia(u"SELECT "_s + partes.join(u", "_s));
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (rangos[i])
+            text.bindPrefix(e.raw(), u"r%1"_s.arg(i), ids[i]);
+        e.bind(u"id%1"_s.arg(i), ids[i]);
+    }
+    e.exec();
+    QList<bool> hay;
+    if (e.next())
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            hay << e.value(int(i)).toBool();
+    e.finish();
+    if (hay.size() != ids.size())
+        throw vt::DbError(u"the stored keys could not be read"_s);
+    return hay;
 }
 
 ReglasFila::Resultado ReglasFila::importar(const vt::xls::Sheet& hoja, int fila) {
@@ -588,9 +684,14 @@ ReglasFila::Resultado ReglasFila::importar(const vt::xls::Sheet& hoja, int fila)
 
     // The further applications, with their catalogue look-ups, before anything
     // of the product is written.
+    static const QList<QList<Caja>> todas = [] {
+        QList<QList<Caja>> t;
+        for (int n = 1; n <= 10; ++n)
+            t << cajasSemejante(n);
+        return t;
+    }();
     QList<Semejante> semejantes;
-    for (int n = 1; n <= 10; ++n) {
-        const QList<Caja> cajas = cajasSemejante(n);
+    for (const QList<Caja>& cajas : todas) {
         const QString &desc = cajas[0].nombre, &marcaN = cajas[1].nombre, &modeloN = cajas[2].nombre,
                       &anoN = cajas[3].nombre, &motorN = cajas[4].nombre;
         if (!c.conValor(desc))
@@ -612,9 +713,14 @@ ReglasFila::Resultado ReglasFila::importar(const vt::xls::Sheet& hoja, int fila)
         auto p = std::make_shared<Pendiente>(Pendiente{fila, v, semejantes});
         if (m_agrupar && !actualizar) {
             // What a statement of its own would refuse before it runs.
-            auto revisar = [](const QString& tabla, const QString& columna, const QVariant& x) {
-                if (const int ancho = vt::db::textWidth(tabla, columna))
-                    vt::db::checkWidth({columna.toLower(), columna, ancho}, x);
+            // (the widths looked up once per run)
+            auto revisar = [this](const QString& tabla, const QString& columna, const QVariant& x) {
+                const QString clave = tabla + u'.' + columna;
+                auto ancho = m_anchos.constFind(clave);
+                if (ancho == m_anchos.cend())
+                    ancho = m_anchos.insert(clave, vt::db::textWidth(tabla, columna));
+                if (*ancho && x.typeId() == QMetaType::QString && x.toString().size() > *ancho)
+                    vt::db::checkWidth({columna.toLower(), columna, *ancho}, x);
             };
             for (const auto& [col, x] : v) {
                 vt::db::checkStorable(x);
@@ -632,12 +738,15 @@ ReglasFila::Resultado ReglasFila::importar(const vt::xls::Sheet& hoja, int fila)
             m_idsPendientes.insert(vt::db::fold(p->id()));
             m_pendientes << p;
         } else {
+            usarBase();
             vt::db::Savepoint tx(m_db);
             escribirProducto(*p);
             tx.release();
+            m_claves.insert(p->id(), true);
         }
         return Resultado::Hecho;
     }
+    usarBase();
     vt::db::Savepoint tx(m_db);
     QStringList sets;
     for (const auto& [col, x] : v)
@@ -679,6 +788,7 @@ void ReglasFila::guardarConsecutivos() {
 
 QList<std::pair<int, QString>> ReglasFila::escribir() {
     guardarConsecutivos();
+    m_claves.clear();
     QList<std::pair<int, QString>> fallos;
     if (m_pendientes.isEmpty())
         return fallos;
@@ -830,11 +940,12 @@ Importacion::Fin Importacion::ejecutar(const Avisos& avisos) {
 
     // The rows go in batches, each one transaction of at most a few tenths of a
     // second (a commit per row would cost more than the row), their new products
-    // written together at the end of the batch. On PostgreSQL each row runs in a
-    // savepoint of the batch, since a refused statement spoils the transaction:
-    // a row refused there leaves nothing behind, in the database or in what the
-    // run remembers. (On SQLite a refused statement undoes only itself, and a
-    // savepoint would make the search text's upkeep write at each row.)
+    // written together at the end of the batch. On PostgreSQL each row that runs
+    // a statement runs in a savepoint of the batch, opened before its first one,
+    // since a refused statement spoils the transaction: a row refused there leaves
+    // nothing behind, in the database or in what the run remembers. (On SQLite a
+    // refused statement undoes only itself, and a savepoint would make the search
+    // text's upkeep write at each row.)
     constexpr qint64 kLoteMs = 250;
     constexpr int kLoteFilas = 2000;
     const bool puntos = vt::db::engineOf(m_db) == vt::db::Engine::PostgreSQL;
@@ -864,11 +975,11 @@ Importacion::Fin Importacion::ejecutar(const Avisos& avisos) {
             enLote = 0;
         }
         ++enLote;
-        std::optional<ReglasFila> antes;
+        std::optional<ReglasFila::Punto> antes;
         std::optional<vt::db::Savepoint> renglon;
         if (puntos) {
-            antes.emplace(reglas);
-            renglon.emplace(m_db);
+            antes.emplace(reglas.punto());
+            reglas.antesDeLaBase([&] { renglon.emplace(m_db); });
         }
         std::optional<ReglasFila::Resultado> hecho;
         QString mensaje;
@@ -884,6 +995,7 @@ Importacion::Fin Importacion::ejecutar(const Avisos& avisos) {
         } catch (const vt::BusinessError& e) {
             mensaje = mensajeFallo(kDatos, e.message());
         }
+        reglas.antesDeLaBase(nullptr);
         if (renglon && !deshacer) {
             try {
                 renglon->release();
@@ -895,7 +1007,7 @@ Importacion::Fin Importacion::ejecutar(const Avisos& avisos) {
         }
         renglon.reset(); // undoes the row's writes unless released
         if (deshacer && antes)
-            reglas = *antes;
+            reglas.volver(*antes);
         if (!mensaje.isEmpty())
             avisos.fallo(mensaje);
         else if (hecho == ReglasFila::Resultado::Hecho)

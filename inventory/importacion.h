@@ -106,6 +106,16 @@ public:
     // refused, with its message. Each product goes in whole or not at all.
     QList<std::pair<int, QString>> escribir();
 
+    // What a row may change in these rules, to go back to when the database
+    // refuses the row (the products kept by earlier rows are not copied).
+    struct Punto;
+    Punto punto() const;
+    void volver(const Punto& p);
+
+    // `f` runs once, before the next statement of these rules (the run opens a
+    // row's savepoint there: a row that reads and writes nothing needs none).
+    void antesDeLaBase(std::function<void()> f) { m_antesDeLaBase = std::move(f); }
+
 private:
     struct Celdas;
     qint64 proveedor(const QString& nombre);
@@ -115,6 +125,8 @@ private:
     qint64 modelo(const QString& nombre);
     qint64 motor(const QString& nombre);
     QString nuevoId();
+    QList<bool> existen(const QStringList& ids);
+    void usarBase();
     qint64 actual(const std::optional<qint64>& fila, const QString& catalogo) const;
     vt::db::Query& sentencia(const QString& sql);
     qint64 recordado(const QString& clave, const std::function<qint64()>& buscar);
@@ -136,9 +148,23 @@ private:
     struct Consecutivo {
         QString prefijo;
         qint64 siguiente = 0;
+        qsizetype pedidas = 0; // keys asked for
     };
     QHash<qint64, Consecutivo> m_consecutivos;
+    // Keys asked for in the current batch: whether a stored product has them.
+    QHash<QString, bool> m_claves;
+    std::function<void()> m_antesDeLaBase;
+    QHash<QString, int> m_anchos; // text widths by "table.column"
     void guardarConsecutivos();
+};
+
+struct ReglasFila::Punto {
+    std::optional<qint64> proveedor, familia, marca, modelo, motor, marcaProducto;
+    QHash<QString, std::shared_ptr<vt::db::Query>> sentencias;
+    QHash<QString, qint64> ids;
+    qsizetype pendientes = 0;
+    QHash<qint64, Consecutivo> consecutivos;
+    QHash<QString, bool> claves;
 };
 
 // "Por favor captura los nombres de las columnas obligatorias" unless both the

@@ -76,6 +76,7 @@ private Q_SLOTS:
     void failingRowsAreReportedAndCancelStops();
     void secondRunIsRefused();
     void rowsOfOneRunGetTheirOwnKeysAndFailAlone();
+    void keysAlreadyStoredArePassedOver();
     void importedProductsAreFoundAsOnesAddedOneByOne();
 };
 
@@ -491,6 +492,37 @@ void TestImportacion::rowsOfOneRunGetTheirOwnKeysAndFailAlone() {
     QCOMPARE(valor(t.db(), u"SELECT Consecutivo FROM tblcat_familias WHERE Familia = 'Frenado'"_s), u"4"_s);
     QCOMPARE(valor(t.db(), u"SELECT Consecutivo FROM tblcat_familias WHERE Familia = 'Frenos'"_s),
              vt::test::currentEngine() == vt::db::Engine::SQLite ? u"4"_s : u"2"_s);
+    // So does the model the refused row added.
+    QCOMPARE(valor(t.db(), u"SELECT COUNT(*) FROM tblcat_modelos WHERE Modelo = 'Golf'"_s),
+             vt::test::currentEngine() == vt::db::Engine::SQLite ? u"1"_s : u"0"_s);
+}
+
+// A key some stored product already has, in any case, is passed over, also among
+// the keys a batch draws one after another.
+void TestImportacion::keysAlreadyStoredArePassedOver() {
+    vt::test::TempDatabase t;
+    ejecutarSql(t.db(),
+                {u"INSERT INTO tblcat_familias (Familia, Prefijo, Consecutivo) VALUES ('Bujias', 'BUJ', 1)"_s,
+                 u"INSERT INTO tblcat_productos (Id, Parte) VALUES ('buj_2', 'Guardada dos')"_s,
+                 u"INSERT INTO tblcat_productos (Id, Parte) VALUES ('BUJ_4', 'Guardada cuatro')"_s});
+    vt::xls::Sheet s;
+    s.columns = {u"Parte"_s, u"Precio"_s, u"Familia"_s};
+    for (const QString& parte : {u"Uno"_s, u"Dos"_s, u"Tres"_s, u"Cuatro"_s})
+        s.rows << QVariantList{parte, 1.0, u"Bujias"_s};
+    const Columnas c = columnas({u"TxtProducto=Parte"_s, u"txtprecio=Precio"_s, u"txtfamilia=Familia"_s});
+    QStringList fallos;
+    Importacion::Avisos avisos;
+    avisos.fallo = [&](const QString& m) { fallos << m; };
+    QCOMPARE(Importacion(t.db(), s, c, Modo::Agregar).ejecutar(avisos), Importacion::Fin::Terminado);
+    QCOMPARE(fallos, QStringList());
+    QStringList filas;
+    Query q(t.db(), u"SELECT Id, Parte FROM tblcat_productos WHERE Id <> '0' ORDER BY Parte"_s);
+    q.exec();
+    while (q.next())
+        filas << q.value(0).toString() + u' ' + q.value(1).toString();
+    QCOMPARE(filas, QStringList({u"BUJ_6 Cuatro"_s, u"BUJ_3 Dos"_s, u"BUJ_4 Guardada cuatro"_s,
+                                 u"buj_2 Guardada dos"_s, u"BUJ_5 Tres"_s, u"BUJ_1 Uno"_s}));
+    QCOMPARE(valor(t.db(), u"SELECT Consecutivo FROM tblcat_familias WHERE Familia = 'Bujias'"_s), u"7"_s);
 }
 
 // The search text of the products a run writes together is what each product
