@@ -529,12 +529,20 @@ void TestPantallas::adjustmentsEditorsKeepFourDecimals() {
     QCOMPARE(mostrado(6), u"1234567"_s);
     QCOMPARE(mostrado(7), u"123.4567"_s);
 
+    // Opens a cell's editor. The screen reads its list again whenever its window is
+    // activated, which under load may come late and close an editor just opened:
+    // the cell is then opened again.
+    QLineEdit* celda = nullptr;
+    auto abrir = [&](int columna) {
+        const QModelIndex i = f.QAjustes->index(fila, columna);
+        f.DBGrid1->setCurrentIndex(i);
+        f.DBGrid1->edit(i);
+        celda = editor(f.DBGrid1->viewport());
+        return celda && celda->isVisible();
+    };
+
     // Opening "Costo" and pressing Enter stores the same value.
-    const QModelIndex costo = f.QAjustes->index(fila, 7);
-    f.DBGrid1->setCurrentIndex(costo);
-    f.DBGrid1->edit(costo);
-    QLineEdit* celda = editor(f.DBGrid1->viewport());
-    QVERIFY(celda);
+    QTRY_VERIFY(abrir(7));
     QCOMPARE(celda->text(), u"123.4567"_s);
     QTest::keyClick(celda, Qt::Key_Return);
     QTRY_VERIFY(!celda->isVisible()); // the edit is committed once the event loop runs
@@ -545,12 +553,8 @@ void TestPantallas::adjustmentsEditorsKeepFourDecimals() {
     // Typing a new price writes that cell only.
     Query(t.db(), u"UPDATE tblcat_productos SET Existencia = 5 WHERE Id = 'A1'"_s)
         .exec(); // another workstation
-    const QModelIndex precio = f.QAjustes->index(fila, 8);
-    f.DBGrid1->setCurrentIndex(precio);
-    f.DBGrid1->edit(precio);
-    celda = editor(f.DBGrid1->viewport());
+    QTRY_VERIFY(abrir(8));
     QCOMPARE(celda->text(), u"150.1234"_s);
-    QVERIFY(celda);
     celda->selectAll();
     QTest::keyClicks(celda, u"99.8765"_s);
     QCOMPARE(celda->text(), u"99.8765"_s);
