@@ -19,6 +19,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
@@ -531,8 +532,8 @@ void TestPantallas::adjustmentsEditorsKeepFourDecimals() {
 
     // Opens a cell's editor. The screen reads its list again whenever its window is
     // activated, which under load may come late and close an editor just opened:
-    // the cell is then opened again.
-    QLineEdit* celda = nullptr;
+    // the cell is then opened again. A closed editor is deleted a moment later.
+    QPointer<QLineEdit> celda;
     auto abrir = [&](int columna) {
         const QModelIndex i = f.QAjustes->index(fila, columna);
         f.DBGrid1->setCurrentIndex(i);
@@ -545,7 +546,7 @@ void TestPantallas::adjustmentsEditorsKeepFourDecimals() {
     QTRY_VERIFY(abrir(7));
     QCOMPARE(celda->text(), u"123.4567"_s);
     QTest::keyClick(celda, Qt::Key_Return);
-    QTRY_VERIFY(!celda->isVisible()); // the edit is committed once the event loop runs
+    QTRY_VERIFY(!celda || !celda->isVisible()); // the edit is committed once the event loop runs
     QCoreApplication::processEvents();
     QCOMPARE(Query(t.db(), u"SELECT Costo1 FROM tblcat_productos WHERE Id = 'A1'"_s).scalar().toDouble(),
              123.4567);
