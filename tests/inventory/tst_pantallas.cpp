@@ -530,9 +530,9 @@ void TestPantallas::adjustmentsEditorsKeepFourDecimals() {
     QCOMPARE(mostrado(6), u"1234567"_s);
     QCOMPARE(mostrado(7), u"123.4567"_s);
 
-    // Opens a cell's editor. The screen reads its list again whenever its window is
-    // activated, which under load may come late and close an editor just opened:
-    // the cell is then opened again. A closed editor is deleted a moment later.
+    // Opens a cell's editor, and opens it again should it be closed before it is
+    // seen. A closed editor is deleted a moment later: it is followed through a
+    // guarded pointer.
     QPointer<QLineEdit> celda;
     auto abrir = [&](int columna) {
         const QModelIndex i = f.QAjustes->index(fila, columna);
