@@ -718,9 +718,10 @@ ReglasFila::Resultado ReglasFila::importar(const vt::xls::Sheet& hoja, int fila)
                 const QString clave = tabla + u'.' + columna;
                 auto ancho = m_anchos.constFind(clave);
                 if (ancho == m_anchos.cend())
-                    ancho = m_anchos.insert(clave, vt::db::textWidth(tabla, columna));
-                if (*ancho && x.typeId() == QMetaType::QString && x.toString().size() > *ancho)
-                    vt::db::checkWidth({columna.toLower(), columna, *ancho}, x);
+                    ancho = m_anchos.insert(clave,
+                                            {columna.toLower(), columna, vt::db::textWidth(tabla, columna)});
+                if (ancho->width)
+                    vt::db::checkWidth(*ancho, x);
             };
             for (const auto& [col, x] : v) {
                 vt::db::checkStorable(x);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/text_limits.h"
 #include "platform/xls_reader.h"
 
 #include <QHash>
@@ -154,7 +155,7 @@ private:
     // Keys asked for in the current batch: whether a stored product has them.
     QHash<QString, bool> m_claves;
     std::function<void()> m_antesDeLaBase;
-    QHash<QString, int> m_anchos; // text widths by "table.column"
+    QHash<QString, vt::db::BoundedParam> m_anchos; // text widths by "table.column"
     void guardarConsecutivos();
 };
 

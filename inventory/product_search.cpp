@@ -150,7 +150,7 @@ public:
         if (!m_text.isSqlite()) {
             const QString p = s.param();
             s.bind(p, vt::db::TextSearch::keyListValue(keys));
-            return m_text.keyList(QStringLiteral("id"), p);
+            return vt::db::TextSearch::keyList(QStringLiteral("id"), p);
         }
         QStringList params;
         for (const QString& k : keys) {

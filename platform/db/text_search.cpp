@@ -216,9 +216,9 @@ QString narrowingQuery(const QSqlDatabase& db, const QString& table, const QStri
 }
 
 // About how many rows of PostgreSQL's search text hold each piece of three
-// letters or digits, or each word (lower case), kept a while per database as on SQLite: the rows
-// of a sample of the table's pages are counted, the pieces not yet known in one
-// statement. The pages are drawn all over the table (a catalogue is often written
+// letters or digits, or each word (lower case), kept a while per database as on
+// SQLite: the rows of a sample of the table's pages are counted, the pieces not yet
+// known in one statement. The pages are drawn all over the table (a catalogue is often written
 // family by family, so that the rows of a window of Ids share their words), and
 // always the same ones while the table stays as it is. Only a piece written all in
 // capitals or all in small letters is counted (reading each row case-blind costs
@@ -406,9 +406,7 @@ void TextSearch::bindProductsWithText(QSqlQuery& q, const QString& param, const 
     }
 }
 
-QString TextSearch::keyList(const QString& column, const QString& param) const {
-    if (m_sqlite)
-        return {};
+QString TextSearch::keyList(const QString& column, const QString& param) {
     return QStringLiteral("%1 = ANY(CAST(:%2 AS VARCHAR[]))").arg(column, param);
 }
 

@@ -68,10 +68,10 @@ public:
     QString codePrefix(const QString& column, const QString& stem, const QString& prefix) const;
     void bindPrefix(QSqlQuery& q, const QString& stem, const QString& prefix) const;
 
-    // On PostgreSQL, a condition keeping the rows whose `column` is one of a list of
+    // PostgreSQL: a condition keeping the rows whose `column` is one of a list of
     // keys bound as one array value, keyListValue() (a long list of parameters costs
-    // the planner more than running the search does); empty on SQLite.
-    QString keyList(const QString& column, const QString& param) const;
+    // the planner more than running the search does).
+    static QString keyList(const QString& column, const QString& param);
     static QString keyListValue(const QStringList& keys);
 
     bool isSqlite() const { return m_sqlite; }
