@@ -14,6 +14,9 @@
 -- tblsrch_trigramas; Datos adds what else the row's datos holds (the names of the make, model, engine,
 -- family and part brand and, for an application, the product's text), indexed by tblsrch_datos. A year
 -- list as the program writes it (digits and commas) is left out: year searches look at the row itself.
+-- The FTS5 tables keep which rows hold each trigram and not where (detail = none): a search asks for
+-- trigrams, not phrases, and its like conditions decide; the index is a third of the size and costs
+-- far less to write.
 -- Each trigger is one line.
 CREATE TABLE tblsrch_texto (
     Id        INTEGER PRIMARY KEY,
@@ -24,8 +27,8 @@ CREATE TABLE tblsrch_texto (
 );
 CREATE INDEX ix_tblsrch_texto_producto ON tblsrch_texto (Producto);
 CREATE INDEX ix_tblsrch_texto_semejante ON tblsrch_texto (Semejante);
-CREATE VIRTUAL TABLE tblsrch_trigramas USING fts5(Texto, content = 'tblsrch_texto', content_rowid = 'Id', tokenize = 'trigram');
-CREATE VIRTUAL TABLE tblsrch_datos USING fts5(Datos, content = 'tblsrch_texto', content_rowid = 'Id', tokenize = 'trigram');
+CREATE VIRTUAL TABLE tblsrch_trigramas USING fts5(Texto, content = 'tblsrch_texto', content_rowid = 'Id', tokenize = 'trigram', detail = none);
+CREATE VIRTUAL TABLE tblsrch_datos USING fts5(Datos, content = 'tblsrch_texto', content_rowid = 'Id', tokenize = 'trigram', detail = none);
 CREATE TRIGGER trg_tblsrch_texto_insert AFTER INSERT ON tblsrch_texto BEGIN INSERT INTO tblsrch_trigramas (rowid, Texto) VALUES (new.Id, new.Texto); INSERT INTO tblsrch_datos (rowid, Datos) VALUES (new.Id, new.Datos); END;
 CREATE TRIGGER trg_tblsrch_texto_delete AFTER DELETE ON tblsrch_texto BEGIN INSERT INTO tblsrch_trigramas (tblsrch_trigramas, rowid, Texto) VALUES ('delete', old.Id, old.Texto); INSERT INTO tblsrch_datos (tblsrch_datos, rowid, Datos) VALUES ('delete', old.Id, old.Datos); END;
 CREATE TRIGGER trg_tblsrch_texto_update AFTER UPDATE ON tblsrch_texto BEGIN INSERT INTO tblsrch_trigramas (tblsrch_trigramas, rowid, Texto) VALUES ('delete', old.Id, old.Texto); INSERT INTO tblsrch_datos (tblsrch_datos, rowid, Datos) VALUES ('delete', old.Id, old.Datos); INSERT INTO tblsrch_trigramas (rowid, Texto) VALUES (new.Id, new.Texto); INSERT INTO tblsrch_datos (rowid, Datos) VALUES (new.Id, new.Datos); END;

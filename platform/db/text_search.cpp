@@ -36,7 +36,8 @@ const QString kMatchingRows =
     QStringLiteral("SELECT lower(t.Producto) AS pid FROM tblsrch_texto t WHERE t.Id IN "
                    "(SELECT rowid FROM %1 WHERE %1 MATCH :%2)");
 
-// An FTS5 phrase of a folded text (of one trigram: a single term).
+// An FTS5 term: one trigram of a folded text, quoted. (The tables keep no token
+// positions, so a longer text is asked for as all its trigrams, see narrowingQuery.)
 QString term(const QString& trigram) {
     QString t = trigram;
     t.replace(u'"', QStringLiteral("\"\""));
@@ -122,10 +123,10 @@ TrigramCounts& trigramCounts() {
 // than checking one more row found.
 constexpr double kCheckCostInEntries = 50;
 // A literal whose trigrams' lists hold no more entries than this in all is asked
-// for whole, as a phrase, which finds exactly the rows holding it.
+// for whole, as all its trigrams at once, which finds about the rows holding it.
 constexpr double kPhraseEntries = 40000;
-// A phrase of three trigrams or more is taken to keep this share of the rows
-// holding its rarest trigram.
+// Three trigrams of a literal or more are taken to keep this share of the rows
+// holding the rarest one.
 constexpr double kPhraseGain = 0.1;
 constexpr int kMaxTerms = 6;
 
@@ -154,7 +155,7 @@ QList<std::pair<qsizetype, qsizetype>> wordsOf(const QString& text) {
 
 // The FTS5 query that narrows a search for `literals` (each one folded and
 // trigramUsable) at the least cost. A literal whose trigrams are rare enough is
-// asked for whole, as a phrase; any other gives, for each of its words, the
+// asked for whole, as all its trigrams at once; any other gives, for each of its words, the
 // word's rarest trigram and then one more of the word's trigrams two characters
 // or more away from it. The most selective parts go first, and a part is taken
 // only while the rows it may spare cost more to check than its list costs to
@@ -180,7 +181,12 @@ QString narrowingQuery(const QSqlDatabase& db, const QString& table, const QStri
         }
         if (entries <= kPhraseEntries) {
             const auto rarest = std::min_element(all.cbegin(), all.cend(), byShare);
-            parts << Part{rarest->share * (all.size() >= 3 ? kPhraseGain : 1), entries, term(l)};
+            QStringList each;
+            for (const Trigram& t : all)
+                if (!each.contains(term(t.text)))
+                    each << term(t.text);
+            parts << Part{rarest->share * (all.size() >= 3 ? kPhraseGain : 1), entries,
+                          each.join(QStringLiteral(" AND "))};
             continue;
         }
         for (const auto& [start, length] : wordsOf(l)) {
