@@ -27,6 +27,7 @@ private Q_SLOTS:
     void yearBox();
     void keysOfAnyShape();
     void largerCatalogue();
+    void indexWithPositions();
 
 private:
     std::unique_ptr<vt::test::TempDatabase> m_t;
@@ -415,6 +416,29 @@ void TestProductSearch::largerCatalogue() {
             QStringLiteral("Q"));
     QCOMPARE(run(indexed, QStringLiteral("words"), QStringLiteral("zzzrare balata")), QStringList{u"NEW"_qs});
     QVERIFY(same());
+}
+
+// A database file written by an earlier version keeps token positions in its
+// SQLite text indexes; the searches ask them the same way and find the same rows.
+void TestProductSearch::indexWithPositions() {
+    if (vt::test::currentEngine() != vt::db::Engine::SQLite)
+        QSKIP("SQLite's text indexes only");
+    const QSqlDatabase db = m_t->db();
+    for (const char* table : {"tblsrch_trigramas", "tblsrch_datos"}) {
+        const QString t = QString::fromLatin1(table);
+        const QString column = t == u"tblsrch_datos" ? QStringLiteral("Datos") : QStringLiteral("Texto");
+        exec(db, QStringLiteral("DROP TABLE %1").arg(t));
+        exec(db, QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(%2, content = 'tblsrch_texto', "
+                                "content_rowid = 'Id', tokenize = 'trigram')")
+                     .arg(t, column));
+        exec(db, QStringLiteral("INSERT INTO %1 (%1) VALUES ('rebuild')").arg(t));
+    }
+    const ProductSearch s(db);
+    const auto l = [](const char* text) { return QString::fromUtf8(text).split(u' ', Qt::SkipEmptyParts); };
+    QCOMPARE(run(s, QStringLiteral("dialog"), QStringLiteral("parte=o'ring de")), l("FR002"));
+    QCOMPARE(run(s, QStringLiteral("dialog"), QStringLiteral("parte=especial")), l("FIL02"));
+    QCOMPARE(run(s, QStringLiteral("words"), QStringLiteral("nissan tsuru filtro")), l("FIL01 FIL02"));
+    QCOMPARE(run(s, QStringLiteral("code"), QStringLiteral("BP-")), l("FR FR001"));
 }
 
 VT_DB_TEST_MAIN(TestProductSearch)
