@@ -372,55 +372,42 @@ qint64 ReglasFila::marca(const QString& nombre) {
 
 qint64 ReglasFila::modelo(const QString& nombre) {
     // Found by name over every make; added under the current make.
-    const auto it = m_ids.constFind(u"modelos\n"_s + nombre);
-    if (it != m_ids.cend()) {
-        m_modelo = *it;
-        return *m_modelo;
-    }
-    const vt::db::Dialect d(m_db);
-    vt::db::Query& q = sentencia(u"SELECT Id, Marca FROM tblcat_modelos WHERE "_s +
-                                 d.equalsCi(u"Modelo"_s, u"nombre"_s) + u" ORDER BY Id LIMIT 1"_s);
-    const QVariant id = q.bind(u"nombre"_s, nombre).scalar();
-    q.finish();
-    if (id.isValid() && !id.isNull()) {
-        m_modelo = id.toLongLong();
-    } else {
+    m_modelo = recordado(u"modelos\n"_s + nombre, [&] {
+        const vt::db::Dialect d(m_db);
+        vt::db::Query& q = sentencia(u"SELECT Id FROM tblcat_modelos WHERE "_s +
+                                     d.equalsCi(u"Modelo"_s, u"nombre"_s) + u" ORDER BY Id LIMIT 1"_s);
+        const QVariant id = q.bind(u"nombre"_s, nombre).scalar();
+        q.finish();
+        if (id.isValid() && !id.isNull())
+            return id.toLongLong();
         const qint64 marcaActual = actual(m_marca, u"marca"_s);
-        m_modelo = sentencia(u"INSERT INTO tblcat_modelos (Marca, Modelo) VALUES (:marca, :nombre) "
-                             u"RETURNING Id"_s)
-                       .bind(u"marca"_s, marcaActual)
-                       .bind(u"nombre"_s, nombre)
-                       .insertReturningId();
-    }
-    m_ids.insert(u"modelos\n"_s + nombre, *m_modelo);
+        return sentencia(
+                   u"INSERT INTO tblcat_modelos (Marca, Modelo) VALUES (:marca, :nombre) RETURNING Id"_s)
+            .bind(u"marca"_s, marcaActual)
+            .bind(u"nombre"_s, nombre)
+            .insertReturningId();
+    });
     return *m_modelo;
 }
 
 qint64 ReglasFila::motor(const QString& nombre) {
     const qint64 modeloActual = actual(m_modelo, u"modelo"_s);
-    const QString clave = u"motores\n%1\n"_s.arg(modeloActual) + nombre;
-    const auto it = m_ids.constFind(clave);
-    if (it != m_ids.cend()) {
-        m_motor = *it;
-        return *m_motor;
-    }
-    const vt::db::Dialect d(m_db);
-    vt::db::Query& q = sentencia(u"SELECT Id FROM tblcat_motores WHERE Modelo = :modelo AND "_s +
-                                 d.equalsCi(u"Motor"_s, u"nombre"_s) + u" ORDER BY Id LIMIT 1"_s);
-    const QVariant id = q.bind(u"modelo"_s, modeloActual).bind(u"nombre"_s, nombre).scalar();
-    q.finish();
-    if (id.isValid() && !id.isNull()) {
-        m_motor = id.toLongLong();
-    } else {
+    m_motor = recordado(u"motores\n%1\n"_s.arg(modeloActual) + nombre, [&] {
+        const vt::db::Dialect d(m_db);
+        vt::db::Query& q = sentencia(u"SELECT Id FROM tblcat_motores WHERE Modelo = :modelo AND "_s +
+                                     d.equalsCi(u"Motor"_s, u"nombre"_s) + u" ORDER BY Id LIMIT 1"_s);
+        const QVariant id = q.bind(u"modelo"_s, modeloActual).bind(u"nombre"_s, nombre).scalar();
+        q.finish();
+        if (id.isValid() && !id.isNull())
+            return id.toLongLong();
         const qint64 marcaActual = actual(m_marca, u"marca"_s);
-        m_motor = sentencia(u"INSERT INTO tblcat_motores (Marca, Modelo, Motor) "
-                            u"VALUES (:marca, :modelo, :nombre) RETURNING Id"_s)
-                      .bind(u"marca"_s, marcaActual)
-                      .bind(u"modelo"_s, modeloActual)
-                      .bind(u"nombre"_s, nombre)
-                      .insertReturningId();
-    }
-    m_ids.insert(clave, *m_motor);
+        return sentencia(u"INSERT INTO tblcat_motores (Marca, Modelo, Motor) "
+                         u"VALUES (:marca, :modelo, :nombre) RETURNING Id"_s)
+            .bind(u"marca"_s, marcaActual)
+            .bind(u"modelo"_s, modeloActual)
+            .bind(u"nombre"_s, nombre)
+            .insertReturningId();
+    });
     return *m_motor;
 }
 
