@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace vt::db {
 namespace {
@@ -55,16 +56,38 @@ constexpr int kWindows = 2;
 constexpr qint64 kWindowRows = 1500;
 constexpr qint64 kCountLifeMs = 15 * 60 * 1000;
 
+// Counts kept kCountLifeMs each, by key, for every connection of the program.
+class KeptCounts {
+public:
+    std::optional<double> find(const QString& key) const {
+        const QMutexLocker lock(&m_mutex);
+        const auto it = m_counts.constFind(key);
+        if (it == m_counts.cend() || it->age.hasExpired(kCountLifeMs))
+            return std::nullopt;
+        return it->value;
+    }
+    void insert(const QString& key, double value) {
+        Entry e{value, {}};
+        e.age.start();
+        const QMutexLocker lock(&m_mutex);
+        m_counts.insert(key, e);
+    }
+
+private:
+    struct Entry {
+        double value;
+        QElapsedTimer age;
+    };
+    mutable QMutex m_mutex;
+    QHash<QString, Entry> m_counts;
+};
+
 class TrigramCounts {
 public:
     double count(const QSqlDatabase& db, const QString& table, const QString& trigram) {
         const QString key = db.databaseName() + u'\n' + table + u'\n' + trigram;
-        {
-            const QMutexLocker lock(&m_mutex);
-            const auto it = m_counts.constFind(key);
-            if (it != m_counts.cend() && !it->age.hasExpired(kCountLifeMs))
-                return it->docs;
-        }
+        if (const std::optional<double> kept = m_kept.find(key))
+            return *kept;
         const qint64 rows = TrigramCounts::rows(db);
         const qint64 width = std::max(kWindowRows, rows / (kWindows * 100));
         QStringList windows;
@@ -90,11 +113,9 @@ public:
         }
         if (!q.exec() || !q.next())
             throw DbError(q.lastError().text(), sql);
-        Entry e{q.value(0).toDouble() * (whole ? 1.0 : double(rows) / double(kWindows * width)), {}};
-        e.age.start();
-        const QMutexLocker lock(&m_mutex);
-        m_counts.insert(key, e);
-        return e.docs;
+        const double docs = q.value(0).toDouble() * (whole ? 1.0 : double(rows) / double(kWindows * width));
+        m_kept.insert(key, docs);
+        return docs;
     }
 
     // About how many rows the search text has (its last rowid).
@@ -106,12 +127,7 @@ public:
     }
 
 private:
-    struct Entry {
-        double docs;
-        QElapsedTimer age;
-    };
-    QMutex m_mutex;
-    QHash<QString, Entry> m_counts;
+    KeptCounts m_kept;
 };
 
 TrigramCounts& trigramCounts() {
@@ -237,15 +253,11 @@ public:
     QHash<QString, double> shares(const QSqlDatabase& db, const QStringList& pieces) {
         QHash<QString, double> out;
         QStringList missing;
-        {
-            const QMutexLocker lock(&m_mutex);
-            for (const QString& p : pieces) {
-                const auto it = m_counts.constFind(db.databaseName() + u'\n' + p);
-                if (it != m_counts.cend() && !it->age.hasExpired(kCountLifeMs))
-                    out.insert(p, it->docs);
-                else if (!missing.contains(p))
-                    missing << p;
-            }
+        for (const QString& p : pieces) {
+            if (const std::optional<double> kept = m_kept.find(db.databaseName() + u'\n' + p))
+                out.insert(p, *kept);
+            else if (!missing.contains(p))
+                missing << p;
         }
         if (missing.isEmpty())
             return out;
@@ -272,24 +284,17 @@ public:
         if (!q.exec() || !q.next())
             throw DbError(q.lastError().text(), sql);
         const double sampled = std::max(1.0, q.value(0).toDouble());
-        const QMutexLocker lock(&m_mutex);
         for (qsizetype i = 0; i < missing.size(); ++i) {
             // A piece not met in the sample is taken as rare, not as absent.
-            Entry e{std::max(0.5, q.value(int(i) + 1).toDouble()) / sampled, {}};
-            e.age.start();
-            m_counts.insert(db.databaseName() + u'\n' + missing[i], e);
-            out.insert(missing[i], e.docs);
+            const double share = std::max(0.5, q.value(int(i) + 1).toDouble()) / sampled;
+            m_kept.insert(db.databaseName() + u'\n' + missing[i], share);
+            out.insert(missing[i], share);
         }
         return out;
     }
 
 private:
-    struct Entry {
-        double docs; // share of the rows
-        QElapsedTimer age;
-    };
-    QMutex m_mutex;
-    QHash<QString, Entry> m_counts;
+    KeptCounts m_kept; // shares of the rows
 };
 
 PgPieceCounts& pgPieceCounts() {
