@@ -12,6 +12,8 @@
 #include "core/forms/frm_login.h"
 #include "core/forms/frm_main.h"
 #include "inventory/forms/frm_productos.h"
+#include "platform/money.h"
+#include "platform/paths.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/ribbon.h"
 #include "reports/forms/frm_reporte.h"
@@ -28,7 +30,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -136,10 +137,16 @@ void vistaPrevia() {
     reporte->BtnVerReporte->click();
 }
 
-void terminar() {
+// Empties the sale's ticket (its question answered "Sí").
+void vaciarVenta() {
     g_limpiando = true;
     if (FrmVentas)
         FrmVentas->BtnQuitarTodosClick();
+    g_limpiando = false;
+}
+
+void terminar() {
+    g_limpiando = true; // questions on closing are answered "Sí"
     cerrarVentanas();
     FrmMain->close();
 }
@@ -148,9 +155,7 @@ void alEntrar() {
     FrmMain->setWindowState(Qt::WindowMaximized);
     encadenar({venta, [] { guardar(QStringLiteral("venta.png")); },
                [] {
-                   g_limpiando = true;
-                   FrmVentas->BtnQuitarTodosClick();
-                   g_limpiando = false;
+                   vaciarVenta();
                    cerrarVentanas();
                    FrmMain->ribbon()->setCurrentPage(1);
                    core::forms::runCommand(QStringLiteral("Productos"));
@@ -256,7 +261,9 @@ bool llenarDemo(const QString& archivo) {
              "7501234500066", "25172004", 520.00, 899.00, 6},
         };
         // Prices 1 and 2 are stored in pesos, 3 to 5 in ten-thousandths.
-        const auto diezMilesimos = [](double pesos) { return qint64(pesos * 10000 + 0.5); };
+        const auto porCiento = [](double pesos, double porcentaje) {
+            return vt::Money::fromDouble(pesos).percentOf(porcentaje).units();
+        };
         for (const Producto& p : productos)
             sql(QStringLiteral(
                     "INSERT INTO tblcat_productos (Id, Parte, Familia, Marca, Modelo, Ano, AnoDesplegado, "
@@ -268,8 +275,8 @@ bool llenarDemo(const QString& archivo) {
                  QString::fromLatin1(p.ano), QString::fromLatin1(p.ano), QString::fromLatin1(p.codigo),
                  QString::fromLatin1(p.original), QString::fromLatin1(p.barras), p.familia,
                  QString::fromLatin1(p.claveSat), p.existencia, p.costo, p.precio1,
-                 qRound(p.precio1 * 95) / 100.0, diezMilesimos(p.precio1 * 0.90),
-                 diezMilesimos(p.precio1 * 0.85), diezMilesimos(p.precio1 * 0.80)});
+                 qRound(p.precio1 * 95) / 100.0, porCiento(p.precio1, 90), porCiento(p.precio1, 85),
+                 porCiento(p.precio1, 80)});
         const QList<QVariantList> empresa = {{QStringLiteral("Refaccionaria Demo"), 2},
                                              {QStringLiteral("Av. Constitución 400, Centro"), 3},
                                              {QStringLiteral("Monterrey, N.L."), 4},
@@ -284,18 +291,6 @@ bool llenarDemo(const QString& archivo) {
     return bien;
 }
 
-// A 1366×768 screen without a window system.
-bool pantallaFueraDeLinea(const QString& carpeta) {
-    QFile config(QDir(carpeta).filePath(QStringLiteral("pantalla.json")));
-    if (!config.open(QIODevice::WriteOnly))
-        return false;
-    config.write(R"({"screens": [{"name": "Pantalla", "x": 0, "y": 0, "width": 1366, "height": 768,
-                    "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-    config.close();
-    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + config.fileName().toLocal8Bit());
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -306,12 +301,13 @@ int main(int argc, char* argv[]) {
     }
     g_salida = QDir(g_salida).absolutePath();
     QTemporaryDir home;
-    if (!home.isValid() || !pantallaFueraDeLinea(home.path()))
+    if (!home.isValid())
         return 1;
+    // A 1366×768 screen without a window system (the one the layout tests use).
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" VT_SCREEN_CONFIG);
     const QDir casa(home.path());
-    for (const char* d :
-         {"Db", "Reportes", "RestoreReports", "Imagenes", "CBBs", "XML", "Certificados", "CFDi"})
-        casa.mkpath(QString::fromLatin1(d));
+    for (const QString& d : vt::paths::subfolders())
+        casa.mkpath(d);
     const QString archivo = casa.filePath(QStringLiteral("Db/Vorlim_Autopartes_DB.sqlite"));
     qputenv("VORLIM_ADMIN_PASSWORD", "admin");
     const QString init = QStringLiteral("'%1' --schema-dir '%2/db' --sqlite '%3' > /dev/null")
