@@ -147,8 +147,10 @@ void TFrmProductos::construir() {
     auto* precios = new QGroupBox(u"Precios"_s, this);
     PanelPrecios = new PricingGrid(precios);
     PanelPrecios->setObjectName(u"PanelPrecios"_s);
-    for (QLineEdit* e : PanelPrecios->findChildren<QLineEdit*>())
+    for (QLineEdit* e : PanelPrecios->findChildren<QLineEdit*>()) {
         e->setValidator(numerico);
+        vt::ui::legibleAlNavegar(e); // read while browsing, as the bound boxes
+    }
     txtcosto = PanelPrecios->txtcosto;
     TxtCostoSIva = PanelPrecios->TxtCostoSIva;
     txtprecio = PanelPrecios->txtprecio[0];
@@ -362,8 +364,6 @@ void TFrmProductos::construir() {
     for (QWidget* w : std::initializer_list<QWidget*>{CmbFamilia, CmbMarca, CmbModelo, CmbMotor, CmbProveedor,
                                                       CmbMarcaProducto, CmbColor, RbPesos, RbDolares})
         vt::ui::legibleAlNavegar(w);
-    for (QLineEdit* e : PanelPrecios->findChildren<QLineEdit*>())
-        vt::ui::legibleAlNavegar(e);
 }
 
 void TFrmProductos::setAccion(const QString& boton, std::function<void(TFrmProductos&)> accion) {

@@ -11,7 +11,6 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QScreen>
-#include <QScrollBar>
 #include <QSet>
 #include <QStyle>
 #include <QTableView>
@@ -171,7 +170,6 @@ int faltaParaGrids(const QWidget* ventana) {
         if (!esGridDeLaAplicacion(grid) || grid->isHidden())
             continue;
         ajustarColumnas(grid);
-        ajusteDe(grid)->ajustar();
         int ancho = ajusteDe(grid)->anchoNecesario() +
                     2 * grid->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) +
                     grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4;
@@ -180,6 +178,13 @@ int faltaParaGrids(const QWidget* ventana) {
         falta = std::max(falta, ancho - grid->width());
     }
     return falta;
+}
+
+// Where `g` goes to lie inside `espacio`, moved as little as it can.
+QPoint dentro(QRect g, const QRect& espacio) {
+    g.moveLeft(std::max(espacio.left(), std::min(g.left(), espacio.right() + 1 - g.width())));
+    g.moveTop(std::max(espacio.top(), std::min(g.top(), espacio.bottom() + 1 - g.height())));
+    return g.topLeft();
 }
 
 void activar(QWidget* w) {
@@ -209,11 +214,7 @@ protected:
                 QTimer::singleShot(0, sub, [sub] {
                     if (!sub->mdiArea())
                         return;
-                    const QRect espacio = sub->mdiArea()->viewport()->rect();
-                    QRect g = sub->geometry();
-                    g.moveLeft(std::max(espacio.left(), std::min(g.left(), espacio.right() + 1 - g.width())));
-                    g.moveTop(std::max(espacio.top(), std::min(g.top(), espacio.bottom() + 1 - g.height())));
-                    sub->move(g.topLeft());
+                    sub->move(dentro(sub->geometry(), sub->mdiArea()->viewport()->rect()));
                 });
             }
             return false;
@@ -287,9 +288,7 @@ void ajustarVentana(QWidget* ventana, const QRect& espacio) {
     QRect g(ventana->pos(), tamano.grownBy(marco));
     if (esVentana)
         g.moveCenter(ventana->frameGeometry().center());
-    g.moveLeft(std::max(espacio.left(), std::min(g.left(), espacio.right() + 1 - g.width())));
-    g.moveTop(std::max(espacio.top(), std::min(g.top(), espacio.bottom() + 1 - g.height())));
-    ventana->move(g.topLeft());
+    ventana->move(dentro(g, espacio));
 }
 
 void instalarTamanos(QApplication* app) {

@@ -131,8 +131,6 @@ inline QStringList botonesMuertos(const QWidget* w) {
     return muertos;
 }
 
-// Makes the installation, runs the program and prints the failures; 0 when the
-// program ended well, `checks` is above 0 and nothing failed.
 // Runs every command of the ribbon and the application menu but the change of
 // user (its dialog cannot be dismissed without changing user), hands each
 // command's child windows to `check`, closes them, then closes the program.
@@ -168,6 +166,8 @@ inline void driveLoggedIn(void (*modals)(), void (*afterLogin)()) {
     QTimer::singleShot(0, [afterLogin] { logIn(afterLogin); });
 }
 
+// Makes the installation, runs the program and prints the failures; 0 when the
+// program ended well, `checks` is above 0 and nothing failed.
 inline int runFreshInstallation(int argc, char* argv[], const int& checks) {
     QTemporaryDir home;
     const QString bin = qEnvironmentVariable("VORLIM_BINARY_DIR");
