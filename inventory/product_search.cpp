@@ -2,6 +2,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/dialect.h"
+#include "platform/db/query.h"
 #include "platform/db/sqlite_functions.h"
 #include "platform/db/text_limits.h"
 #include "platform/db/text_search.h"
@@ -249,7 +250,7 @@ public:
         , m_set(vt::db::engineOf(db) == vt::db::Engine::PostgreSQL) {
         // (Both in one round trip: a statement without parameters may hold several.)
         if (m_set)
-            exec(QStringLiteral("SET join_collapse_limit = 1; SET enable_hashjoin = off"));
+            vt::db::execRaw(m_db, QStringLiteral("SET join_collapse_limit = 1; SET enable_hashjoin = off"));
     }
     ~WrittenJoinOrder() {
         if (m_set)
@@ -259,11 +260,6 @@ public:
     WrittenJoinOrder& operator=(const WrittenJoinOrder&) = delete;
 
 private:
-    void exec(const QString& sql) const {
-        QSqlQuery q(m_db);
-        if (!q.exec(sql))
-            throw vt::DbError(q.lastError().text(), sql);
-    }
     QSqlDatabase m_db;
     bool m_set;
 };
@@ -351,15 +347,10 @@ std::optional<QSqlQuery> ProductSearch::search(const ProductFilter& f) const {
             s.bind(p, id);
             s.where << QStringLiteral("%1 = :%2").arg(QLatin1StringView(column), p);
         };
-        if (f.marca && f.modelo && !b.sqlite()) {
-            // A model belongs to one make: PostgreSQL would otherwise read the make's
-            // index (a tenth of the catalogue) to intersect it with the model's few rows.
-            const QString p = s.param();
-            s.bind(p, *f.marca);
-            s.where << QStringLiteral("marcaid + 0 = :%1").arg(p);
-        } else if (f.marca) {
-            equals("marcaid", *f.marca);
-        }
+        // A model belongs to one make: PostgreSQL would otherwise read the make's
+        // index (a tenth of the catalogue) to intersect it with the model's few rows.
+        if (f.marca)
+            equals(f.modelo && !b.sqlite() ? "marcaid + 0" : "marcaid", *f.marca);
         if (f.modelo)
             equals("modeloid", *f.modelo);
         if (!f.ano.isEmpty())

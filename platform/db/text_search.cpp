@@ -152,21 +152,33 @@ struct Trigram {
     QString text;
 };
 
-// The runs of letters and digits of a text, three characters or longer (the
-// whole text when it has none).
-QList<std::pair<qsizetype, qsizetype>> wordsOf(const QString& text) {
+// The runs of letters and digits (only ASCII ones when `asciiOnly`) of a text,
+// three characters or longer, as (start, length).
+QList<std::pair<qsizetype, qsizetype>> runsOf(const QString& text, bool asciiOnly) {
     QList<std::pair<qsizetype, qsizetype>> out;
     qsizetype start = 0;
     for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && text[i].isLetterOrNumber())
+        if (i < text.size() && (!asciiOnly || text[i].unicode() < 0x80) && text[i].isLetterOrNumber())
             continue;
         if (i - start >= 3)
             out << std::pair{start, i - start};
         start = i + 1;
     }
+    return out;
+}
+
+// The runs of letters and digits of a text, three characters or longer (the
+// whole text when it has none).
+QList<std::pair<qsizetype, qsizetype>> wordsOf(const QString& text) {
+    QList<std::pair<qsizetype, qsizetype>> out = runsOf(text, false);
     if (out.isEmpty())
         out << std::pair{qsizetype(0), text.size()};
     return out;
+}
+
+// `%text%`, with the wild cards of the text itself taken literally.
+QString containsPattern(const QString& text) {
+    return u'%' + escapeLike(text) + u'%';
 }
 
 // The FTS5 query that narrows a search for `literals` (each one folded and
@@ -309,21 +321,6 @@ constexpr double kPgCheckCostInEntries = 500;
 // asked for whole.
 constexpr double kPgWholeShare = 0.02;
 
-// The runs of ASCII letters and digits of a text three characters or longer
-// (PostgreSQL's trigrams of such a run never depend on the locale).
-QList<std::pair<qsizetype, qsizetype>> asciiWordsOf(const QString& text) {
-    QList<std::pair<qsizetype, qsizetype>> out;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && text[i].unicode() < 0x80 && text[i].isLetterOrNumber())
-            continue;
-        if (i - start >= 3)
-            out << std::pair{start, i - start};
-        start = i + 1;
-    }
-    return out;
-}
-
 // Characters below this fold alike in our `like` and in SQLite's trigram tokenizer.
 constexpr char16_t kFoldAgreesBelow = 0x0370;
 
@@ -406,14 +403,13 @@ void TextSearch::bindProductsWithText(QSqlQuery& q, const QString& param, const 
                                       const QStringList& terms) const {
     if (m_sqlite) {
         q.bindValue(u':' + param, narrowingQuery(m_db, QStringLiteral("tblsrch_trigramas"), {fold(literal)}));
-        q.bindValue(u':' + param + QStringLiteral("_l"), QString(u'%' + escapeLike(literal) + u'%'));
+        q.bindValue(u':' + param + QStringLiteral("_l"), containsPattern(literal));
         return;
     }
     for (const QString& suffix : {QString(), QStringLiteral("_s")}) {
-        q.bindValue(u':' + param + suffix, QString(u'%' + escapeLike(literal) + u'%'));
+        q.bindValue(u':' + param + suffix, containsPattern(literal));
         for (qsizetype i = 0; i < terms.size(); ++i)
-            q.bindValue(QStringLiteral(":%1_r%2%3").arg(param).arg(i).arg(suffix),
-                        QString(u'%' + escapeLike(terms[i]) + u'%'));
+            q.bindValue(QStringLiteral(":%1_r%2%3").arg(param).arg(i).arg(suffix), containsPattern(terms[i]));
     }
 }
 
@@ -453,7 +449,7 @@ QString TextSearch::productsWithWords(const QString& stem, qsizetype count, cons
 void TextSearch::bindProductsWithWords(QSqlQuery& q, const QString& stem, const QStringList& literals,
                                        const QStringList& terms) const {
     for (qsizetype i = 0; i < terms.size(); ++i)
-        q.bindValue(QStringLiteral(":%1_r%2").arg(stem).arg(i), QString(u'%' + escapeLike(terms[i]) + u'%'));
+        q.bindValue(QStringLiteral(":%1_r%2").arg(stem).arg(i), containsPattern(terms[i]));
     if (m_sqlite) {
         QStringList folded;
         for (const QString& l : literals)
@@ -461,8 +457,7 @@ void TextSearch::bindProductsWithWords(QSqlQuery& q, const QString& stem, const 
         q.bindValue(u':' + stem, narrowingQuery(m_db, QStringLiteral("tblsrch_datos"), folded));
     }
     for (qsizetype i = 0; i < literals.size(); ++i)
-        q.bindValue(QStringLiteral(":%1_%2").arg(stem).arg(i),
-                    QString(u'%' + escapeLike(literals[i]) + u'%'));
+        q.bindValue(QStringLiteral(":%1_%2").arg(stem).arg(i), containsPattern(literals[i]));
 }
 
 QStringList TextSearch::wordTerms(const QStringList& literals) const {
@@ -483,7 +478,8 @@ QStringList TextSearch::wordTerms(const QStringList& literals) const {
     QStringList all;
     for (const QString& l : literals) {
         QList<Word> words;
-        for (const auto& [start, length] : asciiWordsOf(l)) {
+        // (PostgreSQL's trigrams of a run of ASCII letters and digits never depend on the locale)
+        for (const auto& [start, length] : runsOf(l, true)) {
             Word w{l.mid(start, length).toLower(), {}};
             for (qsizetype i = 0; i + 3 <= length; ++i)
                 w.pieces << std::pair{i, w.text.mid(i, 3)};
@@ -518,10 +514,10 @@ QStringList TextSearch::wordTerms(const QStringList& literals) const {
         // the rarest piece are those holding the whole word and some others; the
         // second piece keeps all of the first and, of the others, about its own share.
         for (const Word& w : words) {
-            auto rarest = w.pieces.cbegin();
-            for (auto it = w.pieces.cbegin(); it != w.pieces.cend(); ++it)
-                if (shares.value(it->second) < shares.value(rarest->second))
-                    rarest = it;
+            const auto rarest =
+                std::min_element(w.pieces.cbegin(), w.pieces.cend(), [&](const auto& x, const auto& y) {
+                    return shares.value(x.second) < shares.value(y.second);
+                });
             const double first = shares.value(rarest->second);
             pieces << Piece{first, first, rarest->second};
             const std::pair<qsizetype, QString>* second = nullptr;
@@ -533,13 +529,16 @@ QStringList TextSearch::wordTerms(const QStringList& literals) const {
                 if (second)
                     break;
             }
-            if (!second || first <= 0)
+            if (!second) // (a word of one piece; every share is above 0)
                 continue;
-            const double own = std::min(first, w.text.size() > 3 ? shares.value(w.text) : first);
+            const double own = std::min(first, shares.value(w.text));
             const double kept = (own + (first - own) * shares.value(second->second)) / first;
             pieces << Piece{kept, shares.value(second->second), second->second};
         }
     }
+    // Every literal asked for whole: its own condition takes the index.
+    if (pieces.isEmpty())
+        return {};
     std::stable_sort(pieces.begin(), pieces.end(), byShare);
     QStringList terms = whole;
     double expected = 1; // share of the rows the terms keep

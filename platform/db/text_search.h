@@ -36,9 +36,9 @@ public:
     // the literal bound through bindProductsWithText(). On PostgreSQL the index is
     // asked only for `terms` (wordTerms() of the literal), and the literal is checked
     // on the rows it gives.
-    QString productsWithText(const QString& param, const QStringList& terms = {}) const;
+    QString productsWithText(const QString& param, const QStringList& terms) const;
     void bindProductsWithText(QSqlQuery& q, const QString& param, const QString& literal,
-                              const QStringList& terms = {}) const;
+                              const QStringList& terms) const;
     // A product Id expression in the form the keys above take, so that selects of
     // keys from different tables compare (on SQLite a product reference may differ
     // in the case of its letters from the product's Id; the key column ignores it).
@@ -49,13 +49,14 @@ public:
     // bindProductsWithWords() (`count` of them, each one wordUsable()). On
     // PostgreSQL the index is asked only for `terms` (see wordTerms), and the
     // literals are checked on the rows it gives.
-    QString productsWithWords(const QString& stem, qsizetype count, const QStringList& terms = {}) const;
+    QString productsWithWords(const QString& stem, qsizetype count, const QStringList& terms) const;
     void bindProductsWithWords(QSqlQuery& q, const QString& stem, const QStringList& literals,
-                               const QStringList& terms = {}) const;
+                               const QStringList& terms) const;
     // On PostgreSQL, the few pieces of three letters or digits of `literals` (the
     // rarest in the search text, whose trigram lists are the shortest; a literal
     // without such a piece whole) that narrow a search for all of them at the
-    // least cost; empty on SQLite.
+    // least cost; empty on SQLite, and where every literal is asked for whole (the
+    // literals' own conditions then take the index).
     QStringList wordTerms(const QStringList& literals) const;
     // Whether the datos index can narrow a search for `literal` without losing a
     // row (see trigramUsable; the index leaves out year lists; on PostgreSQL it
