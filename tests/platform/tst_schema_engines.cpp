@@ -85,8 +85,7 @@ QSet<QString> engineOwnObjects() {
             "^CREATE\\s+(?:VIRTUAL\\s+)?(?:TABLE|VIEW|INDEX)\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?(\\w+)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
     QSet<QString> names;
-    const QString source = qEnvironmentVariable("VORLIM_SOURCE_DIR");
-    const QDir dir(source.isEmpty() ? vt::db::defaultSchemaDir() : source + QStringLiteral("/db"));
+    const QDir dir(vt::test::schemaDir());
     for (Engine e : {Engine::SQLite, Engine::PostgreSQL}) {
         const QStringList files = vt::db::tableFiles(e);
         for (qsizetype i = 1; i < files.size(); ++i) {

@@ -29,11 +29,6 @@ QString buildDir() {
     return d + QStringLiteral("/test-databases");
 }
 
-QString schemaDir() {
-    const QString src = qEnvironmentVariable("VORLIM_SOURCE_DIR");
-    return src.isEmpty() ? db::defaultSchemaDir() : src + QStringLiteral("/db");
-}
-
 // A stamp of the db/ files, so that a changed schema builds a new template.
 QString schemaStamp() {
     QByteArray all;
@@ -145,6 +140,11 @@ QString cloneStrategy() {
 }
 
 } // namespace
+
+QString schemaDir() {
+    const QString src = qEnvironmentVariable("VORLIM_SOURCE_DIR");
+    return src.isEmpty() ? db::defaultSchemaDir() : src + QStringLiteral("/db");
+}
 
 QList<db::Engine> testEngines() {
     QList<db::Engine> e{db::Engine::SQLite};

@@ -19,6 +19,9 @@ QString engineName(db::Engine engine);
 // The password user 1 has in every test database.
 QString adminPassword();
 
+// The folder of the schema files the test databases are built from.
+QString schemaDir();
+
 // A fresh copy of the empty store database. The empty database is built once per
 // test run (under the build folder) and cloned for each TempDatabase: a file copy
 // on SQLite, CREATE DATABASE … TEMPLATE on PostgreSQL. Dropped when destroyed.
