@@ -451,7 +451,7 @@ QString ReglasFila::nuevoId() {
         // Within a run's batch the keys this family draws next are asked for
         // together with this one, and the answers kept until the batch is written.
         const auto n = m_consecutivos.find(fam);
-        if (!m_claves.contains(id)) {
+        if (!m_claves.contains(vt::db::fold(id))) {
             QStringList claves{id};
             // (on SQLite a statement costs no round trip: one key at a time reads
             // less; elsewhere a family that drew many asks for as many again)
@@ -463,9 +463,9 @@ QString ReglasFila::nuevoId() {
             }
             const QList<bool> hay = existen(claves);
             for (qsizetype i = 0; i < claves.size(); ++i)
-                m_claves.insert(claves[i], hay[i]);
+                m_claves.insert(vt::db::fold(claves[i]), hay[i]);
         }
-        const bool existe = m_claves.value(id);
+        const bool existe = m_claves.value(vt::db::fold(id));
         if (n == m_consecutivos.end())
             m_claves.clear();
         if (!existe)
@@ -730,7 +730,7 @@ ReglasFila::Resultado ReglasFila::importar(const vt::xls::Sheet& hoja, int fila)
             vt::db::Savepoint tx(m_db);
             escribirProducto(*p);
             tx.release();
-            m_claves.insert(p->id(), true);
+            m_claves.insert(vt::db::fold(p->id()), true);
         }
         return Resultado::Hecho;
     }

@@ -152,7 +152,7 @@ private:
         qsizetype pedidas = 0; // keys asked for
     };
     QHash<qint64, Consecutivo> m_consecutivos;
-    // Keys asked for in the current batch: whether a stored product has them.
+    // Keys asked for in the current batch (folded): whether a stored product has them.
     QHash<QString, bool> m_claves;
     std::function<void()> m_antesDeLaBase;
     QHash<QString, vt::db::BoundedParam> m_anchos; // text widths by "table.column"

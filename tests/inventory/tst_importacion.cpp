@@ -77,6 +77,7 @@ private Q_SLOTS:
     void secondRunIsRefused();
     void rowsOfOneRunGetTheirOwnKeysAndFailAlone();
     void keysAlreadyStoredArePassedOver();
+    void keysWrittenAtOnceArePassedOverInAnyCase();
     void importedProductsAreFoundAsOnesAddedOneByOne();
 };
 
@@ -523,6 +524,34 @@ void TestImportacion::keysAlreadyStoredArePassedOver() {
     QCOMPARE(filas, QStringList({u"BUJ_6 Cuatro"_s, u"BUJ_3 Dos"_s, u"BUJ_4 Guardada cuatro"_s,
                                  u"buj_2 Guardada dos"_s, u"BUJ_5 Tres"_s, u"BUJ_1 Uno"_s}));
     QCOMPARE(valor(t.db(), u"SELECT Consecutivo FROM tblcat_familias WHERE Familia = 'Bujias'"_s), u"7"_s);
+}
+
+// In the update mode each new product is written at once: a key another family
+// wrote in another case is passed over, also where the keys were looked up ahead.
+void TestImportacion::keysWrittenAtOnceArePassedOverInAnyCase() {
+    vt::test::TempDatabase t;
+    ejecutarSql(
+        t.db(),
+        {u"INSERT INTO tblcat_familias (Familia, Prefijo, Consecutivo) VALUES ('Frenos', 'FRE', 1)"_s,
+         u"INSERT INTO tblcat_familias (Familia, Prefijo, Consecutivo) VALUES ('Frenado', 'fre', 1)"_s});
+    vt::xls::Sheet s;
+    s.columns = {u"Parte"_s, u"Precio"_s, u"Familia"_s, u"Original"_s};
+    s.rows = {{u"Uno"_s, 1.0, u"Frenos"_s, u"O-1"_s},
+              {u"Dos"_s, 2.0, u"Frenado"_s, u"O-2"_s},
+              {u"Tres"_s, 3.0, u"Frenos"_s, u"O-3"_s}};
+    const Columnas c = columnas({u"TxtProducto=Parte"_s, u"txtprecio=Precio"_s, u"txtfamilia=Familia"_s,
+                                 u"TxtCodOriginal=Original"_s});
+    QStringList fallos;
+    Importacion::Avisos avisos;
+    avisos.fallo = [&](const QString& m) { fallos << m; };
+    QCOMPARE(Importacion(t.db(), s, c, Modo::Actualizar).ejecutar(avisos), Importacion::Fin::Terminado);
+    QCOMPARE(fallos, QStringList());
+    QStringList filas;
+    Query q(t.db(), u"SELECT Id, Parte FROM tblcat_productos WHERE Id <> '0' ORDER BY Parte"_s);
+    q.exec();
+    while (q.next())
+        filas << q.value(0).toString() + u' ' + q.value(1).toString();
+    QCOMPARE(filas, QStringList({u"fre_2 Dos"_s, u"FRE_3 Tres"_s, u"FRE_1 Uno"_s}));
 }
 
 // The search text of the products a run writes together is what each product
