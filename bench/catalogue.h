@@ -367,8 +367,9 @@ public:
             vt::db::close(u"admin"_s);
             spec.database = pgName;
         } else {
-            const qsizetype f = args.indexOf(u"--sqlite-file"_s);
-            spec.sqliteFile = f >= 0 && f + 1 < args.size() ? args[f + 1] : dir.filePath(u"bench.sqlite"_s);
+            spec.sqliteFile = text(u"--sqlite-file"_s);
+            if (spec.sqliteFile.isEmpty())
+                spec.sqliteFile = dir.filePath(u"bench.sqlite"_s);
             reused = args.contains(u"--reuse"_s) && QFileInfo::exists(spec.sqliteFile);
         }
         if (!reused) {

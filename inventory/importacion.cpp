@@ -267,9 +267,8 @@ qint64 ReglasFila::actual(const std::optional<qint64>& fila, const QString& cata
 }
 
 ReglasFila::Punto ReglasFila::punto() const {
-    return {
-        m_proveedor, m_familia,           m_marca,        m_modelo, m_motor, m_marcaProducto, m_sentencias,
-        m_ids,       m_pendientes.size(), m_consecutivos, m_claves};
+    return {m_proveedor, m_familia,           m_marca,        m_modelo, m_motor, m_marcaProducto,
+            m_ids,       m_pendientes.size(), m_consecutivos, m_claves};
 }
 
 void ReglasFila::volver(const Punto& p) {
@@ -279,7 +278,6 @@ void ReglasFila::volver(const Punto& p) {
     m_modelo = p.modelo;
     m_motor = p.motor;
     m_marcaProducto = p.marcaProducto;
-    m_sentencias = p.sentencias;
     m_ids = p.ids;
     while (m_pendientes.size() > p.pendientes) {
         m_idsPendientes.remove(vt::db::fold(m_pendientes.last()->id()));
@@ -802,7 +800,7 @@ QList<std::pair<int, QString>> ReglasFila::escribir() {
                     for (const QVariant& x : filas[i])
                         q.addBindValue(x);
                 if (!q.exec())
-                    throw vt::DbError(q.lastError().text(), cabeza);
+                    throw vt::db::failure(m_db, q.lastError(), cabeza);
                 q.finish();
             }
         };

@@ -76,12 +76,14 @@ QString reglaMoneda(const QString& texto);
 // and the catalogue rows they name. Keeps the current supplier, family, make,
 // model, engine and part brand of one run.
 //
-// Catalogue rows found or added and the family's running number stay written as
-// soon as they are; the product and its further applications are written
-// together in one transaction at the end of the row, so a failing row never
-// leaves a product without the applications its row brought. A run remembers
-// the catalogue rows it found or added by their names as written, and prepares
-// each statement once.
+// Catalogue rows found or added and the family's running number are written as
+// the row reads them; the product and its further applications are written
+// together, at the end of the row or with the other products of the batch
+// (agruparEscrituras), so a failing row never leaves a product without the
+// applications its row brought. On PostgreSQL each row has a savepoint: a row the
+// database refuses takes its catalogue rows with it (punto() and volver() put
+// these rules back as they were). A run remembers the catalogue rows it found or
+// added by their names as written, and prepares each statement once.
 class ReglasFila {
 public:
     enum class Resultado { Hecho, Omitido };
@@ -161,7 +163,6 @@ private:
 
 struct ReglasFila::Punto {
     std::optional<qint64> proveedor, familia, marca, modelo, motor, marcaProducto;
-    QHash<QString, std::shared_ptr<vt::db::Query>> sentencias;
     QHash<QString, qint64> ids;
     qsizetype pendientes = 0;
     QHash<qint64, Consecutivo> consecutivos;
