@@ -72,13 +72,17 @@ struct Semejante {
     Anos anos;
 };
 
-void escribirSemejantes(const std::function<vt::db::Query&(const QString&)>& sentencia, const QString& id,
-                        const QList<Semejante>& semejantes) {
+// The head of a statement that adds further applications, and the named values
+// of one.
+const QString kSemejantes =
+    u"INSERT INTO tblcat_semejantes (Producto, Parte, Marca, Modelo, Motor, Ano, AnoDesplegado)"_s;
+const QString kValoresSemejante =
+    u" VALUES (:producto, :parte, :marca, :modelo, :motor, :ano, :desplegado)"_s;
+
+// Adds the further applications of product `id` through `q` (kSemejantes and
+// kValoresSemejante).
+void escribirSemejantes(vt::db::Query& q, const QString& id, const QList<Semejante>& semejantes) {
     for (const Semejante& s : semejantes) {
-        vt::db::Query& q =
-            sentencia(u"INSERT INTO tblcat_semejantes (Producto, Parte, Marca, Modelo, Motor, "
-                      u"Ano, AnoDesplegado) VALUES (:producto, :parte, :marca, :modelo, :motor, "
-                      u":ano, :desplegado)"_s);
         q.bind(u"producto"_s, id).bind(u"parte"_s, s.parte).bind(u"marca"_s, s.marca);
         q.bind(u"modelo"_s, s.modelo).bind(u"ano"_s, s.anos.ano).bind(u"desplegado"_s, s.anos.desplegado);
         if (s.motor)
@@ -313,58 +317,43 @@ qint64 ReglasFila::recordado(const QString& clave, const std::function<qint64()>
     return id;
 }
 
-namespace {
-// The first row of a catalogue whose name column equals `nombre` (any case),
-// added when there is none.
-qint64 buscarOAgregar(const std::function<vt::db::Query&(const QString&)>& sentencia, const QSqlDatabase& db,
-                      const QString& tabla, const QString& columna, const QString& nombre,
-                      const QString& insert) {
-    const vt::db::Dialect d(db);
-    vt::db::Query& q = sentencia(
-        u"SELECT Id FROM %1 WHERE %2 ORDER BY Id LIMIT 1"_s.arg(tabla, d.equalsCi(columna, u"nombre"_s)));
-    q.bind(u"nombre"_s, nombre);
-    const QVariant id = q.scalar();
-    q.finish();
-    if (id.isValid() && !id.isNull())
-        return id.toLongLong();
-    return sentencia(insert + u" RETURNING Id"_s).bind(u"nombre"_s, nombre).insertReturningId();
+qint64 ReglasFila::buscarOAgregar(const QString& tabla, const QString& columna, const QString& nombre,
+                                  const QString& insert) {
+    return recordado(tabla + u'\n' + nombre, [&] {
+        const vt::db::Dialect d(m_db);
+        vt::db::Query& q = sentencia(
+            u"SELECT Id FROM %1 WHERE %2 ORDER BY Id LIMIT 1"_s.arg(tabla, d.equalsCi(columna, u"nombre"_s)));
+        q.bind(u"nombre"_s, nombre);
+        const QVariant id = q.scalar();
+        q.finish();
+        if (id.isValid() && !id.isNull())
+            return id.toLongLong();
+        return sentencia(insert + u" RETURNING Id"_s).bind(u"nombre"_s, nombre).insertReturningId();
+    });
 }
-} // namespace
 
 qint64 ReglasFila::proveedor(const QString& nombre) {
-    m_proveedor = recordado(u"proveedores\n"_s + nombre, [&] {
-        return buscarOAgregar([this](const QString& sql) -> vt::db::Query& { return sentencia(sql); }, m_db,
-                              u"tblcat_proveedores"_s, u"Nombre"_s, nombre,
-                              u"INSERT INTO tblcat_proveedores (Nombre) VALUES (:nombre)"_s);
-    });
+    m_proveedor = buscarOAgregar(u"tblcat_proveedores"_s, u"Nombre"_s, nombre,
+                                 u"INSERT INTO tblcat_proveedores (Nombre) VALUES (:nombre)"_s);
     return *m_proveedor;
 }
 
 qint64 ReglasFila::familia(const QString& nombre) {
-    m_familia = recordado(u"familias\n"_s + nombre, [&] {
-        return buscarOAgregar([this](const QString& sql) -> vt::db::Query& { return sentencia(sql); }, m_db,
-                              u"tblcat_familias"_s, u"Familia"_s, nombre,
-                              u"INSERT INTO tblcat_familias (Familia, Porcentaje, Prefijo, Consecutivo) "
-                              u"VALUES (:nombre, 50, :nombre, 1)"_s);
-    });
+    m_familia = buscarOAgregar(u"tblcat_familias"_s, u"Familia"_s, nombre,
+                               u"INSERT INTO tblcat_familias (Familia, Porcentaje, Prefijo, Consecutivo) "
+                               u"VALUES (:nombre, 50, :nombre, 1)"_s);
     return *m_familia;
 }
 
 qint64 ReglasFila::marcaProducto(const QString& nombre) {
-    m_marcaProducto = recordado(u"marcasproductos\n"_s + nombre, [&] {
-        return buscarOAgregar([this](const QString& sql) -> vt::db::Query& { return sentencia(sql); }, m_db,
-                              u"tblcat_MarcasProductos"_s, u"Marca"_s, nombre,
-                              u"INSERT INTO tblcat_MarcasProductos (Marca) VALUES (:nombre)"_s);
-    });
+    m_marcaProducto = buscarOAgregar(u"tblcat_MarcasProductos"_s, u"Marca"_s, nombre,
+                                     u"INSERT INTO tblcat_MarcasProductos (Marca) VALUES (:nombre)"_s);
     return *m_marcaProducto;
 }
 
 qint64 ReglasFila::marca(const QString& nombre) {
-    m_marca = recordado(u"marcas\n"_s + nombre, [&] {
-        return buscarOAgregar([this](const QString& sql) -> vt::db::Query& { return sentencia(sql); }, m_db,
-                              u"tblcat_marcas"_s, u"Marca"_s, nombre,
-                              u"INSERT INTO tblcat_marcas (Marca) VALUES (:nombre)"_s);
-    });
+    m_marca = buscarOAgregar(u"tblcat_marcas"_s, u"Marca"_s, nombre,
+                             u"INSERT INTO tblcat_marcas (Marca) VALUES (:nombre)"_s);
     return *m_marca;
 }
 
@@ -742,8 +731,8 @@ ReglasFila::Resultado ReglasFila::importar(const vt::xls::Sheet& hoja, int fila)
     for (const auto& [col, x] : v)
         q.bind(col.toLower(), x);
     q.bind(u"clave"_s, clave).exec();
-    escribirSemejantes([this](const QString& sql) -> vt::db::Query& { return sentencia(sql); }, clave,
-                       semejantes);
+    if (!semejantes.isEmpty())
+        escribirSemejantes(sentencia(kSemejantes + kValoresSemejante), clave, semejantes);
     tx.release();
     return Resultado::Hecho;
 }
@@ -759,8 +748,8 @@ void ReglasFila::escribirProducto(const Pendiente& p) {
     for (const auto& [col, x] : p.valores)
         q.bind(col.toLower(), x);
     q.exec();
-    escribirSemejantes([this](const QString& sql) -> vt::db::Query& { return sentencia(sql); }, p.id(),
-                       p.semejantes);
+    if (!p.semejantes.isEmpty())
+        escribirSemejantes(sentencia(kSemejantes + kValoresSemejante), p.id(), p.semejantes);
 }
 
 void ReglasFila::guardarConsecutivos() {
@@ -833,8 +822,7 @@ QList<std::pair<int, QString>> ReglasFila::escribir() {
                                                    : QVariant(QMetaType::fromType<qint64>()),
                                            s.anos.ano,
                                            s.anos.desplegado};
-        muchos(u"INSERT INTO tblcat_semejantes (Producto, Parte, Marca, Modelo, Motor, Ano, AnoDesplegado)"_s,
-               7, semejantes);
+        muchos(kSemejantes, 7, semejantes);
         if (diferir) {
             sentencia(u"INSERT INTO tblsrch_texto (Producto, Semejante, Texto, Datos) SELECT Producto, "
                       u"Semejante, Texto, Datos FROM vw_srch_diferidos ORDER BY Orden, Semejante"_s)

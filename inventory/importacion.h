@@ -133,6 +133,10 @@ private:
     qint64 actual(const std::optional<qint64>& fila, const QString& catalogo) const;
     vt::db::Query& sentencia(const QString& sql);
     qint64 recordado(const QString& clave, const std::function<qint64()>& buscar);
+    // The first row of a catalogue whose name column equals `nombre` (any case),
+    // added with `insert` (which binds :nombre) when there is none; remembered.
+    qint64 buscarOAgregar(const QString& tabla, const QString& columna, const QString& nombre,
+                          const QString& insert);
 
     QSqlDatabase m_db;
     Columnas m_columnas;
