@@ -54,6 +54,20 @@ QString valor(const QSqlDatabase& db, const QString& sql) {
     return Query(db, sql).scalar().toString();
 }
 
+// Each row of `sql`, its columns joined with `entre`.
+QStringList filas(const QSqlDatabase& db, const QString& sql, QChar entre = u' ') {
+    QStringList out;
+    Query q(db, sql);
+    q.exec();
+    while (q.next()) {
+        QStringList f;
+        for (int i = 0; i < q.raw().record().count(); ++i)
+            f << q.value(i).toString();
+        out << f.join(entre);
+    }
+    return out;
+}
+
 int contar(const QSqlDatabase& db, const QString& tabla) {
     return Query(db, u"SELECT COUNT(*) FROM "_s + tabla).scalar().toInt();
 }
@@ -479,14 +493,10 @@ void TestImportacion::rowsOfOneRunGetTheirOwnKeysAndFailAlone() {
     QCOMPARE(Importacion(t.db(), s, c, Modo::Agregar).ejecutar(avisos), Importacion::Fin::Terminado);
     QCOMPARE(fallos.size(), 1);
     QVERIFY2(fallos[0].startsWith(u"EDatabaseError error raised, with message : "_s), qPrintable(fallos[0]));
-    QStringList filas;
-    Query q(t.db(),
-            u"SELECT p.Id, p.Parte, (SELECT COUNT(*) FROM tblcat_semejantes s WHERE s.Producto = p.Id) "
-            u"FROM tblcat_productos p WHERE p.Id <> '0' ORDER BY p.Parte"_s);
-    q.exec();
-    while (q.next())
-        filas << q.value(1).toString() + u' ' + q.value(0).toString() + u' ' + q.value(2).toString();
-    QCOMPARE(filas, QStringList({u"Cuatro fre_3 1"_s, u"Dos fre_2 0"_s, u"Uno FRE_1 1"_s}));
+    QCOMPARE(filas(t.db(),
+                   u"SELECT p.Parte, p.Id, (SELECT COUNT(*) FROM tblcat_semejantes s WHERE "
+                   u"s.Producto = p.Id) FROM tblcat_productos p WHERE p.Id <> '0' ORDER BY p.Parte"_s),
+             QStringList({u"Cuatro fre_3 1"_s, u"Dos fre_2 0"_s, u"Uno FRE_1 1"_s}));
     QCOMPARE(contar(t.db(), u"tblcat_semejantes"_s), 2);
     // The families' running numbers stay past every key drawn: the refused
     // row's FRE_3 too, but where the engine undoes the whole row.
@@ -516,13 +526,9 @@ void TestImportacion::keysAlreadyStoredArePassedOver() {
     avisos.fallo = [&](const QString& m) { fallos << m; };
     QCOMPARE(Importacion(t.db(), s, c, Modo::Agregar).ejecutar(avisos), Importacion::Fin::Terminado);
     QCOMPARE(fallos, QStringList());
-    QStringList filas;
-    Query q(t.db(), u"SELECT Id, Parte FROM tblcat_productos WHERE Id <> '0' ORDER BY Parte"_s);
-    q.exec();
-    while (q.next())
-        filas << q.value(0).toString() + u' ' + q.value(1).toString();
-    QCOMPARE(filas, QStringList({u"BUJ_6 Cuatro"_s, u"BUJ_3 Dos"_s, u"BUJ_4 Guardada cuatro"_s,
-                                 u"buj_2 Guardada dos"_s, u"BUJ_5 Tres"_s, u"BUJ_1 Uno"_s}));
+    QCOMPARE(filas(t.db(), u"SELECT Id, Parte FROM tblcat_productos WHERE Id <> '0' ORDER BY Parte"_s),
+             QStringList({u"BUJ_6 Cuatro"_s, u"BUJ_3 Dos"_s, u"BUJ_4 Guardada cuatro"_s,
+                          u"buj_2 Guardada dos"_s, u"BUJ_5 Tres"_s, u"BUJ_1 Uno"_s}));
     QCOMPARE(valor(t.db(), u"SELECT Consecutivo FROM tblcat_familias WHERE Familia = 'Bujias'"_s), u"7"_s);
 }
 
@@ -546,12 +552,8 @@ void TestImportacion::keysWrittenAtOnceArePassedOverInAnyCase() {
     avisos.fallo = [&](const QString& m) { fallos << m; };
     QCOMPARE(Importacion(t.db(), s, c, Modo::Actualizar).ejecutar(avisos), Importacion::Fin::Terminado);
     QCOMPARE(fallos, QStringList());
-    QStringList filas;
-    Query q(t.db(), u"SELECT Id, Parte FROM tblcat_productos WHERE Id <> '0' ORDER BY Parte"_s);
-    q.exec();
-    while (q.next())
-        filas << q.value(0).toString() + u' ' + q.value(1).toString();
-    QCOMPARE(filas, QStringList({u"fre_2 Dos"_s, u"FRE_3 Tres"_s, u"FRE_1 Uno"_s}));
+    QCOMPARE(filas(t.db(), u"SELECT Id, Parte FROM tblcat_productos WHERE Id <> '0' ORDER BY Parte"_s),
+             QStringList({u"fre_2 Dos"_s, u"FRE_3 Tres"_s, u"FRE_1 Uno"_s}));
 }
 
 // The search text of the products a run writes together is what each product
@@ -602,18 +604,12 @@ void TestImportacion::importedProductsAreFoundAsOnesAddedOneByOne() {
 
     const bool sqlite = vt::test::currentEngine() == vt::db::Engine::SQLite;
     auto texto = [&] {
-        QStringList filas;
-        Query q(t.db(), u"SELECT Producto, Semejante, "_s + (sqlite ? u"Texto, "_s : QString()) +
-                            u"Datos FROM tblsrch_texto WHERE Producto <> '0'"_s);
-        q.exec();
-        while (q.next()) {
-            QStringList f;
-            for (int i = 0; i < q.raw().record().count(); ++i)
-                f << q.value(i).toString();
-            filas << f.join(u'|');
-        }
-        filas.sort();
-        return filas;
+        QStringList f = filas(t.db(),
+                              u"SELECT Producto, Semejante, "_s + (sqlite ? u"Texto, "_s : QString()) +
+                                  u"Datos FROM tblsrch_texto WHERE Producto <> '0'"_s,
+                              u'|');
+        f.sort();
+        return f;
     };
     const QStringList importado = texto();
     QCOMPARE(importado.size(), 40 + 46);
