@@ -44,6 +44,7 @@ Query& Query::bindNull(const QString& name) {
 }
 
 Query& Query::exec() {
+    m_columns.clear();
     for (const BoundedParam& p : boundedParams(m_sql))
         checkWidth(p, m_q.boundValue(u':' + p.param));
     if (!m_q.exec()) {
@@ -68,8 +69,17 @@ qint64 Query::insertReturningId() {
     return id;
 }
 
-QVariant Query::value(const QString& column) const {
+int Query::columnIndex(const QString& column) const {
+    const auto found = m_columns.constFind(column);
+    if (found != m_columns.constEnd())
+        return found.value();
     const int i = m_q.record().indexOf(column);
+    m_columns.insert(column, i);
+    return i;
+}
+
+QVariant Query::value(const QString& column) const {
+    const int i = columnIndex(column);
     return i < 0 ? QVariant() : m_q.value(i);
 }
 
@@ -81,6 +91,38 @@ QString toDbText(const QDateTime& moment) {
     return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+namespace {
+// Digits at [from, from + n) of s as a number, or -1 when one is not a digit.
+int digitsAt(QStringView s, qsizetype from, qsizetype n) {
+    int v = 0;
+    for (qsizetype i = from; i < from + n; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+// "yyyy-MM-dd", "yyyy-MM-dd HH:mm" or "yyyy-MM-dd HH:mm:ss" read by position;
+// an invalid moment for any other text.
+QDateTime parseStored(QStringView s) {
+    if (s.size() != 10 && s.size() != 16 && s.size() != 19)
+        return {};
+    if (s[4] != u'-' || s[7] != u'-')
+        return {};
+    const QDate day(digitsAt(s, 0, 4), digitsAt(s, 5, 2), digitsAt(s, 8, 2));
+    if (!day.isValid())
+        return {};
+    if (s.size() == 10)
+        return QDateTime(day, QTime(0, 0));
+    if (s[10] != u' ' || s[13] != u':' || (s.size() == 19 && s[16] != u':'))
+        return {};
+    const QTime time(digitsAt(s, 11, 2), digitsAt(s, 14, 2), s.size() == 19 ? digitsAt(s, 17, 2) : 0);
+    return time.isValid() ? QDateTime(day, time) : QDateTime();
+}
+} // namespace
+
 QDateTime fromDbValue(const QVariant& value) {
     if (value.isNull())
         return {};
@@ -89,6 +131,8 @@ QDateTime fromDbValue(const QVariant& value) {
     if (value.typeId() == QMetaType::QDate)
         return QDateTime(value.toDate(), QTime(0, 0));
     const QString s = value.toString();
+    if (QDateTime fast = parseStored(s); fast.isValid())
+        return fast;
     QDateTime t = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!t.isValid())
         t = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm"));

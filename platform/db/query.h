@@ -3,6 +3,7 @@
 #include "platform/money.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -59,14 +60,21 @@ public:
     QSqlQuery& raw() { return m_q; }
 
 private:
+    // Position of a column by name, looked up in the result's record once per
+    // run and remembered for every later row (names match without regard to
+    // case, as QSqlRecord matches them).
+    int columnIndex(const QString& column) const;
+
     QSqlQuery m_q;
     QSqlDatabase m_db;
     QString m_sql;
+    mutable QHash<QString, int> m_columns;
 };
 
 // Text of a moment as both engines store and compare it.
 QString toDbText(const QDateTime& moment);
 // A moment read back from either engine (text on SQLite, a timestamp on PostgreSQL).
+// The stored text form is read by its fixed positions, without a format parse.
 QDateTime fromDbValue(const QVariant& value);
 // The date-range convention: the first day at 00:00:00 and the last at 23:59:59.
 QString rangeStart(const QDate& day);

@@ -22,6 +22,9 @@ private Q_SLOTS:
     void caseBlindText_data();
     void caseBlindText();
     void dateRangeBounds();
+    void storedMomentForms_data();
+    void storedMomentForms();
+    void columnsByNameAcrossRuns();
     void moneyStoredAndSummedExactly();
     void transactionRollsBackUnlessCommitted();
     void innerFailureDoomsOuter();
@@ -146,6 +149,48 @@ void TestDb::dateRangeBounds() {
     while (q.next())
         got << q.dateTime(QStringLiteral("Fecha"));
     QCOMPARE(got, QList<QDateTime>({moments[1], moments[2]}));
+}
+
+void TestDb::storedMomentForms_data() {
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QDateTime>("expected");
+    const QDate d(2026, 2, 28);
+    QTest::newRow("seconds") << QVariant(QStringLiteral("2026-02-28 13:05:09"))
+                             << QDateTime(d, QTime(13, 5, 9));
+    QTest::newRow("minutes") << QVariant(QStringLiteral("2026-02-28 13:05")) << QDateTime(d, QTime(13, 5));
+    QTest::newRow("day only") << QVariant(QStringLiteral("2026-02-28")) << QDateTime(d, QTime(0, 0));
+    QTest::newRow("timestamp") << QVariant(QDateTime(d, QTime(1, 2, 3))) << QDateTime(d, QTime(1, 2, 3));
+    QTest::newRow("date") << QVariant(d) << QDateTime(d, QTime(0, 0));
+    QTest::newRow("null") << QVariant() << QDateTime();
+    QTest::newRow("no such day") << QVariant(QStringLiteral("2026-02-30 10:00:00")) << QDateTime();
+    QTest::newRow("not a date") << QVariant(QStringLiteral("abcd-ef-gh ij:kl:mn")) << QDateTime();
+}
+
+void TestDb::storedMomentForms() {
+    QFETCH(QVariant, stored);
+    QFETCH(QDateTime, expected);
+    QCOMPARE(vt::db::fromDbValue(stored), expected);
+}
+
+// A column looked up by name is found by position on later rows and runs,
+// whatever the case the caller writes it in.
+void TestDb::columnsByNameAcrossRuns() {
+    vt::test::TempDatabase t;
+    for (int i = 1; i <= 3; ++i)
+        Query(t.db(), QStringLiteral("INSERT INTO tblcat_marcas (Marca) VALUES (:m)"))
+            .bind(QStringLiteral("m"), QStringLiteral("M%1").arg(i))
+            .exec();
+    Query q(t.db(),
+            QStringLiteral("SELECT Id, Marca FROM tblcat_marcas WHERE Marca >= :desde ORDER BY Marca"));
+    for (const QString& desde : {QStringLiteral("M1"), QStringLiteral("M2")}) {
+        q.bind(QStringLiteral("desde"), desde).exec();
+        QStringList got;
+        while (q.next())
+            got << q.text(QStringLiteral("Marca")) + q.text(QStringLiteral("marca")) +
+                       (q.isNull(QStringLiteral("NoExiste")) ? QString() : QStringLiteral("?"));
+        QCOMPARE(got.first(), desde + desde);
+        QCOMPARE(got.size(), desde == u"M1" ? 3 : 2);
+    }
 }
 
 void TestDb::moneyStoredAndSummedExactly() {
