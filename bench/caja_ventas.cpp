@@ -12,10 +12,12 @@
 //   ERROR <text>                anything else (the process ends with code 2)
 //   FIN <sales>
 // Options: --sqlite FILE | --postgresql DBNAME (server from the PG… variables);
-// --local FILE (this workstation's own SQLite database: the open-ticket journal);
+// --local FILE (this workstation's own SQLite database; its folder keeps the runs' locks);
 // --ventas N; --semilla N; --productos A,B,C; --cliente ID,ID (customers with
 // store credit); --credito N (percent of sales on credit to one of them); --pausa MS (the cashier's time
-// between the last line and the payment); --recuperar (give back what a dead run left).
+// between the last line and the payment); --recuperar (give back what a dead run left);
+// --morir-en STEP:N (the process kills itself with SIGKILL the Nth time it reaches
+// STEP: existencia-tomada, renglon-anotado, venta-guardada, recuperando).
 #include "platform/db/connection.h"
 #include "platform/errors.h"
 #include "sales/pago.h"
@@ -30,6 +32,7 @@
 #include <QTextStream>
 #include <QThread>
 
+#include <csignal>
 #include <functional>
 #include <random>
 
@@ -69,6 +72,18 @@ int main(int argc, char** argv) {
     const int pctCredito = option(u"--credito"_s, u"0"_s).toInt();
     const int pausa = option(u"--pausa"_s, u"0"_s).toInt();
     std::mt19937 azar(option(u"--semilla"_s, u"1"_s).toUInt());
+    if (const QStringList morir = option(u"--morir-en"_s).split(u':'); morir.size() == 2) {
+        static const QStringList pasos = {u"existencia-tomada"_s, u"renglon-anotado"_s, u"venta-guardada"_s,
+                                          u"recuperando"_s};
+        const int paso = int(pasos.indexOf(morir[0]));
+        const int vez = morir[1].toInt();
+        sales::setObservadorDiario([paso, vez, n = 0](sales::PasoDiario p) mutable {
+            if (int(p) == paso && ++n == vez) {
+                say(u"MUERTO %1"_s.arg(pasos[paso]));
+                std::raise(SIGKILL);
+            }
+        });
+    }
 
     try {
         const QSqlDatabase db = vt::db::open(shared, u"Cnn"_s);
@@ -76,9 +91,9 @@ int main(int argc, char** argv) {
         const QString carpeta = QFileInfo(local.sqliteFile).absolutePath();
         say(u"LISTO"_s);
         if (args.contains(u"--recuperar"_s))
-            for (const sales::ExistenciaDevuelta& d : sales::recuperarTicketsAbiertos(db, propia, carpeta))
+            for (const sales::ExistenciaDevuelta& d : sales::recuperarTicketsAbiertos(db, carpeta))
                 say(u"DEVUELTO %1 %2"_s.arg(d.producto).arg(d.cantidad));
-        auto diario = std::make_shared<sales::DiarioTickets>(propia, carpeta);
+        auto diario = std::make_shared<sales::DiarioTickets>(carpeta);
 
         // What a cashier does when told another workstation holds the lock: try again.
         const auto reintentar = [](const std::function<void()>& paso) {

@@ -952,9 +952,12 @@ CREATE TABLE tbltmp_ticket (
     Factura   {TEXT(255)}
 );
 
--- The open tickets of this workstation: one row per ticket line whose quantity
--- was taken off stock and not sold yet. Kept in the workstation's own database;
--- a run that died leaves its rows, and the next start gives that stock back.
+-- The open tickets of every workstation: one row per ticket line whose quantity
+-- was taken off stock and not sold yet. Kept in the shared database, beside the
+-- stock: each row is written in the transaction that takes its stock and removed
+-- in the one that gives it back or sells it. Sesion names the run; a run that died
+-- leaves its rows (and its lock file in its workstation's folder), and the next
+-- start of that workstation gives that stock back.
 CREATE TABLE tbltmp_ticketsabiertos (
     Id       {ID},
     Sesion   {TEXT(50)} NOT NULL,

@@ -76,36 +76,25 @@ qint64 Ticket::anotar(const LineaTicket& l) {
     if (!m_diario)
         return 0;
     try {
-        return m_diario->anotar(m_numero, l.producto, l.cantidad);
+        return m_diario->anotar(m_db, m_numero, l.producto, l.cantidad);
     } catch (const vt::DbError& e) {
         qCWarning(lcSales) << "open-ticket journal: line of" << l.producto << "not recorded:" << e.text();
-        return 0;
-    }
-}
-
-void Ticket::olvidar(qint64 renglon) {
-    if (!m_diario || renglon == 0)
-        return;
-    try {
-        m_diario->borrar(renglon);
-    } catch (const vt::DbError& e) {
-        qCWarning(lcSales) << "open-ticket journal: row" << renglon << "not removed:" << e.text();
+        if (e.kind() != vt::DbError::Kind::General)
+            throw;
+        throw vt::DbError(QStringLiteral("No se agregó la partida de ") + l.producto +
+                              QStringLiteral(": no se pudo anotar la existencia que aparta en el registro de "
+                                             "tickets abiertos. Inténtalo de nuevo, gracias."),
+                          e.statement(), vt::DbError::Kind::Refused);
     }
 }
 
 void Ticket::vaciarTrasVenta() {
     m_lineas.clear();
-    cerrarDiario();
 }
 
 void Ticket::cerrarDiario() const {
-    if (!m_diario)
-        return;
-    try {
-        m_diario->borrarTicket(m_numero);
-    } catch (const vt::DbError& e) {
-        qCWarning(lcSales) << "open-ticket journal: sold ticket not removed:" << e.text();
-    }
+    if (m_diario)
+        m_diario->borrarTicket(m_db, m_numero);
 }
 
 double Ticket::leerCantidad(const QString& text) {
@@ -192,28 +181,36 @@ const LineaTicket& Ticket::agregar(const ProductoVenta& p, const QString& cantid
     l.existencia = p.existencia;
     l.codigoParte = p.codigoParte;
     l.codigoDeBarras = p.codigoDeBarras;
+    // The stock and the journal row that records it: both or neither.
+    vt::db::Transaction tx(m_db);
     tomarExistencia(p.id, l.cantidad);
+    avisarPaso(PasoDiario::ExistenciaTomada);
     l.renglonDiario = anotar(l);
+    tx.commit();
+    avisarPaso(PasoDiario::RenglonAnotado);
     m_lineas.append(l);
     return m_lineas.constLast();
 }
 
 void Ticket::agregarLineas(const QList<LineaTicket>& lineas) {
+    QList<LineaTicket> nuevas = lineas;
     vt::db::Transaction tx(m_db);
-    for (const LineaTicket& l : lineas)
+    for (LineaTicket& l : nuevas) {
         tomarExistencia(l.producto, l.cantidad);
-    tx.commit();
-    for (LineaTicket l : lineas) {
         l.renglonDiario = anotar(l);
-        m_lineas.append(l);
     }
+    tx.commit();
+    m_lineas.append(nuevas);
 }
 
 void Ticket::quitar(int linea) {
     if (linea < 0 || linea >= m_lineas.size())
         return;
+    vt::db::Transaction tx(m_db);
     devolverExistencia(m_lineas.at(linea).producto, m_lineas.at(linea).cantidad);
-    olvidar(m_lineas.at(linea).renglonDiario);
+    if (m_diario)
+        m_diario->borrar(m_db, m_lineas.at(linea).renglonDiario);
+    tx.commit();
     m_lineas.removeAt(linea);
 }
 

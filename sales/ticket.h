@@ -96,10 +96,10 @@ class Ticket {
 public:
     explicit Ticket(const QSqlDatabase& db);
 
-    // Keeps every quantity this ticket takes in the run's open-ticket journal (the
-    // workstation's own database) until it is sold or given back, so that a crash
-    // does not leave it taken. A journal that cannot be written is logged: the
-    // sale goes on without that protection.
+    // Keeps every quantity this ticket takes in the run's open-ticket journal until
+    // it is sold or given back, so that a crash does not leave it taken. Each
+    // journal row is written and removed in the transaction that changes the
+    // stock: a line whose row cannot be written is not added.
     void setDiario(std::shared_ptr<DiarioTickets> diario);
 
     // The unit price of a product (pesos, before tax) under a request, without
@@ -112,22 +112,25 @@ public:
 
     // Prices the product and adds it as a line, taking `cantidad` (as typed) off
     // its stock. Throws vt::BusinessError on a quantity that is not a number, or as
-    // precioUnitario(); nothing changes then. Returns the new line.
+    // precioUnitario(), and vt::DbError when the stock or its journal row cannot
+    // be written; nothing changes then. Returns the new line.
     const LineaTicket& agregar(const ProductoVenta& p, const QString& cantidad,
                                const PrecioSolicitado& pedido, const Ajustes& ajustes);
     // Appends lines already priced (a saved quotation), taking each quantity off
     // its product's stock, all in one transaction: either every line is added
     // with its stock taken or nothing changes.
     void agregarLineas(const QList<LineaTicket>& lineas);
-    // Removes a line, giving its quantity back to stock.
+    // Removes a line, giving its quantity back to stock (and removing its journal
+    // row in the same transaction).
     void quitar(int linea);
     // Removes every line in order, giving each quantity back; a line whose stock
     // could not be given back stays on the ticket (and the error is thrown).
     void quitarTodos();
     // The lines were sold: they are forgotten and their stock stays taken.
     void vaciarTrasVenta();
-    // The sale of these lines was committed: the journal forgets them at once
-    // (the lines themselves stay until vaciarTrasVenta).
+    // Removes this ticket's journal rows; called inside the transaction that saves
+    // the sale (or transfer) of its lines, so that the rows go exactly when the
+    // sale is committed. Throws vt::DbError.
     void cerrarDiario() const;
     // The description of a line (the free-text product's is typed at the counter).
     void setNombre(int linea, const QString& nombre);
@@ -151,7 +154,6 @@ private:
     void tomarExistencia(const QString& producto, double cantidad);
     void devolverExistencia(const QString& producto, double cantidad);
     qint64 anotar(const LineaTicket& l);
-    void olvidar(qint64 renglon);
 
     QSqlDatabase m_db;
     QList<LineaTicket> m_lineas;

@@ -16,26 +16,49 @@ using vt::db::Query;
 
 namespace sales {
 
-QString archivoBloqueoSesion(const QString& carpeta, const QString& sesion) {
-    return QDir(carpeta).filePath(QStringLiteral("ventas-") + sesion + QStringLiteral(".lock"));
+namespace {
+
+std::function<void(PasoDiario)>& observador() {
+    static std::function<void(PasoDiario)> o;
+    return o;
 }
 
-DiarioTickets::DiarioTickets(const QSqlDatabase& local, const QString& carpeta)
-    : m_db(local)
-    , m_sesion(QUuid::createUuid().toString(QUuid::Id128)) {
+const QString prefijoBloqueo = QStringLiteral("ventas-");
+const QString sufijoBloqueo = QStringLiteral(".lock");
+
+} // namespace
+
+void setObservadorDiario(std::function<void(PasoDiario)> o) {
+    observador() = std::move(o);
+}
+
+void avisarPaso(PasoDiario paso) {
+    if (observador())
+        observador()(paso);
+}
+
+QString archivoBloqueoSesion(const QString& carpeta, const QString& sesion) {
+    return QDir(carpeta).filePath(prefijoBloqueo + sesion + sufijoBloqueo);
+}
+
+DiarioTickets::DiarioTickets(const QString& carpeta)
+    : m_sesion(QUuid::createUuid().toString(QUuid::Id128)) {
     m_bloqueo = std::make_unique<QLockFile>(archivoBloqueoSesion(carpeta, m_sesion));
     m_bloqueo->setStaleLockTime(0);
-    if (!m_bloqueo->tryLock(0))
+    m_activo = m_bloqueo->tryLock(0);
+    if (!m_activo)
         qCWarning(lcSales) << "open tickets: the session lock could not be taken in" << carpeta;
 }
 
 DiarioTickets::~DiarioTickets() = default;
 
-qint64 DiarioTickets::anotar(qint64 ticket, const QString& producto, double cantidad) {
-    return Query(m_db,
-                 QStringLiteral("INSERT INTO tbltmp_ticketsabiertos (Sesion, Ticket, Producto, Cantidad, "
-                                "Fecha) VALUES (:sesion, :ticket, :producto, :cantidad, :fecha) "
-                                "RETURNING Id"))
+qint64 DiarioTickets::anotar(const QSqlDatabase& db, qint64 ticket, const QString& producto,
+                             double cantidad) const {
+    if (!m_activo)
+        return 0;
+    return Query(db, QStringLiteral("INSERT INTO tbltmp_ticketsabiertos (Sesion, Ticket, Producto, Cantidad, "
+                                    "Fecha) VALUES (:sesion, :ticket, :producto, :cantidad, :fecha) "
+                                    "RETURNING Id"))
         .bind(QStringLiteral("sesion"), m_sesion)
         .bind(QStringLiteral("ticket"), ticket)
         .bind(QStringLiteral("producto"), producto)
@@ -44,34 +67,35 @@ qint64 DiarioTickets::anotar(qint64 ticket, const QString& producto, double cant
         .insertReturningId();
 }
 
-void DiarioTickets::borrar(qint64 renglon) {
-    Query(m_db, QStringLiteral("DELETE FROM tbltmp_ticketsabiertos WHERE Id = :id"))
+void DiarioTickets::borrar(const QSqlDatabase& db, qint64 renglon) const {
+    if (renglon == 0)
+        return;
+    Query(db, QStringLiteral("DELETE FROM tbltmp_ticketsabiertos WHERE Id = :id"))
         .bind(QStringLiteral("id"), renglon)
         .exec();
 }
 
-void DiarioTickets::borrarTicket(qint64 ticket) {
-    Query(m_db,
+void DiarioTickets::borrarTicket(const QSqlDatabase& db, qint64 ticket) const {
+    if (!m_activo)
+        return;
+    Query(db,
           QStringLiteral("DELETE FROM tbltmp_ticketsabiertos WHERE Sesion = :sesion AND Ticket = :ticket"))
         .bind(QStringLiteral("sesion"), m_sesion)
         .bind(QStringLiteral("ticket"), ticket)
         .exec();
 }
 
-QList<ExistenciaDevuelta> recuperarTicketsAbiertos(const QSqlDatabase& compartida, const QSqlDatabase& local,
-                                                   const QString& carpeta) {
-    // The sessions that left rows, and which of them are gone: a lock file that
-    // can be taken belongs to no living run.
-    QStringList sesiones;
-    {
-        Query q(local, QStringLiteral("SELECT DISTINCT Sesion FROM tbltmp_ticketsabiertos"));
-        q.exec();
-        while (q.next())
-            sesiones << q.value(0).toString();
-    }
+QList<ExistenciaDevuelta> recuperarTicketsAbiertos(const QSqlDatabase& compartida, const QString& carpeta) {
+    // This workstation's sessions are the lock files of its folder; a lock that
+    // can be taken belongs to no living run. It stays held until the rows are
+    // gone, so no other start here works on the same session meanwhile.
     QList<std::shared_ptr<QLockFile>> muertas;
     QStringList deMuertas;
-    for (const QString& s : sesiones) {
+    const QStringList archivos = QDir(carpeta).entryList({prefijoBloqueo + QLatin1Char('*') + sufijoBloqueo},
+                                                         QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString& a : archivos) {
+        const QString s =
+            a.mid(prefijoBloqueo.size(), a.size() - prefijoBloqueo.size() - sufijoBloqueo.size());
         auto bloqueo = std::make_shared<QLockFile>(archivoBloqueoSesion(carpeta, s));
         bloqueo->setStaleLockTime(0); // a living run's lock is never old enough to take
         if (bloqueo->tryLock(0)) {
@@ -82,31 +106,25 @@ QList<ExistenciaDevuelta> recuperarTicketsAbiertos(const QSqlDatabase& compartid
     if (deMuertas.isEmpty())
         return {};
 
+    // The rows removed and their stock given back in one unit of work: what a
+    // crash leaves is either all of it done or none.
     QMap<QString, double> porProducto;
-    for (const QString& s : deMuertas) {
-        Query q(local, QStringLiteral("SELECT Producto, Cantidad FROM tbltmp_ticketsabiertos "
-                                      "WHERE Sesion = :sesion ORDER BY Id"));
-        q.bind(QStringLiteral("sesion"), s).exec();
-        while (q.next())
-            porProducto[q.value(0).toString()] += q.value(1).toDouble();
-    }
-
-    // All the stock in one unit of work: either every product has it back or none.
     {
         vt::db::Transaction tx(compartida);
+        Query quitar(compartida, QStringLiteral("DELETE FROM tbltmp_ticketsabiertos WHERE Sesion = :sesion "
+                                                "RETURNING Producto, Cantidad"));
+        for (const QString& s : deMuertas) {
+            quitar.bind(QStringLiteral("sesion"), s).exec();
+            while (quitar.next())
+                porProducto[quitar.value(0).toString()] += quitar.value(1).toDouble();
+        }
+        quitar.finish();
         Query devolver(compartida, QStringLiteral("UPDATE tblcat_productos SET Existencia = Existencia + "
                                                   ":cantidad WHERE Id = :id"));
         for (auto it = porProducto.cbegin(); it != porProducto.cend(); ++it)
             devolver.bind(QStringLiteral("cantidad"), it.value()).bind(QStringLiteral("id"), it.key()).exec();
         devolver.finish();
-        tx.commit();
-    }
-    {
-        vt::db::Transaction tx(local);
-        Query borrar(local, QStringLiteral("DELETE FROM tbltmp_ticketsabiertos WHERE Sesion = :sesion"));
-        for (const QString& s : deMuertas)
-            borrar.bind(QStringLiteral("sesion"), s).exec();
-        borrar.finish();
+        avisarPaso(PasoDiario::Recuperando);
         tx.commit();
     }
     for (const auto& b : muertas)

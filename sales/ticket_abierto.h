@@ -4,41 +4,61 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QLockFile;
 
 namespace sales {
 
-// The open tickets of one run of the program, kept line by line in the
-// workstation's own database (tbltmp_ticketsabiertos): every quantity a ticket
-// took off stock and has not sold or given back yet. A run that dies (a power
-// cut, a kill) leaves its rows behind, and the next start gives that stock back.
-// While the run lives it holds a lock file named after its session, so that
-// another run on the same workstation never takes its tickets for dead ones.
+// The moments of an open ticket's life at which a crash test stops the process.
+enum class PasoDiario {
+    ExistenciaTomada, // a line's stock was taken, its journal row not yet written
+    RenglonAnotado,   // the line's stock and journal row are committed
+    VentaGuardada,    // the sale (or transfer) of the ticket is committed
+    Recuperando,      // start-up recovery gave stock back but has not committed
+};
+// Called at each of those moments; none by default.
+void setObservadorDiario(std::function<void(PasoDiario)> observador);
+void avisarPaso(PasoDiario paso);
+
+// The open tickets of one run of the program, kept line by line in the shared
+// database (tbltmp_ticketsabiertos), beside the stock they took: every quantity a
+// ticket took off stock and has not sold or given back yet. Each row is written
+// in the transaction that takes the stock and removed in the one that gives it
+// back or sells it, so the journal and the stock never disagree. A run that dies
+// (a power cut, a kill) leaves its rows behind, and the next start on the same
+// workstation gives that stock back. While the run lives it holds a lock file
+// named after its session in the workstation's own folder: the lock files there
+// say which sessions are this workstation's and which of them are dead.
 class DiarioTickets {
 public:
-    // `local`: the workstation's own database; `carpeta`: where the run's lock
-    // file is kept (the folder of that database).
-    DiarioTickets(const QSqlDatabase& local, const QString& carpeta);
+    // `carpeta`: this workstation's folder (that of its own database).
+    explicit DiarioTickets(const QString& carpeta);
     ~DiarioTickets();
     DiarioTickets(const DiarioTickets&) = delete;
     DiarioTickets& operator=(const DiarioTickets&) = delete;
 
     const QString& sesion() const { return m_sesion; }
+    // False when the run's lock could not be taken: nothing is journalled then,
+    // since no start could ever tell the rows were left by a dead run.
+    bool activo() const { return m_activo; }
     // A number for a new ticket of this run.
     qint64 nuevoTicket() { return ++m_ultimoTicket; }
+
+    // These run on the shared database inside the caller's transaction (the one
+    // that changes the stock), and throw vt::DbError when they fail.
     // Records a quantity taken for a line of `ticket`; returns the row's id.
-    qint64 anotar(qint64 ticket, const QString& producto, double cantidad);
+    qint64 anotar(const QSqlDatabase& db, qint64 ticket, const QString& producto, double cantidad) const;
     // The line's quantity went back to stock.
-    void borrar(qint64 renglon);
-    // The ticket was sold or emptied: nothing of it stays.
-    void borrarTicket(qint64 ticket);
+    void borrar(const QSqlDatabase& db, qint64 renglon) const;
+    // The ticket was sold: nothing of it stays.
+    void borrarTicket(const QSqlDatabase& db, qint64 ticket) const;
 
 private:
-    QSqlDatabase m_db;
     QString m_sesion;
     std::unique_ptr<QLockFile> m_bloqueo;
+    bool m_activo = false;
     qint64 m_ultimoTicket = 0;
 };
 
@@ -51,13 +71,12 @@ struct ExistenciaDevuelta {
     double cantidad = 0;
 };
 
-// At start: the rows of every run that no longer lives are summed by product,
-// their stock is given back on the shared database in one transaction, and then
-// the rows are removed from the workstation's database. Rows of a run still alive
-// (another copy of the program) are left alone. Returns what was given back, by
-// product in the order of the codes.
-QList<ExistenciaDevuelta> recuperarTicketsAbiertos(const QSqlDatabase& compartida, const QSqlDatabase& local,
-                                                   const QString& carpeta);
+// At start: the sessions of this workstation (lock files in `carpeta`) whose run no
+// longer lives are found; in one transaction of the shared database their journal
+// rows are removed and exactly what they held goes back to stock. Sessions of runs
+// still alive (another copy of the program here) and of other workstations are
+// left alone. Returns what was given back, by product in the order of the codes.
+QList<ExistenciaDevuelta> recuperarTicketsAbiertos(const QSqlDatabase& compartida, const QString& carpeta);
 
 // What the user is told after a recovery.
 QString mensajeRecuperacion(const QList<ExistenciaDevuelta>& devuelto);

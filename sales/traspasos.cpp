@@ -1,5 +1,7 @@
 #include "sales/traspasos.h"
 
+#include "sales/ticket_abierto.h"
+
 #include "core/mercancias.h"
 #include "platform/clock.h"
 #include "platform/db/query.h"
@@ -39,7 +41,10 @@ qint64 guardarTraspaso(const QSqlDatabase& db, const Ticket& ticket) {
             .bind(QStringLiteral("fecha"), ahora)
             .exec();
     linea.finish();
+    // The transfer keeps the stock its lines took: their journal rows go with it.
+    ticket.cerrarDiario();
     tx.commit();
+    avisarPaso(PasoDiario::VentaGuardada);
 
     // The transfer is saved whatever happens to the snapshot.
     try {

@@ -1,6 +1,7 @@
 #include "sales/venta.h"
 
 #include "sales/num_letra.h"
+#include "sales/ticket_abierto.h"
 
 #include "core/mercancias.h"
 #include "platform/clock.h"
@@ -116,9 +117,11 @@ qint64 guardarVenta(const QSqlDatabase& db, const Ticket& ticket, const Pago& pa
             .exec();
     }
     linea.finish();
-    tx.commit();
-    // Sold: a crash from here on must not give this stock back.
+    // Sold: the ticket's journal rows go with the same commit, so no crash can
+    // give this stock back nor keep rows of a ticket that was not sold.
     ticket.cerrarDiario();
+    tx.commit();
+    avisarPaso(PasoDiario::VentaGuardada);
 
     // The sale is saved whatever happens to the snapshot.
     try {

@@ -35,14 +35,20 @@ void recuperarTicketsAlIniciar() {
     const QString carpeta = QFileInfo(FrmMain->Cnn2.databaseName()).absolutePath();
     try {
         const QList<sales::ExistenciaDevuelta> devuelto =
-            sales::recuperarTicketsAbiertos(FrmMain->Cnn, FrmMain->Cnn2, carpeta);
+            sales::recuperarTicketsAbiertos(FrmMain->Cnn, carpeta);
         if (!devuelto.isEmpty())
             vt::ui::dialogs().information(FrmMain, sales::mensajeRecuperacion(devuelto));
     } catch (const vt::DbError& e) {
         qCWarning(lcSales) << "open tickets left by an earlier run:" << e.text();
         vt::ui::dialogs().error(FrmMain, e);
     }
-    diarioDelPrograma() = std::make_shared<sales::DiarioTickets>(FrmMain->Cnn2, carpeta);
+    diarioDelPrograma() = std::make_shared<sales::DiarioTickets>(carpeta);
+    if (!diarioDelPrograma()->activo())
+        vt::ui::dialogs().warning(
+            FrmMain,
+            QStringLiteral("No se pudo crear el candado de esta sesión en la carpeta ") + carpeta +
+                QStringLiteral(": si el programa se cierra sin terminar una venta, la existencia que "
+                               "aparte no se devolverá sola, gracias."));
 }
 
 } // namespace sales::forms

@@ -29,9 +29,10 @@ struct ContextoVentas {
 // and the run's open-ticket journal.
 ContextoVentas contextoVentas();
 
-// At start, before the login: gives back the stock of the tickets a run that died
-// left open (telling the user what came back) and starts this run's journal in
-// the workstation's own database (the main window's Cnn2).
+// At start, before the login: gives back the stock of the tickets a run of this
+// workstation that died left open (telling the user what came back) and starts
+// this run's journal, kept in the shared database beside the stock; the runs'
+// lock files live in the folder of the workstation's own database (Cnn2).
 void recuperarTicketsAlIniciar();
 
 } // namespace sales::forms

@@ -1,7 +1,9 @@
 // Several workstations selling at once, each in its own OS process with its own
 // connection (the seller program of bench/), on overlapping products and partly
-// on credit to one customer near its limit; then the store must add up. A second
-// run kills a seller with SIGKILL while its ticket is open and starts it again.
+// on credit to one customer near its limit; then the store must add up. Other
+// runs kill a seller with SIGKILL (while its ticket is open, at each step of a
+// ticket's life, at random moments) and start it again: the stock must still be
+// what there was less what was sold.
 #include "tests/sales/sale_fixture.h"
 #include "tests/support/test_db.h"
 
@@ -10,8 +12,10 @@
 #include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <memory>
@@ -23,7 +27,8 @@ using vt::db::Query;
 
 namespace {
 
-const QStringList kProductos = {u"BAL-1"_s, u"BAL-2"_s, u"FIL-1"_s, u"FIL-2"_s, u"AMO-1"_s};
+const QStringList kProductos = {u"BAL-1"_s, u"BAL-2"_s, u"FIL-1"_s, u"FIL-2"_s, u"AMO-1"_s,
+                                u"AMO-2"_s, u"BUJ-1"_s, u"BUJ-2"_s, u"BAN-1"_s, u"BAN-2"_s};
 constexpr double kExistencia = 100000;
 constexpr double kLimite = 5000; // each of the credit customers
 constexpr int kClientes = 3;
@@ -72,11 +77,20 @@ private Q_SLOTS:
     void cleanup();
     void severalWorkstationsAddUp();
     void killedSellerGivesItsStockBack();
+    void killedAtEachStep_data();
+    void killedAtEachStep();
+    void killedAtRandomMoments_data();
+    void killedAtRandomMoments();
 
 private:
     // A seller process on the test's database with its own local database.
     std::unique_ptr<QProcess> caja(int n, const QStringList& extra);
     void verificar(const Informe& inf, bool todasReportadas);
+    // Runs a seller to its end; returns whether it killed itself.
+    bool correr(int n, const QStringList& extra, Informe& inf);
+    // Stock against what there was less what was sold: how many products are off,
+    // and the units over and under.
+    QString descuadre(int& malos);
 
     std::unique_ptr<vt::test::TempDatabase> m_t;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -88,7 +102,7 @@ void TestCarga::init() {
     m_dir = std::make_unique<QTemporaryDir>();
     m_t = std::make_unique<vt::test::TempDatabase>();
     const QSqlDatabase db = m_t->db();
-    const double precios[] = {101.25, 57.5, 233.1, 89.99, 412.0};
+    const double precios[] = {101.25, 57.5, 233.1, 89.99, 412.0, 18.4, 66.0, 120.75, 45.5, 310.0};
     for (int i = 0; i < kProductos.size(); ++i) {
         Producto p;
         p.id = kProductos[i];
@@ -127,7 +141,7 @@ std::unique_ptr<QProcess> TestCarga::caja(int n, const QStringList& extra) {
     args << u"--local"_s << local << u"--productos"_s << kProductos.join(u',') << u"--cliente"_s
          << clientes.join(u',') << u"--semilla"_s << QString::number(1000 + n) << extra;
     auto p = std::make_unique<QProcess>();
-    p->setProgram(QStringLiteral(VT_CAJA_VENTAS));
+    p->setProgram(qEnvironmentVariable("VT_CAJA_VENTAS", QStringLiteral(VT_CAJA_VENTAS)));
     p->setArguments(args);
     p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p->start();
@@ -229,14 +243,8 @@ void TestCarga::severalWorkstationsAddUp() {
     QVERIFY(inf.rechazos > 0);
     qInfo("%lld sales, %d refused on credit, %d lock waits retried", qint64(inf.ventas.size()), inf.rechazos,
           inf.ocupados);
-    // Every ticket was sold or given back: the journals are empty.
-    for (int n = 0; n < kCajas; ++n) {
-        vt::db::ConnectionSpec s;
-        s.sqliteFile = m_dir->filePath(u"caja%1/local.sqlite"_s.arg(n));
-        const QString name = u"local%1"_s.arg(n);
-        QCOMPARE(contar(vt::db::open(s, name), u"tbltmp_ticketsabiertos"_s), 0);
-        vt::db::close(name);
-    }
+    // Every ticket was sold or given back: the journal is empty.
+    QCOMPARE(contar(m_t->db(), u"tbltmp_ticketsabiertos"_s), 0);
 }
 
 void TestCarga::killedSellerGivesItsStockBack() {
@@ -286,6 +294,113 @@ void TestCarga::killedSellerGivesItsStockBack() {
     }
     // Each of the three kills left an open ticket, and each restart gave it back.
     QCOMPARE(devoluciones, 3);
+    verificar(inf, false);
+}
+
+bool TestCarga::correr(int n, const QStringList& extra, Informe& inf) {
+    auto p = caja(n, extra);
+    if (!p->waitForFinished(120000)) {
+        qWarning("seller %d did not finish", n);
+        return false;
+    }
+    leer(p->readAllStandardOutput(), inf);
+    return p->exitStatus() == QProcess::CrashExit;
+}
+
+QString TestCarga::descuadre(int& malos) {
+    const QSqlDatabase db = m_t->db();
+    malos = 0;
+    double sobra = 0, falta = 0;
+    for (const QString& p : kProductos) {
+        const double vendido = Query(db, u"SELECT COALESCE(SUM(Cantidad), 0) FROM tblctrl_kardexventas "
+                                         "WHERE Producto = :p"_s)
+                                   .bind(u"p"_s, p)
+                                   .scalar()
+                                   .toDouble();
+        const double d = existencia(db, p) - (kExistencia - vendido);
+        if (d != 0)
+            ++malos;
+        (d > 0 ? sobra : falta) += d;
+    }
+    return u"%1 of %2 products wrong (+%3 / %4 units)"_s.arg(malos)
+        .arg(kProductos.size())
+        .arg(sobra)
+        .arg(falta == 0 ? u"-0"_s : QString::number(falta));
+}
+
+// A seller stopped at each moment of a ticket's life, then started again as the
+// workstation would be: its stock comes back exactly once, a sold ticket's never.
+void TestCarga::killedAtEachStep_data() {
+    QTest::addColumn<QStringList>("muertes"); // the steps at which successive runs die
+    QTest::newRow("stock taken, journal row not yet") << QStringList{u"existencia-tomada:2"_s};
+    QTest::newRow("journal row written") << QStringList{u"renglon-anotado:2"_s};
+    QTest::newRow("sale committed") << QStringList{u"venta-guardada:1"_s};
+    QTest::newRow("sale committed, later ticket open")
+        << QStringList{u"venta-guardada:1"_s, u"renglon-anotado:1"_s};
+    QTest::newRow("during recovery") << QStringList{u"renglon-anotado:2"_s, u"recuperando:1"_s};
+    QTest::newRow("twice during recovery")
+        << QStringList{u"renglon-anotado:3"_s, u"recuperando:1"_s, u"recuperando:1"_s};
+}
+
+void TestCarga::killedAtEachStep() {
+    QFETCH(QStringList, muertes);
+    Informe inf;
+    for (const QString& m : muertes)
+        QVERIFY2(correr(0, {u"--ventas"_s, u"5"_s, u"--recuperar"_s, u"--morir-en"_s, m}, inf),
+                 qPrintable(u"the seller did not die at "_s + m));
+    QVERIFY(!correr(0, {u"--ventas"_s, u"0"_s, u"--recuperar"_s}, inf));
+    int malos = 0;
+    const QString cifras = descuadre(malos);
+    qInfo("%s", qPrintable(cifras));
+    QVERIFY2(malos == 0, qPrintable(cifras));
+    verificar(inf, false);
+}
+
+// Sellers at work while one of them is killed at random moments (starting again
+// each time, recovering first); then every workstation starts once more. The
+// stock must be exactly what there was less what was sold.
+void TestCarga::killedAtRandomMoments_data() {
+    QTest::addColumn<int>("muertes");
+    QTest::newRow("15 kills") << 15;
+    QTest::newRow("25 kills") << 25;
+}
+
+void TestCarga::killedAtRandomMoments() {
+    QFETCH(int, muertes);
+    const quint32 semilla = qEnvironmentVariableIsSet("VT_SEMILLA")
+                                ? qEnvironmentVariableIntValue("VT_SEMILLA")
+                                : QRandomGenerator::global()->generate();
+    qInfo("seed %u (VT_SEMILLA)", semilla);
+    QRandomGenerator azar(semilla);
+    constexpr int kCajas = 3;
+    QList<std::shared_ptr<QProcess>> cajas;
+    for (int n = 1; n < kCajas; ++n)
+        cajas << caja(n, {u"--ventas"_s, u"60"_s, u"--credito"_s, u"30"_s, u"--recuperar"_s});
+    Informe inf;
+    for (int vez = 0; vez < muertes; ++vez) {
+        auto victima = caja(0, {u"--ventas"_s, u"100000"_s, u"--credito"_s, u"30"_s, u"--recuperar"_s});
+        QByteArray salida;
+        while (!salida.contains("LISTO")) {
+            QVERIFY(victima->waitForReadyRead(60000));
+            salida += victima->readAllStandardOutput();
+        }
+        QThread::msleep(azar.bounded(250));
+        victima->kill();
+        QVERIFY(victima->waitForFinished(30000));
+        salida += victima->readAllStandardOutput();
+        leer(salida, inf);
+    }
+    for (const auto& p : cajas) {
+        QVERIFY(p->waitForFinished(240000));
+        leer(p->readAllStandardOutput(), inf);
+        QCOMPARE(p->exitCode(), 0);
+    }
+    for (int n = 0; n < kCajas; ++n)
+        QVERIFY(!correr(n, {u"--ventas"_s, u"0"_s, u"--recuperar"_s}, inf));
+    int malos = 0;
+    const QString cifras = descuadre(malos);
+    qInfo("%d kills: %s", muertes, qPrintable(cifras));
+    QVERIFY2(malos == 0, qPrintable(cifras));
     verificar(inf, false);
 }
 

@@ -744,10 +744,7 @@ void TestFrmVentas::anotherTillSavingIsToldAndRetried() {
     spec.timeouts.lockWaitMs = 1000;
     sales::forms::ContextoVentas ctx = e.ctx;
     ctx.db = vt::db::open(spec, u"caja"_s);
-    vt::db::ConnectionSpec local;
-    local.sqliteFile = e.inst.localFile();
-    const QSqlDatabase propia = vt::db::open(local, u"caja-local"_s);
-    ctx.diario = std::make_shared<sales::DiarioTickets>(propia, e.inst.dir());
+    ctx.diario = std::make_shared<sales::DiarioTickets>(e.inst.dir());
     {
         TFrmVentas v(ctx);
         v.show();
@@ -755,7 +752,7 @@ void TestFrmVentas::anotherTillSavingIsToldAndRetried() {
         enter(v.txtcodigo);
         enter(v.DBGrid1);
         QCOMPARE(v.ticket().size(), 1);
-        QCOMPARE(contar(propia, u"tbltmp_ticketsabiertos"_s), 1);
+        QCOMPARE(contar(e.t.db(), u"tbltmp_ticketsabiertos"_s), 1);
 
         std::optional<vt::db::Transaction> otra(std::in_place, e.t.db());
         vt::db::nextCounter(e.t.db(), u"tblctrl_consecutivos"_s, u"IdNotaVenta"_s);
@@ -772,11 +769,10 @@ void TestFrmVentas::anotherTillSavingIsToldAndRetried() {
         v.BtnCobrar->click();
         QVERIFY(v.ticket().isEmpty());
         QCOMPARE(contar(e.t.db(), u"tblctrl_saldosventas"_s), 1);
-        QCOMPARE(contar(propia, u"tbltmp_ticketsabiertos"_s), 0);
+        QCOMPARE(contar(e.t.db(), u"tbltmp_ticketsabiertos"_s), 0);
     }
     ctx = {};
     vt::db::close(u"caja"_s);
-    vt::db::close(u"caja-local"_s);
 }
 
 // The columns of a grid whose caption or cell text is wider than the column.

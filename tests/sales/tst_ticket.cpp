@@ -1,3 +1,4 @@
+#include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/errors.h"
 #include "sales/ticket.h"
@@ -6,6 +7,9 @@
 #include "tests/sales/sale_fixture.h"
 #include "tests/support/test_db.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -39,6 +43,7 @@ class TestTicket : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void openTicketsOfADeadRunComeBack();
+    void failedJournalWriteUndoesTheLine();
     void pricing_data();
     void pricing();
     void refusedLineChangesNothing_data();
@@ -284,32 +289,57 @@ void TestTicket::freeTextProduct() {
 }
 
 namespace {
-qint64 enDiario(const QSqlDatabase& local) {
-    return contar(local, u"tbltmp_ticketsabiertos"_s);
+qint64 enDiario(const QSqlDatabase& db) {
+    return contar(db, u"tbltmp_ticketsabiertos"_s);
+}
+
+// The lock file a run leaves when it dies: it names a process that no longer lives.
+void dejarMuerta(const QString& carpeta, const QString& sesion) {
+    QProcess p;
+    qint64 pid = 0;
+    QObject::connect(&p, &QProcess::started, [&] { pid = p.processId(); });
+    p.start(u"true"_s, QStringList{});
+    QVERIFY(p.waitForFinished());
+    QVERIFY(pid > 0);
+    QFile f(sales::archivoBloqueoSesion(carpeta, sesion));
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QByteArray::number(pid) + "\ntrue\n" + QSysInfo::machineHostName().toUtf8() + '\n');
 }
 } // namespace
 
-// Every quantity a ticket holds is journalled in the workstation's own database
-// until it is sold or given back; a run that died leaves its rows, and the next
-// start gives exactly that stock back, once, leaving a living run's tickets alone.
+// Every quantity a ticket holds is journalled beside the stock until it is sold or
+// given back; a run that died leaves its rows, and the next start on the same
+// workstation gives exactly that stock back, once, leaving a living run's tickets
+// and another workstation's alone.
 void TestTicket::openTicketsOfADeadRunComeBack() {
     vt::test::TempDatabase t;
-    vt::test::TempDatabase propia(vt::db::Engine::SQLite);
     const QSqlDatabase db = t.db();
-    const QSqlDatabase local = propia.db();
-    QTemporaryDir carpeta;
+    QTemporaryDir carpeta, otraEstacion;
     for (const QString& id : {u"BAL-1"_s, u"FIL-7"_s}) {
         Producto p;
         p.id = id;
         p.existencia = 10;
         addProducto(db, p);
     }
-    auto viva = std::make_shared<sales::DiarioTickets>(local, carpeta.path());
+    auto viva = std::make_shared<sales::DiarioTickets>(carpeta.path());
+    QVERIFY(viva->activo());
     sales::Ticket deLaViva(db);
     deLaViva.setDiario(viva);
     deLaViva.agregar(*sales::productoVenta(db, u"FIL-7"_s), u"1"_s, {}, {});
+    QString ajena;
     {
-        auto muerta = std::make_shared<sales::DiarioTickets>(local, carpeta.path());
+        // A run of another workstation, dead too: its stock is not this one's to give back.
+        auto otra = std::make_shared<sales::DiarioTickets>(otraEstacion.path());
+        ajena = otra->sesion();
+        sales::Ticket suyo(db);
+        suyo.setDiario(otra);
+        suyo.agregar(*sales::productoVenta(db, u"BAL-1"_s), u"1"_s, {}, {});
+    }
+    dejarMuerta(otraEstacion.path(), ajena);
+    QString muertaSesion;
+    {
+        auto muerta = std::make_shared<sales::DiarioTickets>(carpeta.path());
+        muertaSesion = muerta->sesion();
         sales::Ticket vendido(db), quitado(db), abierto(db);
         for (sales::Ticket* tk : {&vendido, &quitado, &abierto})
             tk->setDiario(muerta);
@@ -321,36 +351,67 @@ void TestTicket::openTicketsOfADeadRunComeBack() {
         vendido.vaciarTrasVenta();
         quitado.agregar(*sales::productoVenta(db, u"FIL-7"_s), u"4"_s, {}, {});
         quitado.quitar(0);
-        QCOMPARE(enDiario(local), 1); // the living run's line only
+        QCOMPARE(enDiario(db), 2); // the living run's line and the other workstation's
         abierto.agregar(*sales::productoVenta(db, u"BAL-1"_s), u"3"_s, {}, {});
         abierto.agregar(*sales::productoVenta(db, u"FIL-7"_s), u"2"_s, {}, {});
         abierto.agregar(*sales::productoVenta(db, u"BAL-1"_s), u"1"_s, {}, {});
-        QCOMPARE(enDiario(local), 4);
+        QCOMPARE(enDiario(db), 5);
         // The run ends here without closing its ticket, as a crash would.
     }
-    QCOMPARE(existencia(db, u"BAL-1"_s), 4.0);
+    dejarMuerta(carpeta.path(), muertaSesion);
+    QCOMPARE(existencia(db, u"BAL-1"_s), 3.0);
     QCOMPARE(existencia(db, u"FIL-7"_s), 7.0);
 
-    const QList<sales::ExistenciaDevuelta> devuelto =
-        sales::recuperarTicketsAbiertos(db, local, carpeta.path());
+    const QList<sales::ExistenciaDevuelta> devuelto = sales::recuperarTicketsAbiertos(db, carpeta.path());
     QCOMPARE(devuelto.size(), 2);
     QCOMPARE(devuelto[0].producto, u"BAL-1"_s);
     QCOMPARE(devuelto[0].cantidad, 4.0);
     QCOMPARE(devuelto[1].producto, u"FIL-7"_s);
     QCOMPARE(devuelto[1].cantidad, 2.0);
-    QCOMPARE(existencia(db, u"BAL-1"_s), 8.0); // 10 less the 2 sold
+    QCOMPARE(existencia(db, u"BAL-1"_s), 7.0); // 10 less the 2 sold and the other workstation's 1
     QCOMPARE(existencia(db, u"FIL-7"_s), 9.0); // 10 less the living run's open line
-    QCOMPARE(enDiario(local), 1);
+    QCOMPARE(enDiario(db), 2);
+    QVERIFY(!QFile::exists(sales::archivoBloqueoSesion(carpeta.path(), muertaSesion)));
     const QString m = sales::mensajeRecuperacion(devuelto);
     QVERIFY(m.contains(u"\nBAL-1: 4"_s));
     QVERIFY(m.contains(u"\nFIL-7: 2"_s));
     // Nothing is given back twice.
-    QVERIFY(sales::recuperarTicketsAbiertos(db, local, carpeta.path()).isEmpty());
+    QVERIFY(sales::recuperarTicketsAbiertos(db, carpeta.path()).isEmpty());
+    QCOMPARE(existencia(db, u"BAL-1"_s), 7.0);
+    // The other workstation's start gives back its own line.
+    const QList<sales::ExistenciaDevuelta> suyo = sales::recuperarTicketsAbiertos(db, otraEstacion.path());
+    QCOMPARE(suyo.size(), 1);
     QCOMPARE(existencia(db, u"BAL-1"_s), 8.0);
     // The living run's ticket, emptied normally, leaves nothing behind.
     deLaViva.quitarTodos();
-    QCOMPARE(enDiario(local), 0);
+    QCOMPARE(enDiario(db), 0);
     QCOMPARE(existencia(db, u"FIL-7"_s), 10.0);
+}
+
+// A journal row that cannot be written takes its line with it: the stock is not
+// taken, the ticket does not grow, and the caller is told.
+void TestTicket::failedJournalWriteUndoesTheLine() {
+    vt::test::TempDatabase t;
+    const QSqlDatabase db = t.db();
+    QTemporaryDir carpeta;
+    Producto p;
+    p.id = u"BAL-1"_s;
+    addProducto(db, p);
+    sales::Ticket ticket(db);
+    ticket.setDiario(std::make_shared<sales::DiarioTickets>(carpeta.path()));
+    ticket.agregar(*sales::productoVenta(db, u"BAL-1"_s), u"1"_s, {}, {});
+    vt::db::execRaw(db, u"ALTER TABLE tbltmp_ticketsabiertos RENAME TO tbltmp_fuera"_s);
+    bool dicho = false;
+    try {
+        ticket.agregar(*sales::productoVenta(db, u"BAL-1"_s), u"2"_s, {}, {});
+    } catch (const vt::DbError& e) {
+        dicho = e.message().contains(u"No se agregó la partida de BAL-1"_s);
+    }
+    vt::db::execRaw(db, u"ALTER TABLE tbltmp_fuera RENAME TO tbltmp_ticketsabiertos"_s);
+    QVERIFY(dicho);
+    QCOMPARE(ticket.size(), 1);
+    QCOMPARE(existencia(db, u"BAL-1"_s), 9.0);
+    QCOMPARE(enDiario(db), 1);
 }
 
 VT_DB_TEST_MAIN(TestTicket)
