@@ -104,16 +104,19 @@ Datasets corteDeCaja(const QSqlDatabase& db, const QDate& dia, qint64 usuario, c
     sets << fromQuery(u"DSCobranza"_s, cobranza,
                       {u"cantidad"_s, u"CantidadAplicada"_s, u"AdeudoVencido"_s, u"AdeudoCorriente"_s});
 
-    // Returns of the day on notes of other days.
+    // Returns of the day on notes of other days. A whole return's rows may carry
+    // no amount (older rows): theirs is the quantity at the line's price.
     vt::db::Query devoluciones = consulta(
         db,
-        u"SELECT A.*, B.* FROM tblctrl_kardexdevoluciones A INNER JOIN view_productos B ON B.id = A.Producto "
+        u"SELECT A.*, B.*, COALESCE(A.Total, CAST(ROUND(A.Cantidad * A.Precio) AS BIGINT)) AS Importe "
+        u"FROM tblctrl_kardexdevoluciones A INNER JOIN view_productos B ON B.id = A.Producto "
         u"WHERE "_s +
             delDia(u"A"_s, usuario) + u" AND (A.FechaNota < :n1 OR A.FechaNota > :n2) ORDER BY A.Id"_s,
         dia, usuario);
     devoluciones.bind(u"n1"_s, vt::db::rangeStart(dia)).bind(u"n2"_s, vt::db::rangeEnd(dia)).exec();
-    sets << fromQuery(u"DSDevoluciones"_s, devoluciones,
-                      {u"Precio"_s, u"Costo"_s, u"Total"_s, u"precio3"_s, u"precio4"_s, u"precio5"_s});
+    sets << fromQuery(
+        u"DSDevoluciones"_s, devoluciones,
+        {u"Precio"_s, u"Costo"_s, u"Total"_s, u"Importe"_s, u"precio3"_s, u"precio4"_s, u"precio5"_s});
 
     vt::db::Query totales = consulta(
         db,

@@ -23,6 +23,18 @@ QString parcialmentePagada(Money adeudo) {
     return QStringLiteral("Nota Parcialmente Pagada, Adeudo: ") + adeudo.toCurrencyString();
 }
 
+} // namespace
+
+QString statusCredito(Money cantidad, Money saldo) {
+    if (saldo <= Money())
+        return notaPagada;
+    if (saldo >= cantidad)
+        return QStringLiteral("Sin Pago");
+    return parcialmentePagada(saldo);
+}
+
+namespace {
+
 // The filter of a view; fixed fragments only, values are bound.
 QString filtroVista(VistaCredito vista) {
     switch (vista) {

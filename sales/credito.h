@@ -28,6 +28,11 @@ struct DatosPagoCredito {
     int usuario = 0;
 };
 
+// The status a receivable of `cantidad` shows with `saldo` still owed: "Sin Pago"
+// while nothing of it is paid, "Nota Pagada" once nothing is owed, otherwise
+// partly paid with what is owed.
+QString statusCredito(vt::Money cantidad, vt::Money saldo);
+
 // The views of the credit list: every unpaid note, the overdue ones, the current ones.
 enum class VistaCredito { Todos = 1, Vencidos = 2, AlCorriente = 3 };
 

@@ -1,5 +1,7 @@
 #include "sales/postventa.h"
 
+#include "sales/credito.h"
+
 #include "core/mercancias.h"
 #include "platform/clock.h"
 #include "platform/db/query.h"
@@ -207,6 +209,23 @@ qint64 devolverProducto(const QSqlDatabase& db, qint64 folio, qint64 linea, doub
         c.bind(QStringLiteral("m"), importe).bind(QStringLiteral("folio"), folio).exec();
         if (c.rowsAffected() < 1)
             throw vt::BusinessError(textoExcedeSaldo);
+        // The status tells the debt that is left, not the one before the return.
+        Query r(db,
+                QStringLiteral("SELECT Id, Cantidad, Saldo FROM tblctrl_credito WHERE Documento = :folio"));
+        r.bind(QStringLiteral("folio"), folio).exec();
+        QList<std::pair<qint64, QString>> estados;
+        while (r.next()) {
+            const Money saldo = r.money(QStringLiteral("Saldo"));
+            estados.append(
+                {r.integer(QStringLiteral("Id")), statusCredito(r.money(QStringLiteral("Cantidad")), saldo)});
+        }
+        r.finish();
+        for (const auto& [id, status] : std::as_const(estados))
+            Query(db, QStringLiteral("UPDATE tblctrl_credito SET Status = :status, Pagado = CASE WHEN Saldo "
+                                     "<= 0 THEN 1 ELSE 0 END WHERE Id = :id"))
+                .bind(QStringLiteral("status"), status)
+                .bind(QStringLiteral("id"), id)
+                .exec();
         Query(db, QStringLiteral("UPDATE tblctrl_saldosventas SET Total = Total - :m WHERE Id = :folio"))
             .bind(QStringLiteral("m"), importe)
             .bind(QStringLiteral("folio"), folio)
@@ -232,12 +251,13 @@ qint64 devolverProducto(const QSqlDatabase& db, qint64 folio, qint64 linea, doub
 
     // The record keeps the quantity as a whole number, halves to the even one.
     const qint64 devolucion =
-        Query(db,
-              QStringLiteral("INSERT INTO tblctrl_kardexdevoluciones (Fecha, FechaNota, Producto, Cantidad, "
-                             "Precio, Costo, Total, CodigoParte, CodigoOriginal, CodigodeBarras) VALUES "
-                             "(:fecha, :fechaNota, :producto, :cantidad, :precio, :costo, :total, :cp, :co, "
-                             ":cb) RETURNING Id"))
+        Query(db, QStringLiteral(
+                      "INSERT INTO tblctrl_kardexdevoluciones (Fecha, FechaNota, Producto, Cantidad, "
+                      "Precio, Costo, Total, CodigoParte, CodigoOriginal, CodigodeBarras, Documento) "
+                      "VALUES (:fecha, :fechaNota, :producto, :cantidad, :precio, :costo, :total, :cp, "
+                      ":co, :cb, :folio) RETURNING Id"))
             .bind(QStringLiteral("fecha"), ahora)
+            .bind(QStringLiteral("folio"), folio)
             .bind(QStringLiteral("fechaNota"), nota.fecha)
             .bind(QStringLiteral("producto"), producto)
             .bind(QStringLiteral("cantidad"), std::nearbyint(cantidad))
@@ -301,9 +321,10 @@ void devolucionTotal(const QSqlDatabase& db, qint64 folio, int usuario) {
             sumarExistencia(db, l.producto, l.cantidad);
             Query(db,
                   QStringLiteral("INSERT INTO tblctrl_kardexdevoluciones (Fecha, FechaNota, Producto, "
-                                 "Cantidad, Precio, Costo, Usuario) VALUES (:fecha, :fechaNota, :producto, "
-                                 ":cantidad, :precio, :costo, :usuario)"))
+                                 "Cantidad, Precio, Costo, Usuario, Documento) VALUES (:fecha, :fechaNota, "
+                                 ":producto, :cantidad, :precio, :costo, :usuario, :folio)"))
                 .bind(QStringLiteral("fecha"), ahora)
+                .bind(QStringLiteral("folio"), folio)
                 .bind(QStringLiteral("fechaNota"), nota.fecha)
                 .bind(QStringLiteral("producto"), l.producto)
                 .bind(QStringLiteral("cantidad"), l.cantidad)

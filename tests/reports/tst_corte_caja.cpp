@@ -1,4 +1,6 @@
+#include "platform/clock.h"
 #include "reports/corte_caja.h"
+#include "sales/postventa.h"
 #include "tests/reports/semilla.h"
 #include "tests/support/test_db.h"
 
@@ -141,6 +143,7 @@ private Q_SLOTS:
     void devolucionesDeOtrosDias_data();
     void devolucionesDeOtrosDias();
     void textoDelCorte();
+    void devolucionParcialYTotal();
 };
 
 void TestCorteCaja::bloquesPorUsuario_data() {
@@ -255,6 +258,58 @@ void TestCorteCaja::textoDelCorte() {
         QVERIFY2(text.contains(expected), qPrintable(expected + u" missing from:\n"_s + text));
     // The cash notes by payment form.
     QVERIFY(text.contains(u"text Efectivo"_s) && text.contains(u"\"$170.00\""_s));
+}
+
+// Returns made at the counter on the cut day, of notes of earlier days: one unit
+// of a line (partial) and a whole note of two units. The cut lists both with their
+// note and amount, and its total is everything that went back.
+void TestCorteCaja::devolucionParcialYTotal() {
+    vt::test::TempDatabase t;
+    const QSqlDatabase db = t.db();
+    fila(db, u"tblcat_productos"_s, {{u"Id"_s, u"FIL-001"_s}, {u"Parte"_s, u"Filtro de aceite"_s}});
+    fila(db, u"tblcat_productos"_s, {{u"Id"_s, u"BUJ-014"_s}, {u"Parte"_s, u"Bujía platino"_s}});
+    const auto nota = [&](int id, const QString& fecha, const char* total) {
+        fila(db, u"tblctrl_saldosventas"_s,
+             {{u"Id"_s, id},
+              {u"Fecha"_s, fecha},
+              {u"Total"_s, M(total)},
+              {u"Usuario"_s, 1},
+              {u"Credito"_s, 0},
+              {u"Efectivo"_s, M(total)},
+              {u"Factura"_s, 0}});
+    };
+    const auto linea = [&](int saldo, const QString& producto, double cantidad, const char* precio) {
+        fila(db, u"tblctrl_kardexventas"_s,
+             {{u"Saldo"_s, saldo},
+              {u"Producto"_s, producto},
+              {u"Cantidad"_s, cantidad},
+              {u"Precio"_s, M(precio)},
+              {u"Fecha"_s, u"2024-03-01 10:00:00"_s}});
+    };
+    nota(201, u"2024-03-01 10:00:00"_s, "350");
+    linea(201, u"FIL-001"_s, 3, "100");
+    linea(201, u"BUJ-014"_s, 1, "50");
+    nota(202, u"2024-03-02 11:00:00"_s, "200");
+    linea(202, u"FIL-001"_s, 2, "100");
+    const qint64 lineaFiltro =
+        vt::db::Query(db, u"SELECT MIN(Id) FROM tblctrl_kardexventas WHERE Saldo = 201"_s)
+            .scalar()
+            .toLongLong();
+    {
+        vt::clock::ScopedFixed ahora(kDia.startOfDay().addSecs(17 * 3600));
+        sales::devolverProducto(db, 201, lineaFiltro, 1);
+        vt::clock::advance(600);
+        sales::devolucionTotal(db, 202, 1);
+    }
+
+    reports::Datasets sets = reports::corteDeCaja(db, kDia, 0, kHoy);
+    QCOMPARE(semilla::columna(sets, u"DSDevoluciones"_s, u"Documento"_s), (QStringList{u"201"_s, u"202"_s}));
+    sets << reports::datosEmpresa(db);
+    const QString text = semilla::comoTexto(
+        u"CorteDeCaja"_s, sets, {{u"usuario"_s, u"Todos"_s}, {u"FechaCorte"_s, reports::fechaCorte(kDia)}});
+    for (const QString& expected :
+         {u"\"Total devuelto: $300.00\""_s, u"\"$100.00\""_s, u"\"$200.00\""_s, u"\"201\""_s, u"\"202\""_s})
+        QVERIFY2(text.contains(expected), qPrintable(expected + u" missing from:\n"_s + text));
 }
 
 VT_DB_TEST_MAIN_WIDGETS(TestCorteCaja)

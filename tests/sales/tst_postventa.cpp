@@ -2,6 +2,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/errors.h"
+#include "sales/credito.h"
 #include "sales/postventa.h"
 #include "tests/sales/postventa_fixture.h"
 #include "tests/sales/sale_fixture.h"
@@ -46,6 +47,8 @@ private Q_SLOTS:
     void refusedReturnsWriteNothing_data();
     void refusedReturnsWriteNothing();
     void creditPartialReturnLowersReceivable();
+    void creditReturnAfterPaymentTellsTheDebtLeft_data();
+    void creditReturnAfterPaymentTellsTheDebtLeft();
     void wholeReturn();
     void wholeReturnRefusedWithPayments();
 
@@ -238,6 +241,40 @@ void TestPostventa::creditPartialReturnLowersReceivable() {
     QCOMPARE(dinero(db, u"SELECT Total FROM tblctrl_saldosventas WHERE Id = :folio"_s, 42), m(200));
     // A credit note keeps its cash amount.
     QCOMPARE(dinero(db, u"SELECT Efectivo FROM tblctrl_saldosventas WHERE Id = :folio"_s, 42), m(300));
+}
+
+// A credit note of 3 × 100, partly paid, then one unit returned: the receivable's
+// status tells what is still owed.
+void TestPostventa::creditReturnAfterPaymentTellsTheDebtLeft_data() {
+    QTest::addColumn<double>("pagado");
+    QTest::addColumn<double>("saldo");
+    QTest::addColumn<QString>("status"); // "%1": what is owed in the currency format
+    QTest::addColumn<bool>("liquidada");
+    QTest::newRow("nothing paid") << 0.0 << 200.0 << u"Sin Pago"_s << false;
+    QTest::newRow("partly paid") << 120.0 << 80.0 << u"Nota Parcialmente Pagada, Adeudo: %1"_s << false;
+    QTest::newRow("paid off by the return") << 200.0 << 0.0 << u"Nota Pagada"_s << true;
+}
+
+void TestPostventa::creditReturnAfterPaymentTellsTheDebtLeft() {
+    QFETCH(double, pagado);
+    QFETCH(double, saldo);
+    QFETCH(QString, status);
+    QFETCH(bool, liquidada);
+    vt::test::TempDatabase t;
+    const QSqlDatabase db = t.db();
+    productos(db);
+    nota(db, 42, true, {{u"BAL-1"_s, 3, 100}}, 7);
+    if (pagado > 0)
+        sales::pagarPorCantidad(db, 7, m(pagado), m(300), {}, kAhora);
+    const qint64 linea = Query(db, u"SELECT Id FROM tblctrl_kardexventas"_s).scalar().toLongLong();
+    sales::devolverProducto(db, 42, linea, 1);
+    Query c(db, u"SELECT Saldo, Status, Pagado FROM tblctrl_credito WHERE Documento = 42"_s);
+    c.exec();
+    QVERIFY(c.next());
+    QCOMPARE(c.money(u"Saldo"_s), m(saldo));
+    QCOMPARE(c.text(u"Status"_s),
+             status.contains(u"%1"_s) ? status.arg(m(saldo).toCurrencyString()) : status);
+    QCOMPARE(c.flag(u"Pagado"_s), liquidada);
 }
 
 void TestPostventa::wholeReturn() {
