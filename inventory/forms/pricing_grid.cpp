@@ -113,6 +113,8 @@ bool PricingGrid::eventFilter(QObject* watched, QEvent* event) {
 void PricingGrid::focusMoved(QWidget* now) {
     if (!now || now->window() != window() || isAncestorOf(now))
         return;
+    if (m_familyBox && (now == m_familyBox || m_familyBox->isAncestorOf(now)))
+        return;
     if (qobject_cast<QLineEdit*>(now) || qobject_cast<QComboBox*>(now) ||
         qobject_cast<QAbstractSpinBox*>(now) || qobject_cast<QTextEdit*>(now) ||
         qobject_cast<QPlainTextEdit*>(now))

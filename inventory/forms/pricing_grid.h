@@ -2,6 +2,8 @@
 
 #include "inventory/pricing_model.h"
 
+#include <QList>
+#include <QPointer>
 #include <QVariantMap>
 #include <QWidget>
 
@@ -37,6 +39,9 @@ public:
     void showProduct(const QVariantMap& row);
     // "Agregar": the new row starts with every box empty.
     void startNew() { m_model.clear(); }
+    // The family box: entering it leaves `envia` as it was, so that a family chosen
+    // right after typing a margin reprices every level with the family's margins.
+    void setFamilyBox(QWidget* box) { m_familyBox = box; }
     // A family chosen: its five margins go into the margin boxes.
     void setFamilyMargins(const std::array<std::optional<double>, 5>& margins) {
         m_model.setMargins(margins);
@@ -54,6 +59,7 @@ private:
     void focusMoved(QWidget* now);
 
     PricingModel m_model;
+    QPointer<QWidget> m_familyBox;
 };
 
 } // namespace inventory::forms

@@ -134,6 +134,7 @@ class TestPantallas : public QObject {
 private Q_SLOTS:
     void addProductThroughTheScreen();
     void pricesKeepFourDecimalsAndSearchLocates();
+    void familyPickedAfterAMarginReprices();
     void familiesGridStoresAndReportsFailures();
     void makesDeletionAsksAndRefuses();
     void listsPickedWithTheMouseAreSaved();
@@ -218,6 +219,55 @@ void TestPantallas::addProductThroughTheScreen() {
     QVERIFY(f->locate(u"fre00000"_s));
     QCOMPARE(f->TxtParte->text(), u"Balata delantera"_s);
     delete f;
+}
+
+// "Agregar", the cost typed, 5 typed in level 2's margin box, then a family picked
+// from its list with the mouse: every level takes the family's margin and is priced
+// from it, and "Aceptar" stores prices that match the stored margins.
+void TestPantallas::familyPickedAfterAMarginReprices() {
+    vt::test::TempDatabase t;
+    vt::test::FakeDialogs dialogs;
+    insertar(t.db(), u"INSERT INTO tblcat_familias (Familia, Prefijo, Precio1Porcentaje, Precio2Porcentaje, "
+                     u"Precio3Porcentaje, Precio4Porcentaje, Precio5Porcentaje) "
+                     u"VALUES ('Frenos', 'FRE', 30, 25, 20, 15, 10)"_s);
+    const qint64 marca = insertar(t.db(), u"INSERT INTO tblcat_marcas (Marca) VALUES ('Nissan')"_s);
+    insertar(t.db(), u"INSERT INTO tblcat_modelos (Marca, Modelo) VALUES (%1, 'Tsuru')"_s.arg(marca));
+
+    Principal principal;
+    auto ctx = contexto(t.db());
+    ctx.iva = 16;
+    auto* f = new TFrmProductos(ctx);
+    principal.abrir(f);
+    QTest::mouseClick(f->BtnAdd, Qt::LeftButton);
+    QTest::keyClicks(f->TxtParte, u"Disco de freno"_s);
+    escribir(f->TxtAno, u"2001-2004"_s);
+    QTest::keyClicks(f->TxtMinimo, u"1"_s);
+    QTest::keyClicks(f->TxtMaximo, u"4"_s);
+    f->txtcosto->setFocus();
+    QTest::keyClicks(f->txtcosto, u"232"_s);
+    f->TxtPrecio2P->setFocus();
+    QTest::keyClicks(f->TxtPrecio2P, u"5"_s);
+    QCOMPARE(f->txtprecio2->text().toDouble(), 210.0);
+    elegirConRaton(f->CmbFamilia, u"Frenos"_s);
+    const double esperados[] = {260, 250, 240, 230, 220};
+    QCOMPARE(f->TxtPrecio2P->text().toDouble(), 25.0);
+    QCOMPARE(f->txtprecio->text().toDouble(), esperados[0]);
+    QCOMPARE(f->txtprecio2->text().toDouble(), esperados[1]);
+    QCOMPARE(f->txtprecio5->text().toDouble(), esperados[4]);
+    elegir(f->CmbMarca, u"Nissan"_s);
+    elegir(f->CmbModelo, u"Tsuru"_s);
+    QTest::mouseClick(f->BitBtn3, Qt::LeftButton);
+    QVERIFY2(dialogs.messages().isEmpty(), qPrintable(dialogs.messages().join(u'\n')));
+
+    Query q(t.db(), u"SELECT * FROM tblcat_productos WHERE Id = 'FRE00000'"_s);
+    q.exec();
+    QVERIFY(q.next());
+    for (int n = 1; n <= 5; ++n) {
+        const double precio =
+            n <= 2 ? q.real(u"Precio%1"_s.arg(n)) : q.money(u"Precio%1"_s.arg(n)).toDouble();
+        QCOMPARE(precio, esperados[n - 1]);
+        QCOMPARE(q.real(u"Precio%1Porcentaje"_s.arg(n)), 35.0 - 5 * n);
+    }
 }
 
 void TestPantallas::pricesKeepFourDecimalsAndSearchLocates() {
