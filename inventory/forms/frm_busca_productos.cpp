@@ -6,6 +6,7 @@
 #include "platform/logging.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid_rows.h"
+#include "platform/ui/list_choice.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,6 +20,8 @@
 #include <QSqlRecord>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <memory>
 
 QPointer<TFrmBuscaProductos> FrmBuscaProductos;
 
@@ -143,7 +146,15 @@ TFrmBuscaProductos::TFrmBuscaProductos(const QSqlDatabase& db, QWidget* parent)
             makeChanged();
     });
     connect(CmbMarca, &QComboBox::activated, this, [this] { CmbModelo->setFocus(); });
-    connect(CmbModelo, &QComboBox::currentTextChanged, this, [this] {
+    // Two makes may have a model of one name: picking the other one changes the
+    // model but not the text, and searches all the same.
+    auto textoModelo = std::make_shared<QString>();
+    connect(CmbModelo, &QComboBox::currentIndexChanged, this, [this, textoModelo](int i) {
+        if (!m_filling && i >= 0 && CmbModelo->itemText(i) == *textoModelo)
+            BuscaProductos();
+    });
+    connect(CmbModelo, &QComboBox::currentTextChanged, this, [this, textoModelo](const QString& texto) {
+        *textoModelo = texto;
         if (!m_filling)
             BuscaProductos();
     });
@@ -198,10 +209,8 @@ void TFrmBuscaProductos::fillModels(std::optional<qint64> make) {
 }
 
 std::optional<qint64> TFrmBuscaProductos::chosen(const QComboBox* box, const QList<qint64>& ids) const {
-    const QString t = box->currentText();
-    if (t.isEmpty())
-        return std::nullopt;
-    const int i = box->findText(t, Qt::MatchFixedString);
+    // The row picked, not the first row with its text: two makes may both have a "Pickup".
+    const int i = vt::ui::chosenRow(box, Qt::MatchFixedString);
     if (i < 0 || i >= ids.size())
         return std::nullopt;
     return ids[i];

@@ -7,6 +7,7 @@
 #include "inventory/forms/pricing_grid.h"
 #include "platform/db/query.h"
 #include "platform/ui/activation.h"
+#include "platform/ui/list_choice.h"
 #include "platform/ui/record_binder.h"
 
 #include <QCheckBox>
@@ -64,13 +65,8 @@ void seleccionar(QComboBox* caja, const QVariant& id) {
 
 // The row chosen in a list box; none when its text is not one of its rows.
 std::optional<qint64> elegido(const QComboBox* caja) {
-    const int i = caja->currentIndex();
-    if (i >= 0 && caja->itemText(i) == caja->currentText())
-        return caja->itemData(i).toLongLong();
-    const int j = caja->findText(caja->currentText(), Qt::MatchExactly);
-    if (j >= 0 && !caja->currentText().isEmpty())
-        return caja->itemData(j).toLongLong();
-    return std::nullopt;
+    const int i = vt::ui::chosenRow(caja);
+    return i >= 0 ? std::optional<qint64>(caja->itemData(i).toLongLong()) : std::nullopt;
 }
 
 } // namespace
@@ -189,6 +185,7 @@ void TFrmProductos::construir() {
         return c;
     };
     CmbFamilia = lista(u"CmbFamilia"_s, true);
+    PanelPrecios->setFamilyBox(CmbFamilia);
     CmbMarca = lista(u"CmbMarca"_s, false);
     CmbModelo = lista(u"CmbModelo"_s, true);
     CmbMotor = lista(u"CmbMotor"_s, true);

@@ -5,6 +5,7 @@
 #include "platform/db/query.h"
 #include "platform/ui/activation.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/list_choice.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -21,6 +22,12 @@ using namespace Qt::StringLiterals;
 namespace inventory::forms {
 namespace {
 
+// The row chosen in a list box; none when its text is not one of its rows.
+std::optional<qint64> elegido(const QComboBox* caja) {
+    const int i = vt::ui::chosenRow(caja);
+    return i >= 0 ? std::optional<qint64>(caja->itemData(i).toLongLong()) : std::nullopt;
+}
+
 void llenar(QComboBox* caja, const QSqlDatabase& db, const QString& sql, const QString& nombre,
             const QString& parametro = {}, qint64 valor = 0) {
     vt::db::Query q(db, sql);
@@ -28,22 +35,17 @@ void llenar(QComboBox* caja, const QSqlDatabase& db, const QString& sql, const Q
         q.bind(parametro, valor);
     q.exec();
     const QSignalBlocker bloqueo(caja);
-    const QString antes = caja->currentText();
+    const std::optional<qint64> antes = elegido(caja);
     caja->clear();
     while (q.next())
         caja->addItem(q.text(nombre), q.integer(u"Id"_s));
-    // The row chosen before stays chosen.
-    caja->setCurrentIndex(antes.isEmpty() ? -1 : caja->findText(antes, Qt::MatchExactly));
+    // The row chosen before stays chosen (by its Id: two rows may share a text).
+    if (antes)
+        vt::ui::chooseById(caja, *antes);
+    else
+        caja->setCurrentIndex(-1);
     if (caja->currentIndex() < 0)
         caja->clearEditText();
-}
-
-// The row chosen in a list box; none when its text is not one of its rows.
-std::optional<qint64> elegido(const QComboBox* caja) {
-    if (caja->currentText().isEmpty())
-        return std::nullopt;
-    const int i = caja->findText(caja->currentText(), Qt::MatchExactly);
-    return i >= 0 ? std::optional<qint64>(caja->itemData(i).toLongLong()) : std::nullopt;
 }
 
 } // namespace

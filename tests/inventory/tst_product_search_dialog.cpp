@@ -2,10 +2,12 @@
 #include "platform/db/query.h"
 #include "tests/support/test_db.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMap>
 #include <QSqlDriver>
 #include <QTableView>
 #include <QTest>
@@ -34,6 +36,7 @@ private Q_SLOTS:
     void boxCallerFillsTheBox();
     void ticksKeepFiltersAcrossOpenings();
     void longResultsShowTheirFirstRowsAtOnce();
+    void modelsOfOneNamePickedByRow();
 
 private:
     std::unique_ptr<vt::test::TempDatabase> m_t;
@@ -160,6 +163,59 @@ void TestProductSearchDialog::longResultsShowTheirFirstRowsAtOnce() {
              QStringLiteral("Soporte de motor %1").arg(kRows - 2, 5, 10, QChar(u'0')));
     d.DBGrid1->setFocus();
     QTRY_COMPARE(d.rowCount(), kRows);
+}
+
+// No make chosen: the model list holds every model, and Nissan and Toyota both have
+// a "Pickup". Each of the two picked from the list with the mouse finds its own
+// make's parts, whichever was picked before.
+void TestProductSearchDialog::modelsOfOneNamePickedByRow() {
+    const QSqlDatabase db = m_t->db();
+    const auto id = [&](const QString& sql) {
+        return vt::db::Query(db, sql + QStringLiteral(" RETURNING Id")).insertReturningId();
+    };
+    const qint64 nissan = id(QStringLiteral("INSERT INTO tblcat_marcas (Marca) VALUES ('Nissan')"));
+    const qint64 toyota = id(QStringLiteral("INSERT INTO tblcat_marcas (Marca) VALUES ('Toyota')"));
+    QMap<QString, qint64> modelos;
+    for (const auto& [marca, nombre] :
+         {std::pair{nissan, QStringLiteral("N")}, std::pair{toyota, QStringLiteral("T")}})
+        modelos[nombre] =
+            vt::db::Query(db, QStringLiteral("INSERT INTO tblcat_modelos (Marca, Modelo) VALUES "
+                                             "(:m, 'Pickup') RETURNING Id"))
+                .bind(QStringLiteral("m"), marca)
+                .insertReturningId();
+    for (const QString& m : {QStringLiteral("N"), QStringLiteral("T")})
+        vt::db::Query(db,
+                      QStringLiteral("INSERT INTO tblcat_productos (Id, Parte, Familia, Precio1, Existencia, "
+                                     "Marca, Modelo) VALUES (:id, 'Muelle', 1, 10, 1, :marca, :modelo)"))
+            .bind(QStringLiteral("id"), QStringLiteral("MUE-") + m)
+            .bind(QStringLiteral("marca"), m == u"N" ? nissan : toyota)
+            .bind(QStringLiteral("modelo"), modelos[m])
+            .exec();
+
+    TFrmBuscaProductos& d = *m_dlg;
+    d.show();
+    d.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    d.CmbModelo->setFocus();
+    QCOMPARE(d.CmbModelo->count(), 2);
+    QCOMPARE(d.CmbModelo->itemText(0), d.CmbModelo->itemText(1));
+    QStringList hallados;
+    for (int fila : {1, 0, 1}) {
+        d.CmbModelo->showPopup();
+        QAbstractItemView* lista = d.CmbModelo->view();
+        QTRY_VERIFY(lista->isVisible());
+        const QModelIndex indice = lista->model()->index(fila, d.CmbModelo->modelColumn());
+        const QPoint punto = lista->visualRect(indice).center();
+        QTest::mouseMove(lista->viewport(), punto);
+        QTest::mousePress(lista->viewport(), Qt::LeftButton, {}, punto);
+        QTest::mouseRelease(lista->viewport(), Qt::LeftButton, {}, punto);
+        QTRY_VERIFY(!lista->isVisible());
+        QCOMPARE(d.rowCount(), 1);
+        hallados << d.DBGrid1->model()->index(0, 0).data().toString();
+    }
+    QCOMPARE(hallados.size(), 3);
+    QVERIFY2(hallados[0] != hallados[1], qPrintable(hallados.join(u' ')));
+    QCOMPARE(hallados[2], hallados[0]);
 }
 
 VT_DB_TEST_MAIN_WIDGETS(TestProductSearchDialog)
