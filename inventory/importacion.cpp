@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -664,23 +665,33 @@ ReglasFila::Resultado ReglasFila::importar(const vt::xls::Sheet& hoja, int fila)
             t << cajasSemejante(n);
         return t;
     }();
+    // The product is saved before them: one that fails fails the row, and what was
+    // saved before it (the product, the applications before it) stays.
     QList<Semejante> semejantes;
-    for (const QList<Caja>& cajas : todas) {
-        const QString &desc = cajas[0].nombre, &marcaN = cajas[1].nombre, &modeloN = cajas[2].nombre,
-                      &anoN = cajas[3].nombre, &motorN = cajas[4].nombre;
-        if (!c.conValor(desc))
-            continue;
-        const QString textoMarca = c.texto(marcaN), textoModelo = c.texto(modeloN), textoAno = c.texto(anoN);
-        if (textoMarca.isEmpty() || textoModelo.isEmpty() || textoAno.isEmpty())
-            continue;
-        Semejante s;
-        s.parte = c.texto(desc).left(250);
-        s.marca = marca(textoMarca);
-        s.modelo = modelo(textoModelo);
-        if (c.conValor(motorN))
-            s.motor = motor(c.texto(motorN));
-        s.anos = reglaAnos(textoAno, finAnosSemejante);
-        semejantes << s;
+    std::exception_ptr fallo;
+    try {
+        for (const QList<Caja>& cajas : todas) {
+            const QString &desc = cajas[0].nombre, &marcaN = cajas[1].nombre, &modeloN = cajas[2].nombre,
+                          &anoN = cajas[3].nombre, &motorN = cajas[4].nombre;
+            if (!c.conValor(desc))
+                continue;
+            const QString textoMarca = c.texto(marcaN), textoModelo = c.texto(modeloN),
+                          textoAno = c.texto(anoN);
+            if (textoMarca.isEmpty() || textoModelo.isEmpty() || textoAno.isEmpty())
+                continue;
+            Semejante s;
+            s.parte = c.texto(desc).left(250);
+            s.marca = marca(textoMarca);
+            s.modelo = modelo(textoModelo);
+            if (c.conValor(motorN))
+                s.motor = motor(c.texto(motorN));
+            s.anos = reglaAnos(textoAno, finAnosSemejante);
+            semejantes << s;
+        }
+    } catch (const ErrorFila&) {
+        fallo = std::current_exception();
+    } catch (const vt::BusinessError&) {
+        fallo = std::current_exception();
     }
 
     if (clave.isEmpty()) {
@@ -719,6 +730,8 @@ ReglasFila::Resultado ReglasFila::importar(const vt::xls::Sheet& hoja, int fila)
             tx.release();
             m_claves.insert(vt::db::fold(p->id()), true);
         }
+        if (fallo)
+            std::rethrow_exception(fallo);
         return Resultado::Hecho;
     }
     usarBase();
@@ -734,6 +747,8 @@ ReglasFila::Resultado ReglasFila::importar(const vt::xls::Sheet& hoja, int fila)
     if (!semejantes.isEmpty())
         escribirSemejantes(sentencia(kSemejantes + kValoresSemejante), clave, semejantes);
     tx.release();
+    if (fallo)
+        std::rethrow_exception(fallo);
     return Resultado::Hecho;
 }
 

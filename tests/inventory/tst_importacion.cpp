@@ -321,13 +321,31 @@ void TestImportacion::rows_data() {
         << QStringList{u"SELECT COUNT(*) FROM tblcat_productos => 1"_s,
                        u"SELECT Consecutivo FROM tblcat_familias => 1"_s};
 
-    QTest::newRow("application without its make box fails the whole product")
+    // The product is saved before its further applications: one that fails fails
+    // the row, and what was saved before it stays.
+    QTest::newRow("application without its make box keeps the product")
         << Modo::Agregar << QStringList() << (minimas + QStringList{u"TxtDesc2"_s, u"TxtAno2"_s})
         << QVariantList{u"TxtProducto"_s, u"Balata"_s, u"txtprecio"_s, 1.0,
                         u"TxtDesc2"_s,    u"Otra"_s,   u"TxtAno2"_s,   u"2001-2003"_s}
         << u"falla"_s
-        << QStringList{u"SELECT COUNT(*) FROM tblcat_productos => 1"_s,
-                       u"SELECT COUNT(*) FROM tblcat_semejantes => 0"_s};
+        << QStringList{
+               u"SELECT COUNT(*) FROM tblcat_productos => 2"_s,
+               u"SELECT COUNT(*) FROM tblcat_productos WHERE Id = 'Fm1_1' AND Parte = 'Balata' => 1"_s,
+               u"SELECT COUNT(*) FROM tblcat_semejantes => 0"_s};
+
+    QTest::newRow("application failing after another keeps the product and the first")
+        << Modo::Agregar << QStringList()
+        << (minimas + QStringList{u"TxtDesc1"_s, u"TxtMarca1"_s, u"TxtModelo1"_s, u"TxtAno1"_s, u"TxtDesc2"_s,
+                                  u"TxtAno2"_s})
+        << QVariantList{u"TxtProducto"_s, u"Balata"_s,      u"txtprecio"_s, 1.0,
+                        u"TxtDesc1"_s,    u"Balata tras"_s, u"TxtMarca1"_s, u"VW"_s,
+                        u"TxtModelo1"_s,  u"Golf"_s,        u"TxtAno1"_s,   u"2005"_s,
+                        u"TxtDesc2"_s,    u"Otra"_s,        u"TxtAno2"_s,   u"2001-2003"_s}
+        << u"falla"_s
+        << QStringList{u"SELECT COUNT(*) FROM tblcat_productos WHERE Id = 'Fm1_1' => 1"_s,
+                       u"SELECT COUNT(*) FROM tblcat_semejantes WHERE Producto = 'Fm1_1' AND Parte = "
+                       u"'Balata tras' => 1"_s,
+                       u"SELECT COUNT(*) FROM tblcat_semejantes => 1"_s};
 
     QTest::newRow("make chosen without model fails")
         << Modo::Agregar << QStringList() << (minimas + QStringList{u"TxtMarca"_s})
@@ -562,9 +580,10 @@ void TestImportacion::keysWrittenAtOnceArePassedOverInAnyCase() {
 void TestImportacion::importedProductsAreFoundAsOnesAddedOneByOne() {
     vt::test::TempDatabase t;
     vt::xls::Sheet s;
-    s.columns = {u"Parte"_s,  u"Precio"_s, u"Familia"_s, u"Marca"_s,  u"Modelo"_s, u"Motor"_s,
-                 u"Anos"_s,   u"Barras"_s, u"Original"_s, u"Medidas"_s, u"Bodega"_s, u"Desc"_s,
-                 u"MarcaS"_s, u"ModeloS"_s, u"AnoS"_s,    u"Desc2"_s,  u"MarcaS2"_s, u"ModeloS2"_s, u"AnoS2"_s};
+    s.columns = {u"Parte"_s,  u"Precio"_s,  u"Familia"_s,  u"Marca"_s,    u"Modelo"_s,
+                 u"Motor"_s,  u"Anos"_s,    u"Barras"_s,   u"Original"_s, u"Medidas"_s,
+                 u"Bodega"_s, u"Desc"_s,    u"MarcaS"_s,   u"ModeloS"_s,  u"AnoS"_s,
+                 u"Desc2"_s,  u"MarcaS2"_s, u"ModeloS2"_s, u"AnoS2"_s};
     for (int i = 0; i < 40; ++i) {
         const QString n = QString::number(i);
         s.rows << QVariantList{
@@ -588,12 +607,12 @@ void TestImportacion::importedProductsAreFoundAsOnesAddedOneByOne() {
             u"Golf"_s,
             u"2010-2012"_s};
     }
-    const Columnas c = columnas(
-        {u"TxtProducto=Parte"_s, u"txtprecio=Precio"_s, u"txtfamilia=Familia"_s, u"TxtMarca=Marca"_s,
-         u"TxtModelo=Modelo"_s, u"TxtMotor=Motor"_s, u"TxtAnos=Anos"_s, u"txtcodigobarras=Barras"_s,
-         u"TxtCodOriginal=Original"_s, u"TxtMedidas=Medidas"_s, u"TxtBodega=Bodega"_s, u"TxtDesc1=Desc"_s,
-         u"TxtMarca1=MarcaS"_s, u"TxtModelo1=ModeloS"_s, u"TxtAno1=AnoS"_s, u"TxtDesc2=Desc2"_s,
-         u"TxtMarca2=MarcaS2"_s, u"TxtModelo2=ModeloS2"_s, u"TxtAno2=AnoS2"_s});
+    const Columnas c =
+        columnas({u"TxtProducto=Parte"_s, u"txtprecio=Precio"_s, u"txtfamilia=Familia"_s, u"TxtMarca=Marca"_s,
+                  u"TxtModelo=Modelo"_s, u"TxtMotor=Motor"_s, u"TxtAnos=Anos"_s, u"txtcodigobarras=Barras"_s,
+                  u"TxtCodOriginal=Original"_s, u"TxtMedidas=Medidas"_s, u"TxtBodega=Bodega"_s,
+                  u"TxtDesc1=Desc"_s, u"TxtMarca1=MarcaS"_s, u"TxtModelo1=ModeloS"_s, u"TxtAno1=AnoS"_s,
+                  u"TxtDesc2=Desc2"_s, u"TxtMarca2=MarcaS2"_s, u"TxtModelo2=ModeloS2"_s, u"TxtAno2=AnoS2"_s});
     QStringList fallos;
     Importacion::Avisos avisos;
     avisos.fallo = [&](const QString& m) { fallos << m; };
@@ -617,9 +636,9 @@ void TestImportacion::importedProductsAreFoundAsOnesAddedOneByOne() {
     const inventory::ProductSearch plain(t.db(), inventory::ProductSearch::Mode::Plain);
     auto encontrados = [&](const inventory::ProductSearch& b) {
         QStringList r;
-        for (const QString& palabras : {u"balata tsuru"_s, u"cerámica jetta"_s, u"ranger 1999"_s,
-                                        u"golf segunda"_s, u"7501000000007"_s, u"orig-3 b3"_s,
-                                        u"32x67 bombas"_s, u"aplicación 1.6L"_s}) {
+        for (const QString& palabras :
+             {u"balata tsuru"_s, u"cerámica jetta"_s, u"ranger 1999"_s, u"golf segunda"_s, u"7501000000007"_s,
+              u"orig-3 b3"_s, u"32x67 bombas"_s, u"aplicación 1.6L"_s}) {
             std::optional<QSqlQuery> q = b.byWords(palabras);
             QStringList ids;
             while (q && q->next())

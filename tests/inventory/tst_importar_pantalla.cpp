@@ -34,6 +34,7 @@ private Q_SLOTS:
     void runsFromTheScreen();
     void emptyRunDeletesNothing();
     void closingDuringARun();
+    void failingApplicationKeepsItsProduct();
 };
 
 void TestImportarPantalla::runsFromTheScreen() {
@@ -81,8 +82,8 @@ void TestImportarPantalla::runsFromTheScreen() {
 }
 
 namespace {
-const QStringList kCatalogo{u"tblcat_productos"_s,      u"tblcat_familias"_s, u"tblcat_proveedores"_s,
-                            u"tblcat_marcas"_s,         u"tblcat_modelos"_s,  u"tblcat_motores"_s,
+const QStringList kCatalogo{u"tblcat_productos"_s,       u"tblcat_familias"_s,  u"tblcat_proveedores"_s,
+                            u"tblcat_marcas"_s,          u"tblcat_modelos"_s,   u"tblcat_motores"_s,
                             u"tblcat_MarcasProductos"_s, u"tblcat_semejantes"_s};
 QList<int> filas(const QSqlDatabase& db) {
     QList<int> n;
@@ -142,16 +143,48 @@ void TestImportarPantalla::emptyRunDeletesNothing() {
     QCOMPARE(productos(t.db()), 2);
 }
 
-void TestImportarPantalla::closingDuringARun() {
+// "Desc 1" chosen without "Marca 1": every row fails on its further application,
+// each with its box, and every product, saved before it, stays.
+void TestImportarPantalla::failingApplicationKeepsItsProduct() {
     vt::test::TempDatabase t;
     vt::test::FakeDialogs dialogs;
     QTemporaryDir dir;
     const QString path = dir.filePath(u"catalogo.xls"_s);
     vt::test::writeXls(path, {{u"Hoja1"_s,
-                               {{u"Parte"_s, u"Precio"_s},
-                                {u"Balata"_s, 10.0},
-                                {u"Disco"_s, 20.0},
-                                {u"Tambor"_s, 30.0}}}});
+                               {{u"Parte"_s, u"Precio"_s, u"Desc"_s},
+                                {u"Balata"_s, 10.0, u"Balata trasera"_s},
+                                {u"Disco"_s, 20.0, u"Disco ventilado"_s}}}});
+    inventory::forms::Contexto ctx;
+    ctx.db = t.db();
+    TFrmImportar f(ctx);
+    dialogs.answerFile(path);
+    f.BitBtn1->click();
+    elegir(f.LstHojas, u"Hoja1"_s);
+    elegir(f.cajas.value(u"TxtProducto"_s), u"Parte"_s);
+    elegir(f.cajas.value(u"txtprecio"_s), u"Precio"_s);
+    elegir(f.cajas.value(u"TxtDesc1"_s), u"Desc"_s);
+    f.BitBtn2->click();
+    int errores = 0;
+    for (const QString& m : dialogs.messages())
+        errores += m.contains(u"No se eligió la columna de TxtMarca1"_s) ? 1 : 0;
+    QCOMPARE(errores, 2);
+    QCOMPARE(productos(t.db()), 3);
+    QCOMPARE(
+        vt::db::Query(t.db(), u"SELECT COUNT(*) FROM tblcat_productos WHERE Parte IN ('Balata', 'Disco')"_s)
+            .scalar()
+            .toInt(),
+        2);
+    QCOMPARE(vt::db::Query(t.db(), u"SELECT COUNT(*) FROM tblcat_semejantes"_s).scalar().toInt(), 0);
+}
+
+void TestImportarPantalla::closingDuringARun() {
+    vt::test::TempDatabase t;
+    vt::test::FakeDialogs dialogs;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"catalogo.xls"_s);
+    vt::test::writeXls(
+        path, {{u"Hoja1"_s,
+                {{u"Parte"_s, u"Precio"_s}, {u"Balata"_s, 10.0}, {u"Disco"_s, 20.0}, {u"Tambor"_s, 30.0}}}});
     inventory::forms::Contexto ctx;
     ctx.db = t.db();
     // As the main window shows a screen: a sub-window freed with its screen on close.
