@@ -2,6 +2,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/text_limits.h"
+#include "platform/db/transaction.h"
 #include "platform/errors.h"
 #include "platform/logging.h"
 
@@ -15,12 +16,35 @@ const QSqlDatabase& usable(const QSqlDatabase& db) {
     ensureUsable(db);
     return db;
 }
+
+// A connection found broken by a statement outside a transaction (the server
+// restarted while the workstation sat idle) is opened again and the statement
+// runs once more; a second failure is the caller's. Inside a transaction the
+// statements before it are lost with the connection, so it is never run again.
+bool otraVez(const QSqlDatabase& db, const DbError& e) {
+    return e.kind() == DbError::Kind::ConnectionLost && !inTransaction(db);
+}
+
+// Only reads run again after exec failed: a write may have been done by the
+// server before the connection died.
+bool soloLee(const QString& sql) {
+    const QString s = sql.trimmed();
+    return s.startsWith(u"SELECT", Qt::CaseInsensitive) || s.startsWith(u"WITH", Qt::CaseInsensitive);
+}
 } // namespace
 
 Query::Query(const QSqlDatabase& db, const QString& sql)
     : m_q(usable(db))
     , m_db(db)
     , m_sql(sql) {
+    if (m_q.prepare(sql))
+        return;
+    // Nothing ran yet: the statement may be made again on the reopened connection.
+    const DbError error = failure(m_db, m_q.lastError(), sql);
+    if (!otraVez(m_db, error))
+        throw error;
+    qCInfo(lcDb) << "connection lost, the statement is made once more:" << error.text();
+    m_q = QSqlQuery(usable(m_db));
     if (!m_q.prepare(sql))
         throw failure(m_db, m_q.lastError(), sql);
 }
@@ -47,12 +71,23 @@ Query& Query::exec() {
     m_columns.clear();
     for (const BoundedParam& p : boundedParams(m_sql))
         checkWidth(p, m_q.boundValue(u':' + p.param));
-    if (!m_q.exec()) {
-        const DbError error = failure(m_db, m_q.lastError(), m_sql);
-        qCWarning(lcDb) << "failed:" << error.text() << "in" << m_sql;
-        throw error;
+    if (m_q.exec())
+        return *this;
+    DbError error = failure(m_db, m_q.lastError(), m_sql);
+    if (otraVez(m_db, error) && soloLee(m_sql)) {
+        qCInfo(lcDb) << "connection lost, the read runs once more:" << error.text();
+        const QVariantList valores = m_q.boundValues(); // in the order of the placeholders
+        m_q = QSqlQuery(usable(m_db));
+        if (m_q.prepare(m_sql)) {
+            for (qsizetype i = 0; i < valores.size(); ++i)
+                m_q.bindValue(int(i), valores[i]);
+            if (m_q.exec())
+                return *this;
+        }
+        error = failure(m_db, m_q.lastError(), m_sql);
     }
-    return *this;
+    qCWarning(lcDb) << "failed:" << error.text() << "in" << m_sql;
+    throw error;
 }
 
 QVariant Query::scalar() {

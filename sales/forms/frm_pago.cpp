@@ -193,7 +193,9 @@ void TFrmPago::llenarVendedores() {
             IndiceVendedores << q.integer(QStringLiteral("Id"));
         }
     } catch (const vt::DbError& e) {
+        // Without the list the sale would be saved without its seller's commission.
         qCWarning(lcSales) << "sellers list:" << e.text();
+        vt::ui::dialogs().error(this, e);
     }
     CmbVendedor->setCurrentIndex(-1);
 }

@@ -106,13 +106,28 @@ void TestConexion::brokenConnectionOpensAgainOnNextUse() {
         const qint64 pid = Query(db, u"SELECT pg_backend_pid()"_s).scalar().toLongLong();
         Query(t.db(), u"SELECT pg_terminate_backend(:p)"_s).bind(u"p"_s, pid).exec();
         QThread::msleep(200);
-        // The action that meets it fails once, and says so.
-        try {
+        // A statement outside a transaction that meets it runs once more on the
+        // connection opened again: the user sees nothing.
+        QCOMPARE(Query(db, u"SELECT COUNT(*) FROM tblctrl_consecutivos WHERE 1 = :uno"_s)
+                     .bind(u"uno"_s, 1)
+                     .scalar()
+                     .toInt(),
+                 1);
+        QVERIFY(Query(db, u"SELECT pg_backend_pid()"_s).scalar().toLongLong() != pid);
+        // Inside a transaction what ran before is gone with the session: it fails, and says so.
+        {
+            vt::db::Transaction tx(db);
             Query(db, u"SELECT COUNT(*) FROM tblcat_productos"_s).scalar();
-            QFAIL("a terminated session answered");
-        } catch (const DbError& e) {
-            QCOMPARE(int(e.kind()), int(DbError::Kind::ConnectionLost));
-            QVERIFY(e.message().startsWith(u"Se perdió la conexión con la base de datos"_s));
+            const qint64 otro = Query(db, u"SELECT pg_backend_pid()"_s).scalar().toLongLong();
+            Query(t.db(), u"SELECT pg_terminate_backend(:p)"_s).bind(u"p"_s, otro).exec();
+            QThread::msleep(200);
+            try {
+                Query(db, u"SELECT COUNT(*) FROM tblcat_productos"_s).scalar();
+                QFAIL("a terminated session answered inside its transaction");
+            } catch (const DbError& e) {
+                QCOMPARE(int(e.kind()), int(DbError::Kind::ConnectionLost));
+                QVERIFY(e.message().startsWith(u"Se perdió la conexión con la base de datos"_s));
+            }
         }
     } else {
         // The workstation's file was let go underneath.
