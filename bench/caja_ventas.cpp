@@ -90,11 +90,6 @@ int main(int argc, char** argv) {
         const QSqlDatabase propia = vt::db::open(local, u"Cnn2"_s);
         const QString carpeta = QFileInfo(local.sqliteFile).absolutePath();
         say(u"LISTO"_s);
-        if (args.contains(u"--recuperar"_s))
-            for (const sales::ExistenciaDevuelta& d : sales::recuperarTicketsAbiertos(db, carpeta))
-                say(u"DEVUELTO %1 %2"_s.arg(d.producto).arg(d.cantidad));
-        auto diario = std::make_shared<sales::DiarioTickets>(carpeta);
-
         // What a cashier does when told another workstation holds the lock: try again.
         const auto reintentar = [](const std::function<void()>& paso) {
             for (int intento = 0;; ++intento) {
@@ -108,6 +103,13 @@ int main(int argc, char** argv) {
                 }
             }
         };
+        if (args.contains(u"--recuperar"_s))
+            reintentar([&] {
+                for (const sales::ExistenciaDevuelta& d : sales::recuperarTicketsAbiertos(db, carpeta))
+                    say(u"DEVUELTO %1 %2"_s.arg(d.producto).arg(d.cantidad));
+            });
+        auto diario = std::make_shared<sales::DiarioTickets>(carpeta);
+
         int hechas = 0;
         for (int v = 0; v < ventas; ++v) {
             sales::Ticket ticket(db);

@@ -6,10 +6,12 @@
 #include "platform/errors.h"
 #include "platform/logging.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QLocale>
 #include <QLockFile>
 #include <QMap>
+#include <QSysInfo>
 #include <QUuid>
 
 using vt::db::Query;
@@ -41,8 +43,18 @@ QString archivoBloqueoSesion(const QString& carpeta, const QString& sesion) {
     return QDir(carpeta).filePath(prefijoBloqueo + sesion + sufijoBloqueo);
 }
 
+// This workstation: the machine and the folder of its own database. It starts the
+// name of every session of its runs.
+static QString estacion(const QString& carpeta) {
+    QByteArray maquina = QSysInfo::machineUniqueId();
+    if (maquina.isEmpty())
+        maquina = QSysInfo::machineHostName().toUtf8();
+    const QByteArray lugar = maquina + '\n' + QDir(carpeta).absolutePath().toUtf8();
+    return QString::fromLatin1(QCryptographicHash::hash(lugar, QCryptographicHash::Sha1).toHex().left(16));
+}
+
 DiarioTickets::DiarioTickets(const QString& carpeta)
-    : m_sesion(QUuid::createUuid().toString(QUuid::Id128)) {
+    : m_sesion(estacion(carpeta) + u'-' + QUuid::createUuid().toString(QUuid::Id128)) {
     m_bloqueo = std::make_unique<QLockFile>(archivoBloqueoSesion(carpeta, m_sesion));
     m_bloqueo->setStaleLockTime(0);
     m_activo = m_bloqueo->tryLock(0);
@@ -86,16 +98,33 @@ void DiarioTickets::borrarTicket(const QSqlDatabase& db, qint64 ticket) const {
 }
 
 QList<ExistenciaDevuelta> recuperarTicketsAbiertos(const QSqlDatabase& compartida, const QString& carpeta) {
-    // This workstation's sessions are the lock files of its folder; a lock that
-    // can be taken belongs to no living run. It stays held until the rows are
-    // gone, so no other start here works on the same session meanwhile.
-    QList<std::shared_ptr<QLockFile>> muertas;
-    QStringList deMuertas;
-    const QStringList archivos = QDir(carpeta).entryList({prefijoBloqueo + QLatin1Char('*') + sufijoBloqueo},
-                                                         QDir::Files | QDir::Hidden, QDir::Name);
+    // This workstation's sessions that left rows, and which of them are gone: a
+    // lock that can be taken (left by a dead run, or no longer there) belongs to
+    // no living run. It stays held until the rows are gone, so no other start here
+    // works on the same session meanwhile; whatever stops this one, the rows stay
+    // until a start has given them back.
+    const QString prefijo = estacion(carpeta) + u'-';
+    QStringList sesiones;
+    {
+        Query q(compartida, QStringLiteral("SELECT DISTINCT Sesion FROM tbltmp_ticketsabiertos WHERE "
+                                           "SUBSTR(Sesion, 1, 17) = :prefijo"));
+        q.bind(QStringLiteral("prefijo"), prefijo).exec();
+        while (q.next())
+            sesiones << q.value(0).toString();
+    }
+    // Lock files of dead runs that left no rows are cleared on the way.
+    const QStringList archivos =
+        QDir(carpeta).entryList({prefijoBloqueo + prefijo + QLatin1Char('*') + sufijoBloqueo},
+                                QDir::Files | QDir::Hidden, QDir::Name);
     for (const QString& a : archivos) {
         const QString s =
             a.mid(prefijoBloqueo.size(), a.size() - prefijoBloqueo.size() - sufijoBloqueo.size());
+        if (!sesiones.contains(s))
+            sesiones << s;
+    }
+    QList<std::shared_ptr<QLockFile>> muertas;
+    QStringList deMuertas;
+    for (const QString& s : std::as_const(sesiones)) {
         auto bloqueo = std::make_shared<QLockFile>(archivoBloqueoSesion(carpeta, s));
         bloqueo->setStaleLockTime(0); // a living run's lock is never old enough to take
         if (bloqueo->tryLock(0)) {

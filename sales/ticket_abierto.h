@@ -28,9 +28,10 @@ void avisarPaso(PasoDiario paso);
 // in the transaction that takes the stock and removed in the one that gives it
 // back or sells it, so the journal and the stock never disagree. A run that dies
 // (a power cut, a kill) leaves its rows behind, and the next start on the same
-// workstation gives that stock back. While the run lives it holds a lock file
-// named after its session in the workstation's own folder: the lock files there
-// say which sessions are this workstation's and which of them are dead.
+// workstation gives that stock back. A session's name starts with its
+// workstation's (the machine and the folder of its own database); while the run
+// lives it holds a lock file named after its session in that folder, so that
+// another run of the workstation never takes its tickets for dead ones.
 class DiarioTickets {
 public:
     // `carpeta`: this workstation's folder (that of its own database).
@@ -71,11 +72,12 @@ struct ExistenciaDevuelta {
     double cantidad = 0;
 };
 
-// At start: the sessions of this workstation (lock files in `carpeta`) whose run no
-// longer lives are found; in one transaction of the shared database their journal
-// rows are removed and exactly what they held goes back to stock. Sessions of runs
-// still alive (another copy of the program here) and of other workstations are
-// left alone. Returns what was given back, by product in the order of the codes.
+// At start: the sessions of this workstation (`carpeta`: the folder of its own
+// database) whose run no longer lives are found; in one transaction of the shared
+// database their journal rows are removed and exactly what they held goes back to
+// stock. Sessions of runs still alive (another copy of the program here) and of
+// other workstations are left alone. Returns what was given back, by product in
+// the order of the codes.
 QList<ExistenciaDevuelta> recuperarTicketsAbiertos(const QSqlDatabase& compartida, const QString& carpeta);
 
 // What the user is told after a recovery.

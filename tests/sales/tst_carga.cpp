@@ -381,8 +381,9 @@ void TestCarga::killedAtRandomMoments() {
         auto victima = caja(0, {u"--ventas"_s, u"100000"_s, u"--credito"_s, u"30"_s, u"--recuperar"_s});
         QByteArray salida;
         while (!salida.contains("LISTO")) {
-            QVERIFY(victima->waitForReadyRead(60000));
+            const bool hay = victima->waitForReadyRead(60000);
             salida += victima->readAllStandardOutput();
+            QVERIFY2(hay || salida.contains("LISTO"), salida.constData());
         }
         QThread::msleep(azar.bounded(250));
         victima->kill();
@@ -400,6 +401,18 @@ void TestCarga::killedAtRandomMoments() {
     int malos = 0;
     const QString cifras = descuadre(malos);
     qInfo("%d kills: %s", muertes, qPrintable(cifras));
+    if (malos != 0) {
+        // What was left behind, to tell a row never given back from stock never recorded.
+        Query r(m_t->db(), u"SELECT Sesion, Ticket, Producto, Cantidad FROM tbltmp_ticketsabiertos"_s);
+        r.exec();
+        while (r.next())
+            qInfo("journal row left: %s %s %s %s", qPrintable(r.value(0).toString()),
+                  qPrintable(r.value(1).toString()), qPrintable(r.value(2).toString()),
+                  qPrintable(r.value(3).toString()));
+        for (int n = 0; n < kCajas; ++n)
+            qInfo("locks of workstation %d: %s", n,
+                  qPrintable(QDir(m_dir->filePath(u"caja%1"_s.arg(n))).entryList(QDir::Files).join(u' ')));
+    }
     QVERIFY2(malos == 0, qPrintable(cifras));
     verificar(inf, false);
 }
