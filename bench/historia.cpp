@@ -82,16 +82,13 @@ void catalogosDeGente(const QSqlDatabase& db) {
 // dates and payments), the moments of a day's notes, line numbers, the products
 // numbered, and the constants of this run.
 void tablasDeTrabajo(const QSqlDatabase& db, const ResumenHistoria& r, int notasDia, int comprasDia) {
-    for (const QString& t : {u"bench_dias"_s, u"bench_horas"_s, u"bench_l"_s, u"bench_p"_s, u"bench_k"_s,
-                             u"bench_notas"_s, u"bench_compras"_s})
-        ejecutar(db, u"DROP TABLE IF EXISTS "_s + t);
     ejecutar(db, u"CREATE TEMP TABLE bench_dias (d BIGINT NOT NULL PRIMARY KEY, dia TEXT NOT NULL)"_s);
     ejecutar(db, u"CREATE TEMP TABLE bench_horas (k BIGINT NOT NULL PRIMARY KEY, hora TEXT NOT NULL)"_s);
     ejecutar(db, u"CREATE TEMP TABLE bench_l (l BIGINT NOT NULL PRIMARY KEY)"_s);
     ejecutar(db, u"CREATE TEMP TABLE bench_p (i BIGINT NOT NULL PRIMARY KEY, id TEXT, nombre TEXT, "
                  "precio BIGINT, costo BIGINT)"_s);
     ejecutar(db,
-             u"CREATE TEMP TABLE bench_k (dias BIGINT, p BIGINT, np BIGINT, compras BIGINT, cmax BIGINT)"_s);
+             u"CREATE TEMP TABLE bench_k (dias BIGINT, p BIGINT, np BIGINT, compras BIGINT, ancho BIGINT)"_s);
     ejecutar(db,
              u"CREATE TEMP TABLE bench_notas (n BIGINT NOT NULL PRIMARY KEY, d BIGINT, dia TEXT, hora TEXT, "
              "cliente BIGINT, credito INTEGER, usuario BIGINT, vendedor BIGINT, nl BIGINT, forma INTEGER)"_s);
@@ -119,12 +116,13 @@ void tablasDeTrabajo(const QSqlDatabase& db, const ResumenHistoria& r, int notas
     const qint64 productos = contar(db, u"bench_p"_s);
     if (productos == 0)
         throw vt::DbError(u"the history sells the catalogue's products: load a catalogue first"_s);
-    Query(db, u"INSERT INTO bench_k (dias, p, np, compras, cmax) VALUES (:dias, :p, :np, :compras, :cmax)"_s)
+    Query(db,
+          u"INSERT INTO bench_k (dias, p, np, compras, ancho) VALUES (:dias, :p, :np, :compras, :ancho)"_s)
         .bind(u"dias"_s, dias)
         .bind(u"p"_s, qint64(notasDia))
         .bind(u"np"_s, productos)
         .bind(u"compras"_s, qint64(comprasDia))
-        .bind(u"cmax"_s, qint64(comprasDia + 1))
+        .bind(u"ancho"_s, qint64(comprasDia + 1))
         .exec();
 }
 
@@ -208,8 +206,8 @@ void compras(const QSqlDatabase& db, const Momento& momento) {
     // About four purchases a day (five every fourth day) from 30 suppliers, one in
     // three on credit, 10 lines each.
     ejecutar(db, u"INSERT INTO bench_compras (c, d, dia, hora, proveedor, credito, usuario) "
-                 "SELECT D.d * K.cmax + H.k + 1, D.d, D.dia, H.hora, 1 + (D.d * K.cmax + H.k) % 30, "
-                 "CASE WHEN (D.d * K.cmax + H.k) % 3 = 0 THEN 1 ELSE 0 END, 1 + H.k % 4 "
+                 "SELECT D.d * K.ancho + H.k + 1, D.d, D.dia, H.hora, 1 + (D.d * K.ancho + H.k) % 30, "
+                 "CASE WHEN (D.d * K.ancho + H.k) % 3 = 0 THEN 1 ELSE 0 END, 1 + H.k % 4 "
                  "FROM bench_dias D CROSS JOIN bench_horas H CROSS JOIN bench_k K "
                  "WHERE D.d < K.dias AND H.k < K.compras + CASE WHEN D.d % 4 = 0 THEN 1 ELSE 0 END"_s);
     ejecutar(db,
