@@ -36,6 +36,7 @@ Datasets catalogoPartes(const QSqlDatabase& db, const QList<qint64>& familias, i
                                  ? u"COALESCE(A.codigoparte, ''), A.id"_s
                                  : u"COALESCE(A.marca, ''), COALESCE(A.modelo, ''), "
                                    u"COALESCE(A.anodesplegado, ''), COALESCE(A.parte, ''), A.id"_s));
+    q.raw().setForwardOnly(true);
     enlazarLista(q, u"f"_s, familias);
     q.exec();
     const double factor = 1.0 + iva / 100.0;

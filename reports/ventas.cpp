@@ -24,6 +24,8 @@ QString parteFecha(const vt::db::Dialect& d, const QString& columna, int desde, 
 vt::db::Query enPeriodo(const QSqlDatabase& db, const QString& sql, const Periodo& periodo,
                         qint64 usuario = 0) {
     vt::db::Query q(db, sql);
+    // Read once, in order: the driver keeps no second copy of a long period's rows.
+    q.raw().setForwardOnly(true);
     q.bind(u"f1"_s, vt::db::rangeStart(periodo.del)).bind(u"f2"_s, vt::db::rangeEnd(periodo.al));
     if (usuario != 0)
         q.bind(u"usuario"_s, usuario);
@@ -163,7 +165,8 @@ Datasets movimientosPorProducto(const QSqlDatabase& db, const QStringList& produ
     // A sale line keeps its unit price; a purchase line keeps its amount (quantity
     // times real cost), so its unit price is Precio / Cantidad.
     const QString total = compras ? u"K.Precio"_s : u"K.Precio * K.Cantidad"_s;
-    const QString ganancia = compras ? u"K.Precio - K.Costo * K.Cantidad"_s : u"(K.Precio - K.Costo) * K.Cantidad"_s;
+    const QString ganancia =
+        compras ? u"K.Precio - K.Costo * K.Cantidad"_s : u"(K.Precio - K.Costo) * K.Cantidad"_s;
     vt::db::Query q =
         enPeriodo(db,
                   u"SELECT SUM(K.Cantidad) AS vendidos, "_s + sumaDinero(total) + u" AS total, "_s +
@@ -325,6 +328,28 @@ Datasets detalleNotas(const QSqlDatabase& db, const Periodo& periodo, bool detal
 
 QString plantillaDetalleNotas(bool detallado) {
     return detallado ? u"DetallesNotasConProductos"_s : u"DetallesNotas"_s;
+}
+
+qint64 renglonesDetalleNotas(const QSqlDatabase& db, const Periodo& periodo, bool detallado) {
+    const auto contar = [&](const QString& kardex, const QString& saldos) {
+        vt::db::Query q =
+            detallado
+                ? enPeriodo(db,
+                            u"SELECT COUNT(*) FROM "_s + kardex + u" K INNER JOIN "_s + saldos +
+                                u" A ON A.Id = K.Saldo WHERE A.Fecha BETWEEN :f1 AND :f2"_s,
+                            periodo)
+                : enPeriodo(db,
+                            u"SELECT COUNT(*) FROM "_s + saldos + u" A WHERE A.Fecha BETWEEN :f1 AND :f2"_s,
+                            periodo);
+        return q.scalar().toLongLong();
+    };
+    return contar(u"tblctrl_kardexventas"_s, u"tblctrl_saldosventas"_s) +
+           contar(u"tblctrl_kardexventasCancelaciones"_s, u"tblctrl_saldosventascancelaciones"_s);
+}
+
+QString preguntaReporteLargo(qint64 renglones) {
+    return u"El periodo elegido tiene "_s + QLocale(QLocale::Spanish, QLocale::Mexico).toString(renglones) +
+           u" renglones y el reporte puede tardar varios minutos en prepararse. ¿Deseas continuar?"_s;
 }
 
 QString fechaReporte(const QDate& dia, bool corto) {

@@ -221,7 +221,8 @@ void TFrmRepVentasPorCliente::agregarDatos(vt::report::Report& report) {
 }
 
 TFrmRepDetalleNotas::TFrmRepDetalleNotas(Contexto contexto, QWidget* parent)
-    : TFrmReportePeriodo(std::move(contexto), u"Detalle de Notas"_s, parent, Vista::Modal) {
+    : TFrmReportePeriodo(std::move(contexto), u"Detalle de Notas"_s, parent, Vista::Modal)
+    , renglonesSinPreguntar(reports::kRenglonesVistaRapida) {
     setObjectName(u"FrmRepDetalleNotas"_s);
     const QList<QRadioButton*> formas = opciones(
         this, parametros(), QString(), {{u"RbGeneral"_s, u"General"_s}, {u"RbDetallado"_s, u"Detallado"_s}});
@@ -231,6 +232,12 @@ TFrmRepDetalleNotas::TFrmRepDetalleNotas(Contexto contexto, QWidget* parent)
 
 QString TFrmRepDetalleNotas::plantilla() const {
     return reports::plantillaDetalleNotas(RbDetallado->isChecked());
+}
+
+bool TFrmRepDetalleNotas::antesDeVer() {
+    const qint64 renglones = reports::renglonesDetalleNotas(db(), periodo(), RbDetallado->isChecked());
+    return renglones <= renglonesSinPreguntar ||
+           vt::ui::dialogs().question(this, reports::preguntaReporteLargo(renglones));
 }
 
 void TFrmRepDetalleNotas::agregarDatos(vt::report::Report& report) {

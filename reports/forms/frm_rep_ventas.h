@@ -85,8 +85,11 @@ public:
 
     QRadioButton* RbGeneral = nullptr;
     QRadioButton* RbDetallado = nullptr;
+    // Above this many rows the user is asked before the preview is laid out.
+    qint64 renglonesSinPreguntar;
 
 protected:
     QString plantilla() const override;
+    bool antesDeVer() override;
     void agregarDatos(vt::report::Report& report) override;
 };

@@ -203,6 +203,15 @@ void TestVentas::detalleNotas() {
     QCOMPARE(columna(d, u"DsCFacturaDetalle"_s, u"NomCliente"_s), (QStringList{u"Ana López"_s}));
     QCOMPARE(columna(d, u"DsCFacturaDetalle"_s, u"Total"_s), (QStringList{u"30.00"_s}));
     QCOMPARE(reports::fechaReporte(QDate(2024, 3, 5)), u"05/marzo/2024"_s);
+    // What the screen counts before it lays the preview out: the rows of the notes
+    // and cancelled notes, or of their lines.
+    QCOMPARE(reports::renglonesDetalleNotas(db(), kMarzo, false),
+             qint64(reports::buscar(g, u"DsNotasTodas"_s)->rowCount() +
+                    reports::buscar(g, u"DSCanceladas"_s)->rowCount()));
+    qint64 lineas = 0;
+    for (const auto& set : d)
+        lineas += set->rowCount();
+    QCOMPARE(reports::renglonesDetalleNotas(db(), kMarzo, true), lineas);
 }
 
 VT_DB_TEST_MAIN(TestVentas)
