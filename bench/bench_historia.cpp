@@ -32,6 +32,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QSqlQueryModel>
 #include <QTableView>
@@ -178,13 +179,30 @@ int main(int argc, char** argv) {
                           credito->AbrirCredito(1);
                           ultimaFila = credito->Grid->rowCount();
                       }};
+        // The note detail as its screen reads it for the preview: the columns the
+        // shipped template prints; and whole, as the designer gets it.
+        const auto usadas = [](bool detallado) {
+            QFile f(QStringLiteral(VORLIM_SOURCE_DIR) + u"/templates/"_s +
+                    reports::plantillaDetalleNotas(detallado) + u".vtr"_s);
+            f.open(QIODevice::ReadOnly);
+            return reports::columnasUsadas(QString::fromUtf8(f.readAll()),
+                                           reports::datasetsDetalleNotas(detallado));
+        };
+        const reports::ColumnasUsadas conLineas = usadas(true), general = usadas(false);
         for (const auto& [nombre, p] : periodos) {
             const reports::Periodo periodo = p;
-            casos << Caso{u"note detail \"Detallado\", a "_s + nombre, nombre == u"year"_s ? 3000.0 : 0.0,
-                          [&, periodo] { ultimaFila = filas(reports::detalleNotas(db, periodo, true)); }};
-            casos << Caso{u"note detail \"General\", a "_s + nombre, nombre == u"year"_s ? 3000.0 : 0.0,
-                          [&, periodo] { ultimaFila = filas(reports::detalleNotas(db, periodo, false)); }};
+            const double objetivo = nombre == u"year"_s ? 3000.0 : 0.0;
+            casos << Caso{u"note detail \"Detallado\", a "_s + nombre, objetivo, [&, periodo] {
+                              ultimaFila = filas(reports::detalleNotas(db, periodo, true, conLineas));
+                          }};
+            casos << Caso{u"note detail \"General\", a "_s + nombre, objetivo, [&, periodo] {
+                              ultimaFila = filas(reports::detalleNotas(db, periodo, false, general));
+                          }};
         }
+        casos << Caso{u"note detail \"Detallado\", a year, every column"_s, 0,
+                      [&] { ultimaFila = filas(reports::detalleNotas(db, periodos[2].second, true)); }};
+        casos << Caso{u"note detail \"General\", a year, every column"_s, 0,
+                      [&] { ultimaFila = filas(reports::detalleNotas(db, periodos[2].second, false)); }};
         // What already holds, for comparison.
         casos << Caso{u"sales by day, a month"_s, 0,
                       [&] { ultimaFila = filas(reports::ventasPorDia(db, periodos[1].second, 0)); }};

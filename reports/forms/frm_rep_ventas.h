@@ -3,6 +3,8 @@
 #include "reports/forms/frm_reporte.h"
 #include "reports/ventas.h"
 
+#include <optional>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -92,4 +94,8 @@ protected:
     QString plantilla() const override;
     bool antesDeVer() override;
     void agregarDatos(vt::report::Report& report) override;
+
+private:
+    // For the preview: the columns its template reads (the designer gets them all).
+    std::optional<reports::ColumnasUsadas> m_usadas;
 };
