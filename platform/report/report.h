@@ -30,6 +30,10 @@ PrinterList* printers();
 // Installs a list (not owned); nullptr removes it.
 void setPrinters(PrinterList* list);
 
+// What the preview offers on the prepared pages: editing them, the edit button
+// without editing (greyed), or no edit button at all.
+enum class PageEditing { Allowed, NotAllowed, NoButton };
+
 // What a printing screen works with: a template loaded from its file, filled
 // from the screen's datasets and variables, then shown, printed or exported.
 //
@@ -71,6 +75,10 @@ public:
     // The chosen printer; empty for the list's default one.
     QString printerName() const { return m_printer; }
     void setCopies(int copies) { m_copies = qMax(1, copies); }
+    // Whether the preview lets the user edit the prepared pages (allowed unless
+    // the screen says otherwise); loading a template keeps it.
+    void setPageEditing(PageEditing editing) { m_pageEditing = editing; }
+    PageEditing pageEditing() const { return m_pageEditing; }
     int copies() const { return m_copies; }
 
     // What the template names that the datasets and variables given do not
@@ -101,6 +109,7 @@ private:
     QString m_printer;
     QString m_missingPrinter; // asked for by selectPrinter() but not installed
     int m_copies = 1;
+    PageEditing m_pageEditing = PageEditing::Allowed;
 };
 
 // The existing file whose name matches `path` without regard to case; `path` itself

@@ -59,6 +59,7 @@ void TFrmRepGanancias::agregarDatos(vt::report::Report& report) {
 TFrmRepComVendedores::TFrmRepComVendedores(Contexto contexto, QWidget* parent)
     : TFrmReportePeriodo(std::move(contexto), u"Reporte de Comisiones por Vendedor"_s, parent) {
     setObjectName(u"FrmRepComVendedores"_s);
+    edicionDeVista(vt::report::PageEditing::NoButton); // its preview has no edit button
 }
 
 void TFrmRepComVendedores::agregarDatos(vt::report::Report& report) {

@@ -193,6 +193,7 @@ void TFrmRepVentasXProducto::agregarDatos(vt::report::Report& report) {
 TFrmRepVentasPorCliente::TFrmRepVentasPorCliente(Contexto contexto, QWidget* parent)
     : TFrmReportePeriodo(std::move(contexto), u"Reporte Ventas por Cliente"_s, parent) {
     setObjectName(u"FrmRepVentasPorCliente"_s);
+    edicionDeVista(vt::report::PageEditing::NotAllowed); // its pages cannot be edited
     const QList<QRadioButton*> formas = opciones(
         this, parametros(), QString(),
         {{u"RbGeneral"_s, u"General"_s}, {u"RbMensual"_s, u"Mensual"_s}, {u"RbFamilia"_s, u"Por Familia"_s}});

@@ -124,6 +124,7 @@ void TFrmReporte::BtnVerReporteClick() {
         vt::report::Report r;
         agregarDatos(r);
         r.loadFromFile(rutaPlantilla());
+        r.setPageEditing(m_edicion);
         r.prepare();
         if (m_vistaModo == Vista::Modal) {
             vt::report::ui::showPreview(r, this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/report/report.h"
 #include "reports/datasets.h"
 
 #include <QPointer>
@@ -15,10 +16,6 @@ class QDateEdit;
 class QFormLayout;
 class QListWidget;
 class QPushButton;
-
-namespace vt::report {
-class Report;
-}
 
 namespace reports::forms {
 
@@ -83,6 +80,8 @@ protected:
     const Contexto& contexto() const { return m_contexto; }
     const QSqlDatabase& db() const { return m_contexto.db; }
     void agregar(const Datasets& sets, vt::report::Report& report) const;
+    // Whether the preview lets the user edit the prepared pages (allowed by default).
+    void edicionDeVista(vt::report::PageEditing edicion) { m_edicion = edicion; }
 
     // Parameters, each on a row of the screen's form.
     QFormLayout* parametros() const { return m_parametros; }
@@ -101,6 +100,7 @@ protected:
 private:
     Contexto m_contexto;
     Vista m_vistaModo;
+    vt::report::PageEditing m_edicion = vt::report::PageEditing::Allowed;
     QFormLayout* m_parametros = nullptr;
     QPointer<QWidget> m_vista;
 };

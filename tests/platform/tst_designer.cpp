@@ -3,6 +3,8 @@
 #include "platform/report/ui/design_canvas.h"
 #include "platform/report/ui/design_properties.h"
 #include "platform/report/ui/designer.h"
+#include "platform/report/ui/page_editor.h"
+#include "platform/report/ui/preview.h"
 #include "tests/support/fake_dialogs.h"
 
 #include <QAction>
@@ -12,10 +14,15 @@
 #include <QLocale>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QProcess>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 using namespace Qt::StringLiterals;
@@ -95,6 +102,10 @@ private Q_SLOTS:
     void designButtonOpensModallyWithTheScreensData();
     void fieldDroppedFromTheDatasetList();
     void designerPlacesObjectsWhereTheyPrint();
+    void opensInsideTheScreenAtThePagesTopLeft_data();
+    void opensInsideTheScreenAtThePagesTopLeft();
+    void previewEditsThePreparedPage();
+    void previewWithoutEditing();
 
 private:
     QString copyNotaPI();
@@ -444,6 +455,226 @@ void TestDesigner::designerPlacesObjectsWhereTheyPrint() {
         QCOMPARE(shown.x(), p->rect.left());
         QCOMPARE(shown.y() - area.top(), p->rect.top() - pageTop);
         QCOMPARE(item->objectRect().width(), p->rect.width());
+    }
+}
+
+void TestDesigner::opensInsideTheScreenAtThePagesTopLeft_data() {
+    QTest::addColumn<QString>("plantilla");
+    QTest::newRow("80 mm roll") << u"NotaPI.vtr"_s;
+    QTest::newRow("letter, portrait") << u"CorteDeCaja.vtr"_s;
+    QTest::newRow("letter, landscape") << u"CatalogoDePartes.vtr"_s;
+}
+
+// "Modificar Reporte" opens the designer inside the screen's available area
+// (its frame, title bar and scroll bars included), on the page's top-left
+// corner rather than the middle of the page; the user's scrolling is kept.
+void TestDesigner::opensInsideTheScreenAtThePagesTopLeft() {
+    QFETCH(QString, plantilla);
+    const QString path = m_reportes + u'/' + plantilla;
+    QVERIFY(QFile::copy(sourceDir() + u"/templates/"_s + plantilla, path));
+    ReportDesigner designer;
+    Report r;
+    QVERIFY(r.loadFromFile(path));
+    QWidget owner;
+    owner.resize(900, 500);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    DesignerWindow w(r, &designer, &owner);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QApplication::processEvents();
+    const QRect screen = w.screen()->availableGeometry();
+    const QRect frame = w.frameGeometry();
+    QVERIFY2(
+        screen.contains(frame),
+        qPrintable(u"%1,%2 %3x%4"_s.arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
+    DesignView* view = w.view();
+    const QPoint corner = view->mapFromScene(QPointF(0, 0));
+    QVERIFY2(view->viewport()->rect().contains(corner),
+             qPrintable(u"page corner at %1,%2"_s.arg(corner.x()).arg(corner.y())));
+    // Scrolled by the user, it stays there when the window changes size.
+    view->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    const int scrolled = view->verticalScrollBar()->value();
+    w.showNormal();
+    w.resize(w.width() - 50, w.height() - 50);
+    QApplication::processEvents();
+    QCOMPARE(view->verticalScrollBar()->value() > 0, scrolled > 0);
+}
+
+namespace {
+
+// The object of a prepared page (or of the page editor's document) printing `name`.
+int indexOf(const PreparedPage& page, const QString& name) {
+    for (int i = 0; i < page.objects.size(); ++i)
+        if (page.objects[i].name == name)
+            return i;
+    return -1;
+}
+
+QString pdfText(const QString& pdf) {
+    QProcess p;
+    p.start(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
+    return p.waitForFinished(30000) ? QString::fromUtf8(p.readAllStandardOutput()) : QString();
+}
+
+// Runs `step` on the page editor the preview opens, once it is showing; the
+// editor is always closed, so a failed step cannot leave the test waiting.
+void onPageEditor(std::function<void(PageEditorWindow&)> step) {
+    QTimer::singleShot(0, [step] {
+        auto* editor = qobject_cast<PageEditorWindow*>(QApplication::activeModalWidget());
+        if (!editor) {
+            QTimer::singleShot(20, [step] { onPageEditor(step); });
+            return;
+        }
+        step(*editor);
+        if (editor->isVisible())
+            editor->reject();
+    });
+}
+
+} // namespace
+
+// A note with a typo is corrected in the preview: "Editar" opens the page on the
+// designer's canvas, where a text is selected and changed in the panel, an
+// object is dragged with the mouse and another one deleted with the Delete key;
+// after "Aceptar" the preview, its printing and its PDF export use the edited
+// page. A second edit cancelled, and a third closed with changes and "No" to
+// keeping them, change nothing.
+void TestDesigner::previewEditsThePreparedPage() {
+    const QString path = copyNotaPI();
+    vt::test::FakeDialogs dialogs;
+    Report r;
+    QVERIFY(r.loadFromFile(path));
+    fillNotaPI(r);
+    r.prepare();
+    const PreparedPage original = r.prepared().pages[0];
+    const int descripcion = indexOf(original, u"Descripcion"_s);
+    const int gracias = indexOf(original, u"Gracias"_s);
+    QVERIFY(descripcion >= 0 && gracias >= 0 && indexOf(original, u"Telefonos"_s) >= 0);
+    QCOMPARE(original.objects[descripcion].text, u"FIL-001 FILTRO DE ACEITE"_s);
+
+    ReportPreview preview(r);
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    auto* editar = preview.findChild<QToolButton*>(u"BtnEditar"_s);
+    QVERIFY(editar && editar->isVisible() && editar->isEnabled());
+
+    QString failure = u"the page editor did not open"_s;
+    onPageEditor([&](PageEditorWindow& w) {
+        failure.clear();
+        auto check = [&](bool ok, const char* what) {
+            if (!ok && failure.isEmpty())
+                failure = QString::fromLatin1(what);
+            return ok;
+        };
+        w.scene()->rebuildNow();
+        // The text: selected on the canvas, changed in the panel.
+        const DesignRef text{{0}, descripcion};
+        ObjectItem* item = w.scene()->objectItem(text);
+        if (!check(item, "no item for the description"))
+            return;
+        w.view()->ensureVisible(item);
+        QWidget* viewport = w.view()->viewport();
+        QTest::mouseClick(viewport, Qt::LeftButton, {},
+                          w.view()->mapFromScene(item->mapToScene(QPointF(3, 2))));
+        if (!check(w.properties()->target() == text, "a click does not select the description"))
+            return;
+        auto* box = w.properties()->findChild<QPlainTextEdit*>(u"PropTexto"_s);
+        if (!check(box && box->toPlainText() == u"FIL-001 FILTRO DE ACEITE"_s,
+                   "the panel shows no printed text"))
+            return;
+        box->setPlainText(u"FIL-011 FILTRO DE AIRE"_s);
+        // The thanks: dragged 5 mm right and 2 mm down.
+        ObjectItem* thanks = w.scene()->objectItem(DesignRef{{0}, gracias});
+        if (!check(thanks, "no item for the thanks"))
+            return;
+        w.view()->ensureVisible(thanks);
+        const QPointF start = thanks->mapToScene(QPointF(30, 2));
+        const QPoint from = w.view()->mapFromScene(start);
+        const QPoint to = w.view()->mapFromScene(start + QPointF(5, 2));
+        QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+        QTest::mouseMove(viewport, (from + to) / 2);
+        QTest::mouseMove(viewport, to);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+        QApplication::processEvents();
+        // The telephones: selected and deleted with the key.
+        w.scene()->rebuildNow();
+        w.scene()->selectRefs({DesignRef{{0}, indexOf(original, u"Telefonos"_s)}});
+        w.view()->setFocus();
+        QTest::keyClick(w.view(), Qt::Key_Delete);
+        w.scene()->rebuildNow();
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, w.view()->mapFromScene(QPointF(1, 1)));
+        QTest::keyClick(w.view(), Qt::Key_Delete); // the page itself is not deleted
+        if (!check(w.isModified(), "no change recorded"))
+            return;
+        w.findChild<QAction*>(u"ActAceptar"_s)->trigger();
+    });
+    QTest::mouseClick(editar, Qt::LeftButton);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+
+    const PreparedPage edited = preview.prepared().pages[0];
+    QCOMPARE(edited.objects.size(), original.objects.size() - 1);
+    QCOMPARE(indexOf(edited, u"Telefonos"_s), -1);
+    const PreparedObject& d = edited.objects[indexOf(edited, u"Descripcion"_s)];
+    QCOMPARE(d.text, u"FIL-011 FILTRO DE AIRE"_s);
+    QCOMPARE(d.rect, original.objects[descripcion].rect);
+    const PreparedObject& g = edited.objects[indexOf(edited, u"Gracias"_s)];
+    // Where the mouse let it go, to the pixel.
+    QVERIFY(qAbs(g.rect.left() - original.objects[gracias].rect.left() - 5) < 0.2);
+    QVERIFY(qAbs(g.rect.top() - original.objects[gracias].rect.top() - 2) < 0.2);
+    QCOMPARE(g.rect.size(), original.objects[gracias].rect.size());
+    QCOMPARE(g.font, original.objects[gracias].font);
+    QCOMPARE(g.text, original.objects[gracias].text);
+    // The report the screen prepared is untouched; the preview prints and exports its own pages.
+    QCOMPARE(r.prepared().pages[0].objects.size(), original.objects.size());
+
+    const QString pdf = m_home.filePath(u"nota.pdf"_s);
+    dialogs.answerFile(pdf);
+    QTest::mouseClick(preview.findChild<QToolButton*>(u"BtnPdf"_s), Qt::LeftButton);
+    const QString text = pdfText(pdf);
+    QVERIFY2(text.contains(u"FIL-011 FILTRO DE AIRE"_s), qPrintable(text));
+    QVERIFY2(!text.contains(u"443 312 0000"_s), qPrintable(text));
+    QVERIFY2(!text.contains(u"FILTRO DE ACEITE"_s), qPrintable(text));
+
+    // Cancelled, then closed with a change and not kept: the page stays as it was.
+    const QString before = preview.prepared().toText();
+    onPageEditor([](PageEditorWindow& w) {
+        w.scene()->rebuildNow();
+        w.scene()->selectRefs({DesignRef{{0}, 0}});
+        w.scene()->deleteSelection();
+        w.findChild<QAction*>(u"ActCancelar"_s)->trigger();
+    });
+    QVERIFY(!preview.editCurrentPage());
+    QCOMPARE(preview.prepared().toText(), before);
+    dialogs.answerNo();
+    onPageEditor([](PageEditorWindow& w) {
+        w.scene()->rebuildNow();
+        w.scene()->selectRefs({DesignRef{{0}, 0}});
+        w.scene()->deleteSelection();
+        QTest::keyClick(&w, Qt::Key_Escape);
+    });
+    QVERIFY(!preview.editCurrentPage());
+    QCOMPARE(dialogs.pendingAnswers(), 0);
+    QCOMPARE(preview.prepared().toText(), before);
+}
+
+// A report that does not allow editing shows the button greyed, or no button.
+void TestDesigner::previewWithoutEditing() {
+    const QString path = copyNotaPI();
+    for (PageEditing e : {PageEditing::NotAllowed, PageEditing::NoButton}) {
+        Report r;
+        r.setPageEditing(e);
+        QVERIFY(r.loadFromFile(path)); // the setting survives a load
+        fillNotaPI(r);
+        r.prepare();
+        QCOMPARE(r.pageEditing(), e);
+        ReportPreview preview(r);
+        preview.show();
+        auto* editar = preview.findChild<QToolButton*>(u"BtnEditar"_s);
+        QVERIFY(editar);
+        QCOMPARE(editar->isVisible(), e == PageEditing::NotAllowed);
+        QVERIFY(!editar->isEnabled());
+        QVERIFY(!preview.editCurrentPage());
     }
 }
 

@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "platform/db/query.h"
 #include "platform/paths.h"
+#include "platform/report/ui/preview.h"
 #include "reports/forms/commands.h"
 #include "reports/forms/frm_rep_balance_general.h"
 #include "reports/forms/frm_rep_corte_caja.h"
@@ -31,6 +32,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 using reports::forms::Contexto;
@@ -55,6 +57,8 @@ class TestPantallas : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void verReporteAbreLaVista();
+    void vistaEditaLasPaginas_data();
+    void vistaEditaLasPaginas();
     void modificarReporteConElModulo84();
     void balanceRegistraCadaVez();
     void corteListaUsuarios();
@@ -82,6 +86,43 @@ void TestPantallas::verReporteAbreLaVista() {
     QVERIFY(screen.ultimaVista()->isVisible());
     QVERIFY(dialogs.messages().isEmpty());
     screen.ultimaVista()->close();
+}
+
+void TestPantallas::vistaEditaLasPaginas_data() {
+    QTest::addColumn<int>("pantalla");
+    QTest::addColumn<bool>("boton");
+    QTest::addColumn<bool>("edita");
+    QTest::newRow("Ganancias") << 0 << true << true;
+    QTest::newRow("Ventas por Cliente") << 1 << true << false;
+    QTest::newRow("Comisiones Vendedores") << 2 << false << false;
+}
+
+// The preview of "Ver Reporte" lets the user edit the prepared pages, except for
+// sales by customer (the button greyed) and seller commissions (no button).
+void TestPantallas::vistaEditaLasPaginas() {
+    QFETCH(int, pantalla);
+    QFETCH(bool, boton);
+    QFETCH(bool, edita);
+    vt::test::TempDatabase t;
+    vt::test::TempInstall inst;
+    copiarPlantillas(inst.dir());
+    vt::test::FakeDialogs dialogs;
+    std::unique_ptr<reports::forms::TFrmReporte> screen;
+    if (pantalla == 0)
+        screen = std::make_unique<TFrmRepGanancias>(contexto(t.db()));
+    else if (pantalla == 1)
+        screen = std::make_unique<TFrmRepVentasPorCliente>(contexto(t.db()));
+    else
+        screen = std::make_unique<TFrmRepComVendedores>(contexto(t.db()));
+    QTest::mouseClick(screen->BtnVerReporte, Qt::LeftButton);
+    auto* vista = qobject_cast<vt::report::ui::ReportPreview*>(screen->ultimaVista());
+    QVERIFY2(vista, qPrintable(dialogs.lastMessage()));
+    QVERIFY(vista->pageCount() > 0);
+    auto* editar = vista->findChild<QToolButton*>(u"BtnEditar"_s);
+    QVERIFY(editar);
+    QCOMPARE(editar->isVisible(), boton);
+    QCOMPARE(editar->isEnabled(), edita);
+    vista->close();
 }
 
 void TestPantallas::modificarReporteConElModulo84() {

@@ -68,7 +68,7 @@ QString bandCaption(const Band& b) {
 
 // What an object looks like on the page, with sample content where the real one
 // comes from data.
-PreparedObject lookOf(const ReportObject& o, const Page& page) {
+PreparedObject sampleLook(const ReportObject& o, const Page& page) {
     PreparedObject p;
     p.kind = o.kind;
     p.name = o.name;
@@ -146,6 +146,10 @@ void BandItem::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
               isSelected() ? Qt::SolidLine : Qt::DashLine);
     p->setPen(edge);
     p->drawLine(area.bottomLeft(), area.bottomRight());
+    if (m_title.height() <= 0) {
+        p->restore();
+        return;
+    }
     // The caption, sized with the page so that it keeps to its strip at any zoom.
     const double s = deviceUnitsPerMm(p);
     p->scale(1 / s, 1 / s);
@@ -159,6 +163,8 @@ void BandItem::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
 }
 
 bool BandItem::nearBottom(const QPointF& pos) const {
+    if (m_scene->isPreparedPage())
+        return false; // the page keeps the size it was prepared with
     return std::abs(pos.y() - m_area.bottom()) <= kEdgeGrip / 2 + 0.25 && pos.x() >= m_area.left() &&
            pos.x() <= m_area.right();
 }
@@ -208,7 +214,7 @@ ObjectItem::ObjectItem(DesignScene* scene, DesignRef ref, const ReportObject& ob
     setFlag(ItemIsSelectable);
     setAcceptHoverEvents(true);
     setZValue(1);
-    m_look.pages.append(PreparedPage{QSizeF(), {lookOf(object, page)}});
+    m_look.pages.append(PreparedPage{QSizeF(), {scene->lookOf(object, page)}});
     setPos(m_origin + m_rect.topLeft());
 }
 
@@ -378,6 +384,17 @@ DesignScene::DesignScene(DesignDocument* doc, QObject* parent)
     rebuildNow();
 }
 
+void DesignScene::setPreparedLook(std::function<PreparedObject(const ReportObject&)> look) {
+    m_look = std::move(look);
+    rebuildNow();
+}
+
+PreparedObject DesignScene::lookOf(const ReportObject& o, const Page& page) const {
+    if (m_look)
+        return m_look(o);
+    return sampleLook(o, page);
+}
+
 double DesignScene::snap(double mm) const {
     if (m_grid <= 0)
         return std::round(mm * 100) / 100;
@@ -410,8 +427,8 @@ void DesignScene::rebuildNow() {
     QList<QGraphicsItem*> bands;
     for (const BandPath& path : m_doc->bandsInOrder()) {
         const Band* b = m_doc->band(path);
-        const QRectF title(left, y, content, kBandTitleHeight);
-        const QRectF area(left, y + kBandTitleHeight, content, b->height);
+        const QRectF title(left, y, content, titleHeight());
+        const QRectF area(left, y + titleHeight(), content, b->height);
         auto* item = new BandItem(this, path, *b, title, area);
         addItem(item);
         for (int i = 0; i < b->objects.size(); ++i)
@@ -486,7 +503,7 @@ BandItem* DesignScene::bandItem(const BandPath& path) const {
 BandItem* DesignScene::bandAt(const QPointF& pos) const {
     for (QGraphicsItem* it : items())
         if (auto* b = dynamic_cast<BandItem*>(it))
-            if (b->area().adjusted(0, -kBandTitleHeight, 0, 0).contains(pos))
+            if (b->area().adjusted(0, -titleHeight(), 0, 0).contains(pos))
                 return b;
     return nullptr;
 }
@@ -515,7 +532,7 @@ void DesignScene::commitGeometry(const QList<ObjectItem*>& items, const QString&
         if (target && own && target != own) {
             m.to = target->path();
             m.rect.moveTop(m.rect.top() + own->area().top() - target->area().top());
-            if (m.rect.top() < 0 && m.rect.top() > -kBandTitleHeight - 0.01)
+            if (m.rect.top() < 0 && m.rect.top() > -titleHeight() - 0.01)
                 m.rect.moveTop(0); // dropped on the title strip: the top of the band
         }
         moves.append(m);
@@ -595,9 +612,9 @@ void DesignScene::nudgeSelection(double dx, double dy, bool resize) {
                 if (!b)
                     continue;
                 if (r.isBand()) {
-                    if (resize)
+                    if (resize && !m_look)
                         b->height = qMax(0.0, b->height + dy);
-                    any = any || resize;
+                    any = any || (resize && !m_look);
                     continue;
                 }
                 ReportObject& o = b->objects[r.object];
@@ -630,7 +647,7 @@ void DesignScene::deleteSelection() {
             if (r.isObject()) {
                 if (Band* b = DesignDocument::band(t, r.band); b && r.object < b->objects.size())
                     b->objects.removeAt(r.object);
-            } else if (r.isBand()) {
+            } else if (r.isBand() && !m_look) {
                 BandPath parent = r.band;
                 const int i = parent.takeLast();
                 QList<Band>& list = parent.isEmpty() ? t.bands : DesignDocument::band(t, parent)->bands;
@@ -680,12 +697,36 @@ DesignView::DesignView(DesignScene* scene, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setViewportUpdateMode(FullViewportUpdate);
     setZoom(m_zoom);
+    // Until the user scrolls, the page's top-left corner stays in view as the
+    // window takes its size (a view scrolled to the middle of a tall page opens
+    // on a blank area).
+    for (QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()})
+        connect(bar, &QScrollBar::actionTriggered, this, [this] { m_keepTopLeft = false; });
+}
+
+void DesignView::showPageTopLeft() {
+    horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
+    verticalScrollBar()->setValue(verticalScrollBar()->minimum());
+}
+
+void DesignView::resizeEvent(QResizeEvent* e) {
+    QGraphicsView::resizeEvent(e);
+    if (m_keepTopLeft)
+        showPageTopLeft();
+}
+
+void DesignView::showEvent(QShowEvent* e) {
+    QGraphicsView::showEvent(e);
+    if (m_keepTopLeft)
+        showPageTopLeft();
 }
 
 void DesignView::setZoom(double zoom) {
     m_zoom = qBound(0.5, zoom, 6.0);
     const double s = m_zoom * logicalDpiX() / 25.4;
     setTransform(QTransform::fromScale(s, s));
+    if (m_keepTopLeft)
+        showPageTopLeft();
     Q_EMIT viewChanged();
 }
 
@@ -760,6 +801,7 @@ void DesignView::scrollContentsBy(int dx, int dy) {
 }
 
 void DesignView::wheelEvent(QWheelEvent* e) {
+    m_keepTopLeft = false;
     if (e->modifiers() & Qt::ControlModifier) {
         setZoom(m_zoom * (e->angleDelta().y() > 0 ? 1.25 : 0.8));
         return;

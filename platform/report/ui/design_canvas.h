@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 namespace vt::report::ui {
@@ -97,6 +98,19 @@ public:
     explicit DesignScene(DesignDocument* doc, QObject* parent = nullptr);
 
     DesignDocument* document() const { return m_doc; }
+
+    // A prepared page edited on this canvas: the document holds the page as one
+    // band of the page's size, without title strips; `look` gives each object's
+    // printed content (pictures, codes, charts) with the edits made to it. The
+    // band itself can then be neither resized nor deleted.
+    void setPreparedLook(std::function<PreparedObject(const ReportObject&)> look);
+    bool isPreparedPage() const { return bool(m_look); }
+    // What an object looks like on the canvas: as it prints on a prepared page,
+    // else with sample content where the real one comes from data.
+    PreparedObject lookOf(const ReportObject& o, const Page& page) const;
+    // The strip above each band that names it (none on a prepared page).
+    double titleHeight() const { return m_look ? 0.0 : kBandTitleHeight; }
+
     double gridStep() const { return m_grid; }
     void setGridStep(double mm) { m_grid = mm; }
     double snap(double mm) const;
@@ -134,6 +148,7 @@ private:
     void scheduleRebuild();
 
     DesignDocument* m_doc;
+    std::function<PreparedObject(const ReportObject&)> m_look;
     double m_grid = 1;
     QRectF m_page;
     bool m_pending = false;
@@ -148,11 +163,15 @@ public:
     double zoom() const { return m_zoom; }
     void setZoom(double zoom);
     DesignScene* designScene() const { return m_scene; }
+    // Scrolls to the page's top-left corner.
+    void showPageTopLeft();
 
 Q_SIGNALS:
     void viewChanged();
 
 protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dragMoveEvent(QDragMoveEvent* e) override;
@@ -163,6 +182,7 @@ protected:
 private:
     DesignScene* m_scene;
     double m_zoom = 1.5;
+    bool m_keepTopLeft = true; // until the user scrolls
 };
 
 // A ruler in millimetres beside the view: across, from the page's left margin

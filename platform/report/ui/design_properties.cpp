@@ -281,8 +281,12 @@ void PropertyPanel::setTarget(const DesignRef& ref, const QStringList& datasets)
     static_cast<QVBoxLayout*>(layout())->insertWidget(1, m_body);
 
     if (const ReportObject* o = m_doc->object(ref)) {
-        m_title->setText(kindCaption(o->kind) + (o->name.isEmpty() ? QString() : u": "_s + o->name));
+        const bool named = !m_prepared && !o->name.isEmpty();
+        m_title->setText(kindCaption(o->kind) + (named ? u": "_s + o->name : QString()));
         addObjectRows(*o);
+    } else if (m_prepared) {
+        m_ref = DesignRef{};
+        m_title->setText(u"Página"_s); // its size and bands are those it was prepared with
     } else if (const Band* b = ref.isBand() ? m_doc->band(ref.band) : nullptr) {
         m_title->setText(u"Banda: "_s + bandTypeCaption(b->type));
         addBandRows(*b, datasets);
@@ -302,8 +306,14 @@ void PropertyPanel::refresh() {
 void PropertyPanel::addObjectRows(const ReportObject& o) {
     using R = ReportObject;
     const QString mm = u" mm"_s;
-    addString<R>(u"Nombre"_s, u"Nombre"_s, &R::name);
-    switch (o.kind) {
+    if (m_prepared) {
+        // What a prepared page can change: the printed text, the place and the look.
+        if (o.kind == ObjectKind::Text)
+            addString<R>(u"Texto"_s, u"Texto"_s, &R::text, {}, true);
+    } else {
+        addString<R>(u"Nombre"_s, u"Nombre"_s, &R::name);
+    }
+    switch (m_prepared ? ObjectKind::Line : o.kind) {
     case ObjectKind::Text:
         addString<R>(u"Texto"_s, u"Texto"_s, &R::text, {}, true);
         addString<R>(u"Formato"_s, u"Formato"_s, &R::format,
@@ -350,16 +360,22 @@ void PropertyPanel::addObjectRows(const ReportObject& o) {
         addDouble<R>(u"Grosor"_s, u"Grosor de línea"_s, &R::lineWidth, 0, 10);
         break;
     case ObjectKind::Barcode:
+        if (m_prepared)
+            break;
         addString<R>(u"Simbologia"_s, u"Simbología"_s, &R::symbology,
                      {u"code128"_s, u"code39"_s, u"ean13"_s, u"upca"_s});
         addBool<R>(u"MostrarTexto"_s, u"Mostrar el valor"_s, &R::showText);
         addDouble<R>(u"Tamano"_s, u"Tamaño (pt)"_s, &R::fontSize, 0, 200, u"el de la página"_s);
         break;
     case ObjectKind::QrCode:
+        if (m_prepared)
+            break;
         addString<R>(u"Nivel"_s, u"Corrección"_s, &R::level, {u"L"_s, u"M"_s, u"Q"_s, u"H"_s});
         addInt<R>(u"Margen"_s, u"Margen (módulos)"_s, &R::margin, 0, 20);
         break;
     case ObjectKind::PieChart:
+        if (m_prepared)
+            break;
         addString<R>(u"Dataset"_s, u"Datos"_s, &R::dataset);
         addString<R>(u"Etiqueta"_s, u"Campo de etiqueta"_s, &R::labelField);
         addString<R>(u"Valor"_s, u"Campo de valor"_s, &R::valueField);

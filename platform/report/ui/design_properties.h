@@ -24,6 +24,9 @@ public:
     const DesignRef& target() const { return m_ref; }
     // Shows the document's current values in the editors already there.
     void refresh();
+    // Editing a prepared page: an object's printed text, place and look only; no
+    // names, formats, data fields, bands or page.
+    void setPreparedPage(bool on) { m_prepared = on; }
 
 private:
     template <class O> O* owner(const Template& t) const;
@@ -48,6 +51,7 @@ private:
 
     DesignDocument* m_doc;
     DesignRef m_ref;
+    bool m_prepared = false;
     QLabel* m_title;
     QWidget* m_body = nullptr;
     QFormLayout* m_form = nullptr;

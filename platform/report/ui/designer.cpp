@@ -112,7 +112,10 @@ DesignerWindow::DesignerWindow(Report& report, ReportDesigner* designer, QWidget
     connect(m_doc->undoStack(), &QUndoStack::cleanChanged, this, &DesignerWindow::updateCaption);
     m_props->setTarget(DesignRef{}, m_datasetNames);
     updateCaption();
+    // The whole available screen, whatever its size: a designer larger than a
+    // laptop's screen would hide its bottom and its scroll bars.
     resize(1200, 800);
+    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 DesignerWindow::~DesignerWindow() {

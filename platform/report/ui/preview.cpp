@@ -1,5 +1,6 @@
 #include "platform/report/ui/preview.h"
 
+#include "platform/report/ui/page_editor.h"
 #include "platform/report/ui/printing.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/ventanas.h"
@@ -29,15 +30,19 @@ constexpr int kPageMargin = 8;
 } // namespace
 
 ReportPreview::ReportPreview(const Report& report, QWidget* parent)
-    : ReportPreview(report.prepared(), report.layout().name, report.printerName(), parent) {}
+    : ReportPreview(report.prepared(), report.layout().name, report.printerName(), parent) {
+    setPageEditing(report.pageEditing());
+}
 
 ReportPreview::ReportPreview(const PreparedReport& report, const QString& title, const QString& printerName,
                              QWidget* parent)
     : QWidget(parent)
     , m_report(report)
+    , m_title(title)
     , m_printer(printerName) {
     build(title);
     render();
+    setPageEditing(m_editing);
     vt::ui::volverAlCerrar(this);
 }
 
@@ -56,6 +61,8 @@ void ReportPreview::build(const QString& title) {
     };
     button(u"Imprimir"_s, u"BtnImprimir"_s, [this] { printWithDialog(m_report, m_printer, this); });
     button(u"Exportar PDF"_s, u"BtnPdf"_s, [this] { exportPdf(); });
+    m_edit = button(u"Editar"_s, u"BtnEditar"_s, [this] { editCurrentPage(); });
+    m_edit->setToolTip(u"Editar la página"_s);
     bar->addSpacing(12);
     button(u"|<"_s, u"BtnPrimera"_s, [this] { setCurrentPage(0); });
     button(u"<"_s, u"BtnAnterior"_s, [this] { setCurrentPage(m_page - 1); });
@@ -84,6 +91,25 @@ void ReportPreview::build(const QString& title) {
     m_scroll->viewport()->installEventFilter(this);
     layout->addWidget(m_scroll, 1);
     resize(900, 700);
+}
+
+void ReportPreview::setPageEditing(PageEditing editing) {
+    m_editing = editing;
+    m_edit->setVisible(editing != PageEditing::NoButton);
+    m_edit->setEnabled(editing == PageEditing::Allowed && pageCount() > 0);
+}
+
+bool ReportPreview::editCurrentPage() {
+    if (m_editing != PageEditing::Allowed || pageCount() == 0)
+        return false;
+    const QString caption = u"Editar página "_s + QString::number(m_page + 1) +
+                            (m_title.isEmpty() ? QString() : u" - "_s + m_title) + u"[*]"_s;
+    PageEditorWindow editor(m_report.pages[m_page], caption, window());
+    if (editor.exec() != QDialog::Accepted || !editor.isModified())
+        return false;
+    m_report.pages[m_page] = editor.page();
+    render();
+    return true;
 }
 
 void ReportPreview::showEvent(QShowEvent* event) {

@@ -11,7 +11,9 @@ class QToolButton;
 namespace vt::report::ui {
 
 // The preview of a prepared report: one page at a time, with paging, zoom,
-// printing (print dialog) and PDF export. A plain widget: put it in a QMdiArea
+// printing (print dialog), PDF export and, where the report allows it, editing
+// of the pages ("Editar": the current page on the designer's canvas); printing
+// and export use the pages as edited. A plain widget: put it in a QMdiArea
 // as a child window, or show it modally with showPreview(). It opens taking the
 // room it is given (the whole area of the main window, or the screen) at the zoom
 // that shows a whole page width (100 % at most), until the user zooms; closing it
@@ -22,6 +24,13 @@ public:
     explicit ReportPreview(const Report& report, QWidget* parent = nullptr);
     ReportPreview(const PreparedReport& report, const QString& title, const QString& printerName,
                   QWidget* parent = nullptr);
+
+    // The pages as shown, printed and exported (with the user's edits).
+    const PreparedReport& prepared() const { return m_report; }
+    void setPageEditing(PageEditing editing);
+    PageEditing pageEditing() const { return m_editing; }
+    // Opens the current page in the page editor; true when the page was changed.
+    bool editCurrentPage();
 
     int pageCount() const { return int(m_report.pages.size()); }
     int currentPage() const { return m_page; }
@@ -46,7 +55,10 @@ private:
     void exportPdf();
 
     PreparedReport m_report;
+    QString m_title;
     QString m_printer;
+    PageEditing m_editing = PageEditing::Allowed;
+    QToolButton* m_edit = nullptr;
     int m_page = 0;
     double m_zoom = 1.0;
     bool m_fitWidth = true;
