@@ -12,6 +12,7 @@
 #include "platform/money.h"
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 
 using namespace Qt::StringLiterals;
@@ -31,6 +32,7 @@ QFont reportFont(const QString& family, double pointSize, bool bold, bool italic
 namespace {
 
 constexpr double kMeasureDpi = 1200;
+constexpr double kScreenDpi = 96;
 constexpr double kEpsilon = 0.001;
 
 class Engine : public EvalContext {
@@ -137,13 +139,19 @@ double Engine::bottomLimit() const {
 }
 
 QList<PreparedObject> Engine::renderObjects(const Band& b, double* height) {
-    static const QImage measureDevice = [] {
-        QImage img(1, 1, QImage::Format_Mono);
-        img.setDotsPerMeterX(qRound(kMeasureDpi / 0.0254));
-        img.setDotsPerMeterY(qRound(kMeasureDpi / 0.0254));
-        return img;
+    // A wrapped text is measured as a printer lays it out and as the screen's
+    // preview does (whole pixels make its lines taller there), and gets the
+    // larger of the two, so that no line is lost on either.
+    thread_local std::array<QImage, 2> measureDevices = [] {
+        std::array<QImage, 2> out;
+        const double dpis[] = {kMeasureDpi, kScreenDpi};
+        for (int i = 0; i < 2; ++i) {
+            out[i] = QImage(1, 1, QImage::Format_RGB32);
+            out[i].setDotsPerMeterX(qRound(dpis[i] / 0.0254));
+            out[i].setDotsPerMeterY(qRound(dpis[i] / 0.0254));
+        }
+        return out;
     }();
-    constexpr double pxPerMm = kMeasureDpi / 25.4;
 
     *height = b.height;
     QList<PreparedObject> out;
@@ -163,12 +171,13 @@ QList<PreparedObject> Engine::renderObjects(const Band& b, double* height) {
             p.text = expr(o.text).evaluate(*this, o.format);
             p.font = fontFor(o);
             if (b.canGrow && o.wordWrap && !p.text.isEmpty()) {
-                const QFontMetricsF fm(p.font, &measureDevice);
-                const double h =
-                    fm.boundingRect(QRectF(0, 0, o.width * pxPerMm, 1e6), Qt::TextWordWrap, p.text).height() /
-                    pxPerMm;
-                if (h > p.rect.height())
-                    p.rect.setHeight(h);
+                for (QImage& device : measureDevices) {
+                    const double pxPerMm = device.logicalDpiY() / 25.4;
+                    const double h =
+                        textBoundingRect(p, QRectF(0, 0, o.width * pxPerMm, 1e6), &device).height() / pxPerMm;
+                    if (h > p.rect.height())
+                        p.rect.setHeight(h);
+                }
             }
             break;
         case ObjectKind::Picture:
@@ -227,10 +236,37 @@ QList<PreparedObject> Engine::renderObjects(const Band& b, double* height) {
         case ObjectKind::Box:
             break;
         }
-        if (b.canGrow)
-            *height = qMax(*height, p.rect.bottom());
         out.append(std::move(p));
     }
+    if (!b.canGrow)
+        return out;
+    // What lies under a text that grew moves down with it, so that nothing
+    // prints over its last lines: an object whose top is at or below the
+    // original bottom of a grown one, across the same width.
+    QList<qsizetype> order(out.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qsizetype a, qsizetype c) { return b.objects[a].y < b.objects[c].y; });
+    auto span = [](const ReportObject& o) {
+        return std::pair{qMin(o.x, o.x + o.width), qMax(o.x, o.x + o.width)};
+    };
+    for (qsizetype k = 0; k < order.size(); ++k) {
+        const ReportObject& o = b.objects[order[k]];
+        const auto [left, right] = span(o);
+        const double top = qMin(o.y, o.y + o.height);
+        double shift = 0;
+        for (qsizetype j = 0; j < k; ++j) {
+            const ReportObject& g = b.objects[order[j]];
+            const double bottom = qMax(g.y, g.y + g.height);
+            const double moved = out[order[j]].rect.normalized().bottom() - bottom;
+            const auto [gl, gr] = span(g);
+            if (moved > kEpsilon && bottom <= top + kEpsilon && gl < right - kEpsilon && left < gr - kEpsilon)
+                shift = qMax(shift, moved);
+        }
+        out[order[k]].rect.translate(0, shift);
+    }
+    for (const PreparedObject& p : out)
+        *height = qMax(*height, qMax(p.rect.top(), p.rect.bottom()));
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QTextOption>
 #include <QTextStream>
 
 #include <array>
@@ -52,6 +53,14 @@ int alignFlags(const PreparedObject& o) {
         break;
     }
     return f | (o.wordWrap ? Qt::TextWordWrap : Qt::TextSingleLine);
+}
+
+// A wrapped text breaks between words and, where one word is wider than its
+// box, inside the word, so that no part of it is cut.
+QTextOption wrappedTextOption(const PreparedObject& o) {
+    QTextOption option(Qt::Alignment(alignFlags(o) & (Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask)));
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return option;
 }
 
 const std::array<QColor, 11> kPieColours{{
@@ -142,6 +151,14 @@ void drawPie(QPainter& p, const PreparedObject& o, const QRectF& area, double sc
 
 } // namespace
 
+QRectF textBoundingRect(const PreparedObject& o, const QRectF& box, QPaintDevice* device) {
+    QPainter p(device);
+    p.setFont(o.font);
+    if (o.wordWrap)
+        return p.boundingRect(box, o.text, wrappedTextOption(o));
+    return p.boundingRect(box, alignFlags(o), o.text);
+}
+
 QString PreparedReport::toText() const {
     QString out;
     for (qsizetype i = 0; i < pages.size(); ++i) {
@@ -196,7 +213,10 @@ void PreparedReport::paintPage(QPainter& p, int index) const {
             if (!o.text.isEmpty()) {
                 p.setFont(o.font);
                 p.setPen(Qt::black);
-                p.drawText(r, alignFlags(o), o.text);
+                if (o.wordWrap)
+                    p.drawText(r, o.text, wrappedTextOption(o));
+                else
+                    p.drawText(r, alignFlags(o), o.text);
             }
             drawFrame(p, r, o.frame, pen);
             break;

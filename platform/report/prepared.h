@@ -12,6 +12,7 @@
 
 #include <memory>
 
+class QPaintDevice;
 class QPainter;
 
 namespace vt::report {
@@ -51,6 +52,11 @@ struct PreparedPage {
     QSizeF size; // millimetres
     QList<PreparedObject> objects;
 };
+
+// The room a text object's lines take when laid out in `box` (in the units of
+// `device`) as the pages are painted: one line, or wrapped between words and,
+// for a word wider than the box, inside it.
+QRectF textBoundingRect(const PreparedObject& o, const QRectF& box, QPaintDevice* device);
 
 // A report after prepare(): pages ready to show, print or export.
 struct PreparedReport {

@@ -28,6 +28,7 @@
 #include "sales/cotizaciones.h"
 #include "sales/credito.h"
 #include "sales/nota.h"
+#include "sales/num_letra.h"
 #include "sales/postventa.h"
 #include "sales/traspasos.h"
 #include "tests/support/fake_dialogs.h"
@@ -36,8 +37,11 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
+#include <QImage>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <functional>
@@ -256,6 +260,209 @@ QList<Fuente> fuentes() {
     return f;
 }
 
+// ---------------------------------------------------------------- long values
+//
+// What a template must print whole: every dataset of its screen replaced by
+// rows of long, realistic values of the same columns. Free text (names,
+// descriptions, addresses, states) takes the 50 characters its columns hold;
+// amounts the largest a note reaches, $9,999,999.99; quantities 99,999.99;
+// folios and ids seven digits; codes, RFCs, postal codes, UUIDs and seals their
+// full lengths; dates the longest month and weekday; the amount in words the
+// longest the routine writes.
+
+const QStringList kTextos50{
+    u"REFACCIONARIA Y AUTOPARTES DEL CENTRO DE MICHOACÁN"_s,
+    u"AMORTIGUADOR DELANTERO DERECHO MONROE GAS-MATIC II"_s,
+    u"AV. LÁZARO CÁRDENAS 4521 INT. 12 COL. VENTURA PUEN"_s,
+    u"DISTRIBUIDORA AUTOMOTRIZ HERNÁNDEZ MARTÍNEZ SA CV."_s,
+};
+const Money kImporte = *Money::parse(u"9999999.99");
+constexpr double kCantidad = 99999.99;
+constexpr qint64 kFolio = 9999999;
+const QDateTime kFecha(QDate(2026, 9, 30), QTime(23, 59, 59)); // miércoles, septiembre
+
+// 344 characters of base64, as a seal is.
+QString sello() {
+    QString s;
+    const QString abc = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"_s;
+    for (int i = 0; i < 342; ++i)
+        s += abc[(i * 37 + 11) % abc.size()];
+    return s + u"=="_s;
+}
+
+// The amount whose words are the longest NumLetra writes: the longest group
+// of three digits in every place.
+Money importeMasLargoEnLetra() {
+    qint64 mejor = 0;
+    for (qint64 g = 1; g < 1000; ++g)
+        if (sales::NumLetra(Money::fromPesos(g)).size() > sales::NumLetra(Money::fromPesos(mejor)).size())
+            mejor = g;
+    const qint64 pesos = ((mejor * 1000 + mejor) * 1000 + mejor) * 1000 + mejor;
+    return Money::fromPesos(pesos) + *Money::parse(u"0.77");
+}
+
+QString letraMasLarga() {
+    const Money m = importeMasLargoEnLetra();
+    return m.toCurrencyString() + u" ("_s + sales::LetraImporte(m) + u')';
+}
+
+// How a template prints a column: the display formats of the texts that show
+// it, and whether it is added up.
+struct Uso {
+    QString formato;
+    bool sumado = false;
+};
+
+void usosDe(const QList<vt::report::Band>& bands, QHash<QString, Uso>& usos, QSet<QString>& variables) {
+    static const QRegularExpression campo(uR"re(([A-Za-z0-9_]+)\."([^"]+)")re"_s);
+    static const QRegularExpression suma(uR"re((SUM|AVG|MIN|MAX)\(<\s*([A-Za-z0-9_]+)\."([^"]+)")re"_s);
+    static const QRegularExpression variable(uR"(\[([A-Za-z_][A-Za-z0-9_]*)\])"_s);
+    for (const vt::report::Band& b : bands) {
+        for (const vt::report::ReportObject& o : b.objects) {
+            for (const auto& m : campo.globalMatch(o.text)) {
+                Uso& u = usos[(m.captured(1) + u'.' + m.captured(2)).toLower()];
+                if (u.formato.isEmpty())
+                    u.formato = o.format;
+            }
+            for (const auto& m : suma.globalMatch(o.text))
+                usos[(m.captured(2) + u'.' + m.captured(3)).toLower()].sumado = true;
+            for (const auto& m : variable.globalMatch(o.text))
+                variables.insert(m.captured(1));
+        }
+        usosDe(b.bands, usos, variables);
+    }
+}
+
+QVariant valorLargo(const QString& dataset, const QString& columna, const Uso& uso, int fila) {
+    static const QSet<QString> cantidades{
+        u"cantidad"_s, u"catidad"_s,  u"existencia"_s, u"existenciaactual"_s, u"maximo"_s,        u"minimo"_s,
+        u"sugerido"_s, u"vendidos"_s, u"prom"_s,       u"promedio"_s,         u"numeroclientes"_s};
+    static const QSet<QString> folios{u"id"_s,          u"c.b.id"_s,         u"clienteid"_s,  u"pagoid"_s,
+                                      u"iddocumento"_s, u"nota"_s,           u"saldo"_s,      u"folio"_s,
+                                      u"factura"_s,     u"numparcialidad"_s, u"diascredito"_s};
+    const QString c = columna.toLower();
+    // The document of a supplier's account is the supplier's invoice number; a
+    // customer's is the note's folio.
+    static const QSet<QString> deProveedores{u"fdsesstadodecuenta"_s, u"dspagos"_s, u"dsestadocuenta"_s};
+    if (c == u"documento"_s)
+        return deProveedores.contains(dataset.toLower()) ? QVariant(u"FAC-A-000123456"_s) : QVariant(kFolio);
+    if (uso.formato == u"currency")
+        return QVariant::fromValue(kImporte);
+    if (uso.formato.startsWith(u"date:"_s))
+        return kFecha;
+    if (uso.formato.startsWith(u"number:"_s) || uso.sumado) {
+        // The top sellers' "total" is the pieces sold.
+        if (cantidades.contains(c) ||
+            (dataset.compare(u"DSTop30"_s, Qt::CaseInsensitive) == 0 && c == u"total"_s))
+            return kCantidad;
+        return QVariant::fromValue(kImporte);
+    }
+    if (c.contains(u"letra"_s))
+        return letraMasLarga();
+    if (c == u"statuscred"_s) // the longest state a credit note takes
+        return QString(u"Nota Parcialmente Pagada, Adeudo: "_s + kImporte.toCurrencyString());
+    if (c == u"facturado"_s)
+        return QString(u"Factura: "_s + QString::number(kFolio));
+    if (c.contains(u"fecha"_s))
+        return kFecha;
+    if (folios.contains(c))
+        return kFolio;
+    if (cantidades.contains(c))
+        return kCantidad;
+    if (c.startsWith(u"imp"_s) && c != u"impuestonombre"_s)
+        return QVariant::fromValue(kImporte);
+    if (c == u"rfc"_s || c.startsWith(u"rfc"_s))
+        return u"GODE561231GR8"_s;
+    if (c == u"cp"_s || c == u"cpfac"_s || c == u"codigopostal"_s)
+        return u"58000"_s;
+    if (c == u"uuid"_s)
+        return u"6F9B1C2A-4D3E-4B5F-8A7C-9D0E1F2A3B4C"_s;
+    if (c.startsWith(u"sello"_s))
+        return sello();
+    if (c == u"cadenaoriginaltimbre"_s)
+        return QString(u"||1.1|6F9B1C2A-4D3E-4B5F-8A7C-9D0E1F2A3B4C|2026-09-30T23:59:59|"_s + sello() +
+                       u"|00001000000504465028||"_s);
+    if (c == u"certificadoemisor"_s || c == u"numerodecertificadosat"_s)
+        return u"00001000000504465028"_s;
+    if (c == u"codigobarras"_s || c == u"codigodebarras"_s)
+        return u"7501234567890"_s;
+    if (c.startsWith(u"codigo"_s) || c == u"codparte"_s || c == u"noparte"_s || c == u"producto"_s ||
+        c == u"codigopar"_s)
+        return u"FRE-BD4471-CE"_s;
+    if (c == u"clavesat"_s)
+        return u"25174004"_s;
+    if (c == u"claveunidad"_s)
+        return u"H87"_s;
+    if (c == u"versiontimbrado"_s)
+        return u"1.1"_s;
+    if (c == u"formadepagop"_s)
+        return u"03"_s;
+    if (c == u"serie"_s)
+        return u"FACTURAMX"_s;
+    if (c == u"ano"_s)
+        return u"1998-2026"_s;
+    if (c == u"mes"_s)
+        return u"septiembre"_s;
+    if (c == u"dia"_s)
+        return 31;
+    if (c.startsWith(u"telefono"_s) || c == u"contacto_celular"_s)
+        return u"(443) 312-0000 x1234"_s;
+    if (c == u"nivel"_s || c == u"pasillo"_s || c == u"bodega"_s)
+        return u"A-12-BAJO"_s;
+    return kTextos50[(fila + int(qHash(c) % 4)) % kTextos50.size()];
+}
+
+// Every dataset of the report replaced by three rows of long values; the
+// variables that carry names and the amount in words, too.
+void llenarConValoresLargos(Report& r) {
+    QHash<QString, Uso> usos;
+    QSet<QString> variables;
+    usosDe(r.layout().bands, usos, variables);
+    QList<vt::report::DatasetPtr> largos;
+    for (const vt::report::Dataset* ds : r.datasets()) {
+        QList<QVariantList> filas;
+        for (int fila = 0; fila < 3; ++fila) {
+            QVariantList valores;
+            for (const QString& c : ds->columns())
+                valores << valorLargo(ds->name(), c, usos.value((ds->name() + u'.' + c).toLower()), fila);
+            filas << valores;
+        }
+        largos << std::make_shared<vt::report::TableDataset>(ds->name(), ds->columns(), filas);
+    }
+    for (const auto& d : largos)
+        r.addDataset(d);
+    for (const QString& v : variables) {
+        const QString n = v.toLower();
+        if (!r.variable(v).isValid())
+            continue;
+        if (n == u"letra"_s)
+            r.setVariable(v, sales::LetraImporte(importeMasLargoEnLetra()));
+        else if (n.startsWith(u"nom"_s) || n == u"usuario"_s)
+            r.setVariable(v, kTextos50[3]);
+    }
+}
+
+// Why the text does not print whole in its box at `dpi` (the screen's 96 and
+// the 1200 a printer reaches), or nothing when it fits: the room its lines need
+// against the box, as the painting lays them out (a single line is cut, a
+// wrapped one loses its last lines).
+QString noCabe(const vt::report::PreparedObject& o, double dpi) {
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(qRound(dpi / 0.0254));
+    device.setDotsPerMeterY(qRound(dpi / 0.0254));
+    const double px = dpi / 25.4;
+    const QRectF caja(0, 0, o.rect.width() * px, o.rect.height() * px);
+    const QRectF necesita = vt::report::textBoundingRect(o, caja, &device);
+    const double holgura = 0.05 * px; // a twentieth of a millimetre
+    if (necesita.width() <= caja.width() + holgura && necesita.height() <= caja.height() + holgura)
+        return {};
+    return u"needs %1x%2 mm in %3x%4 at %5 dpi"_s.arg(necesita.width() / px, 0, 'f', 1)
+        .arg(necesita.height() / px, 0, 'f', 1)
+        .arg(o.rect.width(), 0, 'f', 1)
+        .arg(o.rect.height(), 0, 'f', 1)
+        .arg(dpi);
+}
+
 QDir plantillasEnviadas() {
     return QDir(qEnvironmentVariable("VORLIM_SOURCE_DIR") + u"/templates"_s);
 }
@@ -278,6 +485,8 @@ private Q_SLOTS:
     void camposProvistos_data();
     void camposProvistos();
     void cadaPlantillaTieneSuPantalla();
+    void textosCompletos_data();
+    void textosCompletos();
 
 private:
     std::unique_ptr<vt::test::TempDatabase> m_db;
@@ -288,6 +497,10 @@ private:
 void TestContratoPlantillas::initTestCase() {
     QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Mexico));
     QVERIFY(plantillasEnviadas().exists());
+    // The fonts the templates name, as the golden dumps pin them.
+    for (const char* f : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf",
+                          "DejaVuSans-BoldOblique.ttf", "DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf"})
+        QFontDatabase::addApplicationFont(u"/usr/share/fonts/truetype/dejavu/"_s + QString::fromLatin1(f));
     // One database and installation for every row: the screens only read it
     // (the balance sheet adds its snapshots).
     m_db = std::make_unique<vt::test::TempDatabase>();
@@ -333,6 +546,46 @@ void TestContratoPlantillas::camposProvistos() {
     QVERIFY2(faltan.isEmpty(),
              qPrintable(QFileInfo(archivo).fileName() + u" ("_s + f.pantalla +
                         u") prints what its screen does not provide: "_s + faltan.join(u", "_s)));
+}
+
+void TestContratoPlantillas::textosCompletos_data() {
+    camposProvistos_data();
+}
+
+// Over its screen's data filled with long values, every text of every template
+// fits its box: nothing is cut at either side, no wrapped line is lost.
+void TestContratoPlantillas::textosCompletos() {
+    QFETCH(int, fuente);
+    const Fuente f = fuentes().at(fuente);
+    vt::clock::ScopedFixed reloj(QDateTime(QDate(2024, 3, 5), QTime(17, 45)));
+    Report r;
+    const QString plantilla = f.llenar(r, m_db->db(), m_install->dir());
+    QVERIFY(r.loadFromFile(archivoDe(plantilla)));
+    llenarConValoresLargos(r);
+    r.prepare();
+    QStringList cortados;
+    for (qsizetype p = 0; p < r.prepared().pages.size(); ++p)
+        for (const vt::report::PreparedObject& o : r.prepared().pages[p].objects) {
+            if (o.kind != vt::report::ObjectKind::Text || o.text.isEmpty())
+                continue;
+            for (double dpi : {96.0, 1200.0}) {
+                const QString porQue = noCabe(o, dpi);
+                if (porQue.isEmpty())
+                    continue;
+                cortados << u"%1 \"%2\" %3 (at x %4)"_s.arg(o.name.isEmpty() ? u"-"_s : o.name,
+                                                            o.text.left(60), porQue,
+                                                            QString::number(o.rect.left(), 'f', 1));
+                break;
+            }
+        }
+    cortados.removeDuplicates();
+    // The cash cut's customer cells (its note groups) are laid out again together
+    // with its returns block; until then a 50-character name is cut there.
+    QEXPECT_FAIL("cash-register cut", "the cash cut's customer cells do not wrap yet", Abort);
+    for (const QString& c : std::as_const(cortados))
+        qWarning("%s: %s", qPrintable(plantilla), qPrintable(c));
+    QVERIFY2(cortados.isEmpty(), qPrintable(plantilla + u".vtr ("_s + f.pantalla + u") cuts "_s +
+                                            QString::number(cortados.size()) + u" texts (listed above)"_s));
 }
 
 void TestContratoPlantillas::cadaPlantillaTieneSuPantalla() {

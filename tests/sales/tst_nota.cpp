@@ -145,7 +145,7 @@ void TestNota::cashNoteText() {
          {u"\"REFACCIONARIA EL PISTÓN\""_s, u"\"Nota: 1\""_s, u"\"05/mar/2024 13:07\""_s,
           u"\"Cliente: Publico En General\""_s, u"\"Atendió: Administrador\""_s, u"\"Vendedor: Beto Ruiz\""_s,
           u"\"BAL-1 Balata delantera\""_s, u"\"FIL-7 Filtro de aceite\""_s, u"\"$200.00\""_s,
-          u"\"$432.50\""_s, u"Efectivo 55.0,"_s, u"\"$500.00\""_s, u"\"$67.50\""_s})
+          u"\"$432.50\""_s, u"Efectivo 41.0,"_s, u"\"$500.00\""_s, u"\"$67.50\""_s})
         QVERIFY2(text.contains(want), qPrintable(want + u"\n"_s + text));
     // A note without a customer prints no customer data.
     QVERIFY(!text.contains(u"RFC Cliente"_s));
