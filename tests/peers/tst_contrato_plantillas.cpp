@@ -579,9 +579,6 @@ void TestContratoPlantillas::textosCompletos() {
             }
         }
     cortados.removeDuplicates();
-    // The cash cut's customer cells (its note groups) are laid out again together
-    // with its returns block; until then a 50-character name is cut there.
-    QEXPECT_FAIL("cash-register cut", "the cash cut's customer cells do not wrap yet", Abort);
     for (const QString& c : std::as_const(cortados))
         qWarning("%s: %s", qPrintable(plantilla), qPrintable(c));
     QVERIFY2(cortados.isEmpty(), qPrintable(plantilla + u".vtr ("_s + f.pantalla + u") cuts "_s +
