@@ -4,8 +4,8 @@
 #include "core/install_settings.h"
 #include "invoicing/cadena_original.h"
 #include "invoicing/codigo_qr.h"
-#include "invoicing/facturacion.h"
 #include "invoicing/factura33.h"
+#include "invoicing/facturacion.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/errors.h"
@@ -208,6 +208,8 @@ DatosFacturaRemota datosFacturaRemota(const QSqlDatabase& db, const SolicitudFac
 ResultadoFacturaRemota emitirFacturaRemota(const QSqlDatabase& db, const QString& installDir,
                                            const SolicitudFacturaRemota& s, const ServicioRemoto& servicio,
                                            const QDateTime& ahora) {
+    // Notes invoiced or held since the list was filled are not sent.
+    revisarDisponibles(db, s.notas, 0);
     const DatosFacturaRemota d = datosFacturaRemota(db, s);
     const soap::Credenciales cred = credenciales(db, installDir);
 
@@ -242,6 +244,8 @@ ResultadoFacturaRemota emitirFacturaRemota(const QSqlDatabase& db, const QString
     const QString rfcEmisor = Query(db, u"SELECT RFC FROM View_App_Datos"_s).scalar().toString();
 
     PasosTimbrado pasos;
+    pasos.tipo = tipo_pendiente::Remota;
+    pasos.db = db;
     pasos.installDir = installDir;
     pasos.version = VersionCfdi::V32;
     pasos.timbrado = xml;
@@ -330,7 +334,8 @@ ResultadoFacturaRemota emitirFacturaRemota(const QSqlDatabase& db, const QString
     };
     pasos.textoQr = [&](const Timbre& t) -> QString {
         return u"?re="_s + rfcEmisor + u"&rr="_s + d.comprobante.Receptor->RFC.value_or(QString()) +
-               u"&tt="_s + textoCorto(Money::parse(d.comprobante.total).value_or(Money())) + u"&id="_s + t.uuid;
+               u"&tt="_s + textoCorto(Money::parse(d.comprobante.total).value_or(Money())) + u"&id="_s +
+               t.uuid;
     };
     const ResultadoTimbrado registro = registrarTimbrado(pasos);
     r.estado = ResultadoFacturaRemota::Estado::Generada;
@@ -340,8 +345,8 @@ ResultadoFacturaRemota emitirFacturaRemota(const QSqlDatabase& db, const QString
     r.rutaXml = registro.rutaXml;
 
     // Last, the provider is asked to mail every invoice it built.
-    const ResultadoEnvioRemoto envio = enviarCfdiRemoto(
-        servicio, cred, r.uuid, d.comprobante.Receptor->emailContacto.value_or(QString()));
+    const ResultadoEnvioRemoto envio =
+        enviarCfdiRemoto(servicio, cred, r.uuid, d.comprobante.Receptor->emailContacto.value_or(QString()));
     r.correoEnviado = envio.enviado;
     r.mensajeCorreo = envio.mensaje;
     return r;
@@ -370,8 +375,9 @@ ResultadoEnvioRemoto enviarCfdiRemoto(const ServicioRemoto& servicio, const soap
 ResultadoEnvioRemoto reenviarFacturaRemota(const QSqlDatabase& db, const QString& installDir, qint64 factura,
                                            const ServicioRemoto& servicio) {
     const soap::Credenciales cred = credenciales(db, installDir);
-    Query q(db, u"SELECT c.UUID, cl.Email FROM Tbl_app_CFDIs c LEFT JOIN tbl_app_saldosCFDI s ON s.Folio = :n "
-                u"LEFT JOIN tblcat_Clientes cl ON cl.Id = s.Cliente WHERE c.Folio = :f ORDER BY c.ID, s.Id"_s);
+    Query q(db,
+            u"SELECT c.UUID, cl.Email FROM Tbl_app_CFDIs c LEFT JOIN tbl_app_saldosCFDI s ON s.Folio = :n "
+            u"LEFT JOIN tblcat_Clientes cl ON cl.Id = s.Cliente WHERE c.Folio = :f ORDER BY c.ID, s.Id"_s);
     q.bind(u"n"_s, factura).bind(u"f"_s, QString::number(factura)).exec();
     if (!q.next())
         return {};

@@ -3,8 +3,8 @@
 #include "core/config.h"
 #include "invoicing/cadena_original.h"
 #include "invoicing/codigo_qr.h"
-#include "invoicing/facturacion.h"
 #include "invoicing/factura33.h"
+#include "invoicing/facturacion.h"
 #include "invoicing/openssl_sellado.h"
 #include "invoicing/xml_ordenado.h"
 #include "platform/clock.h"
@@ -378,6 +378,8 @@ ResultadoFactura32 emitirFactura32(const QSqlDatabase& db, const SolicitudFactur
     const QString rutaLlave = core::readSetting(db, core::setting::ArchivoLlave, servicios.installDir);
     const QString claveLlave = core::readSetting(db, core::setting::PasswordLlave, servicios.installDir);
 
+    // Notes invoiced or held since the list was filled take no folio.
+    revisarDisponibles(db, s.notas, 0);
     ResultadoFactura32 r;
     r.folio = vt::db::takeCounter(db, kTablaFolio, kColumnaFolio);
     r.serie = Query(db, u"SELECT FacturaSerie FROM Tbl_App_Consecutivos"_s).scalar().toString();
@@ -415,20 +417,39 @@ ResultadoFactura32 emitirFactura32(const QSqlDatabase& db, const SolicitudFactur
     const DocumentoSellado32 doc = construirCfdi32(f, certificado, sellador);
     escribirArchivo(carpeta.filePath(u"CFDi/Factura.xml"_s), doc.xml);
 
+    // The mark goes to the shared database before the document leaves.
+    MarcaTimbrado marca;
+    marca.tipo = tipo_pendiente::Factura32;
+    marca.referencia = r.referencia;
+    marca.folio = r.folio;
+    marca.cliente = s.cliente;
+    marca.notas = s.notas;
+    try {
+        marca.id = marcarEnvio(db, marca);
+    } catch (const BusinessError&) {
+        devolverFolio();
+        throw;
+    }
+
     const StampResult sello = servicios.timbrar(r.referencia);
     if (!sello.stamped() || sello.xml.isEmpty()) {
         // Only a certain refusal frees the number: after a lost answer the
         // provider may hold a stamped invoice under it.
         if (sello.outcome == StampResult::Outcome::Refused) {
+            quitarMarca(db, marca.id);
             devolverFolio();
             r.estado = ResultadoFactura32::Estado::Rechazada;
         } else {
+            anotarMarca(db, marca.id, sello.message);
             r.estado = ResultadoFactura32::Estado::Incierta;
         }
         return r;
     }
 
     PasosTimbrado pasos;
+    pasos.marca = marca.id;
+    pasos.tipo = tipo_pendiente::Factura32;
+    pasos.db = db;
     pasos.installDir = servicios.installDir;
     pasos.version = VersionCfdi::V32;
     pasos.timbrado = sello.xml;
