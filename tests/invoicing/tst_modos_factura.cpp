@@ -467,6 +467,23 @@ void TestModosFactura::timbrado32() {
                                  : u"Problema con XML Timbrado: "_s);
         // One that may be stamped keeps its note until the provider is asked.
         QCOMPARE(count(u"Tbl_app_CFDIsPendientes"_s), folioAfter == 1 ? qint64(1) : qint64(0));
+        if (folioAfter != 1)
+            return;
+        // Coming back to the screen asks the 2015 service; what it stamped is recorded.
+        m_server->enqueue(FakeSoapServer::Reply::answer(
+            provider::consultaTimbre(provider::Contract::Tfd2015, textoTimbrado(u"1"_s))));
+        w->hide();
+        w->show();
+        QCOMPARE(m_server->requests().size(), 2);
+        QVERIFY(m_server->requests()[1].soapAction.endsWith("IWSTFD/ConsultarTimbrePorReferencia"));
+        QCOMPARE(count(u"Tbl_app_CFDIsPendientes"_s), qint64(0));
+        QCOMPARE(count(u"Tbl_app_CFDIs"_s), qint64(1));
+        QCOMPARE(count(u"tbl_app_KardexCFDI"_s), qint64(2));
+        QCOMPARE(
+            Query(db(), u"SELECT Factura FROM tblctrl_saldosventas WHERE Id = 10"_s).scalar().toLongLong(),
+            qint64(1));
+        QVERIFY(QFile::exists(QDir(m_install->dir()).filePath(u"XML/1_"_s + kUuid + u".xml"_s)));
+        QVERIFY(w->indicenotas.isEmpty());
         return;
     }
     QCOMPARE(count(u"tbl_app_saldosCFDI"_s), qint64(1));
