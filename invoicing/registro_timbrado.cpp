@@ -227,6 +227,8 @@ ResultadoTimbrado registrarTimbrado(const PasosTimbrado& p) {
             m.tipo = p.tipo;
             m.referencia = referencia;
             m.notas = p.notas;
+            m.cliente = p.cliente;
+            m.datos = p.datos;
             m.estado = MarcaTimbrado::Estado::Timbrado;
             m.uuid = t.uuid.left(255);
             m.cfdi = p.timbrado;

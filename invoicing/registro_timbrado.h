@@ -109,6 +109,8 @@ struct PasosTimbrado {
     // `tipo` holding `notas` is written when the document cannot be recorded.
     qint64 marca = 0;
     QString tipo = tipo_pendiente::Remota;
+    qint64 cliente = 0;
+    QJsonObject datos;
     QSqlDatabase db; // where the document and its mark are written
     QString installDir;
     VersionCfdi version = VersionCfdi::V33;

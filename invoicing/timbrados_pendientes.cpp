@@ -1,6 +1,7 @@
 #include "invoicing/timbrados_pendientes.h"
 
 #include "invoicing/complemento_pagos.h"
+#include "invoicing/conexion_remota.h"
 #include "invoicing/factura32.h"
 #include "invoicing/factura33.h"
 #include "platform/errors.h"
@@ -37,6 +38,8 @@ ResultadoTimbrado registrarPendiente(const QSqlDatabase& db, const QString& inst
         return registrarComplementoPendiente(db, installDir, m, timbrado);
     if (m.tipo == tipo_pendiente::Factura32)
         return registrarFactura32Pendiente(db, installDir, m, timbrado);
+    if (m.tipo == tipo_pendiente::Remota)
+        return registrarFacturaRemotaPendiente(db, installDir, m, timbrado);
     throw DocumentoTimbradoSinRegistrar(
         u"El comprobante "_s + m.referencia +
         u" está timbrado, pero este sistema no puede registrarlo desde su XML. Consérvelo y no lo timbre de nuevo."_s);

@@ -6,6 +6,7 @@
 #include "invoicing/forms/frm_facturacion.h"
 #include "invoicing/forms/frm_timbrado.h"
 #include "invoicing/forms/modos_factura.h"
+#include "invoicing/forms/timbrados_sin_registrar.h"
 #include "platform/clock.h"
 #include "platform/db/query.h"
 #include "platform/report/ui/preview.h"
@@ -29,6 +30,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -117,6 +119,7 @@ private Q_SLOTS:
     void sinLineas();
     void remota_data();
     void remota();
+    void remotaGuardadoFalla();
     void remotaImportes();
     void cancelacion_data();
     void cancelacion();
@@ -645,6 +648,36 @@ void TestModosFactura::remota() {
     QVERIFY(w->findChild<vt::report::ui::ReportPreview*>(u"VistaCFDi"_s));
     // The provider's stamped XML is kept.
     QVERIFY(QDir(QDir(m_install->dir()).filePath(u"XML"_s)).exists(u"41_"_s + kUuid + u".xml"_s));
+}
+
+// The provider built the invoice and the database refused it: the invoice is
+// listed as not recorded, its notes held, and recorded from there afterwards.
+void TestModosFactura::remotaGuardadoFalla() {
+    nota(10, true, 2);
+    m_server->enqueue(FakeSoapServer::Reply::answer(
+        provider::respuestaOperacion(kNs, u"GenerarCFDIv32"_s, true, {}, {}, textoTimbrado(u"A-41"_s))));
+    const auto w = window(inv::modo::ConexionRemota);
+    prepare(*w);
+    w->txtnocliente->setText(u"5"_s);
+    vt::db::execRaw(db(), u"ALTER TABLE tbl_app_KardexCFDI RENAME TO tbl_sin_acceso"_s);
+    w->BitBtn1->click();
+    QVERIFY2(m_dialogs->lastMessage().contains(u"YA ESTÁ TIMBRADO"_s), qPrintable(m_dialogs->lastMessage()));
+    QCOMPARE(count(u"Tbl_app_CFDIs"_s), qint64(0));
+    QVERIFY(w->indicenotas.isEmpty());
+    auto* lista = w->PnlTimbradosSinRegistrar->LstTimbradosSinRegistrar;
+    QCOMPARE(lista->topLevelItemCount(), 1);
+
+    vt::db::execRaw(db(), u"ALTER TABLE tbl_sin_acceso RENAME TO tbl_app_KardexCFDI"_s);
+    lista->setCurrentItem(lista->topLevelItem(0));
+    w->PnlTimbradosSinRegistrar->BtnRegistrarTimbrado->click();
+    QVERIFY2(m_dialogs->lastMessage().contains(kUuid), qPrintable(m_dialogs->lastMessage()));
+    QCOMPARE(count(u"Tbl_app_CFDIsPendientes"_s), qint64(0));
+    QCOMPARE(Query(db(), u"SELECT Folio FROM Tbl_app_CFDIs"_s).scalar().toString(), u"41"_s);
+    QCOMPARE(count(u"tbl_app_KardexCFDI"_s), qint64(2));
+    QCOMPARE(Query(db(), u"SELECT Factura FROM tblctrl_saldosventas WHERE Id = 10"_s).scalar().toLongLong(),
+             qint64(41));
+    QVERIFY(w->indicenotas.isEmpty());
+    QVERIFY(!w->PnlTimbradosSinRegistrar->isVisible());
 }
 
 void TestModosFactura::remotaImportes() {
