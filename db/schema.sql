@@ -781,6 +781,37 @@ CREATE TABLE Tbl_App_KardexCFDIPagos (
 );
 CREATE INDEX ix_tbl_app_kardexcfdipagos_saldo ON Tbl_App_KardexCFDIPagos (Saldo);
 
+-- Documents sent for stamping and not yet recorded: written before the document
+-- is sent, removed in the transaction that records it or once the provider is
+-- known not to have stamped it. Estado 0: the answer was lost (it may be
+-- stamped); 1: stamped, its text kept in CFDI. Tipo names the kind of document
+-- (Factura33, Factura32, Pagos, Remota); Datos holds what recording it needs.
+-- Their notes and their payment (Pago) are offered for no other document.
+CREATE TABLE Tbl_app_CFDIsPendientes (
+    Id         {ID},
+    Tipo       {TEXT(20)},
+    Referencia {TEXT(255)},
+    Folio      {BIGINT},
+    Pago       {BIGINT},
+    Cliente    {BIGINT},
+    Estado     INTEGER NOT NULL DEFAULT 0,
+    Fecha      {DATETIME},
+    UUID       {TEXT(255)},
+    CFDI       TEXT,
+    Datos      TEXT,
+    Motivo     TEXT
+);
+CREATE INDEX ix_tbl_app_cfdispendientes_pago ON Tbl_app_CFDIsPendientes (Pago);
+
+-- The sales notes of a document not yet recorded; Pendiente is its Id.
+CREATE TABLE Tbl_app_CFDIsPendientesNotas (
+    Id        {ID},
+    Pendiente {BIGINT},
+    Nota      {BIGINT}
+);
+CREATE INDEX ix_tbl_app_cfdispendientesnotas_nota ON Tbl_app_CFDIsPendientesNotas (Nota);
+CREATE INDEX ix_tbl_app_cfdispendientesnotas_pendiente ON Tbl_app_CFDIsPendientesNotas (Pendiente);
+
 -- Purchase-order headers. Cliente holds the supplier Id, Tipo its name.
 CREATE TABLE Tbl_App_Saldos_OrdenesDeCompra (
     Id              {ID},

@@ -15,6 +15,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QSaveFile>
 
 using namespace Qt::StringLiterals;
@@ -171,6 +173,62 @@ void guardar(const QSqlDatabase& db, const SolicitudComplemento& s, const Pago& 
     tx.commit();
 }
 
+void agregarDatosComunes(vt::report::Report& r, const QSqlDatabase& db, const QString& folio);
+
+// The after-stamp sequence of a complement: the same for a fresh stamp and
+// for one recorded later from its mark.
+ResultadoTimbrado registrarComplemento(const QSqlDatabase& db, const QString& installDir,
+                                       const SolicitudComplemento& s, const Pago& pago,
+                                       const QList<DoctoRelacionado>& docs, const Receptor& receptor,
+                                       const Emisor& emisor, const QString& folio, const QString& timbrado,
+                                       const QDateTime& fecha, qint64 marca) {
+    PasosTimbrado pasos;
+    pasos.marca = marca;
+    pasos.tipo = tipo_pendiente::Pagos;
+    pasos.db = db;
+    pasos.installDir = installDir;
+    pasos.version = VersionCfdi::V33;
+    pasos.timbrado = timbrado;
+    pasos.referencia = [&folio](const Timbre&) { return folio; };
+    pasos.guardar = [&](const Timbre& t) {
+        guardar(db, s, pago, docs, receptor, emisor, folio, timbrado, t, fecha);
+    };
+    pasos.textoQr = [&](const Timbre& t) -> QString {
+        return u"?re="_s + emisor.rfc + u"&rr="_s + receptor.rfc + u"&tt=0&id="_s + t.uuid;
+    };
+    pasos.cargarReporte = [&](vt::report::Report& reporte) {
+        cargarReporteComplemento(reporte, db, installDir, folio);
+    };
+    return registrarTimbrado(pasos);
+}
+
+// What recording a complement later needs: the values that went into it.
+QJsonObject datosComplemento(const Pago& pago, const QList<DoctoRelacionado>& docs, const QDateTime& fecha) {
+    QJsonObject o;
+    o[u"fechaPago"_s] = pago.fecha.toString(Qt::ISODate);
+    o[u"formaDePago"_s] = pago.formaDePago;
+    o[u"cantidad"_s] = QString::number(pago.cantidad.units());
+    o[u"fecha"_s] = fecha.toString(Qt::ISODate);
+    QJsonArray l;
+    for (const DoctoRelacionado& d : docs) {
+        QJsonObject j;
+        j[u"idDocumento"_s] = d.idDocumento;
+        j[u"serie"_s] = d.serie;
+        j[u"folio"_s] = d.folio;
+        j[u"numParcialidad"_s] = d.numParcialidad;
+        j[u"impSaldoAnt"_s] = QString::number(d.impSaldoAnt.units());
+        j[u"impPagado"_s] = QString::number(d.impPagado.units());
+        j[u"impSaldoInsoluto"_s] = QString::number(d.impSaldoInsoluto.units());
+        l.append(j);
+    }
+    o[u"documentos"_s] = l;
+    return o;
+}
+
+Money dinero(const QJsonValue& v) {
+    return Money::fromUnits(v.toString().toLongLong());
+}
+
 void agregarDatosComunes(vt::report::Report& r, const QSqlDatabase& db, const QString& folio) {
     using vt::report::SqlDataset;
     {
@@ -220,8 +278,8 @@ ArchivosReenvio escribirReenvio(const QSqlDatabase& db, const QString& installDi
     if (!reporte.exportPdf(a.rutaPdf))
         qCWarning(lcInvoicing) << "PDF not written:" << a.rutaPdf;
     // A stamped text that was not well-formed was stored as it came; so is its file.
-    escribirArchivo(a.rutaXml,
-                    leerDatosTimbre(cfdi, VersionCfdi::V33).bienFormado ? xmlParaArchivo(cfdi) : cfdi.toUtf8());
+    escribirArchivo(a.rutaXml, leerDatosTimbre(cfdi, VersionCfdi::V33).bienFormado ? xmlParaArchivo(cfdi)
+                                                                                   : cfdi.toUtf8());
     return a;
 }
 
@@ -268,6 +326,8 @@ ResultadoComplemento emitirComplementoPago(const QSqlDatabase& db, const Solicit
     }
     const QList<DoctoRelacionado> docs = relacionados(db, s.pago);
 
+    // A payment given a complement, or held by one not yet recorded, takes no folio.
+    revisarDisponibles(db, {}, s.pago);
     ResultadoComplemento r;
     r.numero = vt::db::takeCounter(db, kTablaFolio, kColumnaFolio);
     r.folio = QString::number(r.numero) + u'P';
@@ -294,36 +354,68 @@ ResultadoComplemento emitirComplementoPago(const QSqlDatabase& db, const Solicit
     const DocumentoSellado doc = construirPagos10(c, certificado, sellador);
     escribirArchivo(carpeta.filePath(u"Factura.xml"_s), doc.xml);
 
+    // The mark goes to the shared database before the document leaves.
+    MarcaTimbrado marca;
+    marca.tipo = tipo_pendiente::Pagos;
+    marca.referencia = r.folio;
+    marca.folio = r.numero;
+    marca.pago = s.pago;
+    marca.cliente = s.cliente;
+    marca.datos = datosComplemento(pago, docs, c.fecha);
+    try {
+        marca.id = marcarEnvio(db, marca);
+    } catch (const BusinessError&) {
+        vt::db::giveBackCounter(db, kTablaFolio, kColumnaFolio, r.numero);
+        throw;
+    }
+
     const StampResult sello = servicios.timbrar(r.folio);
     if (!sello.stamped() || sello.xml.isEmpty()) {
         if (sello.outcome == StampResult::Outcome::Refused) {
+            quitarMarca(db, marca.id);
             vt::db::giveBackCounter(db, kTablaFolio, kColumnaFolio, r.numero);
             r.estado = ResultadoComplemento::Estado::Rechazado;
         } else {
+            anotarMarca(db, marca.id, sello.message);
             r.estado = ResultadoComplemento::Estado::Incierto;
         }
         return r;
     }
 
-    PasosTimbrado pasos;
-    pasos.installDir = servicios.installDir;
-    pasos.version = VersionCfdi::V33;
-    pasos.timbrado = sello.xml;
-    pasos.referencia = [&r](const Timbre&) { return r.folio; };
-    pasos.guardar = [&](const Timbre& t) { guardar(db, s, pago, docs, receptor, emisor, r.folio, sello.xml, t, c.fecha); };
-    pasos.textoQr = [&](const Timbre& t) -> QString {
-        return u"?re="_s + emisor.rfc + u"&rr="_s + receptor.rfc + u"&tt=0&id="_s + t.uuid;
-    };
-    pasos.cargarReporte = [&](vt::report::Report& reporte) {
-        cargarReporteComplemento(reporte, db, servicios.installDir, r.folio);
-    };
-    const ResultadoTimbrado registro = registrarTimbrado(pasos);
+    const ResultadoTimbrado registro = registrarComplemento(db, servicios.installDir, s, pago, docs, receptor,
+                                                            emisor, r.folio, sello.xml, c.fecha, marca.id);
     r.estado = ResultadoComplemento::Estado::Timbrado;
     r.uuid = registro.timbre.uuid;
     r.rutaQr = registro.rutaQr;
     r.rutaPdf = registro.rutaPdf;
     r.rutaXml = registro.rutaXml;
     return r;
+}
+
+ResultadoTimbrado registrarComplementoPendiente(const QSqlDatabase& db, const QString& installDir,
+                                                const MarcaTimbrado& m, const QString& timbrado) {
+    const QJsonObject o = m.datos;
+    const SolicitudComplemento s{m.pago, m.cliente};
+    const Pago pago{QDateTime::fromString(o[u"fechaPago"_s].toString(), Qt::ISODate),
+                    o[u"formaDePago"_s].toString(), dinero(o[u"cantidad"_s])};
+    QList<DoctoRelacionado> docs;
+    for (const QJsonValue& v : o[u"documentos"_s].toArray()) {
+        const QJsonObject j = v.toObject();
+        DoctoRelacionado d;
+        d.idDocumento = j[u"idDocumento"_s].toString();
+        d.serie = j[u"serie"_s].toString();
+        d.folio = j[u"folio"_s].toString();
+        d.numParcialidad = j[u"numParcialidad"_s].toInt(1);
+        d.impSaldoAnt = dinero(j[u"impSaldoAnt"_s]);
+        d.impPagado = dinero(j[u"impPagado"_s]);
+        d.impSaldoInsoluto = dinero(j[u"impSaldoInsoluto"_s]);
+        docs.append(d);
+    }
+    QDateTime fecha = QDateTime::fromString(o[u"fecha"_s].toString(), Qt::ISODate);
+    if (!fecha.isValid())
+        fecha = m.fecha.isValid() ? m.fecha : vt::clock::now();
+    return registrarComplemento(db, installDir, s, pago, docs, leerReceptor(db, s.cliente), leerEmisor(db),
+                                m.referencia, timbrado, fecha, m.id);
 }
 
 void cancelarFactura(const QSqlDatabase& db, qint64 factura) {

@@ -5,6 +5,7 @@
 // an invoice or a complement in this system only, rewriting their files for a
 // resend, and the report of a complement.
 
+#include "invoicing/registro_timbrado.h"
 #include "invoicing/stamping.h"
 
 #include <QDateTime>
@@ -55,6 +56,13 @@ struct ResultadoComplemento {
 // certificate, key and seal errors throw it with the folio taken.
 ResultadoComplemento emitirComplementoPago(const QSqlDatabase& db, const SolicitudComplemento& solicitud,
                                            const ServiciosComplemento& servicios);
+
+// Records a stamped complement from its mark (its payment, receiver and the
+// values it was built with) and its stamped text, through the same
+// after-stamp sequence as a fresh stamp. Throws DocumentoTimbradoSinRegistrar
+// when it still cannot be recorded.
+ResultadoTimbrado registrarComplementoPendiente(const QSqlDatabase& db, const QString& installDir,
+                                                const MarcaTimbrado& marca, const QString& timbrado);
 
 // The complement template (Reportes/CFDI33Pagos.vtr) loaded with the datasets
 // of one folio text (DSCFDi, DSSaldosCFDIPagos, DSKardexCFDIPagos,

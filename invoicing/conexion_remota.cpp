@@ -4,8 +4,9 @@
 #include "core/install_settings.h"
 #include "invoicing/cadena_original.h"
 #include "invoicing/codigo_qr.h"
-#include "invoicing/facturacion.h"
 #include "invoicing/factura33.h"
+#include "invoicing/facturacion.h"
+#include "platform/clock.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/errors.h"
@@ -13,6 +14,8 @@
 #include "sales/num_letra.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
@@ -205,36 +208,32 @@ DatosFacturaRemota datosFacturaRemota(const QSqlDatabase& db, const SolicitudFac
     return d;
 }
 
-ResultadoFacturaRemota emitirFacturaRemota(const QSqlDatabase& db, const QString& installDir,
-                                           const SolicitudFacturaRemota& s, const ServicioRemoto& servicio,
-                                           const QDateTime& ahora) {
-    const DatosFacturaRemota d = datosFacturaRemota(db, s);
-    const soap::Credenciales cred = credenciales(db, installDir);
+// The provider numbers the invoice: its folio names the files (0 when none).
+qint64 folioRemoto(const Timbre& t) {
+    const QRegularExpressionMatch numero = QRegularExpression(u"\\d+"_s).match(t.folio);
+    return numero.hasMatch() ? qMax<qint64>(0, numero.captured().toLongLong()) : 0;
+}
 
-    ResultadoFacturaRemota r;
-    const Intercambio generado =
-        llamar(servicio, soap::generarCFDIv32(servicio.namespaces, cred, d.comprobante));
-    if (generado.fin != Intercambio::Fin::Respuesta) {
-        qCWarning(lcInvoicing) << "provider-built invoice: no answer:" << generado.motivo;
-        r.estado = ResultadoFacturaRemota::Estado::SinConexion;
-        r.mensaje = kErrorConexionFel;
-        if (generado.fin == Intercambio::Fin::Perdida)
-            // The request reached the provider: trying again blindly may
-            // issue the invoice twice.
-            r.mensaje += u"\n\nNo se recibió la respuesta del proveedor, por lo que la factura pudo haberse "
-                         u"creado. Verifíquelo con el proveedor antes de volver a generarla."_s;
-        return r;
-    }
-    const soap::RespuestaOperacion& g = generado.respuesta;
-    if (!g.OperacionExitosa) {
-        r.estado = ResultadoFacturaRemota::Estado::Rechazada;
-        r.mensaje = u"Creación de la factura fallida Error: "_s + g.ErrorGeneral +
-                    u", por favor intente de nuevo, gracias. Mas Detalles: "_s + g.ErrorDetallado;
-        return r;
-    }
+// What recording a provider-built invoice later needs: what the screen asked for.
+QJsonObject datosRemota(const SolicitudFacturaRemota& s, const QDateTime& ahora) {
+    QJsonObject o;
+    o[u"formasDePago"_s] = QJsonArray::fromStringList(s.formasDePago);
+    o[u"formaPagoNA"_s] = s.formaPagoNA;
+    o[u"cuenta"_s] = s.cuenta;
+    o[u"tasa"_s] = s.tasa;
+    o[u"tasaConfig"_s] = s.tasaConfig;
+    o[u"impuestosDesdeVentas"_s] = s.impuestosDesdeVentas;
+    o[u"noAumentarIva"_s] = s.noAumentarIva;
+    o[u"noDesglosarIva"_s] = s.noDesglosarIva;
+    o[u"fecha"_s] = ahora.toString(Qt::ISODate);
+    return o;
+}
 
-    // The provider built and stamped the invoice: from here on it is never lost.
-    const QString xml = g.XML;
+// The after-stamp sequence of a provider-built invoice: the same for a fresh
+// one and for one recorded later from its mark.
+ResultadoTimbrado registrarRemota(const QSqlDatabase& db, const QString& installDir,
+                                  const SolicitudFacturaRemota& s, const DatosFacturaRemota& d,
+                                  const QString& xml, const QDateTime& ahora, qint64 marca = 0) {
     const bool tasaDeVentas = s.impuestosDesdeVentas;
     const double tasa = tasaPantalla(s);
     const QString tasaTexto = tasaDeVentas ? textoCorto(s.tasaConfig, 6) : s.tasa;
@@ -242,16 +241,18 @@ ResultadoFacturaRemota emitirFacturaRemota(const QSqlDatabase& db, const QString
     const QString rfcEmisor = Query(db, u"SELECT RFC FROM View_App_Datos"_s).scalar().toString();
 
     PasosTimbrado pasos;
+    pasos.tipo = tipo_pendiente::Remota;
+    pasos.db = db;
     pasos.installDir = installDir;
     pasos.version = VersionCfdi::V32;
     pasos.timbrado = xml;
     pasos.notas = s.notas;
+    pasos.cliente = s.cliente;
+    pasos.datos = datosRemota(s, ahora);
     // The provider numbers the invoice: its folio names the files.
     pasos.referencia = [](const Timbre& t) {
-        const QRegularExpressionMatch numero = QRegularExpression(u"\\d+"_s).match(t.folio);
-        return numero.hasMatch() && numero.captured().toLongLong() > 0
-                   ? QString::number(numero.captured().toLongLong())
-                   : QString();
+        const qint64 folio = folioRemoto(t);
+        return folio > 0 ? QString::number(folio) : QString();
     };
     pasos.guardar = [&](const Timbre& t) {
         const qint64 folio = t.folio.isEmpty() ? 0 : pasos.referencia(t).toLongLong();
@@ -330,21 +331,79 @@ ResultadoFacturaRemota emitirFacturaRemota(const QSqlDatabase& db, const QString
     };
     pasos.textoQr = [&](const Timbre& t) -> QString {
         return u"?re="_s + rfcEmisor + u"&rr="_s + d.comprobante.Receptor->RFC.value_or(QString()) +
-               u"&tt="_s + textoCorto(Money::parse(d.comprobante.total).value_or(Money())) + u"&id="_s + t.uuid;
+               u"&tt="_s + textoCorto(Money::parse(d.comprobante.total).value_or(Money())) + u"&id="_s +
+               t.uuid;
     };
-    const ResultadoTimbrado registro = registrarTimbrado(pasos);
+    pasos.marca = marca;
+    return registrarTimbrado(pasos);
+}
+
+ResultadoFacturaRemota emitirFacturaRemota(const QSqlDatabase& db, const QString& installDir,
+                                           const SolicitudFacturaRemota& s, const ServicioRemoto& servicio,
+                                           const QDateTime& ahora) {
+    // Notes invoiced or held since the list was filled are not sent.
+    revisarDisponibles(db, s.notas, 0);
+    const DatosFacturaRemota d = datosFacturaRemota(db, s);
+    const soap::Credenciales cred = credenciales(db, installDir);
+
+    ResultadoFacturaRemota r;
+    const Intercambio generado =
+        llamar(servicio, soap::generarCFDIv32(servicio.namespaces, cred, d.comprobante));
+    if (generado.fin != Intercambio::Fin::Respuesta) {
+        qCWarning(lcInvoicing) << "provider-built invoice: no answer:" << generado.motivo;
+        r.estado = ResultadoFacturaRemota::Estado::SinConexion;
+        r.mensaje = kErrorConexionFel;
+        if (generado.fin == Intercambio::Fin::Perdida)
+            // The request reached the provider: trying again blindly may
+            // issue the invoice twice.
+            r.mensaje += u"\n\nNo se recibió la respuesta del proveedor, por lo que la factura pudo haberse "
+                         u"creado. Verifíquelo con el proveedor antes de volver a generarla."_s;
+        return r;
+    }
+    const soap::RespuestaOperacion& g = generado.respuesta;
+    if (!g.OperacionExitosa) {
+        r.estado = ResultadoFacturaRemota::Estado::Rechazada;
+        r.mensaje = u"Creación de la factura fallida Error: "_s + g.ErrorGeneral +
+                    u", por favor intente de nuevo, gracias. Mas Detalles: "_s + g.ErrorDetallado;
+        return r;
+    }
+
+    // The provider built and stamped the invoice: from here on it is never lost.
+    const QString xml = g.XML;
+    const ResultadoTimbrado registro = registrarRemota(db, installDir, s, d, xml, ahora);
     r.estado = ResultadoFacturaRemota::Estado::Generada;
     r.uuid = registro.timbre.uuid;
-    r.folio = pasos.referencia(registro.timbre).toLongLong();
+    r.folio = folioRemoto(registro.timbre);
     r.rutaQr = registro.rutaQr;
     r.rutaXml = registro.rutaXml;
 
     // Last, the provider is asked to mail every invoice it built.
-    const ResultadoEnvioRemoto envio = enviarCfdiRemoto(
-        servicio, cred, r.uuid, d.comprobante.Receptor->emailContacto.value_or(QString()));
+    const ResultadoEnvioRemoto envio =
+        enviarCfdiRemoto(servicio, cred, r.uuid, d.comprobante.Receptor->emailContacto.value_or(QString()));
     r.correoEnviado = envio.enviado;
     r.mensajeCorreo = envio.mensaje;
     return r;
+}
+
+ResultadoTimbrado registrarFacturaRemotaPendiente(const QSqlDatabase& db, const QString& installDir,
+                                                  const MarcaTimbrado& m, const QString& timbrado) {
+    const QJsonObject o = m.datos;
+    SolicitudFacturaRemota s;
+    s.notas = m.notas;
+    s.cliente = m.cliente;
+    for (const QJsonValue& v : o[u"formasDePago"_s].toArray())
+        s.formasDePago.append(v.toString());
+    s.formaPagoNA = o[u"formaPagoNA"_s].toBool();
+    s.cuenta = o[u"cuenta"_s].toString();
+    s.tasa = o[u"tasa"_s].toString();
+    s.tasaConfig = o[u"tasaConfig"_s].toDouble(16);
+    s.impuestosDesdeVentas = o[u"impuestosDesdeVentas"_s].toBool();
+    s.noAumentarIva = o[u"noAumentarIva"_s].toBool();
+    s.noDesglosarIva = o[u"noDesglosarIva"_s].toBool();
+    QDateTime ahora = QDateTime::fromString(o[u"fecha"_s].toString(), Qt::ISODate);
+    if (!ahora.isValid())
+        ahora = m.fecha.isValid() ? m.fecha : vt::clock::now();
+    return registrarRemota(db, installDir, s, datosFacturaRemota(db, s), timbrado, ahora, m.id);
 }
 
 ResultadoEnvioRemoto enviarCfdiRemoto(const ServicioRemoto& servicio, const soap::Credenciales& cred,
@@ -370,8 +429,9 @@ ResultadoEnvioRemoto enviarCfdiRemoto(const ServicioRemoto& servicio, const soap
 ResultadoEnvioRemoto reenviarFacturaRemota(const QSqlDatabase& db, const QString& installDir, qint64 factura,
                                            const ServicioRemoto& servicio) {
     const soap::Credenciales cred = credenciales(db, installDir);
-    Query q(db, u"SELECT c.UUID, cl.Email FROM Tbl_app_CFDIs c LEFT JOIN tbl_app_saldosCFDI s ON s.Folio = :n "
-                u"LEFT JOIN tblcat_Clientes cl ON cl.Id = s.Cliente WHERE c.Folio = :f ORDER BY c.ID, s.Id"_s);
+    Query q(db,
+            u"SELECT c.UUID, cl.Email FROM Tbl_app_CFDIs c LEFT JOIN tbl_app_saldosCFDI s ON s.Folio = :n "
+            u"LEFT JOIN tblcat_Clientes cl ON cl.Id = s.Cliente WHERE c.Folio = :f ORDER BY c.ID, s.Id"_s);
     q.bind(u"n"_s, factura).bind(u"f"_s, QString::number(factura)).exec();
     if (!q.next())
         return {};

@@ -85,6 +85,12 @@ ResultadoFacturaRemota emitirFacturaRemota(const QSqlDatabase& db, const QString
                                            const SolicitudFacturaRemota& solicitud,
                                            const ServicioRemoto& servicio, const QDateTime& ahora);
 
+// Records a provider-built invoice from its mark (what the screen asked for)
+// and its stamped text, through the same after-stamp sequence. Throws
+// DocumentoTimbradoSinRegistrar when it still cannot be recorded.
+ResultadoTimbrado registrarFacturaRemotaPendiente(const QSqlDatabase& db, const QString& installDir,
+                                                  const MarcaTimbrado& marca, const QString& timbrado);
+
 // The provider's mail of one of its invoices (EnviarCFDI).
 struct ResultadoEnvioRemoto {
     bool respondio = false; // the service answered

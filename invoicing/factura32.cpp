@@ -3,8 +3,8 @@
 #include "core/config.h"
 #include "invoicing/cadena_original.h"
 #include "invoicing/codigo_qr.h"
-#include "invoicing/facturacion.h"
 #include "invoicing/factura33.h"
+#include "invoicing/facturacion.h"
 #include "invoicing/openssl_sellado.h"
 #include "invoicing/xml_ordenado.h"
 #include "platform/clock.h"
@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QSaveFile>
 
 using namespace Qt::StringLiterals;
@@ -368,6 +369,51 @@ void guardar32(const QSqlDatabase& db, const SolicitudFactura32& s, const QList<
     tx.commit();
 }
 
+// The after-stamp sequence of a CFDI 3.2 invoice: the same for a fresh stamp
+// and for one recorded later from its mark.
+ResultadoTimbrado registrarFactura32(const QSqlDatabase& db, const QString& installDir,
+                                     const SolicitudFactura32& s, const QList<NotaVenta>& notas,
+                                     const DocumentoSellado32& doc, const Emisor32& emisor,
+                                     const QString& rfcReceptor, const QString& metodo, qint64 folio,
+                                     const QString& timbrado, const QDateTime& fecha, qint64 marca) {
+    PasosTimbrado pasos;
+    pasos.marca = marca;
+    pasos.tipo = tipo_pendiente::Factura32;
+    pasos.db = db;
+    pasos.installDir = installDir;
+    pasos.version = VersionCfdi::V32;
+    pasos.timbrado = timbrado;
+    pasos.notas = s.notas;
+    // The files carry the folio without the series.
+    pasos.referencia = [folio](const Timbre&) { return QString::number(folio); };
+    pasos.guardar = [&](const Timbre& t) {
+        guardar32(db, s, notas, doc, emisor, metodo, folio, timbrado, t, fecha);
+    };
+    pasos.textoQr = [&](const Timbre& t) -> QString {
+        return u"?re="_s + emisor.rfc + u"&rr="_s + rfcReceptor + u"&tt="_s +
+               textoCorto(doc.subtotal + doc.traslado) + u"&id="_s + t.uuid;
+    };
+    pasos.cargarReporte = [&](vt::report::Report& reporte) {
+        cargarReporteCfdi(reporte, db, installDir, folio);
+    };
+    return registrarTimbrado(pasos);
+}
+
+QJsonObject datosFactura32(const SolicitudFactura32& s, const DocumentoSellado32& doc, const QString& metodo,
+                           const QDateTime& fecha) {
+    QJsonObject o;
+    o[u"cuenta"_s] = s.cuenta;
+    o[u"tasaIva"_s] = s.impuestos.tasaIva;
+    o[u"impuestosDesdeVentas"_s] = s.impuestos.impuestosDesdeVentas;
+    o[u"noAumentarIva"_s] = s.impuestos.noAumentarIva;
+    o[u"noDesglosarIva"_s] = s.impuestos.noDesglosarIva;
+    o[u"metodo"_s] = metodo;
+    o[u"subtotal"_s] = QString::number(doc.subtotal.units());
+    o[u"traslado"_s] = QString::number(doc.traslado.units());
+    o[u"fecha"_s] = fecha.toString(Qt::ISODate);
+    return o;
+}
+
 } // namespace
 
 ResultadoFactura32 emitirFactura32(const QSqlDatabase& db, const SolicitudFactura32& s,
@@ -378,6 +424,8 @@ ResultadoFactura32 emitirFactura32(const QSqlDatabase& db, const SolicitudFactur
     const QString rutaLlave = core::readSetting(db, core::setting::ArchivoLlave, servicios.installDir);
     const QString claveLlave = core::readSetting(db, core::setting::PasswordLlave, servicios.installDir);
 
+    // Notes invoiced or held since the list was filled take no folio.
+    revisarDisponibles(db, s.notas, 0);
     ResultadoFactura32 r;
     r.folio = vt::db::takeCounter(db, kTablaFolio, kColumnaFolio);
     r.serie = Query(db, u"SELECT FacturaSerie FROM Tbl_App_Consecutivos"_s).scalar().toString();
@@ -415,43 +463,67 @@ ResultadoFactura32 emitirFactura32(const QSqlDatabase& db, const SolicitudFactur
     const DocumentoSellado32 doc = construirCfdi32(f, certificado, sellador);
     escribirArchivo(carpeta.filePath(u"CFDi/Factura.xml"_s), doc.xml);
 
+    // The mark goes to the shared database before the document leaves.
+    MarcaTimbrado marca;
+    marca.tipo = tipo_pendiente::Factura32;
+    marca.referencia = r.referencia;
+    marca.folio = r.folio;
+    marca.cliente = s.cliente;
+    marca.notas = s.notas;
+    marca.datos = datosFactura32(s, doc, f.metodoDePago, f.fecha);
+    try {
+        marca.id = marcarEnvio(db, marca);
+    } catch (const BusinessError&) {
+        devolverFolio();
+        throw;
+    }
+
     const StampResult sello = servicios.timbrar(r.referencia);
     if (!sello.stamped() || sello.xml.isEmpty()) {
         // Only a certain refusal frees the number: after a lost answer the
         // provider may hold a stamped invoice under it.
         if (sello.outcome == StampResult::Outcome::Refused) {
+            quitarMarca(db, marca.id);
             devolverFolio();
             r.estado = ResultadoFactura32::Estado::Rechazada;
         } else {
+            anotarMarca(db, marca.id, sello.message);
             r.estado = ResultadoFactura32::Estado::Incierta;
         }
         return r;
     }
 
-    PasosTimbrado pasos;
-    pasos.installDir = servicios.installDir;
-    pasos.version = VersionCfdi::V32;
-    pasos.timbrado = sello.xml;
-    pasos.notas = s.notas;
-    // The files carry the folio without the series.
-    pasos.referencia = [&r](const Timbre&) { return QString::number(r.folio); };
-    pasos.guardar = [&](const Timbre& t) {
-        guardar32(db, s, notas, doc, emisor, f.metodoDePago, r.folio, sello.xml, t, f.fecha);
-    };
-    pasos.textoQr = [&](const Timbre& t) -> QString {
-        return u"?re="_s + emisor.rfc + u"&rr="_s + cliente.receptor.rfc + u"&tt="_s +
-               textoCorto(doc.subtotal + doc.traslado) + u"&id="_s + t.uuid;
-    };
-    pasos.cargarReporte = [&](vt::report::Report& reporte) {
-        cargarReporteCfdi(reporte, db, servicios.installDir, r.folio);
-    };
-    const ResultadoTimbrado registro = registrarTimbrado(pasos);
+    const ResultadoTimbrado registro =
+        registrarFactura32(db, servicios.installDir, s, notas, doc, emisor, cliente.receptor.rfc,
+                           f.metodoDePago, r.folio, sello.xml, f.fecha, marca.id);
     r.estado = ResultadoFactura32::Estado::Timbrada;
     r.uuid = registro.timbre.uuid;
     r.rutaQr = registro.rutaQr;
     r.rutaPdf = registro.rutaPdf;
     r.rutaXml = registro.rutaXml;
     return r;
+}
+
+ResultadoTimbrado registrarFactura32Pendiente(const QSqlDatabase& db, const QString& installDir,
+                                              const MarcaTimbrado& m, const QString& timbrado) {
+    const QJsonObject o = m.datos;
+    SolicitudFactura32 s;
+    s.notas = m.notas;
+    s.cliente = m.cliente;
+    s.cuenta = o[u"cuenta"_s].toString();
+    s.impuestos.tasaIva = o[u"tasaIva"_s].toDouble(16);
+    s.impuestos.impuestosDesdeVentas = o[u"impuestosDesdeVentas"_s].toBool();
+    s.impuestos.noAumentarIva = o[u"noAumentarIva"_s].toBool();
+    s.impuestos.noDesglosarIva = o[u"noDesglosarIva"_s].toBool();
+    DocumentoSellado32 doc;
+    doc.subtotal = Money::fromUnits(o[u"subtotal"_s].toString().toLongLong());
+    doc.traslado = Money::fromUnits(o[u"traslado"_s].toString().toLongLong());
+    QDateTime fecha = QDateTime::fromString(o[u"fecha"_s].toString(), Qt::ISODate);
+    if (!fecha.isValid())
+        fecha = m.fecha.isValid() ? m.fecha : vt::clock::now();
+    return registrarFactura32(db, installDir, s, leerNotasVenta(db, s.notas), doc, leerEmisor32(db),
+                              leerCliente32(db, s.cliente).receptor.rfc, o[u"metodo"_s].toString(), m.folio,
+                              timbrado, fecha, m.id);
 }
 
 } // namespace vt::invoicing

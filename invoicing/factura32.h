@@ -147,6 +147,12 @@ struct ResultadoFactura32 {
 ResultadoFactura32 emitirFactura32(const QSqlDatabase& db, const SolicitudFactura32& solicitud,
                                    const ServiciosFactura32& servicios);
 
+// Records a stamped CFDI 3.2 invoice from its mark and its stamped text,
+// through the same after-stamp sequence as a fresh stamp. Throws
+// DocumentoTimbradoSinRegistrar when it still cannot be recorded.
+ResultadoTimbrado registrarFactura32Pendiente(const QSqlDatabase& db, const QString& installDir,
+                                              const MarcaTimbrado& marca, const QString& timbrado);
+
 // The stamp values of a stamped 3.2 text, by the 3.2 attribute names.
 using Timbre32 = Timbre;
 

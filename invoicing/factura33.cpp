@@ -18,6 +18,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QSaveFile>
 #include <QXmlStreamReader>
 
@@ -230,7 +232,84 @@ void guardar(const QSqlDatabase& db, const SolicitudFactura33& s, const QList<No
     tx.commit();
 }
 
+// The after-stamp sequence of an invoice: the same for a fresh stamp and for
+// one recorded later from its mark.
+ResultadoTimbrado registrarFactura(const QSqlDatabase& db, const QString& installDir,
+                                   const SolicitudFactura33& s, const QList<NotaLeida>& notas,
+                                   const DocumentoSellado& doc, const Receptor& receptor,
+                                   const Emisor& emisor, qint64 folio, const QString& serie,
+                                   const QString& timbrado, const QDateTime& fecha, qint64 marca) {
+    const QString referencia = serie + QString::number(folio);
+    PasosTimbrado pasos;
+    pasos.marca = marca;
+    pasos.tipo = tipo_pendiente::Factura33;
+    pasos.db = db;
+    pasos.installDir = installDir;
+    pasos.version = VersionCfdi::V33;
+    pasos.timbrado = timbrado;
+    pasos.notas = s.notas;
+    pasos.referencia = [&referencia](const Timbre&) { return referencia; };
+    pasos.guardar = [&](const Timbre& t) {
+        guardar(db, s, notas, doc, receptor, emisor, folio, serie, timbrado, t, fecha);
+    };
+    pasos.textoQr = [&](const Timbre& t) -> QString {
+        return u"?re="_s + emisor.rfc + u"&rr="_s + receptor.rfc + u"&tt="_s +
+               textoCorto(doc.subtotal + doc.totalTraslados) + u"&id="_s + t.uuid;
+    };
+    pasos.cargarReporte = [&](vt::report::Report& reporte) {
+        cargarReporteCfdi33(reporte, db, installDir, folio);
+    };
+    return registrarTimbrado(pasos);
+}
+
+QJsonObject datosFactura(const SolicitudFactura33& s, const QString& serie, const DocumentoSellado& doc,
+                         const QDateTime& fecha) {
+    QJsonObject o;
+    o[u"formasDePago"_s] = QJsonArray::fromStringList(s.formasDePago);
+    o[u"formaPagoNA"_s] = s.formaPagoNA;
+    o[u"usoCfdi"_s] = s.usoCfdi;
+    o[u"cuenta"_s] = s.cuenta;
+    o[u"tasaIva"_s] = s.impuestos.tasaIva;
+    o[u"impuestosDesdeVentas"_s] = s.impuestos.impuestosDesdeVentas;
+    o[u"noAumentarIva"_s] = s.impuestos.noAumentarIva;
+    o[u"noDesglosarIva"_s] = s.impuestos.noDesglosarIva;
+    o[u"serie"_s] = serie;
+    o[u"subtotal"_s] = QString::number(doc.subtotal.units());
+    o[u"traslados"_s] = QString::number(doc.totalTraslados.units());
+    o[u"fecha"_s] = fecha.toString(Qt::ISODate);
+    return o;
+}
+
 } // namespace
+
+ResultadoTimbrado registrarFacturaPendiente(const QSqlDatabase& db, const QString& installDir,
+                                            const MarcaTimbrado& m, const QString& timbrado) {
+    const QJsonObject o = m.datos;
+    SolicitudFactura33 s;
+    s.notas = m.notas;
+    s.cliente = m.cliente;
+    for (const QJsonValue& v : o[u"formasDePago"_s].toArray())
+        s.formasDePago.append(v.toString());
+    s.formaPagoNA = o[u"formaPagoNA"_s].toBool();
+    s.usoCfdi = o[u"usoCfdi"_s].toString();
+    s.cuenta = o[u"cuenta"_s].toString();
+    s.impuestos.tasaIva = o[u"tasaIva"_s].toDouble(16);
+    s.impuestos.impuestosDesdeVentas = o[u"impuestosDesdeVentas"_s].toBool();
+    s.impuestos.noAumentarIva = o[u"noAumentarIva"_s].toBool();
+    s.impuestos.noDesglosarIva = o[u"noDesglosarIva"_s].toBool();
+    DocumentoSellado doc;
+    doc.subtotal = Money::fromUnits(o[u"subtotal"_s].toString().toLongLong());
+    doc.totalTraslados = Money::fromUnits(o[u"traslados"_s].toString().toLongLong());
+    doc.total = doc.subtotal + doc.totalTraslados;
+    QDateTime fecha = QDateTime::fromString(o[u"fecha"_s].toString(), Qt::ISODate);
+    if (!fecha.isValid())
+        fecha = m.fecha.isValid() ? m.fecha : vt::clock::now();
+    QList<NotaLeida> notas;
+    for (qint64 id : s.notas)
+        notas.append(leerNota(db, id));
+    return registrarFactura(db, installDir, s, notas, doc, leerReceptor(db, s.cliente), leerEmisor(db),
+                            m.folio, o[u"serie"_s].toString(), timbrado, fecha, m.id);
+}
 
 Timbre leerTimbre(const QString& t) {
     Timbre r = leerDatosTimbre(t, VersionCfdi::V33);
@@ -316,6 +395,8 @@ ResultadoFactura33 emitirFactura33(const QSqlDatabase& db, const SolicitudFactur
     const QString rutaLlave = core::readSetting(db, core::setting::ArchivoLlave, servicios.installDir);
     const QString claveLlave = core::readSetting(db, core::setting::PasswordLlave, servicios.installDir);
 
+    // Notes invoiced or held since the list was filled take no folio.
+    revisarDisponibles(db, s.notas, 0);
     ResultadoFactura33 r;
     r.folio = vt::db::takeCounter(db, kTablaFolio, kColumnaFolio);
     r.serie = Query(db, u"SELECT FacturaSerie FROM Tbl_App_Consecutivos"_s).scalar().toString();
@@ -369,34 +450,37 @@ ResultadoFactura33 emitirFactura33(const QSqlDatabase& db, const SolicitudFactur
     const DocumentoSellado doc = construirCfdi33(f, certificado, sellador);
     escribirArchivo(carpeta.filePath(u"Factura.xml"_s), doc.xml);
 
+    // The mark goes to the shared database before the document leaves.
+    MarcaTimbrado marca;
+    marca.tipo = tipo_pendiente::Factura33;
+    marca.referencia = r.referencia;
+    marca.folio = r.folio;
+    marca.cliente = s.cliente;
+    marca.notas = s.notas;
+    marca.datos = datosFactura(s, r.serie, doc, f.fecha);
+    try {
+        marca.id = marcarEnvio(db, marca);
+    } catch (const BusinessError&) {
+        devolverFolio();
+        throw;
+    }
+
     const StampResult sello = servicios.timbrar(r.referencia);
     if (!sello.stamped() || sello.xml.isEmpty()) {
         if (sello.outcome == StampResult::Outcome::Refused) {
+            quitarMarca(db, marca.id);
             devolverFolio();
             r.estado = ResultadoFactura33::Estado::Rechazada;
         } else {
+            anotarMarca(db, marca.id, sello.message);
             r.estado = ResultadoFactura33::Estado::Incierta;
         }
         return r;
     }
 
-    PasosTimbrado pasos;
-    pasos.installDir = servicios.installDir;
-    pasos.version = VersionCfdi::V33;
-    pasos.timbrado = sello.xml;
-    pasos.notas = s.notas;
-    pasos.referencia = [&r](const Timbre&) { return r.referencia; };
-    pasos.guardar = [&](const Timbre& t) {
-        guardar(db, s, notas, doc, receptor, emisor, r.folio, r.serie, sello.xml, t, f.fecha);
-    };
-    pasos.textoQr = [&](const Timbre& t) -> QString {
-        return u"?re="_s + emisor.rfc + u"&rr="_s + receptor.rfc + u"&tt="_s +
-               textoCorto(doc.subtotal + doc.totalTraslados) + u"&id="_s + t.uuid;
-    };
-    pasos.cargarReporte = [&](vt::report::Report& reporte) {
-        cargarReporteCfdi33(reporte, db, servicios.installDir, r.folio);
-    };
-    const ResultadoTimbrado registro = registrarTimbrado(pasos);
+    const ResultadoTimbrado registro =
+        registrarFactura(db, servicios.installDir, s, notas, doc, receptor, emisor, r.folio, r.serie,
+                         sello.xml, f.fecha, marca.id);
     r.estado = ResultadoFactura33::Estado::Timbrada;
     r.uuid = registro.timbre.uuid;
     r.rutaQr = registro.rutaQr;

@@ -71,10 +71,18 @@ struct ResultadoFactura33 {
 
 // Runs the whole build. Certificate, key and seal errors throw vt::BusinessError
 // with their message and leave the folio taken; so do database errors before
-// the stamp. Once stamped, a document that cannot be recorded throws
-// DocumentoTimbradoSinRegistrar (its XML kept on disk).
+// the stamp. A note invoiced or held by a document not yet recorded is
+// refused before the folio is drawn. Once stamped, a document that cannot be
+// recorded throws DocumentoTimbradoSinRegistrar (its text kept in its mark).
 ResultadoFactura33 emitirFactura33(const QSqlDatabase& db, const SolicitudFactura33& solicitud,
                                    const ServiciosFactura33& servicios);
+
+// Records a stamped invoice from its mark (the notes, customer and options
+// it was built with) and its stamped text, through the same after-stamp
+// sequence as a fresh stamp. Throws DocumentoTimbradoSinRegistrar when it
+// still cannot be recorded.
+ResultadoTimbrado registrarFacturaPendiente(const QSqlDatabase& db, const QString& installDir,
+                                            const MarcaTimbrado& marca, const QString& timbrado);
 
 // The value of the first `nombre="…"` of a stamped text, found as plain text
 // (the equals sign right behind the name); empty when absent.

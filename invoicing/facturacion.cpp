@@ -1,11 +1,11 @@
 #include "invoicing/facturacion.h"
 
-#include "platform/fechas.h"
 #include "invoicing/cadena_original.h"
 #include "invoicing/config_factura.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/errors.h"
+#include "platform/fechas.h"
 #include "sales/num_letra.h"
 
 #include <QLocale>
@@ -92,8 +92,11 @@ QStringList usosCfdi() {
 }
 
 QList<NotaSinFactura> notasSinFactura(const QSqlDatabase& db, const std::optional<QDateTime>& desde) {
-    Query q(db, u"SELECT Id, Credito, Fecha, Total FROM tblctrl_saldosventas WHERE Factura = 0"_s +
-                    condicionDesde(u"Fecha"_s, desde) + u" ORDER BY Id DESC"_s);
+    // A note of a document that may be stamped and is not recorded is held back.
+    Query q(db,
+            u"SELECT Id, Credito, Fecha, Total FROM tblctrl_saldosventas v WHERE Factura = 0 AND NOT EXISTS "
+            u"(SELECT 1 FROM Tbl_app_CFDIsPendientesNotas p WHERE p.Nota = v.Id)"_s +
+                condicionDesde(u"Fecha"_s, desde) + u" ORDER BY Id DESC"_s);
     bindDesde(q, desde);
     q.exec();
     QList<NotaSinFactura> l;
@@ -133,7 +136,8 @@ QString textoFactura(const FacturaConNotas& factura) {
 QList<PagoSinComplemento> pagosSinComplemento(const QSqlDatabase& db, const std::optional<QDateTime>& desde) {
     Query q(db, u"SELECT s.Id, s.Fecha, s.Cantidad, s.Cliente, s.InfoExtra, c.Nombre "
                 u"FROM TblCtrl_SaldosCredito s LEFT JOIN tblcat_Clientes c ON c.Id = s.Cliente "
-                u"WHERE (s.Factura = '0' OR s.Factura IS NULL)"_s +
+                u"WHERE (s.Factura = '0' OR s.Factura IS NULL) AND NOT EXISTS "
+                u"(SELECT 1 FROM Tbl_app_CFDIsPendientes p WHERE p.Pago = s.Id)"_s +
                     condicionDesde(u"s.Fecha"_s, desde) + u" ORDER BY s.Id"_s);
     bindDesde(q, desde);
     q.exec();
@@ -198,8 +202,8 @@ void emitirFacturaImpresa(const QSqlDatabase& db, const SolicitudFacturaImpresa&
         existe = q.bind(u"f"_s, s.factura.trimmed().toLongLong()).scalar().toLongLong() > 0;
     }
     // 0 marks a note as not invoiced: it cannot number an invoice.
-    if (s.cliente.trimmed().isEmpty() || s.factura.trimmed().toLongLong() <= 0 || s.tasa.trimmed().isEmpty() ||
-        existe)
+    if (s.cliente.trimmed().isEmpty() || s.factura.trimmed().toLongLong() <= 0 ||
+        s.tasa.trimmed().isEmpty() || existe)
         throw BusinessError(existe ? u"Ya existe la factura, gracias."_s
                                    : u"Por favor selecciona un cliente, el número de factura a imprimir y el "
                                      u"IVA, gracias"_s);

@@ -38,7 +38,8 @@ struct NotaSinFactura {
     QDateTime fecha;
     vt::Money total;
 };
-// Notes whose Factura is 0, on or after `desde` (all without it), newest first.
+// Notes whose Factura is 0, on or after `desde` (all without it), newest first;
+// notes of a document sent for stamping and not recorded are left out.
 QList<NotaSinFactura> notasSinFactura(const QSqlDatabase& db, const std::optional<QDateTime>& desde);
 // "Id - Contado - date and time - $total".
 QString textoNota(const NotaSinFactura& nota);
@@ -61,7 +62,8 @@ struct PagoSinComplemento {
     QString infoExtra;
     QString nombreCliente;
 };
-// Credit payments whose Factura is "0" or empty (null), made on or after `desde`.
+// Credit payments whose Factura is "0" or empty (null), made on or after
+// `desde`; a payment whose complement was sent and not recorded is left out.
 QList<PagoSinComplemento> pagosSinComplemento(const QSqlDatabase& db, const std::optional<QDateTime>& desde);
 
 struct ComplementoEmitido {
@@ -106,8 +108,8 @@ void aumentarCreditoNota(const QSqlDatabase& db, qint64 nota, double tasa);
 // Checks and stores a printed invoice in one transaction: its rows in
 // tblCtrl_Facturas, the credit notes' receivables raised by the rate (unless
 // "No Aumentar IVA", the prices then holding the tax), the notes marked. The
-// invoice number is stored as its value ("007" as 7). Throws vt::BusinessError with the screen's message when a check
-// fails; nothing is written then.
+// invoice number is stored as its value ("007" as 7). Throws vt::BusinessError with the screen's message when
+// a check fails; nothing is written then.
 void emitirFacturaImpresa(const QSqlDatabase& db, const SolicitudFacturaImpresa& solicitud,
                           const QDateTime& ahora);
 

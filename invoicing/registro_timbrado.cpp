@@ -4,30 +4,32 @@
 #include "invoicing/factura33.h"
 #include "platform/clock.h"
 #include "platform/db/query.h"
+#include "platform/db/transaction.h"
 #include "platform/logging.h"
 #include "platform/report/report.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QXmlStreamReader>
 
 using namespace Qt::StringLiterals;
+using vt::db::Query;
 
 namespace vt::invoicing {
 
 namespace {
 
-// Where the marks of stamped documents not yet recorded are kept.
-const QString kCarpetaPendientes = u"XML/SinRegistrar"_s;
-
 QStringList nombres(VersionCfdi v) {
     if (v == VersionCfdi::V33)
-        return {u"UUID"_s,     u"Fecha"_s,            u"Version"_s,  u"FechaTimbrado"_s, u"SelloCFD"_s,
-                u"NoCertificadoSAT"_s, u"SelloSAT"_s, u"NoCertificado"_s, u"Folio"_s};
-    return {u"UUID"_s,     u"fecha"_s,            u"version"_s,  u"FechaTimbrado"_s, u"selloCFD"_s,
-            u"noCertificadoSAT"_s, u"selloSAT"_s, u"noCertificado"_s, u"folio"_s};
+        return {u"UUID"_s,          u"Fecha"_s,         u"Version"_s,
+                u"FechaTimbrado"_s, u"SelloCFD"_s,      u"NoCertificadoSAT"_s,
+                u"SelloSAT"_s,      u"NoCertificado"_s, u"Folio"_s};
+    return {u"UUID"_s,          u"fecha"_s,         u"version"_s,
+            u"FechaTimbrado"_s, u"selloCFD"_s,      u"noCertificadoSAT"_s,
+            u"selloSAT"_s,      u"noCertificado"_s, u"folio"_s};
 }
 
 Timbre deValores(const QStringList& v, bool bienFormado) {
@@ -61,17 +63,85 @@ QString seguro(const QString& texto) {
     return r.left(60);
 }
 
-// Writes the mark of a stamped document not yet recorded: its UUID, its XML
-// file and the notes it covers. Returns its path (empty when not written).
-QString marcar(const QString& installDir, const QString& nombre, const Timbre& t, const QString& rutaXml,
-               const QList<qint64>& notas) {
-    if (notas.isEmpty())
-        return {};
-    QString texto = u"uuid="_s + t.uuid + u"\nxml="_s + rutaXml + u'\n';
-    for (qint64 n : notas)
-        texto += u"nota="_s + QString::number(n) + u'\n';
-    const QString ruta = QDir(installDir).filePath(kCarpetaPendientes + u'/' + nombre + u".txt"_s);
-    return escribir(ruta, texto.toUtf8()) ? ruta : QString();
+void bindOpcional(Query& q, const QString& nombre, qint64 valor) {
+    if (valor == 0)
+        q.bindNull(nombre);
+    else
+        q.bind(nombre, valor);
+}
+
+qint64 insertarMarca(const QSqlDatabase& db, const MarcaTimbrado& m, bool revisar) {
+    vt::db::Transaction tx(db);
+    if (revisar)
+        revisarDisponibles(db, m.notas, m.pago);
+    Query q(db,
+            u"INSERT INTO Tbl_app_CFDIsPendientes (Tipo, Referencia, Folio, Pago, Cliente, Estado, Fecha, "
+            u"UUID, CFDI, Datos, Motivo) VALUES (:tipo, :ref, :folio, :pago, :cliente, :estado, :fecha, "
+            u":uuid, :cfdi, :datos, :motivo) RETURNING Id"_s);
+    q.bind(u"tipo"_s, m.tipo)
+        .bind(u"ref"_s, m.referencia)
+        .bind(u"estado"_s, int(m.estado))
+        .bind(u"fecha"_s, m.fecha.isValid() ? m.fecha : vt::clock::now())
+        .bind(u"uuid"_s, m.uuid)
+        .bind(u"cfdi"_s, m.cfdi)
+        .bind(u"datos"_s, QString::fromUtf8(QJsonDocument(m.datos).toJson(QJsonDocument::Compact)))
+        .bind(u"motivo"_s, m.motivo);
+    bindOpcional(q, u"folio"_s, m.folio);
+    bindOpcional(q, u"pago"_s, m.pago);
+    bindOpcional(q, u"cliente"_s, m.cliente);
+    const qint64 id = q.insertReturningId();
+    for (qint64 n : m.notas)
+        Query(db, u"INSERT INTO Tbl_app_CFDIsPendientesNotas (Pendiente, Nota) VALUES (:p, :n)"_s)
+            .bind(u"p"_s, id)
+            .bind(u"n"_s, n)
+            .exec();
+    tx.commit();
+    return id;
+}
+
+// Keeps the stamped text in the mark, before the document is recorded.
+void guardarTimbradoEnMarca(const QSqlDatabase& db, qint64 id, const Timbre& t, const QString& timbrado) {
+    vt::db::Transaction tx(db);
+    Query(db, u"UPDATE Tbl_app_CFDIsPendientes SET Estado = :e, UUID = :u, CFDI = :c WHERE Id = :id"_s)
+        .bind(u"e"_s, int(MarcaTimbrado::Estado::Timbrado))
+        .bind(u"u"_s, t.uuid.left(255))
+        .bind(u"c"_s, timbrado)
+        .bind(u"id"_s, id)
+        .exec();
+    tx.commit();
+}
+
+void borrarMarca(const QSqlDatabase& db, qint64 id) {
+    Query(db, u"DELETE FROM Tbl_app_CFDIsPendientesNotas WHERE Pendiente = :id"_s).bind(u"id"_s, id).exec();
+    Query(db, u"DELETE FROM Tbl_app_CFDIsPendientes WHERE Id = :id"_s).bind(u"id"_s, id).exec();
+}
+
+MarcaTimbrado marcaDeFila(const Query& q) {
+    MarcaTimbrado m;
+    m.id = q.integer(u"Id"_s);
+    m.tipo = q.text(u"Tipo"_s);
+    m.referencia = q.text(u"Referencia"_s);
+    m.folio = q.isNull(u"Folio"_s) ? 0 : q.integer(u"Folio"_s);
+    m.pago = q.isNull(u"Pago"_s) ? 0 : q.integer(u"Pago"_s);
+    m.cliente = q.isNull(u"Cliente"_s) ? 0 : q.integer(u"Cliente"_s);
+    m.estado = q.integer(u"Estado"_s) == int(MarcaTimbrado::Estado::Timbrado)
+                   ? MarcaTimbrado::Estado::Timbrado
+                   : MarcaTimbrado::Estado::RespuestaPerdida;
+    m.fecha = q.dateTime(u"Fecha"_s);
+    m.uuid = q.text(u"UUID"_s);
+    m.cfdi = q.text(u"CFDI"_s);
+    m.datos = QJsonDocument::fromJson(q.text(u"Datos"_s).toUtf8()).object();
+    m.motivo = q.text(u"Motivo"_s);
+    return m;
+}
+
+void leerNotasDeMarcas(const QSqlDatabase& db, QList<MarcaTimbrado>& marcas) {
+    for (MarcaTimbrado& m : marcas) {
+        Query q(db, u"SELECT Nota FROM Tbl_app_CFDIsPendientesNotas WHERE Pendiente = :p ORDER BY Id"_s);
+        q.bind(u"p"_s, m.id).exec();
+        while (q.next())
+            m.notas.append(q.integer(u"Nota"_s));
+    }
 }
 
 QString mensajeSinRegistrar(const QString& uuid, const QString& rutaXml, bool xmlGuardado,
@@ -85,8 +155,10 @@ QString mensajeSinRegistrar(const QString& uuid, const QString& rutaXml, bool xm
     else
         m += u"\n\nNo se pudo guardar el XML timbrado en "_s + QDir::toNativeSeparators(rutaXml) +
              u"; consérvelo desde el portal del proveedor."_s;
-    m += u"\n\nLas notas de este comprobante no se ofrecerán para otra factura hasta que quede registrado. "
-         u"No lo timbre de nuevo."_s;
+    m += u"\n\nSus notas o su pago no se ofrecerán para otro comprobante, en ninguna estación, hasta que "
+         u"quede "
+         u"registrado: regístrelo desde la lista «Comprobantes timbrados sin registrar» de la pantalla de "
+         u"facturación. No lo timbre de nuevo."_s;
     return m;
 }
 
@@ -135,6 +207,37 @@ ResultadoTimbrado registrarTimbrado(const PasosTimbrado& p) {
     const QString referencia = p.referencia ? p.referencia(t) : QString();
     const QDir carpeta(p.installDir);
 
+    // The stamped text goes into the shared database first: any workstation
+    // can record it from there, whatever happens next.
+    qint64 marca = p.marca;
+    const auto anotar = [&](const QString& motivo) {
+        if (marca == 0)
+            return;
+        try {
+            anotarMarca(p.db, marca, motivo);
+        } catch (const vt::DbError& e) {
+            qCWarning(lcInvoicing) << "stamped document: mark" << marca << "not noted:" << e.text();
+        }
+    };
+    try {
+        if (marca != 0) {
+            guardarTimbradoEnMarca(p.db, marca, t, p.timbrado);
+        } else if (!p.notas.isEmpty()) {
+            MarcaTimbrado m;
+            m.tipo = p.tipo;
+            m.referencia = referencia;
+            m.notas = p.notas;
+            m.cliente = p.cliente;
+            m.datos = p.datos;
+            m.estado = MarcaTimbrado::Estado::Timbrado;
+            m.uuid = t.uuid.left(255);
+            m.cfdi = p.timbrado;
+            marca = insertarMarca(p.db, m, false);
+        }
+    } catch (const vt::DbError& e) {
+        qCWarning(lcInvoicing) << "stamped document" << t.uuid << "not kept in its mark:" << e.text();
+    }
+
     if (!uuidValido(t.uuid) || referencia.isEmpty()) {
         // Kept under a name of ours: nothing of the stamp can name a file.
         const QString nombre = (referencia.isEmpty() ? u"Timbrado"_s : seguro(referencia)) +
@@ -142,11 +245,10 @@ ResultadoTimbrado registrarTimbrado(const PasosTimbrado& p) {
                                vt::clock::now().toString(u"yyyyMMdd-HHmmss-zzz"_s);
         r.rutaXml = carpeta.filePath(u"XML/"_s + nombre + u".xml"_s);
         const bool guardado = escribir(r.rutaXml, contenido);
-        marcar(p.installDir, nombre, t, r.rutaXml, p.notas);
-        const QString motivo =
-            !uuidValido(t.uuid)
-                ? u"el timbre recibido no tiene un UUID válido («"_s + t.uuid.left(60) + u"»)."_s
-                : u"el comprobante timbrado no tiene folio."_s;
+        const QString motivo = !uuidValido(t.uuid) ? u"el timbre recibido no tiene un UUID válido («"_s +
+                                                         t.uuid.left(60) + u"»)."_s
+                                                   : u"el comprobante timbrado no tiene folio."_s;
+        anotar(motivo);
         qCWarning(lcInvoicing) << "stamped document not recorded:" << motivo << r.rutaXml;
         throw DocumentoTimbradoSinRegistrar(
             mensajeSinRegistrar(uuidValido(t.uuid) ? t.uuid : QString(), r.rutaXml, guardado, motivo));
@@ -157,19 +259,20 @@ ResultadoTimbrado registrarTimbrado(const PasosTimbrado& p) {
     r.rutaPdf = rutas.pdf;
     r.rutaXml = rutas.xml;
 
-    // The stamped document goes to disk first, with a mark that holds its
-    // notes back until it is recorded.
     const bool guardado = escribir(r.rutaXml, contenido);
-    const QString marca = marcar(p.installDir, seguro(referencia) + u'_' + t.uuid, t, r.rutaXml, p.notas);
     try {
+        // The document and the end of its mark: one transaction.
+        vt::db::Transaction tx(p.db);
         if (p.guardar)
             p.guardar(t);
+        if (marca != 0)
+            borrarMarca(p.db, marca);
+        tx.commit();
     } catch (const vt::DbError& e) {
         qCWarning(lcInvoicing) << "stamped document" << t.uuid << "not recorded:" << e.text();
+        anotar(e.text());
         throw DocumentoTimbradoSinRegistrar(mensajeSinRegistrar(t.uuid, r.rutaXml, guardado, e.text()));
     }
-    if (!marca.isEmpty())
-        QFile::remove(marca);
 
     if (p.textoQr) {
         QDir().mkpath(QFileInfo(r.rutaQr).absolutePath());
@@ -195,43 +298,94 @@ ResultadoTimbrado registrarTimbrado(const PasosTimbrado& p) {
     return r;
 }
 
-QSet<qint64> notasConTimbreSinRegistrar(const QSqlDatabase& db, const QString& installDir) {
-    QSet<qint64> notas;
-    const QDir carpeta(QDir(installDir).filePath(kCarpetaPendientes));
-    if (!carpeta.exists())
-        return notas;
-    for (const QString& nombre : carpeta.entryList({u"*.txt"_s}, QDir::Files)) {
-        QFile f(carpeta.filePath(nombre));
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        QString uuid;
-        QList<qint64> deEsta;
-        for (const QString& linea : QString::fromUtf8(f.readAll()).split(u'\n')) {
-            if (linea.startsWith(u"uuid="_s))
-                uuid = linea.mid(5).trimmed();
-            else if (linea.startsWith(u"nota="_s))
-                deEsta.append(linea.mid(5).trimmed().toLongLong());
-        }
-        f.close();
-        bool registrado = false;
-        if (uuidValido(uuid)) {
-            try {
-                registrado = vt::db::Query(db, u"SELECT COUNT(*) FROM Tbl_app_CFDIs WHERE UUID = :u"_s)
-                                 .bind(u"u"_s, uuid)
-                                 .scalar()
-                                 .toLongLong() > 0;
-            } catch (const vt::DbError& e) {
-                qCWarning(lcInvoicing) << "stamped documents not recorded: cannot check" << uuid << e.text();
-            }
-        }
-        if (registrado) {
-            QFile::remove(carpeta.filePath(nombre));
-            continue;
-        }
-        for (qint64 n : deEsta)
-            notas.insert(n);
+qint64 marcarEnvio(const QSqlDatabase& db, const MarcaTimbrado& marca) {
+    return insertarMarca(db, marca, true);
+}
+
+void revisarDisponibles(const QSqlDatabase& db, const QList<qint64>& notas, qint64 pago) {
+    for (qint64 n : notas) {
+        const qint64 factura = Query(db, u"SELECT Factura FROM tblctrl_saldosventas WHERE Id = :n"_s)
+                                   .bind(u"n"_s, n)
+                                   .scalar()
+                                   .toLongLong();
+        if (factura != 0)
+            throw vt::BusinessError(u"La nota "_s + QString::number(n) +
+                                    u" ya se encuentra en la factura "_s + QString::number(factura) +
+                                    u". Actualice la lista, gracias."_s);
+        if (Query(db, u"SELECT COUNT(*) FROM Tbl_app_CFDIsPendientesNotas WHERE Nota = :n"_s)
+                .bind(u"n"_s, n)
+                .scalar()
+                .toLongLong() > 0)
+            throw vt::BusinessError(
+                u"La nota "_s + QString::number(n) +
+                u" pertenece a un comprobante que pudo quedar timbrado y aún no se registra. "
+                u"Revíselo en la lista «Comprobantes timbrados sin registrar», gracias."_s);
     }
-    return notas;
+    if (pago == 0)
+        return;
+    const QString factura = Query(db, u"SELECT Factura FROM TblCtrl_SaldosCredito WHERE Id = :p"_s)
+                                .bind(u"p"_s, pago)
+                                .scalar()
+                                .toString()
+                                .trimmed();
+    if (!factura.isEmpty() && factura != u"0"_s)
+        throw vt::BusinessError(u"El pago "_s + QString::number(pago) + u" ya tiene el complemento "_s +
+                                factura + u". Actualice la lista, gracias."_s);
+    if (Query(db, u"SELECT COUNT(*) FROM Tbl_app_CFDIsPendientes WHERE Pago = :p"_s)
+            .bind(u"p"_s, pago)
+            .scalar()
+            .toLongLong() > 0)
+        throw vt::BusinessError(u"El pago "_s + QString::number(pago) +
+                                u" tiene un complemento que pudo quedar timbrado y aún no se registra. "
+                                u"Revíselo en la lista «Comprobantes timbrados sin registrar», gracias."_s);
+}
+
+void quitarMarca(const QSqlDatabase& db, qint64 id) {
+    vt::db::Transaction tx(db);
+    borrarMarca(db, id);
+    tx.commit();
+}
+
+void anotarMarca(const QSqlDatabase& db, qint64 id, const QString& motivo) {
+    vt::db::Transaction tx(db);
+    Query(db, u"UPDATE Tbl_app_CFDIsPendientes SET Motivo = :m WHERE Id = :id"_s)
+        .bind(u"m"_s, motivo)
+        .bind(u"id"_s, id)
+        .exec();
+    tx.commit();
+}
+
+QList<MarcaTimbrado> marcasPendientes(const QSqlDatabase& db) {
+    QList<MarcaTimbrado> l;
+    {
+        Query q(db, u"SELECT * FROM Tbl_app_CFDIsPendientes ORDER BY Id"_s);
+        q.exec();
+        while (q.next())
+            l.append(marcaDeFila(q));
+    }
+    leerNotasDeMarcas(db, l);
+    return l;
+}
+
+std::optional<MarcaTimbrado> leerMarca(const QSqlDatabase& db, qint64 id) {
+    QList<MarcaTimbrado> l;
+    {
+        Query q(db, u"SELECT * FROM Tbl_app_CFDIsPendientes WHERE Id = :id"_s);
+        q.bind(u"id"_s, id).exec();
+        if (q.next())
+            l.append(marcaDeFila(q));
+    }
+    if (l.isEmpty())
+        return std::nullopt;
+    leerNotasDeMarcas(db, l);
+    return l.first();
+}
+
+QString mensajePosibleTimbrado(const QString& referencia) {
+    return u"No se recibió una respuesta clara del proveedor de timbrado: el comprobante "_s + referencia +
+           u" PUDO HABER QUEDADO TIMBRADO. Sus notas o su pago no se ofrecerán de nuevo hasta que el sistema "
+           u"consulte al proveedor: si lo timbró, se registrará con su XML; si no, volverán a ofrecerse. "
+           u"No lo emita de nuevo."_s;
 }
 
 } // namespace vt::invoicing

@@ -6,18 +6,25 @@
 // the document is stored in one transaction, then its QR code and PDF are
 // drawn. Mailing it is the caller's last step.
 //
-// Once a document is stamped it is never lost: should it not be recorded, its
-// XML stays on disk, the error names its UUID and file, and the notes it
-// covers are kept out of the note list until it is recorded.
+// Once a document is stamped it is never lost: a mark of it is written to the
+// shared database before it is sent (Tbl_app_CFDIsPendientes), holding its
+// notes or its payment back on every workstation, and is removed in the very
+// transaction that records it. Should it not be recorded, the mark keeps the
+// stamped text, the XML stays on disk and the error names its UUID and file;
+// should the answer be lost, the mark says it may be stamped until the
+// provider is asked (timbrados_pendientes.h).
 
 #include "platform/errors.h"
 
+#include <QDateTime>
+#include <QJsonObject>
 #include <QList>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace vt::report {
 class Report;
@@ -54,7 +61,57 @@ public:
     using vt::BusinessError::BusinessError;
 };
 
+// The kinds of documents a mark is kept for.
+namespace tipo_pendiente {
+inline const QString Factura33 = QStringLiteral("Factura33");
+inline const QString Factura32 = QStringLiteral("Factura32");
+inline const QString Pagos = QStringLiteral("Pagos");
+inline const QString Remota = QStringLiteral("Remota");
+} // namespace tipo_pendiente
+
+// A document sent for stamping and not yet recorded.
+struct MarcaTimbrado {
+    enum class Estado {
+        RespuestaPerdida = 0, // sent; the answer was lost: it may be stamped
+        Timbrado = 1,         // stamped, its text kept; not recorded
+    };
+    qint64 id = 0;
+    QString tipo;       // tipo_pendiente
+    QString referencia; // what it was stamped under (series and folio, "12P")
+    qint64 folio = 0;   // the invoice folio or the complement's number
+    qint64 pago = 0;    // a complement's payment
+    qint64 cliente = 0;
+    QList<qint64> notas; // an invoice's notes
+    QJsonObject datos;   // what recording it needs, as its kind keeps it
+    Estado estado = Estado::RespuestaPerdida;
+    QDateTime fecha;
+    QString uuid;
+    QString cfdi; // the stamped text as it came
+    QString motivo;
+};
+
+// Writes the mark of a document about to be sent, in its own transaction, and
+// returns its Id. Refuses (vt::BusinessError) when one of its notes or its
+// payment is already invoiced or held by another mark: nothing is written then.
+qint64 marcarEnvio(const QSqlDatabase& db, const MarcaTimbrado& marca);
+// The same check without writing.
+void revisarDisponibles(const QSqlDatabase& db, const QList<qint64>& notas, qint64 pago);
+// Removes a mark (the provider is known not to have stamped the document).
+void quitarMarca(const QSqlDatabase& db, qint64 id);
+// Notes why a mark is still open.
+void anotarMarca(const QSqlDatabase& db, qint64 id, const QString& motivo);
+// Every open mark, oldest first; one mark.
+QList<MarcaTimbrado> marcasPendientes(const QSqlDatabase& db);
+std::optional<MarcaTimbrado> leerMarca(const QSqlDatabase& db, qint64 id);
+
 struct PasosTimbrado {
+    // The mark written before the document was sent; with none, one of kind
+    // `tipo` holding `notas` is written when the document cannot be recorded.
+    qint64 marca = 0;
+    QString tipo = tipo_pendiente::Remota;
+    qint64 cliente = 0;
+    QJsonObject datos;
+    QSqlDatabase db; // where the document and its mark are written
     QString installDir;
     VersionCfdi version = VersionCfdi::V33;
     QString timbrado;    // as the provider returned it
@@ -79,8 +136,7 @@ struct ResultadoTimbrado {
 // cannot be recorded (no valid UUID, no reference, the database refused it).
 ResultadoTimbrado registrarTimbrado(const PasosTimbrado& pasos);
 
-// The notes covered by a stamped document not yet recorded. Marks of
-// documents recorded since (their UUID is in Tbl_app_CFDIs) are dropped.
-QSet<qint64> notasConTimbreSinRegistrar(const QSqlDatabase& db, const QString& installDir);
+// The message of a document that may be stamped (its answer was lost).
+QString mensajePosibleTimbrado(const QString& referencia);
 
 } // namespace vt::invoicing

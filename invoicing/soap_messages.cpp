@@ -375,6 +375,30 @@ void fillTimbre(const Node* n, Timbre33& t) {
     t.UUID = textOf(*n, u"UUID");
 }
 
+void fillTFD33(const Node& n, RespuestaTFD33& r) {
+    r.CodigoConfirmacion = textOf(n, u"CodigoConfirmacion");
+    r.CodigoRespuesta = textOf(n, u"CodigoRespuesta");
+    r.CreditosRestantes = optionalWholeOf(n, u"CreditosRestantes");
+    r.MensajeError = textOf(n, u"MensajeError");
+    r.MensajeErrorDetallado = textOf(n, u"MensajeErrorDetallado");
+    r.OperacionExitosa = boolOf(n, u"OperacionExitosa");
+    r.OperacionExitosaLeida = boolRead(n, u"OperacionExitosa");
+    r.PDFResultado = textOf(n, u"PDFResultado");
+    fillTimbre(n.child(u"Timbre"), r.Timbre);
+    r.XMLResultado = textOf(n, u"XMLResultado");
+}
+
+void fillTFD2015(const Node& n, RespuestaTFD& r) {
+    r.CodigoRespuesta = textOf(n, u"CodigoRespuesta");
+    r.MensajeError = textOf(n, u"MensajeError");
+    r.MensajeErrorDetallado = textOf(n, u"MensajeErrorDetallado");
+    r.OperacionExitosa = boolOf(n, u"OperacionExitosa");
+    r.OperacionExitosaLeida = boolRead(n, u"OperacionExitosa");
+    r.PDFResultado = textOf(n, u"PDFResultado");
+    fillTimbre(n.child(u"Timbre"), r.Timbre);
+    r.XMLResultado = textOf(n, u"XMLResultado");
+}
+
 void fillCreditos(const Node& n, RespuestaCreditos& r) {
     r.MensajeError = textOf(n, u"MensajeError");
     r.OperacionExitosa = boolOf(n, u"OperacionExitosa");
@@ -441,6 +465,20 @@ Request consultarCreditos2015(const Namespaces& ns, const QString& usuario, cons
                                   u"ConsultarCreditos"_s, usuario, password, nullptr, nullptr);
 }
 
+Request consultarTimbrePorReferencia33(const Namespaces& ns, const QString& usuario, const QString& password,
+                                       const QString& referencia) {
+    return credentialsAndDocument(Service::Cfdi33,
+                                  wcfAction(ns, u"IWSCFDI33"_s, u"ConsultarTimbrePorReferencia"_s), ns,
+                                  u"ConsultarTimbrePorReferencia"_s, usuario, password, nullptr, &referencia);
+}
+
+Request consultarTimbrePorReferencia2015(const Namespaces& ns, const QString& usuario,
+                                         const QString& password, const QString& referencia) {
+    return credentialsAndDocument(Service::Tfd2015,
+                                  wcfAction(ns, u"IWSTFD"_s, u"ConsultarTimbrePorReferencia"_s), ns,
+                                  u"ConsultarTimbrePorReferencia"_s, usuario, password, nullptr, &referencia);
+}
+
 Request generarCFDIv32(const Namespaces& ns, const Credenciales& credenciales,
                        const ComprobanteRemota& comprobante) {
     EnvelopeWriter w(ns.conexionRemota, u"GenerarCFDIv32"_s);
@@ -459,18 +497,11 @@ Request enviarCFDI(const Namespaces& ns, const Credenciales& credenciales, const
 }
 
 Answer<RespuestaTFD33> readTimbrarCFDI33(const QByteArray& answer) {
-    return readAnswer<RespuestaTFD33>(answer, u"TimbrarCFDIResult", [](const Node& n, RespuestaTFD33& r) {
-        r.CodigoConfirmacion = textOf(n, u"CodigoConfirmacion");
-        r.CodigoRespuesta = textOf(n, u"CodigoRespuesta");
-        r.CreditosRestantes = optionalWholeOf(n, u"CreditosRestantes");
-        r.MensajeError = textOf(n, u"MensajeError");
-        r.MensajeErrorDetallado = textOf(n, u"MensajeErrorDetallado");
-        r.OperacionExitosa = boolOf(n, u"OperacionExitosa");
-        r.OperacionExitosaLeida = boolRead(n, u"OperacionExitosa");
-        r.PDFResultado = textOf(n, u"PDFResultado");
-        fillTimbre(n.child(u"Timbre"), r.Timbre);
-        r.XMLResultado = textOf(n, u"XMLResultado");
-    });
+    return readAnswer<RespuestaTFD33>(answer, u"TimbrarCFDIResult", fillTFD33);
+}
+
+Answer<RespuestaTFD33> readConsultarTimbrePorReferencia33(const QByteArray& answer) {
+    return readAnswer<RespuestaTFD33>(answer, u"ConsultarTimbrePorReferenciaResult", fillTFD33);
 }
 
 Answer<RespuestaCreditos> readConsultarCreditos33(const QByteArray& answer) {
@@ -478,16 +509,11 @@ Answer<RespuestaCreditos> readConsultarCreditos33(const QByteArray& answer) {
 }
 
 Answer<RespuestaTFD> readTimbrarCFDI2015(const QByteArray& answer) {
-    return readAnswer<RespuestaTFD>(answer, {}, [](const Node& n, RespuestaTFD& r) {
-        r.CodigoRespuesta = textOf(n, u"CodigoRespuesta");
-        r.MensajeError = textOf(n, u"MensajeError");
-        r.MensajeErrorDetallado = textOf(n, u"MensajeErrorDetallado");
-        r.OperacionExitosa = boolOf(n, u"OperacionExitosa");
-        r.OperacionExitosaLeida = boolRead(n, u"OperacionExitosa");
-        r.PDFResultado = textOf(n, u"PDFResultado");
-        fillTimbre(n.child(u"Timbre"), r.Timbre);
-        r.XMLResultado = textOf(n, u"XMLResultado");
-    });
+    return readAnswer<RespuestaTFD>(answer, {}, fillTFD2015);
+}
+
+Answer<RespuestaTFD> readConsultarTimbrePorReferencia2015(const QByteArray& answer) {
+    return readAnswer<RespuestaTFD>(answer, {}, fillTFD2015);
 }
 
 Answer<RespuestaCreditos> readConsultarCreditos2015(const QByteArray& answer) {

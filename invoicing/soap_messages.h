@@ -47,6 +47,12 @@ Request consultarCreditos33(const Namespaces& ns, const QString& usuario, const 
 Request timbrarCFDI2015(const Namespaces& ns, const QString& usuario, const QString& password,
                         const QString& cadenaXML, const QString& referencia);
 Request consultarCreditos2015(const Namespaces& ns, const QString& usuario, const QString& password);
+// Asks a stamping service for the document it stamped under a reference
+// (ConsultarTimbrePorReferencia): usuario, password, referencia.
+Request consultarTimbrePorReferencia33(const Namespaces& ns, const QString& usuario, const QString& password,
+                                       const QString& referencia);
+Request consultarTimbrePorReferencia2015(const Namespaces& ns, const QString& usuario,
+                                         const QString& password, const QString& referencia);
 Request generarCFDIv32(const Namespaces& ns, const Credenciales& credenciales,
                        const ComprobanteRemota& comprobante);
 Request enviarCFDI(const Namespaces& ns, const Credenciales& credenciales, const QString& uuid,
@@ -77,6 +83,9 @@ Answer<RespuestaTFD33> readTimbrarCFDI33(const QByteArray& answer);
 Answer<RespuestaCreditos> readConsultarCreditos33(const QByteArray& answer);
 Answer<RespuestaTFD> readTimbrarCFDI2015(const QByteArray& answer);
 Answer<RespuestaCreditos> readConsultarCreditos2015(const QByteArray& answer);
+// The answers of ConsultarTimbrePorReferencia carry the stamping answer's type.
+Answer<RespuestaTFD33> readConsultarTimbrePorReferencia33(const QByteArray& answer);
+Answer<RespuestaTFD> readConsultarTimbrePorReferencia2015(const QByteArray& answer);
 // The answer of GenerarCFDIv32 and of EnviarCFDI.
 Answer<RespuestaOperacion> readRespuestaOperacion(const QByteArray& answer);
 

@@ -57,6 +57,28 @@ StampResult::Outcome outcomeOf(Exchange::Kind kind) {
     return kind == Exchange::Kind::Refused ? StampResult::Outcome::Refused : StampResult::Outcome::Unknown;
 }
 
+LookupResult lookupResult(const Exchange& ex, bool exitosa, bool exitosaLeida, const QString& xml,
+                          const QString& error, const QString& detalle, const CuentaTimbrado& cuenta,
+                          const QString& dato) {
+    LookupResult r;
+    if (ex.kind != Exchange::Kind::Result) {
+        r.message = ocultarSecretos(ex.errorKind + u": "_s + ex.errorText, cuenta);
+    } else if (exitosa && !xml.isEmpty()) {
+        r.outcome = LookupResult::Outcome::Found;
+        r.xml = xml;
+        return r;
+    } else if (!exitosa && exitosaLeida) {
+        r.outcome = LookupResult::Outcome::NotFound;
+        r.message = ocultarSecretos(error + u" - "_s + detalle, cuenta);
+    } else {
+        r.message = u"La respuesta del proveedor no indica si el comprobante fue timbrado."_s;
+    }
+    qCInfo(lcInvoicing) << "Lookup of" << dato
+                        << (r.outcome == LookupResult::Outcome::NotFound ? "not found:" : "unknown:")
+                        << r.message;
+    return r;
+}
+
 QString yesNo(bool value) {
     return value ? u"Si"_s : u"No"_s;
 }
@@ -89,8 +111,9 @@ StampResult Stamper::timbrar33(const QString& workingFile, const QString& dato) 
     StampResult result;
     const auto failure = [&](StampResult::Outcome outcome, const QString& kind, const QString& text) {
         result.outcome = outcome;
-        result.message = kind + u" Error generado en el proceso de timbrado. Mensaje: "_s + text;
-        qCWarning(lcInvoicing) << "Stamping" << dato << "failed:" << kind << text;
+        result.message =
+            ocultarSecretos(kind + u" Error generado en el proceso de timbrado. Mensaje: "_s + text, cuenta);
+        qCWarning(lcInvoicing) << "Stamping" << dato << "failed:" << result.message;
         return result;
     };
     if (ex.kind != Exchange::Kind::Result)
@@ -100,8 +123,9 @@ StampResult Stamper::timbrar33(const QString& workingFile, const QString& dato) 
                        u"La respuesta del proveedor no indica si el documento fue timbrado."_s);
     if (!respuesta.OperacionExitosa) {
         result.outcome = StampResult::Outcome::Refused;
-        result.message = u"Error!!!"_s + respuesta.MensajeError + u" - "_s + respuesta.MensajeErrorDetallado;
-        qCInfo(lcInvoicing) << "Stamping" << dato << "refused:" << respuesta.MensajeError;
+        result.message = ocultarSecretos(
+            u"Error!!!"_s + respuesta.MensajeError + u" - "_s + respuesta.MensajeErrorDetallado, cuenta);
+        qCInfo(lcInvoicing) << "Stamping" << dato << "refused:" << result.message;
         return result;
     }
     if (respuesta.XMLResultado.isEmpty()) {
@@ -130,7 +154,8 @@ StampResult Stamper::timbrar(const QString& workingFile, const QString& dato) co
 
     StampResult result;
     if (ex.kind != Exchange::Kind::Result) {
-        qCWarning(lcInvoicing) << "Stamping" << dato << "failed:" << ex.errorKind << ex.errorText;
+        qCWarning(lcInvoicing) << "Stamping" << dato << "failed:" << ex.errorKind
+                               << ocultarSecretos(ex.errorText, cuenta);
         result.outcome = outcomeOf(ex.kind);
         result.message = kErrorFel;
         return result;
@@ -143,8 +168,9 @@ StampResult Stamper::timbrar(const QString& workingFile, const QString& dato) co
     }
     if (!respuesta.OperacionExitosa) {
         result.outcome = StampResult::Outcome::Refused;
-        result.message = u"Error!!!"_s + respuesta.MensajeError + u" - "_s + respuesta.MensajeErrorDetallado;
-        qCInfo(lcInvoicing) << "Stamping" << dato << "refused:" << respuesta.MensajeError;
+        result.message = ocultarSecretos(
+            u"Error!!!"_s + respuesta.MensajeError + u" - "_s + respuesta.MensajeErrorDetallado, cuenta);
+        qCInfo(lcInvoicing) << "Stamping" << dato << "refused:" << result.message;
         return result;
     }
     if (respuesta.XMLResultado.isEmpty()) {
@@ -170,7 +196,9 @@ CreditsResult Stamper::consultar33(const QLocale& locale) const {
     if (ex.kind != Exchange::Kind::Result)
         return {false, {}, kErrorFel};
     if (!respuesta.OperacionExitosa)
-        return {false, {}, u"Error en solicitud de timbres: "_s + respuesta.MensajeError};
+        return {false,
+                {},
+                ocultarSecretos(u"Error en solicitud de timbres: "_s + respuesta.MensajeError, cuenta)};
     return {true, listadoCreditos33(respuesta, locale), {}};
 }
 
@@ -185,8 +213,49 @@ CreditsResult Stamper::consultar() const {
     if (ex.kind != Exchange::Kind::Result)
         return {false, {}, kErrorFel};
     if (!respuesta.OperacionExitosa)
-        return {false, {}, u"Error en solicitud de timbres: "_s + respuesta.MensajeError};
+        return {false,
+                {},
+                ocultarSecretos(u"Error en solicitud de timbres: "_s + respuesta.MensajeError, cuenta)};
     return {true, listadoCreditos2015(respuesta), {}};
+}
+
+LookupResult Stamper::consultarReferencia33(const QString& dato) const {
+    const CuentaTimbrado cuenta = m_account ? m_account() : CuentaTimbrado{};
+    step(kTituloConsulta, u"Consultando comprobante "_s + dato + u"..."_s);
+    soap::RespuestaTFD33 respuesta;
+    const Exchange ex = exchange(
+        m_services, m_services.direccionCfdi33,
+        soap::consultarTimbrePorReferencia33(m_services.namespaces, cuenta.usuario, cuenta.password, dato),
+        soap::readConsultarTimbrePorReferencia33, respuesta);
+    return lookupResult(ex, respuesta.OperacionExitosa, respuesta.OperacionExitosaLeida,
+                        respuesta.XMLResultado, respuesta.MensajeError, respuesta.MensajeErrorDetallado,
+                        cuenta, dato);
+}
+
+LookupResult Stamper::consultarReferencia(const QString& dato) const {
+    const CuentaTimbrado cuenta = m_account ? m_account() : CuentaTimbrado{};
+    step(kTituloConsulta, u"Consultando comprobante "_s + dato + u"..."_s);
+    soap::RespuestaTFD respuesta;
+    const Exchange ex = exchange(
+        m_services, m_services.direccionCfdi32,
+        soap::consultarTimbrePorReferencia2015(m_services.namespaces, cuenta.usuario, cuenta.password, dato),
+        soap::readConsultarTimbrePorReferencia2015, respuesta);
+    return lookupResult(ex, respuesta.OperacionExitosa, respuesta.OperacionExitosaLeida,
+                        respuesta.XMLResultado, respuesta.MensajeError, respuesta.MensajeErrorDetallado,
+                        cuenta, dato);
+}
+
+QString ocultarSecretos(const QString& texto, const CuentaTimbrado& cuenta) {
+    QString r = texto;
+    const QString secreto = cuenta.password;
+    if (!secreto.isEmpty()) {
+        r.replace(secreto, u"********"_s);
+        // The same secret as it travels inside XML text.
+        const QString escapado = secreto.toHtmlEscaped();
+        if (escapado != secreto)
+            r.replace(escapado, u"********"_s);
+    }
+    return r;
 }
 
 QString readWorkingFile(const QString& path) {

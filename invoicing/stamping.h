@@ -51,6 +51,21 @@ struct StampResult {
     bool stamped() const { return outcome == Outcome::Stamped; }
 };
 
+// What a stamping service says of a reference it was sent before.
+struct LookupResult {
+    enum class Outcome {
+        // The provider holds a stamped document under the reference: xml.
+        Found,
+        // The provider answered, in a well-formed answer, that it has none.
+        NotFound,
+        // No telling (no answer, fault, error status, unreadable answer).
+        Unknown,
+    };
+    Outcome outcome = Outcome::Unknown;
+    QString xml;
+    QString message; // the provider's or the transport's text, secrets masked
+};
+
 struct CreditsResult {
     bool ok = false;
     QString listado; // may be empty even when ok (no package with stamps left)
@@ -75,6 +90,11 @@ public:
     // form is the one read: no other service is called.
     StampResult timbrar(const QString& workingFile, const QString& dato) const;
 
+    // Asks the CFDI 3.3 service, or the 2015 one, for the document it stamped
+    // under the reference dato (ConsultarTimbrePorReferencia).
+    LookupResult consultarReferencia33(const QString& dato) const;
+    LookupResult consultarReferencia(const QString& dato) const;
+
     // The credits left, listed as the CFDI 3.3 and the CFDI 3.2 screens show
     // them. The locale gives the short month names of the expiry dates.
     CreditsResult consultar33(const QLocale& locale = QLocale()) const;
@@ -87,6 +107,10 @@ private:
     AccountSource m_account;
     Progress m_progress;
 };
+
+// A text of the provider's (or of the transport's) with the account's own
+// password masked: a provider may echo the request back in its error texts.
+QString ocultarSecretos(const QString& texto, const CuentaTimbrado& cuenta);
 
 // The document text of a working file as it is sent for stamping. Throws
 // vt::BusinessError when the file cannot be read or is not well-formed XML.

@@ -133,7 +133,9 @@ void TimbradoFelPagos(TFrmFacturacion& f) {
         if (r.estado != inv::ResultadoComplemento::Estado::Timbrado) {
             if (tw)
                 tw->hide();
-            vt::ui::dialogs().error(&f, inv::kProblemaTimbrado);
+            vt::ui::dialogs().error(&f, r.estado == inv::ResultadoComplemento::Estado::Incierto
+                                            ? inv::kProblemaTimbrado + inv::mensajePosibleTimbrado(r.folio)
+                                            : inv::kProblemaTimbrado);
         } else {
             enviarCorreo(f, inv::VarianteCorreo::Complemento,
                          {r.correoCliente, r.rutaPdf, r.rutaXml, r.folio, r.uuid});

@@ -5,8 +5,9 @@
 #include "core/forms/frm_main.h"
 #include "core/permissions.h"
 #include "invoicing/factura33.h"
-#include "invoicing/registro_timbrado.h"
 #include "invoicing/forms/frm_timbrado.h"
+#include "invoicing/forms/timbrados_sin_registrar.h"
+#include "invoicing/registro_timbrado.h"
 #include "platform/clock.h"
 #include "platform/db/query.h"
 #include "platform/errors.h"
@@ -102,8 +103,13 @@ TFrmFacturacion::TFrmFacturacion(ContextoFacturacion contexto, QWidget* parent)
     aplicarModo();
     BitBtn1->setVisible(m_ctx.activado(core::modulo::GenerarFactura));
     BtnCancelarFactura->setVisible(m_ctx.activado(core::modulo::CancelarFactura));
-    // Activation among the main window's child windows reloads the lists.
-    vt::ui::onActivation(this, [this] { FormActivate(); });
+    // Activation among the main window's child windows reloads the lists,
+    // after asking the provider about documents whose answer was lost.
+    vt::ui::onActivation(this, [this] {
+        if (HaciendoFactura == 0)
+            PnlTimbradosSinRegistrar->ResolverInciertos();
+        FormActivate();
+    });
     FrmFacturacion = this;
 }
 
@@ -125,6 +131,8 @@ void TFrmFacturacion::construir() {
     PageControl1->setObjectName(u"PageControl1"_s);
     PageControl1->setTabPosition(QTabWidget::West);
     raiz->addWidget(PageControl1);
+    PnlTimbradosSinRegistrar = new TimbradosSinRegistrar(*this);
+    raiz->addWidget(PnlTimbradosSinRegistrar);
 
     // Notas.
     auto* notas = new QWidget(PageControl1);
@@ -388,6 +396,7 @@ void TFrmFacturacion::FormActivate() {
     if (HaciendoFactura != 0)
         return;
     try {
+        PnlTimbradosSinRegistrar->Llenar();
         if (PageControl1->currentIndex() == 1) {
             LlenaPagos(CmbMostarPAgos->currentIndex());
             LlenaPagosConFactura(CmbMostrarPagosConFactura->currentIndex());
@@ -408,11 +417,7 @@ void TFrmFacturacion::LlenaNotasSinFactura(int periodo) {
     ChkNotas->clear();
     indicenotas.clear();
     const auto notas = inv::notasSinFactura(m_ctx.db, inv::inicioPeriodo(periodo, ahora()));
-    // A note whose stamped invoice is not recorded yet is not offered again.
-    const QSet<qint64> retenidas = inv::notasConTimbreSinRegistrar(m_ctx.db, m_ctx.installDir);
     for (const auto& n : notas) {
-        if (retenidas.contains(n.id))
-            continue;
         auto* item = new QListWidgetItem(inv::textoNota(n), ChkNotas);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
@@ -671,9 +676,12 @@ void TFrmFacturacion::TimbradoFEL33() {
         terminar();
         return;
     case Estado::Rechazada:
-    case Estado::Incierta:
         terminar();
         vt::ui::dialogs().error(this, inv::kProblemaTimbrado);
+        break;
+    case Estado::Incierta:
+        terminar();
+        vt::ui::dialogs().error(this, inv::kProblemaTimbrado + inv::mensajePosibleTimbrado(r.referencia));
         break;
     case Estado::Timbrada: {
         if (m_ctx.config && m_ctx.config->ConfCorreoAut) {

@@ -24,6 +24,7 @@ class QPushButton;
 class QTabWidget;
 class QTreeWidget;
 class TFrmTimbrado;
+class TimbradosSinRegistrar;
 
 namespace core {
 struct ConfigCache;
@@ -108,6 +109,9 @@ public:
     QPushButton* BtnCancelarPagos = nullptr;
     QPushButton* BtnReimprimirPagos = nullptr;
     QPushButton* BtnReenviarPagos = nullptr;
+
+    // Documents sent for stamping and not yet recorded (below the tabs).
+    TimbradosSinRegistrar* PnlTimbradosSinRegistrar = nullptr;
 
     // The customers of the invoice and of the complement (QClientes, QClientesPagos).
     std::optional<vt::invoicing::ClienteFactura> QClientes;

@@ -67,8 +67,9 @@ vt::invoicing::Stamper TFrmTimbrado::stamper(const EntornoTimbrado& entorno) {
 QString TFrmTimbrado::mensajeRespuestaPerdida(const QString& dato) {
     return u"No se recibió la respuesta del proveedor de timbrado, por lo que el comprobante con referencia "_s +
            dato +
-           u" pudo haber quedado timbrado. Verifíquelo con el proveedor antes de volver a emitirlo, para no "
-           u"timbrarlo dos veces."_s;
+           u" pudo haber quedado timbrado. El sistema lo consultará con el proveedor antes de volver a "
+           u"ofrecer "
+           u"sus notas o su pago; no lo emita de nuevo."_s;
 }
 
 TFrmTimbrado::Resultado TFrmTimbrado::timbrarDocumento(const QString& dato, bool cfdi33) {
@@ -106,6 +107,28 @@ TFrmTimbrado::Resultado TFrmTimbrado::Timbrar3_3(const QString& Dato) {
 
 TFrmTimbrado::Resultado TFrmTimbrado::Timbrar(const QString& Dato) {
     return timbrarDocumento(Dato, false);
+}
+
+vt::invoicing::LookupResult TFrmTimbrado::consultarTimbre(const QString& dato, bool cfdi33) {
+    vt::invoicing::LookupResult r;
+    try {
+        show();
+        const vt::invoicing::Stamper s = stamper(m_entorno());
+        r = cfdi33 ? s.consultarReferencia33(dato) : s.consultarReferencia(dato);
+    } catch (...) {
+        hide();
+        throw;
+    }
+    hide();
+    return r;
+}
+
+vt::invoicing::LookupResult TFrmTimbrado::ConsultarTimbre33(const QString& Dato) {
+    return consultarTimbre(Dato, true);
+}
+
+vt::invoicing::LookupResult TFrmTimbrado::ConsultarTimbre(const QString& Dato) {
+    return consultarTimbre(Dato, false);
 }
 
 QString TFrmTimbrado::Consultar33(const QString& Dato) {

@@ -66,6 +66,11 @@ public:
     QString Consultar33(const QString& Dato);
     QString Consultar(const QString& Dato);
 
+    // Asks the CFDI 3.3 service, or the 2015 one, for the document it stamped
+    // under reference Dato. Shows nothing itself: the caller tells the outcome.
+    vt::invoicing::LookupResult ConsultarTimbre33(const QString& Dato);
+    vt::invoicing::LookupResult ConsultarTimbre(const QString& Dato);
+
     // Added to the failure message when the answer to a stamping was lost.
     static QString mensajeRespuestaPerdida(const QString& dato);
 
@@ -75,6 +80,7 @@ protected:
 private:
     vt::invoicing::Stamper stamper(const EntornoTimbrado& entorno);
     Resultado timbrarDocumento(const QString& dato, bool cfdi33);
+    vt::invoicing::LookupResult consultarTimbre(const QString& dato, bool cfdi33);
     void paso(const QString& titulo, const QString& texto);
     void mostrarFalla(const QString& mensaje);
 

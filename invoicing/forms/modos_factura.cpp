@@ -134,7 +134,9 @@ void TimbradoFEL(TFrmFacturacion& w) {
 
     if (r.estado != ResultadoFactura32::Estado::Timbrada) {
         terminar();
-        vt::ui::dialogs().error(&w, kProblemaTimbrado);
+        vt::ui::dialogs().error(&w, r.estado == ResultadoFactura32::Estado::Incierta
+                                        ? kProblemaTimbrado + mensajePosibleTimbrado(r.referencia)
+                                        : kProblemaTimbrado);
     } else {
         if (tw)
             tw->hide();

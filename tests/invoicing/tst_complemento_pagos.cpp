@@ -383,13 +383,18 @@ void TestComplementoPagos::notStamped() {
     const auto w = window();
     generar(*w);
     QCOMPARE(folio(), folioAfter);
-    QCOMPARE(m_dialogs->lastMessage(), u"Problema con XML Timbrado: "_s);
+    const bool incierto = folioAfter == 1;
+    QCOMPARE(m_dialogs->lastMessage(),
+             incierto ? u"Problema con XML Timbrado: "_s + inv::mensajePosibleTimbrado(u"1P"_s)
+                      : u"Problema con XML Timbrado: "_s);
     QCOMPARE(count(u"Tbl_App_SaldosCFDIPagos"_s), qint64(0));
     QCOMPARE(count(u"Tbl_App_KardexCFDIPagos"_s), qint64(0));
     QCOMPARE(count(u"Tbl_app_CFDIs"_s), qint64(2));
     QCOMPARE(Query(db(), u"SELECT Factura FROM TblCtrl_SaldosCredito WHERE Id = 50"_s).scalar().toString(),
              u"0"_s);
-    QCOMPARE(w->LstPagos->topLevelItemCount(), 1);
+    // A payment whose complement may be stamped waits until the provider is asked.
+    QCOMPARE(w->LstPagos->topLevelItemCount(), incierto ? 0 : 1);
+    QCOMPARE(count(u"Tbl_app_CFDIsPendientes"_s), incierto ? qint64(1) : qint64(0));
 }
 
 void TestComplementoPagos::refusedBeforeTheFolio_data() {

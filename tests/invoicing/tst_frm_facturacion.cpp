@@ -2,10 +2,11 @@
 #include "core/forms/commands.h"
 #include "core/permissions.h"
 #include "invoicing/factura33.h"
-#include "invoicing/forms/frm_facturacion.h"
 #include "invoicing/forms/acciones_facturacion.h"
+#include "invoicing/forms/frm_facturacion.h"
 #include "invoicing/forms/frm_timbrado.h"
 #include "invoicing/forms/invoicing_forms.h"
+#include "invoicing/forms/timbrados_sin_registrar.h"
 #include "platform/clock.h"
 #include "platform/db/query.h"
 #include "platform/report/ui/preview.h"
@@ -23,6 +24,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -323,9 +325,9 @@ void TestFrmFacturacion::cfdi33_data() {
                              << false << qint64(0) << QString();
     QTest::newRow("answer lost") << FakeSoapServer::Reply::hang() << false << qint64(1) << QString();
     // SOAP 1.1 sends a fault with status 500: the document may be stamped.
-    QTest::newRow("soap fault")
-        << FakeSoapServer::Reply::answer(provider::soapFault(u"s:Server"_s, u"Tiempo agotado en el PAC"_s), 500)
-        << false << qint64(1) << QString();
+    QTest::newRow("soap fault") << FakeSoapServer::Reply::answer(
+                                       provider::soapFault(u"s:Server"_s, u"Tiempo agotado en el PAC"_s), 500)
+                                << false << qint64(1) << QString();
 }
 
 void TestFrmFacturacion::cfdi33() {
@@ -367,11 +369,21 @@ void TestFrmFacturacion::cfdi33() {
         QCOMPARE(w->LstFacturas->item(0)->text(), u"Factura: 1 que contiene las notas: 10"_s);
     } else {
         QCOMPARE(guardadas, qint64(0));
-        QCOMPARE(w->indicenotas, QList<qint64>{10});
         QVERIFY(!vista);
         QVERIFY(m_correos.isEmpty());
         QCOMPARE(m_dialogs->messages().size(), 2); // the stamping window's, then ours
-        QCOMPARE(m_dialogs->lastMessage(), u"Problema con XML Timbrado: "_s);
+        const bool incierto = folioAfter == 1;
+        if (incierto) {
+            // It may be stamped: its note waits until the provider is asked.
+            QCOMPARE(m_dialogs->lastMessage(),
+                     u"Problema con XML Timbrado: "_s + inv::mensajePosibleTimbrado(u"1"_s));
+            QVERIFY(w->indicenotas.isEmpty());
+            QVERIFY(w->PnlTimbradosSinRegistrar->isVisible());
+        } else {
+            QCOMPARE(m_dialogs->lastMessage(), u"Problema con XML Timbrado: "_s);
+            QCOMPARE(w->indicenotas, QList<qint64>{10});
+            QVERIFY(!w->PnlTimbradosSinRegistrar->isVisible());
+        }
     }
 }
 
@@ -400,11 +412,20 @@ void TestFrmFacturacion::storageFailsAfterStamping() {
     QCOMPARE(w->HaciendoFactura, 0);
     QVERIFY(w->BitBtn1->isEnabled());
 
-    // Once it is recorded, the mark goes and nothing holds the note back.
+    // It is listed as stamped and not recorded, and recorded from there.
+    QVERIFY(w->PnlTimbradosSinRegistrar->isVisible());
+    auto* lista = w->PnlTimbradosSinRegistrar->LstTimbradosSinRegistrar;
+    QCOMPARE(lista->topLevelItemCount(), 1);
     vt::db::execRaw(db(), u"ALTER TABLE tbl_sin_acceso RENAME TO Tbl_app_CFDIs"_s);
-    Query(db(), u"INSERT INTO Tbl_app_CFDIs (Folio, UUID) VALUES ('1', :u)"_s).bind(u"u"_s, kUuid).exec();
-    w->FormActivate();
-    QCOMPARE(w->indicenotas, QList<qint64>{10});
+    lista->setCurrentItem(lista->topLevelItem(0));
+    w->PnlTimbradosSinRegistrar->BtnRegistrarTimbrado->click();
+    QVERIFY2(m_dialogs->lastMessage().contains(kUuid), qPrintable(m_dialogs->lastMessage()));
+    QCOMPARE(Query(db(), u"SELECT Factura FROM tblctrl_saldosventas WHERE Id = 10"_s).scalar().toLongLong(),
+             qint64(1));
+    QCOMPARE(Query(db(), u"SELECT UUID FROM Tbl_app_CFDIs"_s).scalar().toString(), kUuid);
+    QVERIFY(w->indicenotas.isEmpty());
+    QVERIFY(!w->PnlTimbradosSinRegistrar->isVisible());
+    QCOMPARE(w->LstFacturas->item(0)->text(), u"Factura: 1 que contiene las notas: 10"_s);
 }
 
 // A stamped answer with no UUID: kept on disk under a name of ours and reported.
@@ -412,7 +433,8 @@ void TestFrmFacturacion::stampWithoutUuid() {
     nota(10, kAhora);
     QString sinUuid = timbrado();
     sinUuid.replace(u"UUID=\""_s + kUuid + u'"', u"UUID=\"\""_s);
-    m_server->enqueue(FakeSoapServer::Reply::answer(provider::timbrarStamped(provider::Contract::V33, sinUuid)));
+    m_server->enqueue(
+        FakeSoapServer::Reply::answer(provider::timbrarStamped(provider::Contract::V33, sinUuid)));
     const auto w = window();
     prepare(*w);
     w->txtnocliente->setText(u"5"_s);
@@ -477,8 +499,9 @@ void TestFrmFacturacion::printedNumberWithLeadingZeros() {
     w->txtfactura->setText(u"007"_s);
     w->BitBtn1->click();
     QVERIFY2(m_dialogs->messages().isEmpty(), qPrintable(m_dialogs->lastMessage()));
-    QCOMPARE(Query(db(), u"SELECT COUNT(*) FROM tblCtrl_Facturas WHERE Factura = '7'"_s).scalar().toLongLong(),
-             qint64(1));
+    QCOMPARE(
+        Query(db(), u"SELECT COUNT(*) FROM tblCtrl_Facturas WHERE Factura = '7'"_s).scalar().toLongLong(),
+        qint64(1));
     QCOMPARE(w->LstFacturas->item(0)->text(), u"Factura: 7 que contiene las notas: 10"_s);
 
     // Reprint looks the rows up by the number the history holds.

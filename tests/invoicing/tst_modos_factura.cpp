@@ -6,6 +6,7 @@
 #include "invoicing/forms/frm_facturacion.h"
 #include "invoicing/forms/frm_timbrado.h"
 #include "invoicing/forms/modos_factura.h"
+#include "invoicing/forms/timbrados_sin_registrar.h"
 #include "platform/clock.h"
 #include "platform/db/query.h"
 #include "platform/report/ui/preview.h"
@@ -29,6 +30,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -66,7 +68,8 @@ QString textoTimbrado(const QString& folio) {
 
 // A stamped 3.3 text.
 QString textoTimbrado33() {
-    return u"<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" Version=\"3.3\" Serie=\"A\" Folio=\"1\" "
+    return u"<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" Version=\"3.3\" Serie=\"A\" "
+           u"Folio=\"1\" "
            u"Fecha=\"2024-03-05T16:07:42\"><cfdi:Complemento><tfd:TimbreFiscalDigital Version=\"1.1\" UUID=\""_s +
            kUuid + u"\" FechaTimbrado=\"2024-03-05T16:08:01\"/></cfdi:Complemento></cfdi:Comprobante>"_s;
 }
@@ -116,6 +119,7 @@ private Q_SLOTS:
     void sinLineas();
     void remota_data();
     void remota();
+    void remotaGuardadoFalla();
     void remotaImportes();
     void cancelacion_data();
     void cancelacion();
@@ -461,7 +465,28 @@ void TestModosFactura::timbrado32() {
             qint64(0));
         QVERIFY(!vista);
         QVERIFY(m_correos.isEmpty());
-        QCOMPARE(m_dialogs->lastMessage(), u"Problema con XML Timbrado: "_s);
+        QCOMPARE(m_dialogs->lastMessage(),
+                 folioAfter == 1 ? u"Problema con XML Timbrado: "_s + inv::mensajePosibleTimbrado(u"1"_s)
+                                 : u"Problema con XML Timbrado: "_s);
+        // One that may be stamped keeps its note until the provider is asked.
+        QCOMPARE(count(u"Tbl_app_CFDIsPendientes"_s), folioAfter == 1 ? qint64(1) : qint64(0));
+        if (folioAfter != 1)
+            return;
+        // Coming back to the screen asks the 2015 service; what it stamped is recorded.
+        m_server->enqueue(FakeSoapServer::Reply::answer(
+            provider::consultaTimbre(provider::Contract::Tfd2015, textoTimbrado(u"1"_s))));
+        w->hide();
+        w->show();
+        QCOMPARE(m_server->requests().size(), 2);
+        QVERIFY(m_server->requests()[1].soapAction.endsWith("IWSTFD/ConsultarTimbrePorReferencia"));
+        QCOMPARE(count(u"Tbl_app_CFDIsPendientes"_s), qint64(0));
+        QCOMPARE(count(u"Tbl_app_CFDIs"_s), qint64(1));
+        QCOMPARE(count(u"tbl_app_KardexCFDI"_s), qint64(2));
+        QCOMPARE(
+            Query(db(), u"SELECT Factura FROM tblctrl_saldosventas WHERE Id = 10"_s).scalar().toLongLong(),
+            qint64(1));
+        QVERIFY(QFile::exists(QDir(m_install->dir()).filePath(u"XML/1_"_s + kUuid + u".xml"_s)));
+        QVERIFY(w->indicenotas.isEmpty());
         return;
     }
     QCOMPARE(count(u"tbl_app_saldosCFDI"_s), qint64(1));
@@ -625,6 +650,36 @@ void TestModosFactura::remota() {
     QVERIFY(QDir(QDir(m_install->dir()).filePath(u"XML"_s)).exists(u"41_"_s + kUuid + u".xml"_s));
 }
 
+// The provider built the invoice and the database refused it: the invoice is
+// listed as not recorded, its notes held, and recorded from there afterwards.
+void TestModosFactura::remotaGuardadoFalla() {
+    nota(10, true, 2);
+    m_server->enqueue(FakeSoapServer::Reply::answer(
+        provider::respuestaOperacion(kNs, u"GenerarCFDIv32"_s, true, {}, {}, textoTimbrado(u"A-41"_s))));
+    const auto w = window(inv::modo::ConexionRemota);
+    prepare(*w);
+    w->txtnocliente->setText(u"5"_s);
+    vt::db::execRaw(db(), u"ALTER TABLE tbl_app_KardexCFDI RENAME TO tbl_sin_acceso"_s);
+    w->BitBtn1->click();
+    QVERIFY2(m_dialogs->lastMessage().contains(u"YA ESTÁ TIMBRADO"_s), qPrintable(m_dialogs->lastMessage()));
+    QCOMPARE(count(u"Tbl_app_CFDIs"_s), qint64(0));
+    QVERIFY(w->indicenotas.isEmpty());
+    auto* lista = w->PnlTimbradosSinRegistrar->LstTimbradosSinRegistrar;
+    QCOMPARE(lista->topLevelItemCount(), 1);
+
+    vt::db::execRaw(db(), u"ALTER TABLE tbl_sin_acceso RENAME TO tbl_app_KardexCFDI"_s);
+    lista->setCurrentItem(lista->topLevelItem(0));
+    w->PnlTimbradosSinRegistrar->BtnRegistrarTimbrado->click();
+    QVERIFY2(m_dialogs->lastMessage().contains(kUuid), qPrintable(m_dialogs->lastMessage()));
+    QCOMPARE(count(u"Tbl_app_CFDIsPendientes"_s), qint64(0));
+    QCOMPARE(Query(db(), u"SELECT Folio FROM Tbl_app_CFDIs"_s).scalar().toString(), u"41"_s);
+    QCOMPARE(count(u"tbl_app_KardexCFDI"_s), qint64(2));
+    QCOMPARE(Query(db(), u"SELECT Factura FROM tblctrl_saldosventas WHERE Id = 10"_s).scalar().toLongLong(),
+             qint64(41));
+    QVERIFY(w->indicenotas.isEmpty());
+    QVERIFY(!w->PnlTimbradosSinRegistrar->isVisible());
+}
+
 void TestModosFactura::remotaImportes() {
     nota(10, false, 1);
     inv::SolicitudFacturaRemota s;
@@ -661,8 +716,8 @@ void TestModosFactura::cancelacion_data() {
     QTest::addColumn<bool>("noAumentar");
     QTest::addColumn<bool>("ventas"); // taxes come from the sales
     QTest::addColumn<Money>("aumento");
-    for (int modo : {inv::modo::Impresa, inv::modo::ConexionRemota, inv::modo::Timbrado32,
-                     inv::modo::Timbrado33})
+    for (int modo :
+         {inv::modo::Impresa, inv::modo::ConexionRemota, inv::modo::Timbrado32, inv::modo::Timbrado33})
         for (bool noAumentar : {false, true})
             for (bool ventas : {false, true}) {
                 // Only the printed and the provider-built invoices raise the debt, and
@@ -695,8 +750,8 @@ void TestModosFactura::cancelacion() {
         m_server->enqueue(FakeSoapServer::Reply::answer(
             provider::timbrarStamped(provider::Contract::Tfd2015, textoTimbrado(u"1"_s))));
     } else if (modo == inv::modo::Timbrado33) {
-        m_server->enqueue(
-            FakeSoapServer::Reply::answer(provider::timbrarStamped(provider::Contract::V33, textoTimbrado33())));
+        m_server->enqueue(FakeSoapServer::Reply::answer(
+            provider::timbrarStamped(provider::Contract::V33, textoTimbrado33())));
         m_dialogs->answerYes(); // the credit notes are not paid
     }
     const auto w = window(modo);
@@ -706,8 +761,9 @@ void TestModosFactura::cancelacion() {
     w->chkiva->setChecked(noAumentar);
     w->CmbUsoCFDI->setCurrentIndex(2);
     w->BitBtn1->click();
-    QCOMPARE(Query(db(), u"SELECT COUNT(*) FROM tblctrl_saldosventas WHERE Factura <> 0"_s).scalar().toLongLong(),
-             qint64(2));
+    QCOMPARE(
+        Query(db(), u"SELECT COUNT(*) FROM tblctrl_saldosventas WHERE Factura <> 0"_s).scalar().toLongLong(),
+        qint64(2));
 
     const auto credito = [this](qint64 nota) {
         Query q(db(), u"SELECT Cantidad, Saldo FROM tblctrl_credito WHERE Documento = :n"_s);
@@ -729,19 +785,22 @@ void TestModosFactura::cancelacion() {
     w->BtnCancelarFactura->click();
     QCOMPARE(credito(10), std::pair(Money::fromPesos(100), Money::fromPesos(100)));
     QCOMPARE(credito(11), std::pair(Money::fromPesos(100), Money::fromPesos(50)));
-    QCOMPARE(Query(db(), u"SELECT COUNT(*) FROM tblctrl_saldosventas WHERE Factura <> 0"_s).scalar().toLongLong(),
-             qint64(0));
+    QCOMPARE(
+        Query(db(), u"SELECT COUNT(*) FROM tblctrl_saldosventas WHERE Factura <> 0"_s).scalar().toLongLong(),
+        qint64(0));
 }
 
 void TestModosFactura::reenvioRemoto_data() {
     QTest::addColumn<FakeSoapServer::Reply>("reply");
     QTest::addColumn<QString>("message");
-    QTest::newRow("sent") << FakeSoapServer::Reply::answer(provider::respuestaOperacion(kNs, u"EnviarCFDI"_s, true))
+    QTest::newRow("sent") << FakeSoapServer::Reply::answer(
+                                 provider::respuestaOperacion(kNs, u"EnviarCFDI"_s, true))
                           << u"Factura enviada correctamente al correo: juan@example.com"_s;
     QTest::newRow("refused")
         << FakeSoapServer::Reply::answer(
                provider::respuestaOperacion(kNs, u"EnviarCFDI"_s, false, u"Correo"_s, u"inválido"_s))
-        << u"El envío de la factura al correo: juan@example.com ha fallado, por las siguientes razones: Correo, "
+        << u"El envío de la factura al correo: juan@example.com ha fallado, por las siguientes razones: "
+           u"Correo, "
            u"inválido, Por favor corrige los datos y presiona el botón \"Enviar de Nuevo\", Gracias!"_s;
     QTest::newRow("no answer") << FakeSoapServer::Reply::drop()
                                << u"Error de conexión con FEL, por favor verifica tu conexión a internet!"_s;

@@ -16,9 +16,15 @@ using Outcome = StampResult::Outcome;
 using Reply = FakeSoapServer::Reply;
 
 Q_DECLARE_METATYPE(Outcome)
+Q_DECLARE_METATYPE(LookupResult::Outcome)
 Q_DECLARE_METATYPE(Reply)
 
 namespace {
+
+QStringList g_log;
+void guardarLog(QtMsgType, const QMessageLogContext&, const QString& text) {
+    g_log.append(text);
+}
 
 const QString kDocumento = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<cfdi:Comprobante "
                            u"xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" Serie=\"A\" Folio=\"27\" "
@@ -51,6 +57,10 @@ private Q_SLOTS:
     void listado2015_data();
     void listado2015();
     void consultas();
+    void consultaPorReferencia_data();
+    void consultaPorReferencia();
+    void providerEchoesThePassword_data();
+    void providerEchoesThePassword();
 
 private:
     Stamper stamper(const QString& base, QStringList* log = nullptr) const {
@@ -181,7 +191,8 @@ void TestStamping::timbrar2015_data() {
                                 << Outcome::Unknown << kErrorFel;
     QTest::newRow("success flag neither true nor false")
         << Reply::answer(provider::timbrarWithMembers(
-               C::Tfd2015, u"<a:OperacionExitosa>nil</a:OperacionExitosa><a:XMLResultado>x</a:XMLResultado>"_s))
+               C::Tfd2015,
+               u"<a:OperacionExitosa>nil</a:OperacionExitosa><a:XMLResultado>x</a:XMLResultado>"_s))
         << Outcome::Unknown << kErrorFel;
     QTest::newRow("no answer in time") << Reply::hang() << Outcome::Unknown << kErrorFel;
 }
@@ -336,6 +347,77 @@ void TestStamping::consultas() {
     QCOMPARE(sent[0].soapAction, QByteArray("http://tempuri.org/IWSCFDI33/ConsultarCreditos"));
     QCOMPARE(sent[2].path, QByteArray("/WSTFD.svc"));
     QCOMPARE(sent[2].soapAction, QByteArray("http://tempuri.org/IWSTFD/ConsultarCreditos"));
+}
+
+void TestStamping::consultaPorReferencia_data() {
+    QTest::addColumn<Reply>("reply");
+    QTest::addColumn<LookupResult::Outcome>("outcome");
+    using C = provider::Contract;
+    using O = LookupResult::Outcome;
+    QTest::newRow("stamped under it")
+        << Reply::answer(provider::consultaTimbre(C::V33, kTimbrado)) << O::Found;
+    QTest::newRow("none under it") << Reply::answer(
+                                          provider::consultaSinTimbre(C::V33, u"No existe"_s, u"-"_s))
+                                   << O::NotFound;
+    QTest::newRow("soap fault") << Reply::answer(provider::soapFault(u"s:Server"_s, u"Error"_s), 500)
+                                << O::Unknown;
+    QTest::newRow("error status") << Reply::answer("<html/>", 503) << O::Unknown;
+    QTest::newRow("no answer in time") << Reply::hang() << O::Unknown;
+    QTest::newRow("no success flag") << Reply::answer(provider::timbrarWithMembers(
+                                            C::V33, u"<a:MensajeError>x</a:MensajeError>"_s))
+                                     << O::Unknown;
+}
+
+void TestStamping::consultaPorReferencia() {
+    QFETCH(Reply, reply);
+    QFETCH(LookupResult::Outcome, outcome);
+    FakeSoapServer server;
+    server.enqueue(reply);
+    const LookupResult r = stamper(server.baseAddress()).consultarReferencia33(u"A27"_s);
+    QCOMPARE(r.outcome, outcome);
+    QCOMPARE(r.xml, outcome == LookupResult::Outcome::Found ? kTimbrado : QString());
+    QCOMPARE(server.requests().size(), 1);
+    const FakeSoapServer::Request q = server.requests().first();
+    QCOMPARE(q.path, QByteArray("/WSTimbrado33/WSCFDI33.svc"));
+    QCOMPARE(q.soapAction, QByteArray("http://tempuri.org/IWSCFDI33/ConsultarTimbrePorReferencia"));
+    QCOMPARE(field(q.body, u"referencia"_s), u"A27"_s);
+    QCOMPARE(field(q.body, u"usuario"_s), u"usuario1"_s);
+}
+
+// A provider may echo the request, password included, in its error texts: what
+// is shown and what is logged carry the account's password masked.
+void TestStamping::providerEchoesThePassword_data() {
+    QTest::addColumn<Reply>("reply");
+    QTest::addColumn<int>("operation"); // 0 stamping, 1 lookup, 2 credits
+    using C = provider::Contract;
+    const QString eco = u"usuario=usuario1 password=clave<1>"_s;
+    QTest::newRow("refusal") << Reply::answer(provider::timbrarRefused(C::V33, u"Acceso denegado"_s, eco))
+                             << 0;
+    QTest::newRow("soap fault") << Reply::answer(provider::soapFault(u"s:Client"_s, eco), 500) << 0;
+    QTest::newRow("lookup refused") << Reply::answer(provider::consultaSinTimbre(C::V33, eco, u"-"_s)) << 1;
+    QTest::newRow("credits refused") << Reply::answer(provider::creditosRefused(C::V33, eco)) << 2;
+}
+
+void TestStamping::providerEchoesThePassword() {
+    QFETCH(Reply, reply);
+    QFETCH(int, operation);
+    FakeSoapServer server;
+    server.enqueue(reply);
+    g_log.clear();
+    const QtMessageHandler anterior = qInstallMessageHandler(guardarLog);
+    QString mensaje;
+    if (operation == 0)
+        mensaje = stamper(server.baseAddress()).timbrar33(workingFile(), u"A27"_s).message;
+    else if (operation == 1)
+        mensaje = stamper(server.baseAddress()).consultarReferencia33(u"A27"_s).message;
+    else
+        mensaje = stamper(server.baseAddress()).consultar33().message;
+    qInstallMessageHandler(anterior);
+    QVERIFY2(mensaje.contains(u"password=********"_s), qPrintable(mensaje));
+    for (const QString& texto : QStringList{mensaje} + g_log) {
+        QVERIFY2(!texto.contains(u"clave"_s), qPrintable(texto));
+        QVERIFY2(!texto.contains(u"clave&lt;1&gt;"_s), qPrintable(texto));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestStamping)

@@ -66,6 +66,15 @@ QByteArray timbrarWithMembers(Contract contract, const QString& members) {
     return wcfAnswer(contract, u"TimbrarCFDI"_s, members);
 }
 
+QByteArray consultaTimbre(Contract contract, const QString& xml) {
+    return wcfAnswer(contract, u"ConsultarTimbrePorReferencia"_s, stampMembers(contract, true, xml, {}, {}));
+}
+
+QByteArray consultaSinTimbre(Contract contract, const QString& error, const QString& detail) {
+    return wcfAnswer(contract, u"ConsultarTimbrePorReferencia"_s,
+                     stampMembers(contract, false, {}, error, detail));
+}
+
 QByteArray creditos(Contract contract, const QList<Paquete>& paquetes) {
     QString items;
     for (const Paquete& p : paquetes) {

@@ -35,6 +35,11 @@ QByteArray timbrarRefused(Contract contract, const QString& error, const QString
 // (members in the "a" prefix, the xsi namespace as "i").
 QByteArray timbrarWithMembers(Contract contract, const QString& members);
 
+// A ConsultarTimbrePorReferencia answer: the document stamped under the
+// reference, or none (the provider's error and detail).
+QByteArray consultaTimbre(Contract contract, const QString& xml);
+QByteArray consultaSinTimbre(Contract contract, const QString& error, const QString& detail);
+
 // A ConsultarCreditos answer.
 QByteArray creditos(Contract contract, const QList<Paquete>& paquetes);
 QByteArray creditosRefused(Contract contract, const QString& error);
