@@ -4,6 +4,7 @@
 #include "platform/db/query.h"
 #include "platform/errors.h"
 #include "platform/logging.h"
+#include "platform/ui/activation.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid_rows.h"
 
@@ -142,7 +143,7 @@ TFrmBuscaProductos::TFrmBuscaProductos(const QSqlDatabase& db, QWidget* parent)
         if (!m_filling)
             makeChanged();
     });
-    connect(CmbMarca, &QComboBox::activated, this, [this] { CmbModelo->setFocus(); });
+    vt::ui::onPicked(CmbMarca, this, [this] { CmbModelo->setFocus(); });
     connect(CmbModelo, &QComboBox::currentTextChanged, this, [this] {
         if (!m_filling)
             BuscaProductos();
@@ -161,6 +162,7 @@ TFrmBuscaProductos::TFrmBuscaProductos(const QSqlDatabase& db, QWidget* parent)
     CmbFamilia->setCurrentIndex(-1);
     m_filling = false;
     fillMakes();
+    vt::ui::startEachShowingFresh(this);
 }
 
 void TFrmBuscaProductos::fillMakes() {
