@@ -1,6 +1,7 @@
 #include "core/forms/core_screens.h"
 #include "core/forms/frm_ayuda.h"
 #include "core/forms/frm_cambia_usuario.h"
+#include "core/forms/frm_login.h"
 #include "core/forms/frm_main.h"
 #include "core/forms/program.h"
 #include "inventory/forms/commands.h"
@@ -14,6 +15,7 @@
 #include "invoicing/forms/modos_factura.h"
 #include "platform/report/report.h"
 #include "platform/report/ui/printing.h"
+#include "platform/ui/dialogs.h"
 #include "purchasing/forms/commands.h"
 #include "purchasing/forms/finanzas_forms.h"
 #include "reports/forms/commands.h"
@@ -22,6 +24,7 @@
 #include "sales/forms/sales_forms.h"
 
 #include <QApplication>
+#include <QDialog>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -71,6 +74,10 @@ int main(int argc, char* argv[]) {
     sales::forms::createFrmBuscaVendedores(FrmMain->Cnn, FrmMain);
     vt::invoicing::forms::createFrmSeleccionClaveSAT(FrmMain->Cnn, FrmMain);
     vt::invoicing::forms::createFrmSeleccionUnidad(FrmMain->Cnn, FrmMain);
+    // Each of them starts every showing as it was built (default button, focus, enabled buttons).
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QDialog*>(w); d && d != FrmLogin.data())
+            vt::ui::startEachShowingFresh(d);
 
     // Stock left taken by tickets of a run that died comes back before anyone sells.
     sales::forms::recuperarTicketsAlIniciar();

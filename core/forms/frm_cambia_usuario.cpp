@@ -5,6 +5,7 @@
 #include "core/forms/frm_main.h"
 #include "core/login.h"
 #include "platform/errors.h"
+#include "platform/ui/activation.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/ventanas.h"
 
@@ -50,11 +51,12 @@ TFrmCambiaUsuario::TFrmCambiaUsuario(QWidget* parent)
     form->addRow(buttons);
     form->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(LstUsuario, &QComboBox::activated, Edit1, [this] { Edit1->setFocus(); });
+    vt::ui::onPicked(LstUsuario, Edit1, [this] { Edit1->setFocus(); });
     // The list opens dropped down; typing there is the password, not a search.
     LstUsuario->view()->installEventFilter(this);
     connect(Edit1, &QLineEdit::returnPressed, this, &TFrmCambiaUsuario::BitBtn1Click);
     connect(BitBtn1, &QPushButton::clicked, this, &TFrmCambiaUsuario::BitBtn1Click);
+    vt::ui::startEachShowingFresh(this);
 }
 
 void TFrmCambiaUsuario::llenarUsuarios() {

@@ -40,7 +40,7 @@ vt::ui::RibbonSpec mainRibbon() {
          {
              {QStringLiteral("Caja"), {cmd("AcVentas", QStringLiteral("&Ventas"), m::Ventas, L, "caja")}},
              {QStringLiteral("Facturación"),
-              {cmd("AcFacturacion", QStringLiteral("&Facturación"), m::Facturacion, L, "factura")}},
+              {cmd("AcFacturacion", QStringLiteral("F&acturación"), m::Facturacion, L, "factura")}},
              {QStringLiteral("Crédito"),
               {cmd("AcClientes", QStringLiteral("&Clientes"), m::Clientes, L, "personas"),
                cmd("AcControlCredito", QStringLiteral("C&ontrol de Crédito"), m::ControlCredito, L,
@@ -57,7 +57,7 @@ vt::ui::RibbonSpec mainRibbon() {
                cmd("AcOrdenDeCompra", QStringLiteral("&Orden de Compra"), m::OrdenDeCompra, L, "orden")}},
              {QStringLiteral("Catálogos"),
               {cmd("AcProductos", QStringLiteral("&Productos"), m::Productos, L, "productos"),
-               cmd("AcFamilias", QStringLiteral("&Familias"), m::Familias, S, "familias"),
+               cmd("AcFamilias", QStringLiteral("Fam&ilias"), m::Familias, S, "familias"),
                cmd("AcMarcasyModelos", QStringLiteral("&Marcas y Modelos"), m::MarcasyModelos, S, "autos"),
                cmd("AcProveedores", QStringLiteral("P&roveedores"), m::Proveedores, S, "proveedores"),
                cmd("Action2", QStringLiteral("M&arcas Productos"), m::MarcasProductos, S, "marcas")}},
@@ -105,7 +105,7 @@ vt::ui::RibbonSpec mainRibbon() {
                   cmd("AcRepCatalogos", QStringLiteral("&Catálogos"), m::RepCatalogos, L, "orden",
                       {item("AcRepCatPartes", QStringLiteral("&Catálogo de Partes"), m::RepCatPartes),
                        item("AcCatExcel", QStringLiteral("Catálogo Exportación &Excel"), 0)}),
-                  cmd("AcRepFinanzas", QStringLiteral("&Finanzas"), m::RepFinanzas, L, "dinero",
+                  cmd("AcRepFinanzas", QStringLiteral("Fi&nanzas"), m::RepFinanzas, L, "dinero",
                       {item("AcRepPagosVencimiento", QStringLiteral("&Pagos Por Vencimiento"),
                             m::RepPagosVencimiento),
                        item("AcRepGanancias", QStringLiteral("&Ganancias"), m::RepGanancias),
@@ -116,6 +116,7 @@ vt::ui::RibbonSpec mainRibbon() {
          }},
     };
     r.currentPage = 3; // "Reportes"
+    // Alt+F opens the application menu on every page, so no page command uses F.
     r.applicationMenuKeyTip = QStringLiteral("F");
     RibbonCommand cambiar = item("Action4", QStringLiteral("C&ambiar Usuario"), 0, "usuario");
     cambiar.shortcut = QKeySequence(Qt::Key_F12);

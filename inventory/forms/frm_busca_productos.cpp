@@ -4,6 +4,7 @@
 #include "platform/db/query.h"
 #include "platform/errors.h"
 #include "platform/logging.h"
+#include "platform/ui/activation.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid_rows.h"
 #include "platform/ui/list_choice.h"
@@ -145,7 +146,7 @@ TFrmBuscaProductos::TFrmBuscaProductos(const QSqlDatabase& db, QWidget* parent)
         if (!m_filling)
             makeChanged();
     });
-    connect(CmbMarca, &QComboBox::activated, this, [this] { CmbModelo->setFocus(); });
+    vt::ui::onPicked(CmbMarca, this, [this] { CmbModelo->setFocus(); });
     // Two makes may have a model of one name: picking the other one changes the
     // model but not the text, and searches all the same.
     auto textoModelo = std::make_shared<QString>();
@@ -172,6 +173,7 @@ TFrmBuscaProductos::TFrmBuscaProductos(const QSqlDatabase& db, QWidget* parent)
     CmbFamilia->setCurrentIndex(-1);
     m_filling = false;
     fillMakes();
+    vt::ui::startEachShowingFresh(this);
 }
 
 void TFrmBuscaProductos::fillMakes() {

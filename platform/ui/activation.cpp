@@ -1,10 +1,12 @@
 #include "platform/ui/activation.h"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 namespace vt::ui {
@@ -97,6 +99,11 @@ bool focusOfPopupOrWindow(const QEvent* event) {
         return false;
     const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
     return reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason;
+}
+
+void onPicked(QComboBox* box, QObject* context, std::function<void()> handler) {
+    QObject::connect(box, &QComboBox::activated, context,
+                     [context, handler = std::move(handler)] { QTimer::singleShot(0, context, handler); });
 }
 
 bool entersBox(const QEvent* event) {

@@ -2,7 +2,9 @@
 
 #include <functional>
 
+class QComboBox;
 class QEvent;
+class QObject;
 class QWidget;
 
 namespace vt::ui {
@@ -26,5 +28,12 @@ bool entersBox(const QEvent* event);
 // with its window losing and regaining activation: the user neither entered nor
 // left the box.
 bool focusOfPopupOrWindow(const QEvent* event);
+
+// Runs `handler` when an item of the box is picked (QComboBox::activated), once
+// the key or click that picked it has been handled. Enter in a dropped-down list
+// picks the item before the key press is delivered; a handler that moved the
+// focus at once would hand that same Enter to the next box (a password box that
+// then submits itself empty, say).
+void onPicked(QComboBox* box, QObject* context, std::function<void()> handler);
 
 } // namespace vt::ui

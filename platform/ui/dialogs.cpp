@@ -1,10 +1,15 @@
 #include "platform/ui/dialogs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QEvent>
 #include <QFileDialog>
+#include <QHash>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace vt::ui {
@@ -61,7 +66,69 @@ public:
 QtDialogs g_qt;
 DialogService* g_current = nullptr;
 
+// What a dialog looked like when it was built, put back around each showing.
+class FirstState final : public QObject {
+public:
+    explicit FirstState(QDialog* dialog)
+        : QObject(dialog)
+        , m_dialog(dialog) {
+        setObjectName(QStringLiteral("vtFirstState"));
+        for (QPushButton* b : buttons()) {
+            m_enabled.insert(b, b->isEnabled());
+            if (b->isDefault())
+                m_default = b;
+        }
+        dialog->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != m_dialog)
+            return false;
+        if (event->type() == QEvent::Show) {
+            // A button keeps the focus of the last showing only as a memory of
+            // the window; the box the dialog focuses (or the first in its tab
+            // order) takes it instead, and no button is made default by it.
+            if (QWidget* f = m_dialog->focusWidget(); qobject_cast<QAbstractButton*>(f))
+                f->clearFocus();
+            restoreDefault();
+        } else if (event->type() == QEvent::Hide) {
+            for (QPushButton* b : buttons())
+                if (auto it = m_enabled.constFind(b); it != m_enabled.constEnd())
+                    b->setEnabled(it.value());
+            restoreDefault();
+        }
+        return false;
+    }
+
+private:
+    QList<QPushButton*> buttons() const {
+        QList<QPushButton*> own;
+        for (QPushButton* b : m_dialog->findChildren<QPushButton*>())
+            if (b->window() == m_dialog)
+                own << b;
+        return own;
+    }
+    void restoreDefault() {
+        for (QPushButton* b : buttons())
+            if (b != m_default)
+                b->setDefault(false);
+        if (m_default)
+            m_default->setDefault(true);
+    }
+
+    QDialog* m_dialog;
+    QPointer<QPushButton> m_default;
+    QHash<const QPushButton*, bool> m_enabled;
+};
+
 } // namespace
+
+void startEachShowingFresh(QDialog* dialog) {
+    if (!dialog || dialog->findChild<QObject*>(QStringLiteral("vtFirstState"), Qt::FindDirectChildrenOnly))
+        return;
+    new FirstState(dialog);
+}
 
 DialogService& dialogs() {
     return g_current ? *g_current : g_qt;

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class QDialog;
 class QWidget;
 
 namespace vt::ui {
@@ -34,6 +35,14 @@ public:
     virtual QString saveFile(QWidget* parent, const QString& title, const QString& folder,
                              const QString& filter) = 0;
 };
+
+// A dialog built once and shown many times starts every showing as it was built:
+// the button it was built with as default is the default again (not the one a
+// click or a disabled button handed Qt's automatic default to), a button left
+// holding the focus does not keep it, and the buttons are enabled as they were
+// built. Call it at the end of the dialog's constructor; calling it again does
+// nothing.
+void startEachShowingFresh(QDialog* dialog);
 
 // The service in use: the Qt one unless a test installed its own.
 DialogService& dialogs();

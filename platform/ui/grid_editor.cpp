@@ -5,10 +5,14 @@
 #include "platform/ui/number_delegate.h"
 #include "platform/ui/tamanos.h"
 
+#include <QDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLocale>
+#include <QMdiSubWindow>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSqlRecord>
 #include <QStandardItemModel>
 
@@ -302,6 +306,55 @@ void GridEditor::keyPressEvent(QKeyEvent* event) {
     QTableView::keyPressEvent(event);
 }
 
+void GridEditor::showEvent(QShowEvent* event) {
+    QTableView::showEvent(event);
+    // The screen is the grid's window, or the widget an MDI child window shows.
+    QWidget* screen = parentWidget();
+    while (screen && !screen->isWindow() && !qobject_cast<QMdiSubWindow*>(screen->parentWidget()))
+        screen = screen->parentWidget();
+    if (screen == m_screen)
+        return;
+    if (m_screen)
+        m_screen->removeEventFilter(this);
+    m_screen = screen;
+    if (screen)
+        screen->installEventFilter(this);
+}
+
+bool GridEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_screen && m_screen) {
+        if (event->type() == QEvent::Close && !storeBeforeClosing()) {
+            event->ignore(); // the row that failed stays on screen with the message
+            return true;
+        }
+        // A dialog closed with Esc or its buttons is hidden without a close event.
+        if (event->type() == QEvent::Hide && qobject_cast<QDialog*>(m_screen.data()))
+            storeBeforeClosing();
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+bool GridEditor::storeBeforeClosing() {
+    if (state() == QAbstractItemView::EditingState)
+        if (QWidget* editor = indexWidget(currentIndex())) {
+            commitData(editor);
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+    for (int row = m_model->rowCount() - 1; row >= 0; --row) {
+        if (m_model->item(row, 0)->data(KeyRole).isValid())
+            continue;
+        bool vacia = true;
+        for (int c = 0; c < m_model->columnCount() && vacia; ++c)
+            vacia = m_model->item(row, c)->text().trimmed().isEmpty();
+        if (vacia) {
+            m_loading = true;
+            m_model->removeRow(row);
+            m_loading = false;
+        }
+    }
+    return postPending();
+}
+
 void GridEditor::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
     QTableView::closeEditor(editor, hint);
     // Enter in a cell being edited ends the edit with SubmitModelCache.
@@ -309,6 +362,39 @@ void GridEditor::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint
         postPending();
         Q_EMIT enterPressed();
     }
+}
+
+CellOverlay::CellOverlay(QTableView* view)
+    : QObject(view)
+    , m_view(view)
+    , m_edit(new QLineEdit(view->viewport())) {
+    m_edit->setFrame(false);
+    m_edit->hide();
+    for (QScrollBar* bar : {view->verticalScrollBar(), view->horizontalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, this, [this] {
+            if (!m_moving)
+                close();
+        });
+}
+
+void CellOverlay::openAt(int row, int column, const QString& text) {
+    const QModelIndex index = m_view->model()->index(row, column);
+    m_moving = true;
+    m_view->setCurrentIndex(index);
+    m_view->scrollTo(index);
+    m_moving = false;
+    m_edit->setGeometry(m_view->visualRect(index).adjusted(3, 3, 0, 0));
+    m_edit->setText(text);
+    m_edit->show();
+    m_edit->raise();
+    m_edit->setFocus();
+    m_edit->selectAll();
+}
+
+void CellOverlay::close() {
+    if (m_edit->hasFocus())
+        m_view->setFocus();
+    m_edit->hide();
 }
 
 } // namespace vt::ui

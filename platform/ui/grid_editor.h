@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QPersistentModelIndex>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QString>
 #include <QTableView>
@@ -10,6 +11,7 @@
 
 #include <functional>
 
+class QLineEdit;
 class QStandardItemModel;
 
 namespace vt::ui {
@@ -72,8 +74,14 @@ Q_SIGNALS:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Closing the screen leaves the row being typed: what was typed is stored
+    // (the cell still in its editor included), a new row left empty is dropped.
+    // False when a row failed to store (after postFailed).
+    bool storeBeforeClosing();
     void rowLeft(int row);
     void postRow(int row);
     void markPending(int row);
@@ -86,6 +94,32 @@ private:
     QStandardItemModel* m_model;
     QList<QPersistentModelIndex> m_pending;
     bool m_loading = false;
+    QPointer<QWidget> m_screen; // the window or child window the grid is on
+};
+
+// An edit box laid over one cell of a grid, the grid's in-place editor where
+// the grid itself is not editable (the purchase screen's prices). Moving it to
+// another cell makes that cell current and scrolls the grid to it while the box
+// keeps the focus, so what is typed next goes to that cell: a scroll the move
+// causes never hides the box (hiding a box that holds the focus would hand the
+// focus on and move the grid's current cell as Tab does). Scrolling the grid by
+// hand closes the box, the focus going to the grid.
+class CellOverlay : public QObject {
+    Q_OBJECT
+public:
+    explicit CellOverlay(QTableView* view);
+
+    QLineEdit* edit() const { return m_edit; }
+    // Makes the cell current, scrolls to it, and shows the box over it holding
+    // `text`, focused and selected.
+    void openAt(int row, int column, const QString& text);
+    // Hides the box; when it held the focus the grid takes it.
+    void close();
+
+private:
+    QTableView* m_view;
+    QLineEdit* m_edit;
+    bool m_moving = false;
 };
 
 } // namespace vt::ui

@@ -2,12 +2,17 @@
 
 #include "platform/ui/pictures.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QMenu>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QToolButton>
@@ -84,6 +89,14 @@ Ribbon::Ribbon(const RibbonSpec& spec, QWidget* parent)
     m_appButton->setFixedSize(28, 28);
     m_appButton->setPopupMode(QToolButton::InstantPopup);
     m_appButton->setToolTip(spec.applicationMenuKeyTip);
+    if (!spec.applicationMenuKeyTip.isEmpty()) {
+        // Alt and the key tip open the application menu, as a key letter does.
+        m_appKey =
+            new QShortcut(QKeySequence::mnemonic(QStringLiteral("&") + spec.applicationMenuKeyTip), this);
+        m_appKey->setContext(Qt::WindowShortcut);
+        connect(m_appKey, &QShortcut::activated, m_appButton,
+                [this] { m_appMenu->popup(m_appButton->mapToGlobal(QPoint(0, m_appButton->height()))); });
+    }
     m_appMenu = new QMenu(this);
     m_appMenu->setObjectName(QStringLiteral("ribbonApplicationMenu"));
     m_appButton->setMenu(m_appMenu);
@@ -135,6 +148,7 @@ Ribbon::Ribbon(const RibbonSpec& spec, QWidget* parent)
         for (const RibbonCommand& child : c.children)
             sub->addAction(makeAction(child, group, menuColor));
     }
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { followFocus(now); });
 }
 
 QAction* Ribbon::makeAction(const RibbonCommand& c, QAction* container, const QColor& color) {
@@ -161,6 +175,7 @@ QToolButton* Ribbon::makeButton(QAction* a, const RibbonCommand& c, QMenu* menu)
     const bool large = c.size == RibbonCommand::Size::Large;
     // The button's own text keeps the '&', so the key letter works as a mnemonic.
     b->setText(large ? twoLines(c.caption) : c.caption);
+    m_texts.insert(b, b->text());
     b->setIcon(a->icon());
     b->setIconSize(large ? QSize(32, 32) : QSize(16, 16));
     b->setToolButtonStyle(large ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
@@ -282,6 +297,60 @@ void Ribbon::setCurrentPage(int index) {
 
 QString Ribbon::pageCaption(int index) const {
     return m_tabs->tabText(index);
+}
+
+QKeySequence Ribbon::applicationMenuKey() const {
+    return m_appKey ? m_appKey->key() : QKeySequence();
+}
+
+QSet<QKeySequence> Ribbon::keyLettersOf(const QWidget* screen) {
+    QSet<QKeySequence> letters;
+    const auto add = [&letters](const QString& text) {
+        if (const QKeySequence k = QKeySequence::mnemonic(text); !k.isEmpty())
+            letters.insert(k);
+    };
+    for (const QWidget* w : screen->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(screen))
+            continue;
+        if (auto* b = qobject_cast<const QAbstractButton*>(w))
+            add(b->text());
+        else if (auto* l = qobject_cast<const QLabel*>(w); l && l->buddy())
+            add(l->text());
+        else if (auto* g = qobject_cast<const QGroupBox*>(w))
+            add(g->title());
+        else if (auto* t = qobject_cast<const QTabBar*>(w))
+            for (int i = 0; i < t->count(); ++i)
+                add(t->tabText(i));
+    }
+    return letters;
+}
+
+void Ribbon::followFocus(QWidget* now) {
+    if (!now || now->window() != window())
+        return; // a dialog or another window: its letters do not meet ours
+    QWidget* screen = nullptr;
+    for (QWidget* w = now; w && w != window(); w = w->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
+            screen = sub->widget() ? sub->widget() : sub;
+            break;
+        }
+    setLettersTaken(screen ? keyLettersOf(screen) : QSet<QKeySequence>());
+}
+
+void Ribbon::setLettersTaken(const QSet<QKeySequence>& taken) {
+    for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it) {
+        QString text = it.value();
+        if (taken.contains(QKeySequence::mnemonic(text))) {
+            // The same caption without its key letter ("&&" stays a plain '&').
+            text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+            text.remove(u'&');
+            text.replace(u'\x01', QStringLiteral("&&"));
+        }
+        if (it.key()->text() != text)
+            it.key()->setText(text);
+    }
+    if (m_appKey)
+        m_appKey->setEnabled(!taken.contains(m_appKey->key()));
 }
 
 } // namespace vt::ui

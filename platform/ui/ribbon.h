@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QKeySequence>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 
@@ -11,6 +12,7 @@
 
 class QAction;
 class QMenu;
+class QShortcut;
 class QStackedWidget;
 class QTabBar;
 class QToolButton;
@@ -81,6 +83,12 @@ public:
     int currentPage() const;
     void setCurrentPage(int index);
     QString pageCaption(int index) const;
+    // The Alt+letter that opens the application menu (its key tip); empty when none.
+    QKeySequence applicationMenuKey() const;
+
+    // Key letters (Alt+letter) the active screen's own buttons, labels, group
+    // boxes and tabs offer.
+    static QSet<QKeySequence> keyLettersOf(const QWidget* screen);
 
 Q_SIGNALS:
     // A command without children was triggered.
@@ -92,7 +100,14 @@ private:
     QWidget* makeGroup(const RibbonGroup& g, const QColor& color);
     QToolButton* makeButton(QAction* a, const RibbonCommand& c, QMenu* menu);
 
+    // While a child window of this window has the focus, its own key letters win:
+    // a ribbon button with the same letter loses it until the focus leaves.
+    void followFocus(QWidget* now);
+    void setLettersTaken(const QSet<QKeySequence>& taken);
+
     QList<QAction*> m_actions;
+    QHash<QToolButton*, QString> m_texts; // each button's text with its key letter
+    QShortcut* m_appKey = nullptr;
     QHash<const QAction*, QAction*> m_container;
     QHash<const QAction*, QToolButton*> m_buttons;
     QTabBar* m_tabs = nullptr;

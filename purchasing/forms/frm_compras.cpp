@@ -17,6 +17,7 @@
 #include "platform/report/dataset.h"
 #include "platform/report/ui/designer.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/grid_editor.h"
 #include "platform/ui/tamanos.h"
 
 #include <QCheckBox>
@@ -34,7 +35,6 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -240,10 +240,10 @@ void TFrmCompras::construir() {
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->verticalHeader()->hide();
-    txtprecio = new QLineEdit(grid->viewport());
+    grid->setTabKeyNavigation(false); // the arrows move in the grid; Tab goes on to the buttons
+    m_precio = new vt::ui::CellOverlay(grid);
+    txtprecio = m_precio->edit();
     txtprecio->setObjectName(u"txtprecio"_s);
-    txtprecio->setFrame(false);
-    txtprecio->hide();
 
     Label20 = new QLabel(this);
     Label22 = new QLabel(this);
@@ -295,8 +295,6 @@ void TFrmCompras::construir() {
     connect(BtnProcesarCompra, &QPushButton::clicked, this, &TFrmCompras::BtnProcesarCompraClick);
     connect(txtprecio, &QLineEdit::textEdited, this, &TFrmCompras::precioEditado);
     connect(grid, &QTableWidget::cellClicked, this, &TFrmCompras::editorEn);
-    connect(grid->verticalScrollBar(), &QScrollBar::valueChanged, this, &TFrmCompras::ocultarEditor);
-    connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, this, &TFrmCompras::ocultarEditor);
     for (QLineEdit* e : {txtincremental, txtdescuento, txtiva})
         connect(e, &QLineEdit::editingFinished, this, [e] {
             if (e->text().trimmed().isEmpty())
@@ -524,28 +522,17 @@ void TFrmCompras::colorear(int fila) {
 }
 
 void TFrmCompras::editorEn(int fila, int columna) {
+    if (fila >= 0 && fila < numeroLineas() && nivelDe(columna) >= 0) {
+        const QTableWidgetItem* it = grid->item(fila, columna);
+        m_precio->openAt(fila, columna, it ? it->text() : QString());
+        return;
+    }
     grid->setCurrentCell(fila, columna);
+    m_precio->close();
     if (fila < 0 || fila >= numeroLineas()) {
         txtprecio->clear();
-        txtprecio->hide();
         grid->setFocus();
-        return;
     }
-    if (nivelDe(columna) < 0) {
-        txtprecio->hide();
-        return;
-    }
-    const QRect r = grid->visualRect(grid->model()->index(fila, columna));
-    txtprecio->setGeometry(r.adjusted(3, 3, 0, 0));
-    const QTableWidgetItem* it = grid->item(fila, columna);
-    txtprecio->setText(it ? it->text() : QString());
-    txtprecio->show();
-    txtprecio->setFocus();
-    txtprecio->selectAll();
-}
-
-void TFrmCompras::ocultarEditor() {
-    txtprecio->hide();
 }
 
 void TFrmCompras::precioEditado(const QString& texto) {
@@ -567,7 +554,7 @@ void TFrmCompras::BtnBorrarClick() {
     m_compra.lineas.removeAt(fila);
     CalcTot();
     txtprecio->clear();
-    txtprecio->hide();
+    m_precio->close();
     Label20->setText(QString::number(numeroLineas()));
 }
 
@@ -576,7 +563,7 @@ void TFrmCompras::BtnBorrarTodoClick() {
         return;
     SetupGrid();
     limpiarTotales();
-    txtprecio->hide();
+    m_precio->close();
 }
 
 void TFrmCompras::BtnBuscaClick() {
@@ -695,7 +682,7 @@ void TFrmCompras::reiniciar() {
     txtiva->setText(numeroTexto(m_ctx.confIva()));
     SetupGrid();
     limpiarTotales();
-    txtprecio->hide();
+    m_precio->close();
 }
 
 bool TFrmCompras::eventFilter(QObject* watched, QEvent* event) {
@@ -758,19 +745,20 @@ bool TFrmCompras::eventFilter(QObject* watched, QEvent* event) {
             else if (fila + 1 < numeroLineas())
                 editorEn(fila + 1, columnaPrecio(0));
             else {
-                txtprecio->hide();
+                m_precio->close();
                 txtproducto->setFocus();
             }
             return true;
         }
     }
     // The numeric boxes: digits, backspace, one decimal separator and, in the
-    // quantity, cost and price boxes, one minus sign.
+    // quantity, cost and price boxes, one minus sign. Only typed characters are
+    // refused: Tab, Shift+Tab and the other keys that move or edit pass.
     const QString t = k->text();
     if (t.size() != 1 || k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
         return false;
     const QChar c = t.at(0);
-    if (c.isDigit() || c == u'\b' || enter)
+    if (!c.isPrint() || c.isDigit())
         return false;
     const bool conSigno = e == txtcantidad || e == txtcosto || e == txtprecio;
     if (c == separadorDecimal() && !e->text().contains(c))

@@ -21,6 +21,10 @@ class QProgressBar;
 class QPushButton;
 class QTableWidget;
 
+namespace vt::ui {
+class CellOverlay;
+}
+
 namespace purchasing::forms {
 
 class BarraMaximizado;
@@ -134,7 +138,6 @@ private:
     void limpiarTotales();
     void colorear(int fila);
     void editorEn(int fila, int columna);
-    void ocultarEditor();
     void precioEditado(const QString& texto);
     void mostrarComprobante(qint64 compra);
     void reiniciar();
@@ -146,6 +149,7 @@ private:
     QString m_codigoConsultado;
     int m_diasCredito = 0;
     qint64 m_ultimaCompra = 0;
+    vt::ui::CellOverlay* m_precio = nullptr; // the price editor over the grid
 };
 
 // The newest purchase window.

@@ -110,6 +110,15 @@ TFrmModMovimientos::TFrmModMovimientos(Contexto contexto, QWidget* parent)
     auto* form = new QFormLayout;
     form->addRow(u"Título"_s, TxtTitulo);
     form->addRow(u"Categoría"_s, CmbCategorias);
+    // With no category yet "&Aceptar" cannot be pressed; this says what to do.
+    LblSinCategorias = new QLabel(u"Aún no hay categorías: da de alta una en \"Categorías\" (Finanzas) para "
+                                  u"poder aceptar el movimiento."_s,
+                                  this);
+    LblSinCategorias->setObjectName(u"LblSinCategorias"_s);
+    LblSinCategorias->setWordWrap(true);
+    LblSinCategorias->setStyleSheet(u"color: #b00000;"_s);
+    LblSinCategorias->hide();
+    form->addRow(LblSinCategorias);
     form->addRow(enFila({RbRetiro, RbDeposito}));
     form->addRow(u"Fecha"_s, DtpFecha);
     form->addRow(u"Cantidad"_s, conUnidad(u"$"_s, TxtCantidad));
@@ -140,6 +149,7 @@ void TFrmModMovimientos::leerCuentas() {
 
 // A category must be chosen, and an account when the bank is to be posted.
 void TFrmModMovimientos::revisarAceptar() {
+    LblSinCategorias->setVisible(CmbCategorias->count() == 0);
     BtnAceptar->setEnabled(CmbCategorias->currentIndex() >= 0 &&
                            (!ChkAfectarBancos->isChecked() || CmbCuenta->currentIndex() >= 0));
 }

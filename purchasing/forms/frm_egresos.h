@@ -60,6 +60,7 @@ public:
     QCheckBox* ChkAfectarBancos;
     QLabel* LblCuenta;
     QComboBox* CmbCuenta;
+    QLabel* LblSinCategorias; // the hint shown while there is no category
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -10,7 +10,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,7 +33,7 @@ TFrmRepEtiquetas::TFrmRepEtiquetas(reports::forms::Contexto contexto, QWidget* p
     BtnBuscar->setObjectName(u"BtnBuscar"_s);
     Edit2 = new QLineEdit(lista);
     Edit2->setObjectName(u"Edit2"_s);
-    Edit2->setValidator(new QIntValidator(1, 99999, Edit2));
+    // Any text is taken as typed; "Agregar" says why one that is not a number of labels adds nothing.
     BtnAgregar = new QPushButton(u"Agregar"_s, lista);
     BtnAgregar->setObjectName(u"BtnAgregar"_s);
     BtnEliminar = new QPushButton(u"Eliminar Todo"_s, lista);
@@ -152,7 +151,11 @@ void TFrmRepEtiquetas::BtnAgregarClick() {
     bool ok = false;
     const int cantidad = Edit2->text().toInt(&ok);
     if (!ok || cantidad < 1) {
+        // Nothing is added without saying why.
+        vt::ui::dialogs().warning(this, ok ? u"La cantidad de etiquetas debe ser mayor que cero, gracias"_s
+                                           : u"\"%1\" no es un número entero válido"_s.arg(Edit2->text()));
         Edit2->setFocus();
+        Edit2->selectAll();
         return;
     }
     const int fila = StringGrid1->rowCount() - 1; // the entry row

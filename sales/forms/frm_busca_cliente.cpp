@@ -63,6 +63,7 @@ TFrmBuscaCliente::TFrmBuscaCliente(const QSqlDatabase& db, QWidget* parent)
     for (QWidget* w : {static_cast<QWidget*>(TxtId), static_cast<QWidget*>(TxtNombre),
                        static_cast<QWidget*>(TxtRFC), static_cast<QWidget*>(Grid)})
         w->installEventFilter(this);
+    vt::ui::startEachShowingFresh(this);
 }
 
 void TFrmBuscaCliente::setCaller(int ventana, QWidget* padre, Receptor receptor, int opcion) {

@@ -96,6 +96,8 @@ TFrmCotizaciones::TFrmCotizaciones(sales::forms::ContextoVentas ctx, QWidget* pa
     connect(LstCotizaciones, &QListWidget::itemDoubleClicked, this, [this] { BtnAbrirClick(); });
     connect(BtnCancelarPanel, &QPushButton::clicked, PnlGuardar, &QWidget::hide);
     connect(BtnGuardarPanel, &QPushButton::clicked, this, [this] { BtnGuardarPanelClick(); });
+    // Enter in the name box saves, as "Guardar" does.
+    connect(TxtNombre, &QLineEdit::returnPressed, this, [this] { BtnGuardarPanelClick(); });
     connect(BtnBuscar, &QPushButton::clicked, this, [this] {
         if (!FrmBuscaCliente)
             return;
@@ -105,6 +107,7 @@ TFrmCotizaciones::TFrmCotizaciones(sales::forms::ContextoVentas ctx, QWidget* pa
                                     LblCliente->setText(c.nombre);
                                 });
     });
+    vt::ui::startEachShowingFresh(this);
 }
 
 void TFrmCotizaciones::mostrar(TFrmVentas* ventas) {
@@ -240,11 +243,20 @@ bool TFrmCotizaciones::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (watched == LstCotizaciones) {
+        // The keys act on the row the list marks: entering the list marks its
+        // first row without selecting it, and an arrow that cannot move (one
+        // row) leaves it so.
+        const auto elegirMarcada = [this] {
+            if (QListWidgetItem* marcada = LstCotizaciones->currentItem())
+                marcada->setSelected(true);
+        };
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            elegirMarcada();
             BtnAbrirClick();
             return true;
         }
         if (key == Qt::Key_Delete) {
+            elegirMarcada();
             BtnBorrarClick();
             return true;
         }

@@ -107,6 +107,7 @@ TFrmPago::TFrmPago(sales::forms::ContextoVentas ctx, QWidget* parent)
     connect(BtnCliente, &QPushButton::clicked, this, [this] { BtnClienteClick(); });
     connect(BtnAceptar, &QPushButton::clicked, this, [this] { BtnAceptarClick(); });
     connect(BtnCancelar, &QPushButton::clicked, this, &QDialog::reject);
+    vt::ui::startEachShowingFresh(this);
 }
 
 void TFrmPago::cobrar(const sales::forms::Cobro& cobro, sales::forms::PagoCallerRef caller) {
@@ -269,9 +270,15 @@ void TFrmPago::BtnAceptarClick() {
     sales::forms::PagoCaller* caller = padre.get();
     if (!caller)
         return;
+    // Disabled while the sale is saved; the focus it had goes back to it and it
+    // stays the default button, so Enter never falls on "Cancelar".
+    const bool teniaFoco = BtnAceptar->hasFocus();
     BtnAceptar->setEnabled(false);
     const bool guardada = caller->pagoAceptado(p);
     BtnAceptar->setEnabled(true);
+    BtnAceptar->setDefault(true);
+    if (teniaFoco)
+        BtnAceptar->setFocus();
     if (guardada)
         accept();
 }

@@ -43,6 +43,7 @@ TFrmTipoDeCambio::TFrmTipoDeCambio(const QSqlDatabase& db, QWidget* parent)
 
     leer();
     mostrar();
+    vt::ui::startEachShowingFresh(this);
 }
 
 bool TFrmTipoDeCambio::leer() {

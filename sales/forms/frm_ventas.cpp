@@ -210,6 +210,7 @@ TFrmVentas::TFrmVentas(sales::forms::ContextoVentas ctx, QWidget* parent)
     Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid->verticalHeader()->hide();
+    Grid->setTabKeyNavigation(false); // Tab goes on to the buttons, as in the lookup grid
     Grid->installEventFilter(this);
     LblTitSubTotal = new QLabel(QStringLiteral("Subtotal:"), this);
     LblSubTotal = new QLabel(this);
@@ -343,7 +344,7 @@ TFrmVentas::TFrmVentas(sales::forms::ContextoVentas ctx, QWidget* parent)
     });
     connect(BtnFotografias, &QPushButton::clicked, this, [this] { BtnFotografiasClick(); });
     connect(BtnInfo, &QPushButton::clicked, this, [this] { MasInformacion(); });
-    connect(DBGrid1, &QTableView::doubleClicked, this, [this] { AddProducto(); });
+    connect(DBGrid1, &QTableView::doubleClicked, this, [this] { agregarYVolverAlCodigo(); });
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { filaActualCambio(); });
     connect(Grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
@@ -691,6 +692,16 @@ void TFrmVentas::AddProducto() {
     TxtCantidad->setText(QStringLiteral("1"));
 }
 
+void TFrmVentas::agregarYVolverAlCodigo() {
+    const int antes = m_ticket.size();
+    AddProducto();
+    if (m_ticket.size() == antes)
+        return;
+    // The next code typed or scanned goes to the code box.
+    txtcodigo->setFocus();
+    txtcodigo->selectAll();
+}
+
 void TFrmVentas::BtnQuitarClick() {
     const int r = Grid->currentRow();
     if (r < 0 || r >= m_ticket.size())
@@ -960,10 +971,10 @@ bool TFrmVentas::eventFilter(QObject* watched, QEvent* event) {
         BuscarPalabras();
         return true;
     } else if (watched == DBGrid1 && enter) {
-        AddProducto();
+        agregarYVolverAlCodigo();
         return true;
     } else if ((watched == TxtCantidad || watched == txtprecioespecial) && enter) {
-        AddProducto();
+        agregarYVolverAlCodigo();
         return true;
     } else if (watched == Grid && key == Qt::Key_Delete) {
         BtnQuitarClick();

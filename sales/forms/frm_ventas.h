@@ -141,6 +141,8 @@ private:
     void filaActualCambio();
     std::optional<sales::ProductoVenta> productoActual() const;
     void mostrarTicket();
+    // Adds the lookup row as a line; once it is added the code box takes the focus.
+    void agregarYVolverAlCodigo();
     void mostrarImportes();
     void quitarDescuento();
     void limpiarTrasVenta();

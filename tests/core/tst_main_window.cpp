@@ -9,26 +9,29 @@
 #include "started_program.h"
 #include "tests/support/fake_dialogs.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QInputDialog>
-#include <QMessageBox>
-#include <QStackedWidget>
 #include <QFile>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStackedWidget>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 QStringList reachable(const vt::ui::Ribbon* ribbon) {
@@ -63,7 +66,11 @@ private Q_SLOTS:
     void changeOfUser();
     void f12OpensTheChangeOfUser();
     void passwordTypedIntoTheDroppedDownList();
+    void enterOnTheDroppedDownListAtTheWindow();
     void ribbonKeyLettersUniqueOnEachPage();
+    void screenLettersWinOverTheRibbon_data();
+    void screenLettersWinOverTheRibbon();
+    void applicationMenuByItsKey();
     void qtTextsInSpanish();
     void helpPanel();
     void helpPanelOverAnyWindow();
@@ -292,22 +299,151 @@ void TestMainWindow::passwordTypedIntoTheDroppedDownList() {
     QCOMPARE(FrmMain->UsuarioNombre, QStringLiteral("Cajero Uno"));
 }
 
+// Enter on a name of the dropped-down list, sent to the dialog's window as a
+// window manager sends it: the name is chosen and the password box waits for
+// the password; nothing is submitted empty.
+void TestMainWindow::enterOnTheDroppedDownListAtTheWindow() {
+    vt::test::StartedProgram s;
+    QVERIFY(s.started);
+    vt::test::FakeDialogs dialogs;
+    s.addUser(QStringLiteral("Cajero Uno"), QStringLiteral("cajero"), QStringLiteral("c1"), {2});
+    FrmMain->usuario = 1;
+    FrmMain->show();
+    FrmCambiaUsuario = new TFrmCambiaUsuario(FrmMain);
+    TFrmCambiaUsuario* d = FrmCambiaUsuario;
+    d->show();
+    QVERIFY(QTest::qWaitForWindowActive(d));
+    QTRY_VERIFY(d->LstUsuario->view()->isVisible());
+    QWindow* ventana = d->windowHandle();
+    QTest::keyClick(ventana, Qt::Key_Down);
+    QTest::keyClick(ventana, Qt::Key_Return);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QTest::qWait(20);
+    // The offscreen platform does not give the dialog its activation back from the list.
+    d->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(d));
+    QTRY_COMPARE(QApplication::focusWidget(), d->Edit1);
+    QCOMPARE(dialogs.messages(), QStringList());
+    QVERIFY(d->isVisible());
+    QCOMPARE(d->LstUsuario->currentText(), QStringLiteral("cajero"));
+    QTest::keyClick(ventana, 'c');
+    QTest::keyClick(ventana, '1');
+    QTest::keyClick(ventana, Qt::Key_Return);
+    QVERIFY(!d->isVisible());
+    QCOMPARE(FrmMain->UsuarioNombre, QStringLiteral("Cajero Uno"));
+    QCOMPARE(dialogs.messages(), QStringList());
+}
+
 void TestMainWindow::ribbonKeyLettersUniqueOnEachPage() {
     vt::test::StartedProgram s;
     QVERIFY(s.started);
     auto* pages = FrmMain->ribbon()->findChild<QStackedWidget*>();
     QVERIFY(pages && pages->count() > 0);
+    const QKeySequence menuKey = FrmMain->ribbon()->applicationMenuKey();
+    QCOMPARE(menuKey, QKeySequence(Qt::ALT | Qt::Key_F));
     for (int i = 0; i < pages->count(); ++i) {
-        QHash<QKeySequence, QString> taken;
+        // The application menu's key works on every page.
+        QHash<QKeySequence, QString> taken{{menuKey, QStringLiteral("the application menu")}};
         for (const QToolButton* b : pages->widget(i)->findChildren<QToolButton*>()) {
             const QKeySequence key = QKeySequence::mnemonic(b->text());
             if (key.isEmpty())
                 continue;
-            QVERIFY2(!taken.contains(key), qPrintable(QStringLiteral("%1 and %2 share %3")
-                                                          .arg(taken.value(key), b->text(), key.toString())));
+            QVERIFY2(
+                !taken.contains(key),
+                qPrintable(
+                    QStringLiteral("%1 and %2 share %3").arg(taken.value(key), b->text(), key.toString())));
             taken.insert(key, b->text());
         }
     }
+}
+
+void TestMainWindow::screenLettersWinOverTheRibbon_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("ribbonCommand");
+    QTest::newRow("Alt+A") << QStringLiteral("&Añadir Activo") << QStringLiteral("AcActivos");
+    QTest::newRow("Alt+M") << QStringLiteral("&Modificar Activo") << QStringLiteral("AcMovCuentas");
+    QTest::newRow("Alt+P") << QStringLiteral("&Pagar") << QStringLiteral("AcPasivos");
+}
+
+// On "Finanzas", with a screen open whose buttons share the ribbon's letters:
+// while the screen has the focus its button runs; with the focus outside any
+// screen the ribbon's command does.
+void TestMainWindow::screenLettersWinOverTheRibbon() {
+    QFETCH(QString, caption);
+    QFETCH(QString, ribbonCommand);
+    vt::test::StartedProgram s;
+    QVERIFY(s.started);
+    FrmMain->usuario = 1;
+    FrmMain->AplicarPermisos();
+    FrmMain->show();
+    QApplication::setActiveWindow(FrmMain);
+    QVERIFY(QTest::qWaitForWindowActive(FrmMain));
+    FrmMain->ribbon()->setCurrentPage(2);
+    QCOMPARE(FrmMain->ribbon()->pageCaption(2), QStringLiteral("Finanzas"));
+
+    auto* screen = new QWidget;
+    auto* box = new QLineEdit(screen);
+    auto* button = new QPushButton(caption, screen);
+    auto* layout = new QVBoxLayout(screen);
+    layout->addWidget(box);
+    layout->addWidget(button);
+    QMdiSubWindow* sub = FrmMain->mdiArea()->addSubWindow(screen);
+    sub->show();
+    box->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), box);
+    int screenClicks = 0;
+    connect(button, &QPushButton::clicked, [&] { ++screenClicks; });
+    QAction* command = FrmMain->ribbon()->action(ribbonCommand);
+    QVERIFY(command && command->isEnabled());
+    int ribbonRuns = 0;
+    connect(command, &QAction::triggered, [&] { ++ribbonRuns; });
+    const QKeySequence letter = QKeySequence::mnemonic(caption);
+
+    QTest::keyClick(FrmMain->windowHandle(), letter[0].key(), Qt::AltModifier);
+    QTRY_COMPARE(screenClicks, 1);
+    QCOMPARE(ribbonRuns, 0);
+
+    // Outside the screen the ribbon's letter is back.
+    FrmMain->ribbon()->findChild<QTabBar*>()->setFocus();
+    QTRY_VERIFY(!screen->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(FrmMain->windowHandle(), letter[0].key(), Qt::AltModifier);
+    QTRY_COMPARE(ribbonRuns, 1);
+    QCOMPARE(screenClicks, 1);
+    sub->close();
+}
+
+// Alt and the application menu's key tip open the menu, also while a screen has
+// the focus; its entries are reached by their letters.
+void TestMainWindow::applicationMenuByItsKey() {
+    vt::test::StartedProgram s;
+    QVERIFY(s.started);
+    FrmMain->usuario = 1;
+    FrmMain->AplicarPermisos();
+    FrmMain->show();
+    QApplication::setActiveWindow(FrmMain);
+    QVERIFY(QTest::qWaitForWindowActive(FrmMain));
+    for (int page = 0; page < 4; ++page) {
+        FrmMain->ribbon()->setCurrentPage(page);
+        QTest::keyClick(FrmMain->windowHandle(), Qt::Key_F, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::activePopupWidget(),
+                     static_cast<QWidget*>(FrmMain->ribbon()->applicationMenu()));
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+    }
+    // "C&ambiar Usuario" by its letter.
+    FrmCambiaUsuario = new TFrmCambiaUsuario(FrmMain);
+    bool shown = false;
+    vt::test::when([] { return FrmCambiaUsuario && FrmCambiaUsuario->isVisible(); },
+                   [&] {
+                       shown = true;
+                       FrmCambiaUsuario->LogCor = true;
+                       FrmCambiaUsuario->reject();
+                   });
+    QTest::keyClick(FrmMain->windowHandle(), Qt::Key_F, Qt::AltModifier);
+    QTRY_COMPARE(QApplication::activePopupWidget(),
+                 static_cast<QWidget*>(FrmMain->ribbon()->applicationMenu()));
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_A);
+    QTRY_VERIFY(shown);
 }
 
 void TestMainWindow::qtTextsInSpanish() {

@@ -136,6 +136,8 @@ private Q_SLOTS:
     void pricesKeepFourDecimalsAndSearchLocates();
     void familyPickedAfterAMarginReprices();
     void familiesGridStoresAndReportsFailures();
+    void closingKeepsTheRowBeingTyped_data();
+    void closingKeepsTheRowBeingTyped();
     void makesDeletionAsksAndRefuses();
     void listsPickedWithTheMouseAreSaved();
     void supplierSurvivesAModalDialog();
@@ -416,6 +418,57 @@ void TestPantallas::familiesGridStoresAndReportsFailures() {
     QTest::keyClick(f.GridFamilias, Qt::Key_Delete);
     QCOMPARE(dialogs.shown().last().text, u"¿En realidad quieres borrar la familia: \"Frenos\"?"_s);
     QCOMPARE(contar(t.db(), u"SELECT count(*) FROM tblcat_familias"_s), 0);
+}
+
+void TestPantallas::closingKeepsTheRowBeingTyped_data() {
+    QTest::addColumn<QStringList>("cells");
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("all eight cells, the last still in its editor")
+        << QStringList{u"Frenos"_s, u"30"_s, u"FR"_s, u"40"_s, u"35"_s, u"30"_s, u"25"_s, u"20"_s} << 1
+        << true;
+    QTest::newRow("the name only") << QStringList{u"Frenos"_s} << 1 << true;
+    QTest::newRow("nothing typed") << QStringList{} << 0 << true;
+    QTest::newRow("a margin that is not a number") << QStringList{u"Frenos"_s, u"doce"_s} << 0 << false;
+}
+
+// "Agregar Familia", the cells typed with Tab, the window closed without Enter:
+// closing leaves the row, which stores it; a row that cannot be stored keeps the
+// window open with the message; an empty new row is dropped.
+void TestPantallas::closingKeepsTheRowBeingTyped() {
+    QFETCH(QStringList, cells);
+    QFETCH(int, stored);
+    QFETCH(bool, closes);
+    vt::test::TempDatabase t;
+    vt::test::FakeDialogs dialogs;
+    auto* f = new TFrmFamilias(contexto(t.db()));
+    f->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<TFrmFamilias> guard(f);
+    f->show();
+    QApplication::setActiveWindow(f);
+    QVERIFY(QTest::qWaitForWindowActive(f));
+    QTest::mouseClick(f->BtnAgregarFamilia, Qt::LeftButton);
+    const bool margenMalo = cells.size() == 2 && cells.at(1) == u"doce"_s;
+    if (margenMalo) // the margin's editor takes digits only: the text reaches the cell another way
+        f->GridFamilias->model()->setData(f->GridFamilias->model()->index(0, 1), cells.takeLast());
+    for (int i = 0; i < cells.size(); ++i) {
+        QLineEdit* celda = editor(f->GridFamilias);
+        QVERIFY(celda);
+        QTest::keyClicks(celda, cells.at(i));
+        if (i + 1 < cells.size())
+            QTest::keyClick(celda, Qt::Key_Tab);
+    }
+    QCOMPARE(f->close(), closes);
+    QCOMPARE(contar(t.db(), u"SELECT count(*) FROM tblcat_familias"_s), stored);
+    if (closes) {
+        QCOMPARE(dialogs.messages(), QStringList());
+        if (cells.size() == 8)
+            QCOMPARE(contar(t.db(), u"SELECT Precio5Porcentaje FROM tblcat_familias"_s), 20);
+    } else {
+        QCOMPARE(dialogs.lastMessage(), u"Por favor revisa que tengas todos los datos captuados, gracias!"_s);
+        QVERIFY(guard);
+        delete f;
+    }
 }
 
 void TestPantallas::makesDeletionAsksAndRefuses() {

@@ -22,6 +22,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -111,6 +112,9 @@ private Q_SLOTS:
     void nombreDeBorrador_data();
     void nombreDeBorrador();
     void editorDePrecioConTeclado();
+    void tabSaleDeLasCajasNumericas_data();
+    void tabSaleDeLasCajasNumericas();
+    void preciosDeDosLineasConDesplazamiento();
 };
 
 void TestPantallaCompras::comandoYPermisos() {
@@ -280,8 +284,8 @@ void TestPantallaCompras::nombreDeBorrador_data() {
                              << QStringList{u"compra ñandú"_s, u"compra%"_s};
     QTest::newRow("underscore") << u"compra_ñandú"_s << QString() << guardada
                                 << QStringList{u"compra ñandú"_s, u"compra_ñandú"_s};
-    QTest::newRow("quote and backslash") << u"o'ring \\"_s << QString() << guardada
-                                         << QStringList{u"compra ñandú"_s, u"o'ring \\"_s};
+    QTest::newRow("quote and backslash")
+        << u"o'ring \\"_s << QString() << guardada << QStringList{u"compra ñandú"_s, u"o'ring \\"_s};
     QTest::newRow("NUL") << u"compra"_s + QChar(0) << QString() << u"El texto contiene un carácter nulo"_s
                          << QStringList{u"compra ñandú"_s};
     QTest::newRow("too long") << QString(10000, u'x') << QString()
@@ -318,6 +322,76 @@ void TestPantallaCompras::nombreDeBorrador() {
              int(borradores.size()));
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestPantallaCompras::tabSaleDeLasCajasNumericas_data() {
+    QTest::addColumn<QString>("caja");
+    QTest::addColumn<bool>("atras");
+    for (const char* caja : {"txtcantidad", "txtcosto", "txtincremental", "txtdescuento", "txtiva"}) {
+        QTest::addRow("%s Tab", caja) << QString::fromLatin1(caja) << false;
+        QTest::addRow("%s Shift+Tab", caja) << QString::fromLatin1(caja) << true;
+    }
+}
+
+// The numeric boxes refuse typed characters only: Tab and Shift+Tab move on.
+void TestPantallaCompras::tabSaleDeLasCajasNumericas() {
+    QFETCH(QString, caja);
+    QFETCH(bool, atras);
+    Entorno e;
+    TFrmCompras w(e.ctx);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    auto* box = w.findChild<QLineEdit*>(caja);
+    QVERIFY(box);
+    box->setFocus();
+    const QString antes = box->text();
+    QTest::keyClicks(box, u"x "_s);
+    QCOMPARE(box->text(), antes);
+    if (atras)
+        QTest::keyClick(box, Qt::Key_Backtab, Qt::ShiftModifier);
+    else
+        QTest::keyClick(box, Qt::Key_Tab);
+    QVERIFY(!box->hasFocus());
+}
+
+// Two lines, the window narrower than the grid: each Enter moves the editor to
+// the next price column, scrolling the grid, and what is typed lands in the
+// price the editor shows.
+void TestPantallaCompras::preciosDeDosLineasConDesplazamiento() {
+    Entorno e;
+    TFrmCompras w(e.ctx);
+    w.resize(900, 520);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    for (const QString& cantidad : {u"2"_s, u"3"_s}) {
+        w.txtproducto->setFocus();
+        capturarLinea(&w, cantidad);
+        w.activateWindow(); // back from the product search
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+    }
+    QCOMPARE(w.numeroLineas(), 2);
+    QVERIFY(w.grid->horizontalScrollBar()->maximum() > 0);
+    w.grid->setFocus();
+    w.grid->setCurrentCell(0, TFrmCompras::ColPrecio1 - 1);
+    QTest::keyClick(w.grid, Qt::Key_Right);
+    QVERIFY(w.txtprecio->hasFocus());
+    const QStringList precios{u"130"_s, u"99"_s, u"88"_s, u"77"_s, u"66"_s,
+                              u"131"_s, u"98"_s, u"87"_s, u"76"_s, u"65"_s};
+    for (int i = 0; i < precios.size(); ++i) {
+        QVERIFY2(w.txtprecio->hasFocus(), qPrintable(precios.at(i)));
+        QCOMPARE(w.grid->currentColumn(), TFrmCompras::ColPrecio1 + 2 * (i % 5));
+        QTest::keyClicks(w.txtprecio, precios.at(i));
+        QTest::keyClick(w.txtprecio, Qt::Key_Return);
+    }
+    for (int l = 0; l < 2; ++l)
+        for (int k = 0; k < 5; ++k) {
+            QCOMPARE(celda(&w, l, TFrmCompras::ColPrecio1 + 2 * k), precios.at(l * 5 + k));
+            QCOMPARE(w.compra().lineas.at(l).precio[k].value_or(Money()),
+                     Money::fromPesos(precios.at(l * 5 + k).toLongLong()));
+        }
+    QCOMPARE(QApplication::focusWidget(), w.txtproducto);
 }
 
 void TestPantallaCompras::editorDePrecioConTeclado() {

@@ -114,6 +114,7 @@ private Q_SLOTS:
     void movimientosCuentas();
     void cheques();
     void egresos();
+    void egresoSinCategoriasDiceQueHacer();
     void activos();
     void pasivos();
 };
@@ -386,6 +387,39 @@ void TestPantallasFinanzas::cheques() {
     w.BtnBorrar->click();
     QCOMPARE(w.QCheques->rowCount(), 0);
     QCOMPARE(contar(e.t.db(), u"SELECT COUNT(*) FROM tbl_hist_bancos"_s), qint64(0));
+}
+
+// With no category yet "&Aceptar" cannot be pressed, and the dialog says to
+// create one first; once there is one the hint is gone.
+void TestPantallasFinanzas::egresoSinCategoriasDiceQueHacer() {
+    Entorno e;
+    TFrmEgresos w(e.ctx);
+    bool visto = false;
+    QTimer::singleShot(0, FrmModMovimientos, [&] {
+        TFrmModMovimientos* d = FrmModMovimientos;
+        QVERIFY(d->isVisible());
+        QCOMPARE(d->CmbCategorias->count(), 0);
+        QVERIFY(!d->BtnAceptar->isEnabled());
+        QVERIFY(d->LblSinCategorias->isVisible());
+        QVERIFY(d->LblSinCategorias->text().contains(u"Categorías"_s));
+        visto = true;
+        d->reject();
+    });
+    w.BtnAnadir->click();
+    QVERIFY(visto);
+
+    Query(e.t.db(), u"INSERT INTO tbl_app_categoriasfinanzas (Categoria) VALUES ('Renta')"_s).exec();
+    visto = false;
+    QTimer::singleShot(0, FrmModMovimientos, [&] {
+        TFrmModMovimientos* d = FrmModMovimientos;
+        QVERIFY(!d->LblSinCategorias->isVisible());
+        d->CmbCategorias->setCurrentIndex(0);
+        QVERIFY(d->BtnAceptar->isEnabled());
+        visto = true;
+        d->reject();
+    });
+    w.BtnAnadir->click();
+    QVERIFY(visto);
 }
 
 void TestPantallasFinanzas::egresos() {

@@ -64,6 +64,8 @@ private Q_SLOTS:
     void corteListaUsuarios();
     void listaDeFamilias();
     void etiquetasVerReporte();
+    void etiquetasCantidadNoValidaDiceQue_data();
+    void etiquetasCantidadNoValidaDiceQue();
     void sugerenciaDiasSoloPorVentas();
     void pantallasSinDatosNoMuestran();
     void detalleLargoPreguntaAntes();
@@ -220,6 +222,39 @@ void TestPantallas::etiquetasVerReporte() {
     QVERIFY(screen.lineas().isEmpty());
     agregar(u"FIL-001"_s, u"4"_s);
     QCOMPARE(screen.total(), 4);
+}
+
+void TestPantallas::etiquetasCantidadNoValidaDiceQue_data() {
+    QTest::addColumn<QString>("cantidad");
+    QTest::addColumn<QString>("mensaje");
+    QTest::newRow("decimal") << u"2.5"_s << u"\"2.5\" no es un número entero válido"_s;
+    QTest::newRow("letras") << u"abc"_s << u"\"abc\" no es un número entero válido"_s;
+    QTest::newRow("negativa") << u"-3"_s << u"La cantidad de etiquetas debe ser mayor que cero, gracias"_s;
+    QTest::newRow("cero") << u"0"_s << u"La cantidad de etiquetas debe ser mayor que cero, gracias"_s;
+}
+
+// A quantity that cannot be a number of labels adds nothing and says why; the
+// box keeps the focus with what was typed selected.
+void TestPantallas::etiquetasCantidadNoValidaDiceQue() {
+    QFETCH(QString, cantidad);
+    QFETCH(QString, mensaje);
+    vt::test::TempDatabase t;
+    vt::test::FakeDialogs dialogs;
+    vt::db::Query(t.db(), u"INSERT INTO tblcat_productos (Id, Parte) VALUES ('FIL-001', 'Filtro')"_s).exec();
+    TFrmRepEtiquetas screen(contexto(t.db(), false));
+    screen.show();
+    QApplication::setActiveWindow(&screen);
+    QVERIFY(QTest::qWaitForWindowActive(&screen));
+    screen.Edit1->setText(u"FIL-001"_s);
+    QVERIFY(screen.BuscarCodigo());
+    screen.Edit2->setFocus();
+    QTest::keyClicks(screen.Edit2, cantidad);
+    QTest::keyClick(screen.Edit2, Qt::Key_Return);
+    QCOMPARE(dialogs.messages(), QStringList{mensaje});
+    QVERIFY(screen.lineas().isEmpty());
+    QCOMPARE(screen.total(), 0);
+    QVERIFY(screen.Edit2->hasFocus());
+    QCOMPARE(screen.Edit2->selectedText(), cantidad);
 }
 
 void TestPantallas::sugerenciaDiasSoloPorVentas() {

@@ -80,7 +80,40 @@ class TestFrmCotizaciones : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void quotationAndTransferFromTheSaleScreen();
+    void savedAndOpenedByKeys();
 };
+
+// Enter in the name box saves; entering the list marks its only row, Down
+// cannot move and Enter opens the marked row.
+void TestFrmCotizaciones::savedAndOpenedByKeys() {
+    Entorno e;
+    TFrmVentas v(e.ctx);
+    v.show();
+    QApplication::setActiveWindow(&v);
+    QVERIFY(QTest::qWaitForWindowActive(&v));
+    agregar(v, u"2"_s);
+    alAbrir([&](QWidget*) {
+        QTRY_VERIFY(FrmCotizaciones->isActiveWindow()); // listed, the list focused
+        FrmCotizaciones->BtnGuardar->click();
+        QCOMPARE(QApplication::focusWidget(), FrmCotizaciones->TxtNombre);
+        QTest::keyClicks(FrmCotizaciones->TxtNombre, u"Taller"_s);
+        e.dialogs.answerYes();
+        QTest::keyClick(FrmCotizaciones->TxtNombre, Qt::Key_Return);
+    });
+    v.BtnCotizacion->click();
+    QCOMPARE(contar(e.t.db(), u"tblctrl_saldoscotizaciones"_s), 1);
+    QVERIFY(v.ticket().isEmpty());
+
+    alAbrir([&](QWidget*) {
+        QTRY_COMPARE(QApplication::focusWidget(), FrmCotizaciones->LstCotizaciones);
+        QTest::keyClick(FrmCotizaciones->LstCotizaciones, Qt::Key_Down);
+        QTest::keyClick(FrmCotizaciones->LstCotizaciones, Qt::Key_Return);
+    });
+    v.BtnCotizacion->click();
+    QVERIFY(!e.dialogs.messages().contains(u"Por favor selecciona una cotización de la lista, gracias"_s));
+    QCOMPARE(v.ticket().size(), 1);
+    QCOMPARE(v.Grid->item(0, 2)->text(), u"2"_s);
+}
 
 void TestFrmCotizaciones::quotationAndTransferFromTheSaleScreen() {
     Entorno e;

@@ -204,6 +204,7 @@ class TestFrmVentas : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void ringUpASale();
+    void twoPaymentsInARowByClickThenEnter();
     void removingLinesGivesStockBack();
     void paymentRefusals();
     void paymentGoesBackToItsCaller();
@@ -292,6 +293,40 @@ void TestFrmVentas::ringUpASale() {
 
     // An empty ticket lets the window close.
     QVERIFY(v.close());
+}
+
+// The payment dialog is built once: a payment finished with a click leaves
+// nothing behind that makes the next Enter cancel. After each line the code box
+// takes the focus for the next code.
+void TestFrmVentas::twoPaymentsInARowByClickThenEnter() {
+    Entorno e;
+    e.conf.ConfHVenta = 0;
+    TFrmVentas v(e.ctx);
+    for (int venta = 1; venta <= 2; ++venta) {
+        activar(&v); // the offscreen platform does not give the window back when the dialog closes
+        v.txtcodigo->setFocus();
+        QTest::keyClicks(v.txtcodigo, u"PH-4471"_s);
+        enter(v.txtcodigo);
+        QTest::keyClick(v.txtcodigo, Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), v.DBGrid1);
+        enter(v.DBGrid1);
+        QCOMPARE(v.ticket().size(), 1);
+        QCOMPARE(QApplication::focusWidget(), v.txtcodigo);
+        bool enEfectivo = false;
+        cuandoAbra(FrmPago, [&, venta] {
+            QTRY_COMPARE(QApplication::focusWidget(), FrmPago->TxtEfectivo);
+            enEfectivo = true;
+            escribir(FrmPago->TxtEfectivo, u"500"_s);
+            if (venta == 1)
+                QTest::mouseClick(FrmPago->BtnAceptar, Qt::LeftButton);
+            else
+                QTest::keyClick(FrmPago->TxtEfectivo, Qt::Key_Return);
+        });
+        v.BtnCobrar->click();
+        QVERIFY(enEfectivo);
+        QCOMPARE(contar(e.t.db(), u"tblctrl_saldosventas"_s), venta);
+        QVERIFY(v.ticket().isEmpty());
+    }
 }
 
 void TestFrmVentas::removingLinesGivesStockBack() {
