@@ -9,22 +9,23 @@
 #include "started_program.h"
 #include "tests/support/fake_dialogs.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QInputDialog>
-#include <QMessageBox>
-#include <QStackedWidget>
 #include <QFile>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -303,8 +304,10 @@ void TestMainWindow::ribbonKeyLettersUniqueOnEachPage() {
             const QKeySequence key = QKeySequence::mnemonic(b->text());
             if (key.isEmpty())
                 continue;
-            QVERIFY2(!taken.contains(key), qPrintable(QStringLiteral("%1 and %2 share %3")
-                                                          .arg(taken.value(key), b->text(), key.toString())));
+            QVERIFY2(
+                !taken.contains(key),
+                qPrintable(
+                    QStringLiteral("%1 and %2 share %3").arg(taken.value(key), b->text(), key.toString())));
             taken.insert(key, b->text());
         }
     }
@@ -383,7 +386,10 @@ void TestMainWindow::helpPanelOverAnyWindow() {
     ajustes.setValue(QStringLiteral("Soporte/Correo"), QStringLiteral("ayuda@ejemplo.mx"));
     ajustes.setValue(QStringLiteral("Soporte/Telefonos"), QStringLiteral("81 8765 4321"));
     QWidget ventana;
-    ventana.setGeometry(100, 80, 900, 700);
+    // Inside the screen: a panel is kept on the screen.
+    const QRect pantalla = QGuiApplication::primaryScreen()->availableGeometry();
+    ventana.setGeometry(pantalla.left() + 40, pantalla.top() + 30, pantalla.width() - 120,
+                        pantalla.height() - 80);
     ventana.show();
     TFrmAyuda panel(ajustes, dir.path(), &ventana);
     panel.show();
