@@ -204,6 +204,7 @@ struct Contenido {
 const Contenido kContenidos[] = {
     {"FrmVentas", "txtcodigo", nullptr, "7501234567890"},
     {"FrmProductos", "TxtCodigoBarras", nullptr, "7501234567890"},
+    {"FrmProductos", "TxtParte", nullptr, "Balata delantera de cerámica para servicio pesado."},
     {"FrmProductos", "QSemejantes", "Parte", "Balata delantera"},
     {"FrmProductos", "QSemejantes", "Motor", "V8 5.3L"},
     {"FrmCuentasBancos", "DBGrid1", "Banco", "Banco Mercantil del Norte"},
