@@ -1,8 +1,10 @@
 // Times the product catalogue screen on the benchmark catalogue (bench/catalogue.h):
-// opening it, each navigation button, "Modificar" + "Aceptar" on a product, and
+// opening it, each navigation button, "Modificar" + "Aceptar" on a product,
+// "Agregar" + "Aceptar" of a new product, and
 // the resident memory it takes above the program's idle size. Run by hand:
 //   QT_QPA_PLATFORM=offscreen ./bench_product_screen --sqlite-file F --reuse
-//   pg_virtualenv -t -i '--encoding=UTF8 --locale=C.UTF-8' env QT_QPA_PLATFORM=offscreen ./bench_product_screen --postgresql
+//   pg_virtualenv -t -i '--encoding=UTF8 --locale=C.UTF-8' env QT_QPA_PLATFORM=offscreen
+//   ./bench_product_screen --postgresql
 // Options: --runs N (steps timed per button, default 200), and those of bench/catalogue.h.
 #include "bench/catalogue.h"
 #include "inventory/forms/frm_productos.h"
@@ -11,6 +13,7 @@
 #include "tests/support/fake_dialogs.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -65,7 +68,8 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
         const double open = msSince(t);
         const qint64 opened = bench::residentKb();
-        out << QStringLiteral("open (first product shown)      %1 ms   target < 300 ms\n").arg(open, 8, 'f', 2);
+        out << QStringLiteral("open (first product shown)      %1 ms   target < 300 ms\n")
+                   .arg(open, 8, 'f', 2);
 
         const auto [next, nextMax] = clicks(f->BitBtn6, runs);
         const auto [prev, prevMax] = clicks(f->BitBtn7, runs);
@@ -99,6 +103,46 @@ int main(int argc, char** argv) {
         }
         out << QStringLiteral("\"Modificar\" + \"Aceptar\" (save)    %1 ms median   target < 100 ms\n")
                    .arg(bench::median(saves), 8, 'f', 2);
+        // "Agregar", a new product's boxes typed, then "Aceptar".
+        QList<double> adds, accepts, addAccepts;
+        for (int i = 0; i < std::max(1, runs / 10); ++i) {
+            t.restart();
+            QTest::mouseClick(f->BtnAdd, Qt::LeftButton);
+            const double add = msSince(t);
+            if (!f->qproductos->isCapturing())
+                throw vt::BusinessError(u"\"Agregar\" did not start a capture"_s);
+            f->TxtParte->setText(u"Producto de prueba %1"_s.arg(i));
+            // What a new product needs: family, make and model from their lists,
+            // years, cost, price, minimum, maximum and unit.
+            for (QComboBox* lista : {f->CmbFamilia, f->CmbMarca, f->CmbModelo})
+                if (lista->currentIndex() < 0 && lista->count() > 0) {
+                    lista->setCurrentIndex(0);
+                    Q_EMIT lista->activated(0);
+                }
+            f->TxtAno->setText(u"2010-2015"_s);
+            f->txtcosto->setText(u"80"_s);
+            f->txtprecio->setText(u"100"_s);
+            f->TxtMinimo->setText(u"1"_s);
+            f->TxtMaximo->setText(u"2"_s);
+            f->LblClaveUnidad->setText(u"H87"_s);
+            t.restart();
+            QTest::mouseClick(f->BitBtn3, Qt::LeftButton);
+            const double accept = msSince(t);
+            if (f->qproductos->isCapturing())
+                throw vt::BusinessError(u"\"Aceptar\" of a new product was refused: "_s +
+                                        dialogs.messages().join(u" / "_s));
+            adds << add;
+            accepts << accept;
+            addAccepts << add + accept;
+        }
+        out << QStringLiteral("\"Agregar\"                        %1 ms median\n")
+                   .arg(bench::median(adds), 8, 'f', 2);
+        out << QStringLiteral("\"Aceptar\" of the new product     %1 ms median\n")
+                   .arg(bench::median(accepts), 8, 'f', 2);
+        out << QStringLiteral(
+                   "\"Agregar\" + \"Aceptar\" (new)      %1 ms median, %2 ms slowest   target < 100 ms\n")
+                   .arg(bench::median(addAccepts), 8, 'f', 2)
+                   .arg(*std::max_element(addAccepts.cbegin(), addAccepts.cend()), 0, 'f', 2);
         const qint64 used = bench::residentKb();
         out << QStringLiteral("resident memory above idle: %1 MB after opening, %2 MB after the steps\n")
                    .arg((opened - idle) / 1024.0, 0, 'f', 1)

@@ -277,6 +277,11 @@ inline Catalogue load(const QSqlDatabase& db, int products, int applications) {
         c.descriptions << parte;
     }
     product.flush();
+    // Each family's counter past the keys given here, as the program's own
+    // additions would have left it.
+    vt::db::Query counter(db, u"UPDATE tblcat_familias SET Consecutivo = :n WHERE Id = :id"_s);
+    for (int f = 0; f < kFamilies.size(); ++f)
+        counter.bind(u"n"_s, qint64(counters[f])).bind(u"id"_s, qint64(f + 1)).exec();
     BatchInsert app(
         db, u"INSERT INTO tblcat_semejantes (Producto, Marca, Modelo, Motor, Ano, AnoDesplegado, Parte)"_s,
         7);

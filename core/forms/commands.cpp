@@ -2,6 +2,7 @@
 
 #include "core/forms/frm_cambia_usuario.h"
 #include "core/forms/frm_main.h"
+#include "platform/ui/tamanos.h"
 
 #include <QHash>
 #include <QMdiArea>
@@ -40,6 +41,8 @@ bool hasCommandHandler(const QString& command) {
 void showChild(QWidget* screen) {
     screen->setAttribute(Qt::WA_DeleteOnClose);
     if (FrmMain && FrmMain->mdiArea()) {
+        // A main window smaller than the screen scrolls it instead of squashing it.
+        vt::ui::desplazable(screen);
         QMdiSubWindow* sub = FrmMain->mdiArea()->addSubWindow(screen);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         // A screen that closes itself takes its frame with it.

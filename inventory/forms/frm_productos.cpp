@@ -9,6 +9,7 @@
 #include "platform/ui/activation.h"
 #include "platform/ui/list_choice.h"
 #include "platform/ui/record_binder.h"
+#include "platform/ui/tamanos.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -126,8 +127,10 @@ void TFrmProductos::construir() {
     TxtId = caja(u"TxtId"_s, u"Id"_s);
     TxtId->setReadOnly(true);
     TxtParte = caja(u"TxtParte"_s, u"Parte"_s);
+    vt::ui::anchoCaja(TxtParte, vt::ui::muestraDescripcion());
     TxtAno = caja(u"TxtAno"_s, u"Ano"_s);
     TxtCodigoBarras = caja(u"TxtCodigoBarras"_s, u"CodigoDeBarras"_s);
+    vt::ui::anchoCaja(TxtCodigoBarras, vt::ui::muestraCodigoDeBarras());
     TxtCodigoParte = caja(u"TxtCodigoParte"_s, u"CodigoParte"_s);
     TxtCodigoOriginal = caja(u"TxtCodigoOriginal"_s, u"CodigoOriginal"_s);
     TxtMedidas = caja(u"TxtMedidas"_s, u"Medidas"_s);

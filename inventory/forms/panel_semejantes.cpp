@@ -6,6 +6,7 @@
 #include "platform/ui/activation.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/list_choice.h"
+#include "platform/ui/tamanos.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -61,6 +62,9 @@ PanelSemejantes::PanelSemejantes(Contexto contexto, QWidget* parent)
     QSemejantes->setSelectionBehavior(QAbstractItemView::SelectRows);
     QSemejantes->setSelectionMode(QAbstractItemView::SingleSelection);
     QSemejantes->verticalHeader()->hide();
+    // The part and the engine show whole (the list's own captions are short).
+    vt::ui::anchoColumna(QSemejantes, 3, u"Balata delantera"_s);
+    vt::ui::anchoColumna(QSemejantes, 4, u"V8 5.3L"_s);
 
     auto lista = [this](const QString& nombre) {
         auto* c = new QComboBox(this);

@@ -6,11 +6,10 @@
 #include "invoicing/stamping_settings.h"
 #include "platform/errors.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/ventanas.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QShowEvent>
 
 using namespace Qt::StringLiterals;
@@ -34,10 +33,7 @@ TFrmTimbrado::~TFrmTimbrado() = default;
 
 void TFrmTimbrado::showEvent(QShowEvent* event) {
     // Centred on the main window (or on the screen without one).
-    const QWidget* over = parentWidget();
-    const QRect area = over ? over->frameGeometry()
-                            : (screen() ? screen()->availableGeometry() : QRect(QPoint(0, 0), size()));
-    move(area.center() - rect().center());
+    vt::ui::centrarSobre(this, parentWidget());
     QWidget::showEvent(event);
 }
 

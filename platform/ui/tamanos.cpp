@@ -1,21 +1,29 @@
 #include "platform/ui/tamanos.h"
 
+#include "platform/ui/ventanas.h"
+
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QHash>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSet>
 #include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QTreeView>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -25,8 +33,13 @@ namespace {
 constexpr char kAjuste[] = "vt_ajuste_columnas";
 constexpr char kPrincipal[] = "vt_columna_principal";
 constexpr char kVentanaAjustada[] = "vt_ventana_ajustada";
+constexpr char kColocada[] = "vt_dialogo_colocado";
+constexpr char kAreaPantalla[] = "vt_area_pantalla";
+constexpr char kMinimos[] = "vt_anchos_minimos";
 // Content alone never makes a column wider than this; its caption may.
 constexpr int kAnchoMaximoContenido = 480;
+// Nor does it make a grid ask for more than this.
+constexpr int kAnchoMaximoGrid = 1000;
 
 QHeaderView* encabezado(const QAbstractItemView* grid) {
     if (auto* t = qobject_cast<const QTableView*>(grid))
@@ -67,6 +80,7 @@ public:
         if (!modelo)
             return;
         m_ocupado = true;
+        const QVariantMap minimos = m_grid->property(kMinimos).toMap();
         const int n = m_header->count();
         QList<int> ancho(n, 0);
         for (int c = 0; c < n; ++c) {
@@ -80,7 +94,8 @@ public:
                                      ? 0
                                      : m_header->sectionSize(c));
             const int contenido = std::min(m_grid->sizeHintForColumn(c), kAnchoMaximoContenido);
-            ancho[c] = std::max({m_base.value(c), m_header->sectionSizeHint(c), contenido});
+            ancho[c] = std::max({m_base.value(c), m_header->sectionSizeHint(c), contenido,
+                                 minimos.value(QString::number(c)).toInt()});
         }
         int principal = m_grid->property(kPrincipal).isValid() ? m_grid->property(kPrincipal).toInt() : -1;
         if (principal < 0 || principal >= n || ancho[principal] < 0)
@@ -90,6 +105,11 @@ public:
             if (!m_header->isSectionHidden(c))
                 ocupado += ancho[c] >= 0 ? ancho[c] : m_header->sectionSize(c);
         m_necesario = ocupado;
+        // A grid whose columns have usual widths keeps room to show them all.
+        if (!minimos.isEmpty())
+            m_grid->setMinimumWidth(std::min(ocupado + 2 * m_grid->frameWidth() +
+                                                 m_grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2,
+                                             kAnchoMaximoGrid));
         if (principal < n && ancho[principal] >= 0) {
             const int sobra = m_grid->viewport()->width() - ocupado;
             if (sobra > 0)
@@ -200,6 +220,36 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Hide) {
+            // Placed by us at this showing: the next one is placed again, over
+            // whichever window asks then.
+            if (auto* d = qobject_cast<QDialog*>(watched); d && d->property(kColocada).toBool()) {
+                d->setProperty(kColocada, false);
+                d->setAttribute(Qt::WA_Moved, false);
+            }
+            return false;
+        }
+        if (event->type() == QEvent::Resize) {
+            // A dialog whose contents grew once shown stays centred where it
+            // was placed and on the screen.
+            if (auto* d = qobject_cast<QDialog*>(watched);
+                d && d->isVisible() && d->property(kColocada).toBool()) {
+                auto* r = static_cast<QResizeEvent*>(event);
+                if (r->oldSize().isValid() && r->oldSize() != r->size()) {
+                    const QPoint centro =
+                        d->frameGeometry().topLeft() +
+                        QPoint(d->frameGeometry().width() - r->size().width() + r->oldSize().width(),
+                               d->frameGeometry().height() - r->size().height() + r->oldSize().height()) /
+                            2;
+                    QRect g = d->frameGeometry();
+                    g.moveCenter(centro);
+                    if (QScreen* s = d->screen())
+                        d->move(dentro(g, s->availableGeometry()));
+                    d->setProperty(kColocada, true);
+                }
+            }
+            return false;
+        }
         if (event->type() != QEvent::Show)
             return false;
         if (esGridDeLaAplicacion(watched)) {
@@ -219,17 +269,88 @@ protected:
             }
             return false;
         }
-        if (auto* d = qobject_cast<QDialog*>(watched);
-            d && d->isWindow() && !d->property(kVentanaAjustada).toBool()) {
-            d->setProperty(kVentanaAjustada, true);
-            if (QScreen* s = d->screen())
-                ajustarVentana(d, s->availableGeometry());
+        if (auto* d = qobject_cast<QDialog*>(watched); d && d->isWindow() && !event->spontaneous()) {
+            // A dialog the program placed itself stays where it was put.
+            const bool colocar = !d->testAttribute(Qt::WA_Moved);
+            QWidget* quien = quienPide(d);
+            if (qobject_cast<QMessageBox*>(d)) {
+                // A message box takes its final size from its text on this request.
+                QEvent pedido(QEvent::LayoutRequest);
+                QCoreApplication::sendEvent(d, &pedido);
+            }
+            // At every showing: a dialog shown many times may have new rows in
+            // its grids; it only grows.
+            {
+                QScreen* s = quien ? quien->window()->screen() : d->screen();
+                if (s)
+                    ajustarVentana(d, s->availableGeometry());
+            }
+            if (colocar) {
+                centrarSobre(d, quien);
+                d->setProperty(kColocada, true);
+            }
         }
         return false;
     }
 };
 
+// The scroll area a screen's contents move into. Its size hint is that of the
+// contents (Qt's own stops at a few hundred pixels, which would open every
+// screen small), keys go on to the screen as before, and the widget given the
+// focus is scrolled into view.
+class AreaDePantalla final : public QScrollArea {
+public:
+    explicit AreaDePantalla(QWidget* pantalla)
+        : QScrollArea(pantalla) {
+        setObjectName(QString::fromLatin1(kAreaPantalla));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* ahora) {
+            if (ahora && widget() && widget()->isAncestorOf(ahora))
+                ensureWidgetVisible(ahora, 8, 8);
+        });
+    }
+    QSize sizeHint() const override {
+        const int f = 2 * frameWidth();
+        return widget() ? widget()->sizeHint().expandedTo(widget()->minimumSize()) + QSize(f, f)
+                        : QScrollArea::sizeHint();
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override { event->ignore(); }
+};
+
 } // namespace
+
+void desplazable(QWidget* pantalla) {
+    if (!pantalla || !pantalla->layout() ||
+        pantalla->findChild<QScrollArea*>(QString::fromLatin1(kAreaPantalla), Qt::FindDirectChildrenOnly))
+        return;
+    QLayout* propio = pantalla->layout();
+    auto* contenido = new QWidget;
+    contenido->setObjectName(QStringLiteral("vt_contenido_pantalla"));
+    // The layout moves first, with the widgets it holds (a widget that left
+    // the screen while the layout was still there would leave the layout too);
+    // then the children placed by hand, at the same place. Child windows (a
+    // dialog of the screen) stay the screen's.
+    contenido->setLayout(propio);
+    const auto hijos = pantalla->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* h : hijos) {
+        if (h->isWindow() || h == contenido)
+            continue;
+        const QRect g = h->geometry();
+        h->setParent(contenido);
+        h->setGeometry(g);
+    }
+    // The contents' layout holds every control at its least size; a minimum
+    // the screen set for itself would only stop it scrolling.
+    pantalla->setMinimumSize(0, 0);
+    auto* area = new AreaDePantalla(pantalla);
+    area->setWidget(contenido);
+    auto* l = new QVBoxLayout(pantalla);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(area);
+}
 
 void ajustarColumnas(QAbstractItemView* grid) {
     if (!grid || !encabezado(grid))
@@ -247,6 +368,41 @@ void columnaPrincipal(QAbstractItemView* grid, int columna) {
     grid->setProperty(kPrincipal, columna);
     if (AjusteColumnas* a = ajusteDe(grid))
         a->ajustar();
+}
+
+QString muestraCodigoDeBarras() {
+    return QStringLiteral("0000000000000");
+}
+
+QString muestraDescripcion() {
+    return QStringLiteral("Balata delantera de cerámica para servicio pesado.");
+}
+
+QString muestraBanco() {
+    return QStringLiteral("Banco Mercantil del Norte");
+}
+
+void anchoColumna(QAbstractItemView* grid, int columna, const QString& muestra) {
+    if (!grid)
+        return;
+    // As a cell shows it: the text and the cell's margins.
+    const int margen = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + 4;
+    QVariantMap minimos = grid->property(kMinimos).toMap();
+    minimos.insert(QString::number(columna), grid->fontMetrics().horizontalAdvance(muestra) + margen);
+    grid->setProperty(kMinimos, minimos);
+    if (AjusteColumnas* a = ajusteDe(grid))
+        a->ajustar();
+}
+
+void anchoCaja(QLineEdit* caja, const QString& muestra) {
+    if (!caja)
+        return;
+    const QMargins m = caja->textMargins();
+    // The box's frame, its text margins and the two pixels a line keeps each side.
+    const int marco =
+        caja->hasFrame() ? 2 * caja->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, caja) : 0;
+    const int ancho = caja->fontMetrics().horizontalAdvance(muestra) + marco + m.left() + m.right() + 4 + 2;
+    caja->setMinimumWidth(std::max(caja->minimumWidth(), ancho));
 }
 
 void ajustarVentana(QWidget* ventana, const QRect& espacio) {

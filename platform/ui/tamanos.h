@@ -2,6 +2,8 @@
 
 class QAbstractItemView;
 class QApplication;
+class QLineEdit;
+class QString;
 class QRect;
 class QWidget;
 
@@ -20,6 +22,20 @@ void ajustarColumnas(QAbstractItemView* grid);
 // one, the column that needs the most width does.
 void columnaPrincipal(QAbstractItemView* grid, int columna);
 
+// The longest usual contents of the boxes and columns that show them: a
+// 13-digit barcode, a 50-character description or name, a bank's name.
+QString muestraCodigoDeBarras();
+QString muestraDescripcion();
+QString muestraBanco();
+
+// A column never narrower than `muestra`, its longest usual content, needs
+// (a bank's name, a part's description), also while the grid has no rows.
+void anchoColumna(QAbstractItemView* grid, int columna, const QString& muestra);
+
+// A box never narrower than `muestra`, its longest usual content, needs (a
+// 13-digit barcode, a 50-character description).
+void anchoCaja(QLineEdit* caja, const QString& muestra);
+
 // Sizes a window about to open for the first time so that it shows its
 // contents: the size its layout asks for and the width its grids' columns
 // need, never smaller than the size the screen gave it, and at most `espacio`
@@ -27,6 +43,14 @@ void columnaPrincipal(QAbstractItemView* grid, int columna);
 // size larger than the space is lowered to it. The window is moved inside
 // `espacio`. For a child window of the main window pass its frame.
 void ajustarVentana(QWidget* ventana, const QRect& espacio);
+
+// Makes a screen about to open in the main window's area scroll instead of
+// squashing: what it holds moves, with its layout, into a scroll area that fills
+// the screen, so the screen keeps the size its layout needs and shows scroll
+// bars in a smaller window. The screen object itself, its
+// children's names and its keys stay as they were. A screen without a layout,
+// or already made so, is left alone. Call before the screen is first shown.
+void desplazable(QWidget* pantalla);
 
 // Applies both rules to the whole program: every grid gets its columns sized
 // when first shown, every dialog and every child window is sized when it first

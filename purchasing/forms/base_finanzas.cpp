@@ -1,6 +1,7 @@
 #include "purchasing/forms/base_finanzas.h"
 
 #include "platform/clock.h"
+#include "platform/ui/caja_fecha.h"
 
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
@@ -204,7 +205,7 @@ QLineEdit* DialogoFinanzas::cajaNumeros(const QString& nombre, bool decimales) {
 QDateTimeEdit* DialogoFinanzas::fechaHora(const QString& nombre) {
     auto* d = new QDateTimeEdit(vt::clock::now(), this);
     d->setObjectName(nombre);
-    d->setCalendarPopup(true);
+    vt::ui::cajaFecha(d);
     return d;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/paths.h"
 #include "platform/report/report.h"
 #include "platform/report/ui/preview.h"
+#include "platform/ui/caja_fecha.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -200,10 +201,10 @@ PanelFiltro::PanelFiltro(bool conTitulo, const QString& grupo, const QString& te
     ChkTodasFechas = marca(u"ChkTodasFechas"_s, u"Todas"_s);
     DtpDel = new QDateEdit(vt::clock::today(), this);
     DtpDel->setObjectName(u"DtpDel"_s);
-    DtpDel->setCalendarPopup(true);
+    vt::ui::cajaFecha(DtpDel);
     DtpAl = new QDateEdit(vt::clock::today(), this);
     DtpAl->setObjectName(u"DtpAl"_s);
-    DtpAl->setCalendarPopup(true);
+    vt::ui::cajaFecha(DtpAl);
     CmbGrupo = new QComboBox(this);
     CmbGrupo->setObjectName(u"CmbGrupo"_s);
     ChkTodosGrupo = marca(u"ChkTodosGrupo"_s, u"Todas"_s);

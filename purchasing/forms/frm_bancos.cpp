@@ -5,6 +5,7 @@
 #include "platform/logging.h"
 #include "platform/ui/activation.h"
 #include "platform/ui/grid_editor.h"
+#include "platform/ui/tamanos.h"
 #include "purchasing/bancos.h"
 
 #include <QComboBox>
@@ -50,6 +51,8 @@ TFrmCuentasBancos::TFrmCuentasBancos(Contexto contexto, QWidget* parent)
     DBGrid1->setObjectName(u"DBGrid1"_s);
     DBGrid1->setColumns({{u"Cuenta"_s, u"Cuenta"_s}, {u"Banco"_s, u"Banco"_s}, {u"Saldo"_s, u"Saldo"_s}});
     DBGrid1->setItemDelegateForColumn(2, new DelegadoSaldo(DBGrid1));
+    vt::ui::anchoColumna(DBGrid1, 1, vt::ui::muestraBanco());
+    vt::ui::columnaPrincipal(DBGrid1, 1);
     // The balance is moved by the movements only.
     DBGrid1->beforePost = [](QVariantMap& valores, bool) { valores.remove(u"Saldo"_s); };
     LblTotal = new QLabel(this);

@@ -16,6 +16,7 @@
 #include "platform/paths.h"
 #include "platform/report/dataset.h"
 #include "platform/report/ui/designer.h"
+#include "platform/ui/caja_fecha.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid_editor.h"
 #include "platform/ui/tamanos.h"
@@ -153,10 +154,10 @@ void TFrmCompras::construir() {
     LblFechaPago = new QLabel(u"Fecha Pago:"_s, proveedor);
     cmbfecha = new QDateTimeEdit(proveedor);
     cmbfecha->setObjectName(u"cmbfecha"_s);
-    cmbfecha->setCalendarPopup(true);
+    vt::ui::cajaFecha(cmbfecha, true);
     CmbFecha2 = new QDateEdit(proveedor);
     CmbFecha2->setObjectName(u"CmbFecha2"_s);
-    CmbFecha2->setCalendarPopup(true);
+    vt::ui::cajaFecha(CmbFecha2);
     auto* gp = new QGridLayout(proveedor);
     gp->addWidget(CmbProveedores, 0, 0, 1, 2);
     gp->addWidget(new QLabel(u"Factura:"_s, proveedor), 1, 0);

@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "platform/db/query.h"
 #include "platform/report/dataset.h"
+#include "platform/ui/caja_fecha.h"
 #include "purchasing/cuentas_por_pagar.h"
 #include "purchasing/forms/barra_maximizado.h"
 
@@ -79,8 +80,7 @@ TFrmCuentasxPagar::TFrmCuentasxPagar(Contexto contexto, QWidget* parent)
     LblSeleccionado->hide();
     DtpFechaPago = new QDateTimeEdit(vt::clock::now(), this);
     DtpFechaPago->setObjectName(u"DtpFechaPago"_s);
-    DtpFechaPago->setCalendarPopup(true);
-    DtpFechaPago->setDisplayFormat(u"dd/MM/yyyy"_s);
+    vt::ui::cajaFecha(DtpFechaPago);
     BtnReasignarFecha = boton(this, u"BtnReasignarFecha"_s, u"Reasignar Fecha"_s);
     LblCantidadAPagar = new QLabel(u"Cantidad a Pagar:"_s, this);
     LblCantidadAPagar->setObjectName(u"LblCantidadAPagar"_s);

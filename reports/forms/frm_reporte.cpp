@@ -10,6 +10,7 @@
 #include "platform/report/report.h"
 #include "platform/report/ui/designer.h"
 #include "platform/report/ui/preview.h"
+#include "platform/ui/caja_fecha.h"
 #include "platform/ui/dialogs.h"
 #include "reports/parametros.h"
 
@@ -145,8 +146,7 @@ void TFrmReporte::BtnVerReporteClick() {
 QDateEdit* TFrmReporte::agregarFecha(const QString& etiqueta, const QString& nombre) {
     auto* edit = new QDateEdit(vt::clock::today(), this);
     edit->setObjectName(nombre);
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(u"dd/MM/yyyy"_s);
+    vt::ui::cajaFecha(edit);
     m_parametros->addRow(etiqueta, edit);
     return edit;
 }

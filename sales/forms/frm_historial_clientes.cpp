@@ -1,9 +1,10 @@
 #include "sales/forms/frm_historial_clientes.h"
 
-#include "platform/fechas.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
+#include "platform/fechas.h"
 #include "platform/logging.h"
+#include "platform/ui/caja_fecha.h"
 #include "platform/ui/dialogs.h"
 
 #include <QDateEdit>
@@ -40,10 +41,10 @@ TFrmHistorialClientes::TFrmHistorialClientes(const QSqlDatabase& db, QWidget* pa
     const QDate today = vt::clock::today();
     DtpDel = new QDateEdit(today, this);
     DtpDel->setObjectName(QStringLiteral("DtpDel"));
-    DtpDel->setCalendarPopup(true);
+    vt::ui::cajaFecha(DtpDel);
     DtpAl = new QDateEdit(today, this);
     DtpAl->setObjectName(QStringLiteral("DtpAl"));
-    DtpAl->setCalendarPopup(true);
+    vt::ui::cajaFecha(DtpAl);
     BtnActualizar = new QPushButton(QStringLiteral("Actualizar"), this);
     BtnActualizar->setObjectName(QStringLiteral("BtnActualizar"));
     LblNombre = new QLabel(this);

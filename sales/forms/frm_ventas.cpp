@@ -173,6 +173,7 @@ TFrmVentas::TFrmVentas(sales::forms::ContextoVentas ctx, QWidget* parent)
     CmbFamilia = combo("CmbFamilia", false);
     TxtDescripcion = combo("TxtDescripcion", true);
     txtcodigo = edit("txtcodigo");
+    vt::ui::anchoCaja(txtcodigo, vt::ui::muestraCodigoDeBarras());
     TxtBusqueda = edit("TxtBusqueda");
     BtnEquivalencias = boton("BtnEquivalencias", QStringLiteral("Equivalencias"));
     BtnCopiar = boton("BtnCopiar", QStringLiteral("Copiar"));

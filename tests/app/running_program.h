@@ -43,6 +43,9 @@ inline QStringList& failures() {
 class RecordingDialogs final : public vt::ui::DialogService {
 public:
     QString context;
+    // While set, warnings and errors are expected (buttons pressed on empty
+    // screens) and are not failures.
+    bool tolerant = false;
     void information(QWidget*, const QString&, const QString&) override {}
     void warning(QWidget*, const QString& text, const QString&) override {
         record(QStringLiteral("warning"), text);
@@ -60,6 +63,8 @@ public:
 
 private:
     void record(const QString& kind, const QString& text) {
+        if (tolerant)
+            return;
         failures() << QStringLiteral("%1: %2 \"%3\"").arg(context, kind, text);
     }
 };
@@ -133,13 +138,17 @@ inline QStringList botonesMuertos(const QWidget* w) {
 
 // Runs every command of the ribbon and the application menu but the change of
 // user (its dialog cannot be dismissed without changing user), hands each
-// command's child windows to `check`, closes them, then closes the program.
+// command's child windows to `check`, closes them, then closes the program
+// unless `close` is false. `beforeEach` runs before each command.
 inline void everyCommandsWindows(const std::function<void(QMdiArea*, const QList<QMdiSubWindow*>&)>& check,
-                                 int waitMs = 0) {
+                                 int waitMs = 0, bool close = true,
+                                 const std::function<void()>& beforeEach = {}) {
     for (QAction* a : FrmMain->ribbon()->commandActions()) {
         dialogs().context = a->objectName();
         if (a->shortcut() == QKeySequence(Qt::Key_F12))
             continue;
+        if (beforeEach)
+            beforeEach();
         a->trigger();
         if (waitMs > 0)
             QTest::qWait(waitMs);
@@ -148,10 +157,13 @@ inline void everyCommandsWindows(const std::function<void(QMdiArea*, const QList
         QMdiArea* area = FrmMain->mdiArea();
         const QList<QMdiSubWindow*> windows = area->subWindowList();
         check(area, windows);
-        for (QMdiSubWindow* w : windows)
+        // What is open now: `check` may have closed some and opened others.
+        for (QMdiSubWindow* w : area->subWindowList())
             w->close();
         QApplication::processEvents();
     }
+    if (!close)
+        return;
     dialogs().context = QStringLiteral("closing");
     FrmMain->close();
 }

@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -519,7 +520,10 @@ void TestMainWindow::helpPanelOverAnyWindow() {
     ajustes.setValue(QStringLiteral("Soporte/Correo"), QStringLiteral("ayuda@ejemplo.mx"));
     ajustes.setValue(QStringLiteral("Soporte/Telefonos"), QStringLiteral("81 8765 4321"));
     QWidget ventana;
-    ventana.setGeometry(100, 80, 900, 700);
+    // Inside the screen: a panel is kept on the screen.
+    const QRect pantalla = QGuiApplication::primaryScreen()->availableGeometry();
+    ventana.setGeometry(pantalla.left() + 40, pantalla.top() + 30, pantalla.width() - 120,
+                        pantalla.height() - 80);
     ventana.show();
     TFrmAyuda panel(ajustes, dir.path(), &ventana);
     panel.show();

@@ -8,7 +8,10 @@
 #include "tests/support/test_db.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 using vt::Money;
@@ -34,6 +37,8 @@ private Q_SLOTS:
     void failedStarts_data();
     void failedStarts();
     void sharedDatabaseFromIni();
+    void passwordFromLibpq_data();
+    void passwordFromLibpq();
     void closingSnapshot();
 };
 
@@ -178,6 +183,61 @@ void TestStartup::sharedDatabaseFromIni() {
                  .scalar()
                  .toString(),
              QString());
+    c = {};
+    vt::db::close(core::cnnName());
+    vt::db::close(core::cnn2Name());
+}
+
+void TestStartup::passwordFromLibpq_data() {
+    QTest::addColumn<bool>("pgpass"); // the password in a password file, else in PGPASSWORD
+    QTest::newRow("PGPASSWORD") << false;
+    QTest::newRow("~/.pgpass") << true;
+}
+
+// With "Password=" left empty in Vorlim.ini, the shared database's password
+// comes from libpq's own sources, as the README says.
+void TestStartup::passwordFromLibpq() {
+    QFETCH(bool, pgpass);
+    vt::test::TempDatabase shared;
+    if (shared.engine() != vt::db::Engine::PostgreSQL)
+        QSKIP("a password is a server's");
+    const QByteArray password = qgetenv("PGPASSWORD");
+    if (password.isEmpty())
+        QSKIP("the server asks no password");
+    vt::test::TempInstall inst(shared.iniLine());
+    {
+        QFile ini(QDir(inst.dir()).filePath(core::InstallSettings::fileName()));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[BaseDeDatos]\nPassword=\n");
+    }
+    const QByteArray oldPassFile = qgetenv("PGPASSFILE");
+    QTemporaryDir home;
+    const QString passFile = home.filePath(QStringLiteral(".pgpass"));
+    if (pgpass) {
+        QFile f(passFile);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("*:*:*:*:" + password + "\n");
+        f.close();
+        QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+        qputenv("PGPASSFILE", passFile.toLocal8Bit());
+        qunsetenv("PGPASSWORD");
+    }
+    const auto restore = qScopeGuard([&] {
+        qputenv("PGPASSWORD", password);
+        if (oldPassFile.isNull())
+            qunsetenv("PGPASSFILE");
+        else
+            qputenv("PGPASSFILE", oldPassFile);
+    });
+    core::InstallSettings::writeDefaultsIfMissing(inst.dir());
+    const core::InstallSettings settings(inst.dir());
+    QCOMPARE(settings.databasePassword(), QString());
+    core::Connections c =
+        core::openConnections(inst.dir(), settings.databasePassword(), settings.databaseTimeouts());
+    QCOMPARE(Query(c.cnn, QStringLiteral("SELECT count(*) FROM tbl_app_configuracion WHERE Id = 2"))
+                 .scalar()
+                 .toInt(),
+             1);
     c = {};
     vt::db::close(core::cnnName());
     vt::db::close(core::cnn2Name());

@@ -1,9 +1,14 @@
 #include "installer/forms/frm_instalacion.h"
 #include "installer/forms/messages.h"
+#include "installer/idioma.h"
 #include "package_fixture.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -43,6 +48,27 @@ private Q_SLOTS:
     void cleanup() {
         installer::setMessages(nullptr);
         delete msgs;
+    }
+
+    // Setup's own question and message boxes speak Spanish, their buttons too.
+    void boxesSpeakSpanish() {
+        installer::setMessages(nullptr);
+        QVERIFY(installer::usarEspanol());
+        QStringList botones;
+        auto leer = [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                for (QAbstractButton* b : box->buttons())
+                    botones << b->text().remove(u'&');
+                box->close();
+            }
+        };
+        QTimer::singleShot(0, this, leer);
+        installer::messages().question(nullptr, QStringLiteral("¿Deseas instalar?"));
+        QTimer::singleShot(0, this, leer);
+        installer::messages().information(nullptr, QStringLiteral("Instalado"));
+        botones.sort();
+        QCOMPARE(botones,
+                 QStringList({QStringLiteral("Aceptar"), QStringLiteral("No"), QStringLiteral("Sí")}));
     }
 
     void window() {

@@ -1,7 +1,14 @@
 #include "platform/ui/tamanos.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QTableView>
@@ -53,6 +60,8 @@ private Q_SLOTS:
     void filasQueLleganDespues();
     void ventanas_data();
     void ventanas();
+    void pantallaQueDesplaza_data();
+    void pantallaQueDesplaza();
 };
 
 void TestTamanos::columnas_data() {
@@ -158,6 +167,69 @@ void TestTamanos::ventanas() {
                  espera);
     }
     QVERIFY(QRect(0, 0, 1366, 620).contains(ventana.frameGeometry()));
+}
+
+void TestTamanos::pantallaQueDesplaza_data() {
+    QTest::addColumn<QSize>("area"); // the main window's working area
+    QTest::newRow("room enough") << QSize(1300, 700);
+    QTest::newRow("a main window at its smallest") << QSize(880, 420);
+}
+
+// A screen in a main window smaller than it keeps its boxes' sizes and scrolls;
+// with room enough it opens whole and shows its grid's columns.
+void TestTamanos::pantallaQueDesplaza() {
+    QFETCH(QSize, area);
+    vt::ui::instalarTamanos(qApp);
+    QMdiArea mdi;
+    mdi.resize(area);
+    mdi.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&mdi));
+    auto* pantalla = new QWidget;
+    pantalla->setObjectName(u"FrmPrueba"_s);
+    auto* l = new QGridLayout(pantalla);
+    QList<QLineEdit*> cajas;
+    for (int i = 0; i < 24; ++i) {
+        auto* c = new QLineEdit(pantalla);
+        c->setObjectName(u"Caja%1"_s.arg(i));
+        l->addWidget(new QLabel(u"Dato %1:"_s.arg(i), pantalla), i % 12, (i / 12) * 2);
+        l->addWidget(c, i % 12, (i / 12) * 2 + 1);
+        cajas << c;
+    }
+    auto* grid = new QTableView(pantalla);
+    grid->setObjectName(u"Rejilla"_s);
+    grid->setModel(modelo({u"Clave"_s, u"Descripción"_s, u"Existencia"_s},
+                          {{u"fre00001"_s, u"Balata delantera de cerámica para servicio pesado"_s, u"3"_s}},
+                          grid));
+    l->addWidget(grid, 12, 0, 1, 4);
+    // A box as wide as a long description, beside another column of boxes.
+    vt::ui::anchoCaja(cajas.first(), vt::ui::muestraDescripcion());
+    vt::ui::desplazable(pantalla);
+    QMdiSubWindow* sub = mdi.addSubWindow(pantalla);
+    sub->show();
+    QTest::qWait(20);
+    QVERIFY(mdi.viewport()->rect().contains(sub->geometry()));
+    for (QLineEdit* c : cajas) {
+        QVERIFY2(c->height() >= c->minimumSizeHint().height(),
+                 qPrintable(u"%1 is %2 px tall"_s.arg(c->objectName()).arg(c->height())));
+        QVERIFY(pantalla->isAncestorOf(c));
+        if (c != cajas.first())
+            QVERIFY2(!c->geometry().intersects(cajas.first()->geometry()), qPrintable(c->objectName()));
+    }
+    QVERIFY(!cajas.first()->geometry().intersects(l->itemAtPosition(0, 2)->widget()->geometry()));
+    auto* scroll = pantalla->findChild<QScrollArea*>();
+    QVERIFY(scroll);
+    const bool cabe = area.height() >= 700;
+    QCOMPARE(scroll->verticalScrollBar()->maximum() > 0, !cabe);
+    if (cabe)
+        QVERIFY2(
+            grid->horizontalHeader()->length() <= grid->viewport()->width(),
+            qPrintable(u"%1 > %2"_s.arg(grid->horizontalHeader()->length()).arg(grid->viewport()->width())));
+    // The focus on the last box scrolls it into view.
+    cajas.last()->setFocus();
+    mdi.activateWindow();
+    QTRY_VERIFY(cajas.last()->hasFocus());
+    const QRect enVista(cajas.last()->mapTo(scroll->viewport(), QPoint(0, 0)), cajas.last()->size());
+    QVERIFY(scroll->viewport()->rect().contains(enVista));
 }
 
 QTEST_MAIN(TestTamanos)
