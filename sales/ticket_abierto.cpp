@@ -8,11 +8,19 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QLocale>
-#include <QLockFile>
 #include <QMap>
 #include <QSysInfo>
+#include <QThread>
 #include <QUuid>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#include <utility>
 
 using vt::db::Query;
 
@@ -27,6 +35,43 @@ std::function<void(PasoDiario)>& observador() {
 
 const QString prefijoBloqueo = QStringLiteral("ventas-");
 const QString sufijoBloqueo = QStringLiteral(".lock");
+// A run's lock file is made under this name and locked before it takes its own
+// name, so no start ever finds a living run's lock not yet locked.
+const QString sufijoNuevo = QStringLiteral(".nuevo");
+
+// Opens `archivo` (creating it only when `crear`) and locks it for this process
+// alone, without waiting: the system frees the lock when the process ends, even
+// by a kill, and a copy of the program started by this one does not inherit it.
+// Returns the open file, or -1 with errno set (EWOULDBLOCK: another process
+// holds it; ENOENT: no such file).
+int bloquear(const QString& archivo, bool crear) {
+    const QByteArray nombre = QFile::encodeName(archivo);
+    int fd;
+    do {
+        fd = ::open(nombre.constData(), O_RDWR | O_CLOEXEC | (crear ? O_CREAT | O_EXCL : 0), 0644);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return -1;
+    int r;
+    do {
+        r = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (r != 0 && errno == EINTR);
+    if (r != 0) {
+        const int e = errno;
+        ::close(fd);
+        errno = e;
+        return -1;
+    }
+    return fd;
+}
+
+// Removes a lock file this process holds, then lets the lock go.
+void soltar(int fd, const QString& archivo) {
+    if (fd < 0)
+        return;
+    ::unlink(QFile::encodeName(archivo).constData());
+    ::close(fd);
+}
 
 } // namespace
 
@@ -54,15 +99,38 @@ static QString estacion(const QString& carpeta) {
 }
 
 DiarioTickets::DiarioTickets(const QString& carpeta)
-    : m_sesion(estacion(carpeta) + u'-' + QUuid::createUuid().toString(QUuid::Id128)) {
-    m_bloqueo = std::make_unique<QLockFile>(archivoBloqueoSesion(carpeta, m_sesion));
-    m_bloqueo->setStaleLockTime(0);
-    m_activo = m_bloqueo->tryLock(0);
+    : m_sesion(estacion(carpeta) + u'-' + QUuid::createUuid().toString(QUuid::Id128))
+    , m_archivo(archivoBloqueoSesion(carpeta, m_sesion)) {
+    // Locked under a passing name, then given the session's: a kill before that
+    // leaves only a file that no start takes for a run, and the next one clears.
+    const QString nuevo = m_archivo + sufijoNuevo;
+    for (int intento = 0; intento < 20 && !m_activo; ++intento) {
+        const int fd = bloquear(nuevo, true);
+        if (fd < 0) {
+            if (errno != EEXIST && errno != EWOULDBLOCK)
+                break;
+            QThread::msleep(10); // a start clearing leftovers holds the passing name
+            continue;
+        }
+        // A start clearing leftovers may have removed the passing name meanwhile.
+        if (::rename(QFile::encodeName(nuevo).constData(), QFile::encodeName(m_archivo).constData()) != 0) {
+            ::close(fd);
+            continue;
+        }
+        const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
+        if (::write(fd, pid.constData(), size_t(pid.size())) < 0) {
+            // Only informative: the lock is what counts.
+        }
+        m_bloqueo = fd;
+        m_activo = true;
+    }
     if (!m_activo)
         qCWarning(lcSales) << "open tickets: the session lock could not be taken in" << carpeta;
 }
 
-DiarioTickets::~DiarioTickets() = default;
+DiarioTickets::~DiarioTickets() {
+    soltar(m_bloqueo, m_archivo);
+}
 
 qint64 DiarioTickets::anotar(const QSqlDatabase& db, qint64 ticket, const QString& producto,
                              double cantidad) const {
@@ -98,11 +166,8 @@ void DiarioTickets::borrarTicket(const QSqlDatabase& db, qint64 ticket) const {
 }
 
 QList<ExistenciaDevuelta> recuperarTicketsAbiertos(const QSqlDatabase& compartida, const QString& carpeta) {
-    // This workstation's sessions that left rows, and which of them are gone: a
-    // lock that can be taken (left by a dead run, or no longer there) belongs to
-    // no living run. It stays held until the rows are gone, so no other start here
-    // works on the same session meanwhile; whatever stops this one, the rows stay
-    // until a start has given them back.
+    // This workstation's sessions that left rows, and which of them are gone.
+    // Whatever stops this start, the rows stay until a start has given them back.
     const QString prefijo = estacion(carpeta) + u'-';
     QStringList sesiones;
     {
@@ -112,24 +177,52 @@ QList<ExistenciaDevuelta> recuperarTicketsAbiertos(const QSqlDatabase& compartid
         while (q.next())
             sesiones << q.value(0).toString();
     }
-    // Lock files of dead runs that left no rows are cleared on the way.
+    // Lock files of dead runs that left no rows are cleared on the way, and so are
+    // those a start stopped half way left (a run's lock not yet named, a removal
+    // guard of an earlier version).
     const QStringList archivos =
-        QDir(carpeta).entryList({prefijoBloqueo + prefijo + QLatin1Char('*') + sufijoBloqueo},
+        QDir(carpeta).entryList({prefijoBloqueo + prefijo + QLatin1Char('*') + sufijoBloqueo,
+                                 prefijoBloqueo + prefijo + QLatin1Char('*') + sufijoBloqueo + u".*"},
                                 QDir::Files | QDir::Hidden, QDir::Name);
+    QStringList restos;
     for (const QString& a : archivos) {
+        if (!a.endsWith(sufijoBloqueo)) {
+            restos << a;
+            continue;
+        }
         const QString s =
             a.mid(prefijoBloqueo.size(), a.size() - prefijoBloqueo.size() - sufijoBloqueo.size());
         if (!sesiones.contains(s))
             sesiones << s;
     }
-    QList<std::shared_ptr<QLockFile>> muertas;
+    for (const QString& a : std::as_const(restos)) {
+        const QString archivo = QDir(carpeta).filePath(a);
+        soltar(bloquear(archivo, false), archivo);
+    }
+    // A session is dead when its lock can be taken (the system let it go when the
+    // run ended) or its file is gone. The lock is kept until the rows are gone, so
+    // no other start here works on the same session meanwhile; a start that finds
+    // the file gone may meet another at the same rows, and the removal below gives
+    // back only the rows it removed itself.
+    QList<int> bloqueos;
     QStringList deMuertas;
+    // Should the work below fail, the locks are let go and the files stay.
+    struct Cerrar {
+        QList<int>& fds;
+        ~Cerrar() {
+            for (int fd : std::as_const(fds))
+                if (fd >= 0)
+                    ::close(fd);
+        }
+    } cerrar{bloqueos};
     for (const QString& s : std::as_const(sesiones)) {
-        auto bloqueo = std::make_shared<QLockFile>(archivoBloqueoSesion(carpeta, s));
-        bloqueo->setStaleLockTime(0); // a living run's lock is never old enough to take
-        if (bloqueo->tryLock(0)) {
-            muertas << bloqueo;
+        const int fd = bloquear(archivoBloqueoSesion(carpeta, s), false);
+        if (fd >= 0 || errno == ENOENT) {
+            bloqueos << fd;
             deMuertas << s;
+        } else if (errno != EWOULDBLOCK) {
+            qCWarning(lcSales) << "open tickets: cannot tell whether session" << s
+                               << "lives:" << ::strerror(errno);
         }
     }
     if (deMuertas.isEmpty())
@@ -156,8 +249,9 @@ QList<ExistenciaDevuelta> recuperarTicketsAbiertos(const QSqlDatabase& compartid
         avisarPaso(PasoDiario::Recuperando);
         tx.commit();
     }
-    for (const auto& b : muertas)
-        b->unlock(); // removes the dead run's lock file
+    // Done: the dead runs' lock files go.
+    for (int i = 0; i < bloqueos.size(); ++i)
+        soltar(std::exchange(bloqueos[i], -1), archivoBloqueoSesion(carpeta, deMuertas[i]));
 
     QList<ExistenciaDevuelta> devuelto;
     for (auto it = porProducto.cbegin(); it != porProducto.cend(); ++it) {

@@ -5,9 +5,6 @@
 #include <QString>
 
 #include <functional>
-#include <memory>
-
-class QLockFile;
 
 namespace sales {
 
@@ -31,7 +28,10 @@ void avisarPaso(PasoDiario paso);
 // workstation gives that stock back. A session's name starts with its
 // workstation's (the machine and the folder of its own database); while the run
 // lives it holds a lock file named after its session in that folder, so that
-// another run of the workstation never takes its tickets for dead ones.
+// another run of the workstation never takes its tickets for dead ones. The lock
+// is the system's own lock on the open file, which ends with the process however
+// it ends: a run is dead exactly when its file can be locked or is gone, whatever
+// the file holds and whatever an earlier start left half done.
 class DiarioTickets {
 public:
     // `carpeta`: this workstation's folder (that of its own database).
@@ -58,7 +58,8 @@ public:
 
 private:
     QString m_sesion;
-    std::unique_ptr<QLockFile> m_bloqueo;
+    QString m_archivo;
+    int m_bloqueo = -1; // the open lock file, locked while this run lives
     bool m_activo = false;
     qint64 m_ultimoTicket = 0;
 };

@@ -332,22 +332,36 @@ QString TestCarga::descuadre(int& malos) {
 // workstation would be: its stock comes back exactly once, a sold ticket's never.
 void TestCarga::killedAtEachStep_data() {
     QTest::addColumn<QStringList>("muertes"); // the steps at which successive runs die
-    QTest::newRow("stock taken, journal row not yet") << QStringList{u"existencia-tomada:2"_s};
-    QTest::newRow("journal row written") << QStringList{u"renglon-anotado:2"_s};
-    QTest::newRow("sale committed") << QStringList{u"venta-guardada:1"_s};
+    // What a start killed while it took a dead run's lock leaves beside that lock:
+    // a removal guard just made, still empty.
+    QTest::addColumn<bool>("guardaVacia");
+    QTest::newRow("stock taken, journal row not yet") << QStringList{u"existencia-tomada:2"_s} << false;
+    QTest::newRow("journal row written") << QStringList{u"renglon-anotado:2"_s} << false;
+    QTest::newRow("sale committed") << QStringList{u"venta-guardada:1"_s} << false;
     QTest::newRow("sale committed, later ticket open")
-        << QStringList{u"venta-guardada:1"_s, u"renglon-anotado:1"_s};
-    QTest::newRow("during recovery") << QStringList{u"renglon-anotado:2"_s, u"recuperando:1"_s};
+        << QStringList{u"venta-guardada:1"_s, u"renglon-anotado:1"_s} << false;
+    QTest::newRow("during recovery") << QStringList{u"renglon-anotado:2"_s, u"recuperando:1"_s} << false;
     QTest::newRow("twice during recovery")
-        << QStringList{u"renglon-anotado:3"_s, u"recuperando:1"_s, u"recuperando:1"_s};
+        << QStringList{u"renglon-anotado:3"_s, u"recuperando:1"_s, u"recuperando:1"_s} << false;
+    QTest::newRow("start killed taking a dead run's lock") << QStringList{u"renglon-anotado:2"_s} << true;
 }
 
 void TestCarga::killedAtEachStep() {
     QFETCH(QStringList, muertes);
+    QFETCH(bool, guardaVacia);
     Informe inf;
     for (const QString& m : muertes)
         QVERIFY2(correr(0, {u"--ventas"_s, u"5"_s, u"--recuperar"_s, u"--morir-en"_s, m}, inf),
                  qPrintable(u"the seller did not die at "_s + m));
+    if (guardaVacia) {
+        const QDir carpeta(m_dir->filePath(u"caja0"_s));
+        const QStringList bloqueos = carpeta.entryList({u"ventas-*.lock"_s}, QDir::Files);
+        QVERIFY(!bloqueos.isEmpty());
+        for (const QString& b : bloqueos) {
+            QFile guarda(carpeta.filePath(b + u".rmlock"_s));
+            QVERIFY(guarda.open(QIODevice::WriteOnly));
+        }
+    }
     QVERIFY(!correr(0, {u"--ventas"_s, u"0"_s, u"--recuperar"_s}, inf));
     int malos = 0;
     const QString cifras = descuadre(malos);
