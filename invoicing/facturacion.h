@@ -38,8 +38,21 @@ struct NotaSinFactura {
     QDateTime fecha;
     vt::Money total;
 };
-// Notes whose Factura is 0, on or after `desde` (all without it), newest first.
-QList<NotaSinFactura> notasSinFactura(const QSqlDatabase& db, const std::optional<QDateTime>& desde);
+// Where a list read by pages of Ids stands: the last Id read, and the Id at
+// which the list's period starts (below it, in Id order, no row of the period
+// lies), so that reading a page stops there instead of going through the
+// whole history.
+struct PaginaPorId {
+    std::optional<qint64> ultimo;
+    std::optional<qint64> inicio;
+    int cuantas = 0; // rows a page holds; 0: all
+};
+// Notes whose Factura is 0, on or after `desde` (all without it), newest first;
+// or a page of them, below `pagina.ultimo`.
+QList<NotaSinFactura> notasSinFactura(const QSqlDatabase& db, const std::optional<QDateTime>& desde,
+                                      const PaginaPorId& pagina = {});
+// The lowest Id of the notes made on or after `desde` (none without notes then).
+std::optional<qint64> primeraNotaDesde(const QSqlDatabase& db, const QDateTime& desde);
 // "Id - Contado - date and time - $total".
 QString textoNota(const NotaSinFactura& nota);
 
@@ -61,8 +74,12 @@ struct PagoSinComplemento {
     QString infoExtra;
     QString nombreCliente;
 };
-// Credit payments whose Factura is "0" or empty (null), made on or after `desde`.
-QList<PagoSinComplemento> pagosSinComplemento(const QSqlDatabase& db, const std::optional<QDateTime>& desde);
+// Credit payments whose Factura is "0" or empty (null), made on or after `desde`,
+// in the order they were made (by Id); or a page of them, above `pagina.ultimo`.
+QList<PagoSinComplemento> pagosSinComplemento(const QSqlDatabase& db, const std::optional<QDateTime>& desde,
+                                              const PaginaPorId& pagina = {});
+// The lowest Id of the credit payments made on or after `desde` (none without any).
+std::optional<qint64> primerPagoDesde(const QSqlDatabase& db, const QDateTime& desde);
 
 struct ComplementoEmitido {
     QString factura;
@@ -106,8 +123,8 @@ void aumentarCreditoNota(const QSqlDatabase& db, qint64 nota, double tasa);
 // Checks and stores a printed invoice in one transaction: its rows in
 // tblCtrl_Facturas, the credit notes' receivables raised by the rate (unless
 // "No Aumentar IVA", the prices then holding the tax), the notes marked. The
-// invoice number is stored as its value ("007" as 7). Throws vt::BusinessError with the screen's message when a check
-// fails; nothing is written then.
+// invoice number is stored as its value ("007" as 7). Throws vt::BusinessError with the screen's message when
+// a check fails; nothing is written then.
 void emitirFacturaImpresa(const QSqlDatabase& db, const SolicitudFacturaImpresa& solicitud,
                           const QDateTime& ahora);
 
