@@ -281,6 +281,7 @@ CREATE TABLE tblctrl_kardexventas (
 CREATE INDEX ix_tblctrl_kardexventas_saldo ON tblctrl_kardexventas (Saldo);
 CREATE INDEX ix_tblctrl_kardexventas_producto ON tblctrl_kardexventas (Producto);
 CREATE INDEX ix_tblctrl_kardexventas_fecha ON tblctrl_kardexventas (Fecha);
+CREATE INDEX ix_tblctrl_kardexventas_producto_fecha ON tblctrl_kardexventas (Producto, Fecha, Cantidad);
 
 -- Receivables, one per credit note; Documento is the note Id, Saldo the open balance.
 CREATE TABLE tblctrl_credito (
@@ -300,6 +301,7 @@ CREATE TABLE tblctrl_credito (
 );
 CREATE INDEX ix_tblctrl_credito_cliente ON tblctrl_credito (Cliente);
 CREATE INDEX ix_tblctrl_credito_documento ON tblctrl_credito (Documento);
+CREATE INDEX ix_tblctrl_credito_pagado ON tblctrl_credito (Pagado);
 
 -- Customer payment headers. Factura NULL or "0" means no payment complement; never store "".
 CREATE TABLE TblCtrl_SaldosCredito (

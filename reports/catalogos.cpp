@@ -13,10 +13,11 @@ namespace {
 // A product's price of level 1 to 5: the first two are kept in pesos, the
 // others in ten-thousandths.
 Money precio(const vt::db::Query& q, int nivel) {
-    const QString col = u"precio"_s + QString::number(nivel);
-    if (q.isNull(col))
+    static const QString columnas[] = {u"precio1"_s, u"precio2"_s, u"precio3"_s, u"precio4"_s, u"precio5"_s};
+    const QVariant v = q.value(columnas[qBound(1, nivel, 5) - 1]);
+    if (v.isNull())
         return Money();
-    return nivel <= 2 ? Money::fromDouble(q.real(col)) : q.money(col);
+    return nivel <= 2 ? Money::fromDouble(v.toDouble()) : Money::fromUnits(v.toLongLong());
 }
 
 vt::report::DatasetPtr vacio(const QString& name) {
@@ -36,6 +37,7 @@ Datasets catalogoPartes(const QSqlDatabase& db, const QList<qint64>& familias, i
                                  ? u"COALESCE(A.codigoparte, ''), A.id"_s
                                  : u"COALESCE(A.marca, ''), COALESCE(A.modelo, ''), "
                                    u"COALESCE(A.anodesplegado, ''), COALESCE(A.parte, ''), A.id"_s));
+    q.raw().setForwardOnly(true);
     enlazarLista(q, u"f"_s, familias);
     q.exec();
     const double factor = 1.0 + iva / 100.0;
@@ -44,12 +46,12 @@ Datasets catalogoPartes(const QSqlDatabase& db, const QList<qint64>& familias, i
                          u"Precio3CIva"_s, u"Precio4CIva"_s, u"Precio5CIva"_s},
                         [&](const vt::db::Query& fila) {
                             const bool exento = fila.flag(u"IVA"_s);
-                            QList<Money> conIva;
+                            QList<Money> precios, conIva;
                             for (int n = 1; n <= 5; ++n) {
-                                const Money p = precio(fila, n);
-                                conIva << (exento ? p : p.times(factor));
+                                precios << precio(fila, n);
+                                conIva << (exento ? precios.last() : precios.last().times(factor));
                             }
-                            QVariantList extra{QVariant::fromValue(precio(fila, nivelPrecio)),
+                            QVariantList extra{QVariant::fromValue(precios[nivelPrecio - 1]),
                                                QVariant::fromValue(conIva[nivelPrecio - 1])};
                             for (const Money& m : conIva)
                                 extra << QVariant::fromValue(m);

@@ -44,6 +44,7 @@ Datasets resurtidoVentas(const QSqlDatabase& db, Agrupacion agrupacion, int dias
                         u"WHERE K.Fecha >= :desde GROUP BY K.Producto) S ON S.Producto = V.id "
                         u"ORDER BY "_s +
                             orden + u", V.id"_s);
+    q.raw().setForwardOnly(true);
     q.bind(u"desde"_s, ahora.addDays(-diasVentas));
     q.exec();
     return {copiarFilas(u"DRResurtidoVentas"_s, q, {u"precio3"_s, u"precio4"_s, u"precio5"_s},

@@ -5,6 +5,9 @@
 #include "reports/consultas.h"
 
 #include <QLocale>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlRecord>
 
 using namespace Qt::StringLiterals;
 using vt::Money;
@@ -24,6 +27,8 @@ QString parteFecha(const vt::db::Dialect& d, const QString& columna, int desde, 
 vt::db::Query enPeriodo(const QSqlDatabase& db, const QString& sql, const Periodo& periodo,
                         qint64 usuario = 0) {
     vt::db::Query q(db, sql);
+    // Read once, in order: the driver keeps no second copy of a long period's rows.
+    q.raw().setForwardOnly(true);
     q.bind(u"f1"_s, vt::db::rangeStart(periodo.del)).bind(u"f2"_s, vt::db::rangeEnd(periodo.al));
     if (usuario != 0)
         q.bind(u"usuario"_s, usuario);
@@ -163,7 +168,8 @@ Datasets movimientosPorProducto(const QSqlDatabase& db, const QStringList& produ
     // A sale line keeps its unit price; a purchase line keeps its amount (quantity
     // times real cost), so its unit price is Precio / Cantidad.
     const QString total = compras ? u"K.Precio"_s : u"K.Precio * K.Cantidad"_s;
-    const QString ganancia = compras ? u"K.Precio - K.Costo * K.Cantidad"_s : u"(K.Precio - K.Costo) * K.Cantidad"_s;
+    const QString ganancia =
+        compras ? u"K.Precio - K.Costo * K.Cantidad"_s : u"(K.Precio - K.Costo) * K.Cantidad"_s;
     vt::db::Query q =
         enPeriodo(db,
                   u"SELECT SUM(K.Cantidad) AS vendidos, "_s + sumaDinero(total) + u" AS total, "_s +
@@ -247,37 +253,91 @@ QString plantillaVentasCliente(FormaVentasCliente forma) {
     return u"VentasXCliente"_s;
 }
 
-Datasets detalleNotas(const QSqlDatabase& db, const Periodo& periodo, bool detallado) {
+ColumnasUsadas columnasUsadas(const QString& plantilla, const QStringList& datasets) {
+    ColumnasUsadas usadas;
+    for (const QString& ds : datasets) {
+        if (!plantilla.contains(ds, Qt::CaseInsensitive))
+            continue;
+        QSet<QString>& columnas = usadas[ds.toLower()];
+        // Dataset."columna" or Dataset.columna, quotes as written or as XML writes them.
+        const QRegularExpression re(QRegularExpression::escape(ds) +
+                                        u"\\.(?:\"|&quot;)?([A-Za-z0-9_ÁÉÍÓÚÑáéíóúñ]+)"_s,
+                                    QRegularExpression::CaseInsensitiveOption);
+        for (auto it = re.globalMatch(plantilla); it.hasNext();)
+            columnas.insert(it.next().captured(1).toLower());
+    }
+    return usadas;
+}
+
+Datasets detalleNotas(const QSqlDatabase& db, const Periodo& periodo, bool detallado,
+                      const ColumnasUsadas& usadas) {
+    // The columns of a dataset: every one, or those its template reads and the
+    // first (the Id, so that a dataset read for its rows alone still has one).
+    const auto columnas = [&](const QString& name, const QList<std::pair<QString, QString>>& todas) {
+        const auto lista = usadas.constFind(name.toLower());
+        QStringList select;
+        for (const auto& [alias, expr] : todas)
+            if (lista == usadas.constEnd() || lista->contains(alias.toLower()) || select.isEmpty())
+                select << (expr == alias ? expr : expr + u" AS "_s + alias);
+        return select.join(u", "_s);
+    };
+    // Every column of a table under its own name, as "A.*" lists them.
+    const auto deTabla = [&](const QString& alias, const QString& tabla) {
+        QList<std::pair<QString, QString>> out;
+        const QSqlRecord rec = db.record(tabla);
+        for (int i = 0; i < rec.count(); ++i)
+            out.append({rec.fieldName(i), alias + u'.' + rec.fieldName(i)});
+        return out;
+    };
+    const auto conTextos = [](vt::db::Query& q, const QString& sql) -> vt::db::Query& {
+        if (sql.contains(u":publico"_s))
+            q.bind(u"publico"_s, u"Publico En General"_s);
+        if (sql.contains(u":credito"_s))
+            q.bind(u"credito"_s, u"Crédito"_s).bind(u"contado"_s, u"Contado"_s);
+        return q;
+    };
     const auto notas = [&](const QString& name, const QString& tabla, const QString& condicion) {
-        vt::db::Query q =
-            enPeriodo(db,
-                      u"SELECT A.*, "_s + nomCliente(u"C"_s) + u" AS NomCliente, "_s +
-                          tipoPago(u"A.Credito"_s) + u" AS TipoPago, U.Nombre AS NomUsuario FROM "_s + tabla +
-                          u" A LEFT JOIN tblcat_clientes C ON C.Id = A.Cliente "
-                          u"LEFT JOIN tblcat_usuarios U ON U.Id = A.Usuario "
-                          u"WHERE A.Fecha BETWEEN :f1 AND :f2"_s +
-                          condicion + u" ORDER BY A.Fecha, A.Id"_s,
-                      periodo);
-        return correr(name, std::move(textosNota(q)), kDineroNota);
+        const QString sql =
+            u"SELECT "_s +
+            columnas(name, deTabla(u"A"_s, tabla) +
+                               QList<std::pair<QString, QString>>{{u"NomCliente"_s, nomCliente(u"C"_s)},
+                                                                  {u"TipoPago"_s, tipoPago(u"A.Credito"_s)},
+                                                                  {u"NomUsuario"_s, u"U.Nombre"_s}}) +
+            u" FROM "_s + tabla +
+            u" A LEFT JOIN tblcat_clientes C ON C.Id = A.Cliente "
+            u"LEFT JOIN tblcat_usuarios U ON U.Id = A.Usuario "
+            u"WHERE A.Fecha BETWEEN :f1 AND :f2"_s +
+            condicion + u" ORDER BY A.Fecha, A.Id"_s;
+        vt::db::Query q = enPeriodo(db, sql, periodo);
+        return correr(name, std::move(conTextos(q, sql)), kDineroNota);
     };
     const auto lineas = [&](const QString& name, const QString& kardex, const QString& saldos,
                             const QString& condicion, const QString& cliente) {
-        vt::db::Query q = enPeriodo(
-            db,
-            u"SELECT K.*, A.Cliente, A.Total, A.Subtotal, A.Efectivo, A.Tarjeta, A.Cheque, A.EfectivoPagado, "
-            u"A.Cambio, A.Factura, A.FechaFactura, A.ClienteFactura, A.Tipo, A.TipoIVA, A.NoDocumento, "
-            u"A.Fecha AS FechaNota, A.Usuario AS UsuarioNota, A.Credito AS CreditoNota, "
-            u"A.TotalIVA AS TotalIVANota, A.Iva AS IvaNota, A.Vendedor AS VendedorNota, "_s +
-                nomCliente(u"C"_s) + u" AS NomCliente, "_s + tipoPago(u"A.Credito"_s) +
-                u" AS TipoPago, P.CodigoDeBarras AS CodBarras, P.CodigoParte AS CodParte, "
-                u"P.CodigoOriginal AS CodOriginal FROM "_s +
-                kardex + u" K INNER JOIN "_s + saldos +
-                u" A ON A.Id = K.Saldo LEFT JOIN tblcat_clientes C ON C.Id = A."_s + cliente +
-                u" LEFT JOIN tblcat_productos P ON P.Id = K.Producto "
-                u"WHERE A.Fecha BETWEEN :f1 AND :f2"_s +
-                condicion + u" ORDER BY K.Fecha, K.Id"_s,
-            periodo);
-        return correr(name, std::move(textosNota(q)), kDineroNota + kDineroLinea);
+        QList<std::pair<QString, QString>> todas = deTabla(u"K"_s, kardex);
+        for (const QString& c :
+             {u"Cliente"_s, u"Total"_s, u"Subtotal"_s, u"Efectivo"_s, u"Tarjeta"_s, u"Cheque"_s,
+              u"EfectivoPagado"_s, u"Cambio"_s, u"Factura"_s, u"FechaFactura"_s, u"ClienteFactura"_s,
+              u"Tipo"_s, u"TipoIVA"_s, u"NoDocumento"_s})
+            todas.append({c, u"A."_s + c});
+        todas += QList<std::pair<QString, QString>>{{u"FechaNota"_s, u"A.Fecha"_s},
+                                                    {u"UsuarioNota"_s, u"A.Usuario"_s},
+                                                    {u"CreditoNota"_s, u"A.Credito"_s},
+                                                    {u"TotalIVANota"_s, u"A.TotalIVA"_s},
+                                                    {u"IvaNota"_s, u"A.Iva"_s},
+                                                    {u"VendedorNota"_s, u"A.Vendedor"_s},
+                                                    {u"NomCliente"_s, nomCliente(u"C"_s)},
+                                                    {u"TipoPago"_s, tipoPago(u"A.Credito"_s)},
+                                                    {u"CodBarras"_s, u"P.CodigoDeBarras"_s},
+                                                    {u"CodParte"_s, u"P.CodigoParte"_s},
+                                                    {u"CodOriginal"_s, u"P.CodigoOriginal"_s}};
+        const QString sql = u"SELECT "_s + columnas(name, todas) + u" FROM "_s + kardex +
+                            u" K INNER JOIN "_s + saldos +
+                            u" A ON A.Id = K.Saldo LEFT JOIN tblcat_clientes C ON C.Id = A."_s + cliente +
+                            u" LEFT JOIN tblcat_productos P ON P.Id = K.Producto "
+                            u"WHERE A.Fecha BETWEEN :f1 AND :f2"_s +
+                            condicion + u" ORDER BY K.Fecha, K.Id"_s;
+        vt::db::Query q = enPeriodo(db, sql, periodo);
+        return correr(name, std::move(conTextos(q, sql)), kDineroNota + kDineroLinea);
     };
     const QString sinFactura = u" AND COALESCE(A.Factura, 0) = 0"_s;
     const QString conFactura = u" AND COALESCE(A.Factura, 0) <> 0"_s;
@@ -323,8 +383,37 @@ Datasets detalleNotas(const QSqlDatabase& db, const Periodo& periodo, bool detal
     return sets;
 }
 
+QStringList datasetsDetalleNotas(bool detallado) {
+    if (detallado)
+        return {u"DSSFacturaDetalle"_s, u"DsCFacturaDetalle"_s, u"DSCanceladasDetalle"_s};
+    return {u"DsNotasTodas"_s, u"DSSFactura"_s,   u"DSDetalleKardex"_s,
+            u"DSCFactura"_s,   u"DSCanceladas"_s, u"DSDevoluciones"_s};
+}
+
 QString plantillaDetalleNotas(bool detallado) {
     return detallado ? u"DetallesNotasConProductos"_s : u"DetallesNotas"_s;
+}
+
+qint64 renglonesDetalleNotas(const QSqlDatabase& db, const Periodo& periodo, bool detallado) {
+    const auto contar = [&](const QString& kardex, const QString& saldos) {
+        vt::db::Query q =
+            detallado
+                ? enPeriodo(db,
+                            u"SELECT COUNT(*) FROM "_s + kardex + u" K INNER JOIN "_s + saldos +
+                                u" A ON A.Id = K.Saldo WHERE A.Fecha BETWEEN :f1 AND :f2"_s,
+                            periodo)
+                : enPeriodo(db,
+                            u"SELECT COUNT(*) FROM "_s + saldos + u" A WHERE A.Fecha BETWEEN :f1 AND :f2"_s,
+                            periodo);
+        return q.scalar().toLongLong();
+    };
+    return contar(u"tblctrl_kardexventas"_s, u"tblctrl_saldosventas"_s) +
+           contar(u"tblctrl_kardexventasCancelaciones"_s, u"tblctrl_saldosventascancelaciones"_s);
+}
+
+QString preguntaReporteLargo(qint64 renglones) {
+    return u"El periodo elegido tiene "_s + QLocale(QLocale::Spanish, QLocale::Mexico).toString(renglones) +
+           u" renglones y el reporte puede tardar varios minutos en prepararse. ¿Deseas continuar?"_s;
 }
 
 QString fechaReporte(const QDate& dia, bool corto) {

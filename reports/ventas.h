@@ -2,6 +2,9 @@
 
 #include "reports/datasets.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <optional>
 
 namespace reports {
@@ -48,8 +51,25 @@ QString plantillaVentasCliente(FormaVentasCliente forma);
 // DsCFacturaDetalle and DSCanceladasDetalle (the lines of the notes). Notes
 // carry NomCliente ("Publico En General" without a customer), TipoPago
 // ("Crédito" or "Contado") and NomUsuario.
-Datasets detalleNotas(const QSqlDatabase& db, const Periodo& periodo, bool detallado);
+// `usadas`: the columns a template reads (columnasUsadas); a dataset named there
+// gets only those, the others every column.
+using ColumnasUsadas = QHash<QString, QSet<QString>>;
+Datasets detalleNotas(const QSqlDatabase& db, const Periodo& periodo, bool detallado,
+                      const ColumnasUsadas& usadas = {});
+// The datasets of `datasets` that a template's text names, with the columns it
+// reads of each (Dataset."columna" or Dataset.columna), in lower case.
+ColumnasUsadas columnasUsadas(const QString& plantilla, const QStringList& datasets);
+// The datasets of the note detail.
+QStringList datasetsDetalleNotas(bool detallado);
 QString plantillaDetalleNotas(bool detallado);
+// The rows the note detail of a period lays out (General: its notes and cancelled
+// notes; Detallado: their lines), counted without reading them.
+qint64 renglonesDetalleNotas(const QSqlDatabase& db, const Periodo& periodo, bool detallado);
+// Above this many rows a preview of the note detail takes long to lay out (many
+// seconds, minutes for a year of a busy store): the screen says so first.
+inline constexpr qint64 kRenglonesVistaRapida = 30000;
+// The question asked first: how many rows, and that it will take a while.
+QString preguntaReporteLargo(qint64 renglones);
 
 // A day as these reports print it: "05/marzo/2024", or "05/mar/2024" when `corto`.
 QString fechaReporte(const QDate& dia, bool corto = false);

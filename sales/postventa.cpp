@@ -111,16 +111,20 @@ void instantanea(const QSqlDatabase& db, qint64 folio) {
 
 } // namespace
 
+namespace {
+const QString kSelectNotas = QStringLiteral(
+    "SELECT s.Id, s.Fecha, s.Cliente, s.Total, s.Subtotal, s.TotalIVA, s.Usuario, s.Credito, s.Tipo, "
+    "s.Efectivo, s.Tarjeta, s.Cheque, s.EfectivoPagado, s.Cambio, s.Vendedor, s.Factura, "
+    "s.FechaFactura, s.ClienteFactura, s.Iva, s.TipoIVA, s.NoDocumento, "
+    "CASE WHEN s.Credito <> 0 THEN 'Sí' ELSE 'No' END AS Cred, c.Nombre AS NomCliente, "
+    "u.Nombre AS NomUsuario "
+    "FROM tblctrl_saldosventas s "
+    "LEFT JOIN tblcat_clientes c ON c.Id = s.Cliente "
+    "LEFT JOIN tblcat_usuarios u ON u.Id = s.Usuario ");
+} // namespace
+
 QSqlQuery listaNotas(const QSqlDatabase& db, std::optional<qint64> folio) {
-    QString sql = QStringLiteral(
-        "SELECT s.Id, s.Fecha, s.Cliente, s.Total, s.Subtotal, s.TotalIVA, s.Usuario, s.Credito, s.Tipo, "
-        "s.Efectivo, s.Tarjeta, s.Cheque, s.EfectivoPagado, s.Cambio, s.Vendedor, s.Factura, "
-        "s.FechaFactura, s.ClienteFactura, s.Iva, s.TipoIVA, s.NoDocumento, "
-        "CASE WHEN s.Credito <> 0 THEN 'Sí' ELSE 'No' END AS Cred, c.Nombre AS NomCliente, "
-        "u.Nombre AS NomUsuario "
-        "FROM tblctrl_saldosventas s "
-        "LEFT JOIN tblcat_clientes c ON c.Id = s.Cliente "
-        "LEFT JOIN tblcat_usuarios u ON u.Id = s.Usuario ");
+    QString sql = kSelectNotas;
     if (folio)
         sql += QStringLiteral("WHERE s.Id = :folio ");
     sql += QStringLiteral("ORDER BY s.Fecha DESC, s.Id DESC");
@@ -131,16 +135,33 @@ QSqlQuery listaNotas(const QSqlDatabase& db, std::optional<qint64> folio) {
     return std::move(q.raw());
 }
 
+vt::db::ListaPaginada notasPaginadas(std::optional<qint64> folio) {
+    vt::db::ListaPaginada l;
+    l.select = kSelectNotas;
+    if (folio) {
+        l.donde = QStringLiteral("s.Id = :folio");
+        l.valores = {{QStringLiteral("folio"), *folio}};
+    }
+    l.claves = {{QStringLiteral("s.Fecha"), QStringLiteral("Fecha")},
+                {QStringLiteral("s.Id"), QStringLiteral("Id")}};
+    return l;
+}
+
 QSqlQuery lineasNota(const QSqlDatabase& db, qint64 folio) {
-    Query q(db, QStringLiteral(
-                    "SELECT a.Id, a.Saldo, a.Producto, a.Nombre, a.Cantidad, a.Precio, a.PrecioSIVA, "
-                    "a.Costo, a.Fecha, "
-                    "CAST(ROUND(a.Cantidad * a.Precio) AS BIGINT) AS Importe, b.parte AS Parte, "
-                    "b.marca AS Marca, b.modelo AS Modelo, b.ano AS Ano, b.MarcaProd AS MarcaProducto, "
-                    "b.codigoparte AS CodigoParte, b.CodigoOriginal AS CodigoOriginal, "
-                    "b.CodigoDeBarras AS CodigoDeBarras "
-                    "FROM tblctrl_kardexventas a LEFT JOIN view_productos b ON b.id = a.Producto "
-                    "WHERE a.Saldo = :folio ORDER BY a.Id"));
+    Query q(db,
+            QStringLiteral("SELECT a.Id, a.Saldo, a.Producto, a.Nombre, a.Cantidad, a.Precio, a.PrecioSIVA, "
+                           "a.Costo, a.Fecha, "
+                           "CAST(ROUND(a.Cantidad * a.Precio) AS BIGINT) AS Importe, p.Parte AS Parte, "
+                           "ma.Marca AS Marca, mo.Modelo AS Modelo, p.Ano AS Ano, mp.Marca AS MarcaProducto, "
+                           "p.CodigoParte AS CodigoParte, p.CodigoOriginal AS CodigoOriginal, "
+                           "p.CodigoDeBarras AS CodigoDeBarras "
+                           // The catalogue's tables themselves, as view_productos joins them: the
+                           // view on the right of an outer join is built whole for every note.
+                           "FROM tblctrl_kardexventas a LEFT JOIN tblcat_productos p ON p.Id = a.Producto "
+                           "LEFT JOIN tblcat_marcas ma ON ma.Id = p.Marca "
+                           "LEFT JOIN tblcat_modelos mo ON mo.Id = p.Modelo "
+                           "LEFT JOIN tblcat_MarcasProductos mp ON mp.Id = p.MarcaProducto "
+                           "WHERE a.Saldo = :folio ORDER BY a.Id"));
     q.bind(QStringLiteral("folio"), folio).exec();
     return std::move(q.raw());
 }

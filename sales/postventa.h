@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/lista_paginada.h"
 #include "platform/money.h"
 
 #include <QList>
@@ -23,6 +24,9 @@ namespace sales {
 // (the customer's name), Cred ("Sí"/"No"), NomCliente and NomUsuario. With a
 // folio, only that note.
 QSqlQuery listaNotas(const QSqlDatabase& db, std::optional<qint64> folio = std::nullopt);
+// The same list read a page at a time as a grid scrolls (newest first: by Fecha,
+// then Id, both descending).
+vt::db::ListaPaginada notasPaginadas(std::optional<qint64> folio = std::nullopt);
 // The lines of a note with their product's catalogue columns (view_productos),
 // in the order they were sold: Id, Saldo, Producto, Nombre, Cantidad, Precio,
 // PrecioSIVA, Costo, Fecha, Importe (Cantidad × Precio; money: Precio, Costo,

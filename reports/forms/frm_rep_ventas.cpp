@@ -9,6 +9,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -221,7 +222,8 @@ void TFrmRepVentasPorCliente::agregarDatos(vt::report::Report& report) {
 }
 
 TFrmRepDetalleNotas::TFrmRepDetalleNotas(Contexto contexto, QWidget* parent)
-    : TFrmReportePeriodo(std::move(contexto), u"Detalle de Notas"_s, parent, Vista::Modal) {
+    : TFrmReportePeriodo(std::move(contexto), u"Detalle de Notas"_s, parent, Vista::Modal)
+    , renglonesSinPreguntar(reports::kRenglonesVistaRapida) {
     setObjectName(u"FrmRepDetalleNotas"_s);
     const QList<QRadioButton*> formas = opciones(
         this, parametros(), QString(), {{u"RbGeneral"_s, u"General"_s}, {u"RbDetallado"_s, u"Detallado"_s}});
@@ -233,6 +235,22 @@ QString TFrmRepDetalleNotas::plantilla() const {
     return reports::plantillaDetalleNotas(RbDetallado->isChecked());
 }
 
+bool TFrmRepDetalleNotas::antesDeVer() {
+    m_usadas.reset();
+    const qint64 renglones = reports::renglonesDetalleNotas(db(), periodo(), RbDetallado->isChecked());
+    if (renglones > renglonesSinPreguntar &&
+        !vt::ui::dialogs().question(this, reports::preguntaReporteLargo(renglones)))
+        return false;
+    // A long period's rows are read only in the columns the template prints.
+    QFile archivo(rutaPlantilla());
+    if (archivo.open(QIODevice::ReadOnly))
+        m_usadas = reports::columnasUsadas(QString::fromUtf8(archivo.readAll()),
+                                           reports::datasetsDetalleNotas(RbDetallado->isChecked()));
+    return true;
+}
+
 void TFrmRepDetalleNotas::agregarDatos(vt::report::Report& report) {
-    agregar(reports::detalleNotas(db(), periodo(), RbDetallado->isChecked()), report);
+    const reports::ColumnasUsadas usadas = m_usadas.value_or(reports::ColumnasUsadas());
+    m_usadas.reset();
+    agregar(reports::detalleNotas(db(), periodo(), RbDetallado->isChecked(), usadas), report);
 }

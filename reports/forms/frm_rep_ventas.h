@@ -3,6 +3,8 @@
 #include "reports/forms/frm_reporte.h"
 #include "reports/ventas.h"
 
+#include <optional>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -85,8 +87,15 @@ public:
 
     QRadioButton* RbGeneral = nullptr;
     QRadioButton* RbDetallado = nullptr;
+    // Above this many rows the user is asked before the preview is laid out.
+    qint64 renglonesSinPreguntar;
 
 protected:
     QString plantilla() const override;
+    bool antesDeVer() override;
     void agregarDatos(vt::report::Report& report) override;
+
+private:
+    // For the preview: the columns its template reads (the designer gets them all).
+    std::optional<reports::ColumnasUsadas> m_usadas;
 };

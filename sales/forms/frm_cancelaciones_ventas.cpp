@@ -74,10 +74,13 @@ void TFrmCancelacionesVentas::mostrar() {
         return;
     }
     exec();
+    // Between showings the single dialog keeps none of the rows it read.
+    m_notas->limpiar();
+    m_lineas->limpiar();
 }
 
 void TFrmCancelacionesVentas::cargarNotas() {
-    m_notas->cargar(sales::listaNotas(m_ctx.db), DBGrid1);
+    m_notas->cargar(m_ctx.db, sales::notasPaginadas(), DBGrid1);
     if (m_notas->rowCount() > 0)
         DBGrid1->setCurrentIndex(m_notas->index(0, 0));
     cargarLineas();

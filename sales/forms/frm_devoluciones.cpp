@@ -169,12 +169,17 @@ void TFrmDevoluciones::mostrar() {
         return;
     }
     exec();
+    // Between showings the single dialog keeps none of the rows it read.
+    m_notas->limpiar();
+    m_lineas->limpiar();
 }
 
 void TFrmDevoluciones::buscar(int fila) {
     bool numero = false;
     const qint64 id = TxtId->text().toLongLong(&numero);
-    m_notas->cargar(numero ? sales::listaNotas(m_ctx.db, id) : sales::listaNotas(m_ctx.db), DBGrid1);
+    m_notas->cargar(m_ctx.db, numero ? sales::notasPaginadas(id) : sales::notasPaginadas(), DBGrid1);
+    // The row the user was on, even past the first page.
+    m_notas->leerHasta(fila);
     if (m_notas->rowCount() > 0)
         DBGrid1->setCurrentIndex(m_notas->index(qBound(0, fila, m_notas->rowCount() - 1), 0));
     cargarLineas();

@@ -111,12 +111,15 @@ void TFrmReimpresionVentas::mostrar() {
         return;
     }
     exec();
+    // Between showings the single dialog keeps none of the rows it read.
+    m_notas->limpiar();
+    m_lineas->limpiar();
 }
 
 void TFrmReimpresionVentas::buscar() {
     bool numero = false;
     const qint64 id = TxtId->text().toLongLong(&numero);
-    m_notas->cargar(numero ? sales::listaNotas(m_ctx.db, id) : sales::listaNotas(m_ctx.db), DBGrid1);
+    m_notas->cargar(m_ctx.db, numero ? sales::notasPaginadas(id) : sales::notasPaginadas(), DBGrid1);
     if (m_notas->rowCount() > 0)
         DBGrid1->setCurrentIndex(m_notas->index(0, 0));
     cargarLineas();

@@ -1,17 +1,19 @@
 #pragma once
 
+#include "platform/db/lista_paginada.h"
+
 #include <QList>
-#include <QSqlQueryModel>
 #include <QString>
 
+class QSqlQuery;
 class QTableView;
 
 namespace sales::forms {
 
 // A read-only list of rows for the after-sale dialogs: some columns of a query
 // shown under captions (currency columns in the currency format), the others
-// hidden but readable.
-class ModeloConsulta : public QSqlQueryModel {
+// hidden but readable. No statement stays open on the database while it shows.
+class ModeloConsulta : public vt::db::ModeloPaginado {
     Q_OBJECT
 public:
     struct Columna {
@@ -21,17 +23,19 @@ public:
     };
     ModeloConsulta(QList<Columna> columnas, QObject* parent = nullptr);
 
-    // Shows the query's rows in `vista`, keeping only the listed columns visible.
-    // Every row is read at once, so no statement stays open on the database.
+    // Shows every row of the query in `vista` (a short list), keeping only the
+    // listed columns visible.
     void cargar(QSqlQuery&& consulta, QTableView* vista);
-    // The raw value of a column of a row; invalid outside the rows.
-    QVariant valor(int fila, const QString& campo) const;
+    // Shows a list that grows with history: its first page, the next ones as
+    // `vista` scrolls. Throws vt::DbError.
+    void cargar(const QSqlDatabase& db, vt::db::ListaPaginada lista, QTableView* vista);
 
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    const Columna* columna(int section) const;
+    void mostrarEn(QTableView* vista);
+    const Columna* columnaListada(int section) const;
     QList<Columna> m_columnas;
 };
 

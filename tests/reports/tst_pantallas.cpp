@@ -30,6 +30,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 using reports::forms::Contexto;
@@ -61,6 +62,7 @@ private Q_SLOTS:
     void etiquetasVerReporte();
     void sugerenciaDiasSoloPorVentas();
     void pantallasSinDatosNoMuestran();
+    void detalleLargoPreguntaAntes();
     void comandosAbrenSusPantallas_data();
     void comandosAbrenSusPantallas();
 };
@@ -224,6 +226,45 @@ void TestPantallas::pantallasSinDatosNoMuestran() {
     TFrmRepVentasXProducto movimientos(contexto(t.db()));
     movimientos.BtnVerReporteClick();
     QCOMPARE(dialogs.lastMessage(), u"Por favor selecciona los productos que deseas, gracias!"_s);
+}
+
+// A period whose note detail holds more rows than a preview lays out quickly: the
+// screen says how many and asks first; "No" lays nothing out.
+void TestPantallas::detalleLargoPreguntaAntes() {
+    vt::test::TempDatabase t;
+    vt::test::TempInstall inst;
+    copiarPlantillas(inst.dir());
+    vt::test::FakeDialogs dialogs;
+    for (int id = 1; id <= 3; ++id) {
+        vt::db::Query(t.db(), u"INSERT INTO tblctrl_saldosventas (Id, Fecha, Total, Credito, Factura) "
+                              "VALUES (:id, :fecha, 10000, 0, 0)"_s)
+            .bind(u"id"_s, qint64(id))
+            .bind(u"fecha"_s, QDateTime(QDate(2024, 3, id), QTime(10, 0)))
+            .exec();
+        for (int l = 0; l < 2; ++l)
+            vt::db::Query(t.db(),
+                          u"INSERT INTO tblctrl_kardexventas (Saldo, Producto, Cantidad, Precio, Fecha) "
+                          "VALUES (:id, 'FIL-1', 1, 5000, :fecha)"_s)
+                .bind(u"id"_s, qint64(id))
+                .bind(u"fecha"_s, QDateTime(QDate(2024, 3, id), QTime(10, 0)))
+                .exec();
+    }
+    TFrmRepDetalleNotas screen(contexto(t.db()));
+    screen.DTPDel->setDate(QDate(2024, 3, 1));
+    screen.DTPAl->setDate(QDate(2024, 3, 31));
+    screen.RbDetallado->setChecked(true);
+    screen.renglonesSinPreguntar = 5;
+    // Whatever opens modally is closed, so that a screen that did not ask cannot hang.
+    QTimer cerrar;
+    QObject::connect(&cerrar, &QTimer::timeout, [] {
+        if (QWidget* w = QApplication::activeModalWidget())
+            w->close();
+    });
+    cerrar.start(200);
+    dialogs.answerNo();
+    screen.BtnVerReporteClick();
+    QCOMPARE(dialogs.pendingAnswers(), 0);
+    QVERIFY(dialogs.messages().isEmpty());
 }
 
 void TestPantallas::comandosAbrenSusPantallas_data() {

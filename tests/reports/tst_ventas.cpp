@@ -203,6 +203,35 @@ void TestVentas::detalleNotas() {
     QCOMPARE(columna(d, u"DsCFacturaDetalle"_s, u"NomCliente"_s), (QStringList{u"Ana López"_s}));
     QCOMPARE(columna(d, u"DsCFacturaDetalle"_s, u"Total"_s), (QStringList{u"30.00"_s}));
     QCOMPARE(reports::fechaReporte(QDate(2024, 3, 5)), u"05/marzo/2024"_s);
+    // What the screen counts before it lays the preview out: the rows of the notes
+    // and cancelled notes, or of their lines.
+    QCOMPARE(reports::renglonesDetalleNotas(db(), kMarzo, false),
+             qint64(reports::buscar(g, u"DsNotasTodas"_s)->rowCount() +
+                    reports::buscar(g, u"DSCanceladas"_s)->rowCount()));
+    qint64 lineas = 0;
+    for (const auto& set : d)
+        lineas += set->rowCount();
+    QCOMPARE(reports::renglonesDetalleNotas(db(), kMarzo, true), lineas);
+
+    // For a preview, only the columns its template reads: the same rows, the same values.
+    const QString plantilla =
+        u"<band dataset=\"DSSFacturaDetalle\"><text>[DSSFacturaDetalle.&quot;Saldo&quot;] "
+        "[DSSFacturaDetalle.&quot;NomCliente&quot;]</text><text>[SUM(<dssfacturadetalle.\"precio\">)]</text>"
+        "</band><band dataset=\"DSCanceladasDetalle\"/>"_s;
+    const reports::ColumnasUsadas usadas =
+        reports::columnasUsadas(plantilla, reports::datasetsDetalleNotas(true));
+    QCOMPARE(usadas.value(u"dssfacturadetalle"_s), (QSet<QString>{u"saldo"_s, u"nomcliente"_s, u"precio"_s}));
+    QVERIFY(usadas.contains(u"dscanceladasdetalle"_s));
+    QVERIFY(!usadas.contains(u"dscfacturadetalle"_s));
+    const reports::Datasets solo = reports::detalleNotas(db(), kMarzo, true, usadas);
+    const vt::report::Dataset* s = reports::buscar(solo, u"DSSFacturaDetalle"_s);
+    QCOMPARE(s->columns().size(), 4); // and the first, the line's Id
+    for (const QString& c : {u"Saldo"_s, u"NomCliente"_s, u"Precio"_s})
+        QCOMPARE(columna(solo, u"DSSFacturaDetalle"_s, c), columna(d, u"DSSFacturaDetalle"_s, c));
+    QCOMPARE(reports::buscar(solo, u"DSCanceladasDetalle"_s)->rowCount(),
+             reports::buscar(d, u"DSCanceladasDetalle"_s)->rowCount());
+    QCOMPARE(reports::buscar(solo, u"DsCFacturaDetalle"_s)->columns(),
+             reports::buscar(d, u"DsCFacturaDetalle"_s)->columns());
 }
 
 VT_DB_TEST_MAIN(TestVentas)

@@ -6,6 +6,7 @@
 #include "sales/forms/frm_devoluciones.h"
 #include "sales/forms/frm_reimpresion_ventas.h"
 #include "sales/forms/frm_ventas.h"
+#include "sales/postventa.h"
 #include "sales/venta.h"
 #include "tests/sales/postventa_fixture.h"
 #include "tests/sales/sale_fixture.h"
@@ -92,6 +93,8 @@ private Q_SLOTS:
     void openListHoldsNoReadLock();
     void gridsShowCaptionsNotFieldNames_data();
     void gridsShowCaptionsNotFieldNames();
+    void noteListsReadAPageAtATime_data();
+    void noteListsReadAPageAtATime();
 };
 
 void TestFrmPostventa::reprintPreviewsWithThePriceBeforeTax() {
@@ -288,6 +291,102 @@ void TestFrmPostventa::gridsShowCaptionsNotFieldNames() {
                 for (int r = 0; r < notas->model()->rowCount(); ++r)
                     credito << notas->model()->index(r, c).data().toString();
         QCOMPARE(credito, (QStringList{u"Sí"_s, u"No"_s}));
+    }
+}
+
+void TestFrmPostventa::noteListsReadAPageAtATime_data() {
+    QTest::addColumn<QString>("dialogo");
+    QTest::newRow("reimpresión") << u"reimpresion"_s;
+    QTest::newRow("devoluciones") << u"devoluciones"_s;
+    QTest::newRow("cancelaciones") << u"cancelaciones"_s;
+}
+
+// A store with more notes than a grid shows at first: the list opens with its
+// newest page only, scrolling down reads the next ones, and read to its end it is
+// the full list of the notes in the same order, several notes sharing a moment; a
+// folio is found by query, and clearing the box shows the first page again.
+void TestFrmPostventa::noteListsReadAPageAtATime() {
+    QFETCH(QString, dialogo);
+    Entorno e;
+    constexpr int kNotas = 450;
+    {
+        vt::db::Transaction tx(e.t.db());
+        for (qint64 folio = 1; folio <= kNotas; ++folio)
+            nota(e.t.db(), folio, folio % 4 == 0, {{u"BAL-1"_s, 1, 100}});
+        // Out of folio order, three notes to a moment.
+        Query f(e.t.db(), u"UPDATE tblctrl_saldosventas SET Fecha = :fecha WHERE Id = :id"_s);
+        for (qint64 folio = 1; folio <= kNotas; ++folio)
+            f.bind(u"fecha"_s,
+                   QDateTime(QDate(2024, 1, 1), QTime(8, 0)).addSecs((folio * 37 % kNotas) / 3 * 60))
+                .bind(u"id"_s, folio)
+                .exec();
+        f.finish();
+        tx.commit();
+    }
+    QList<qint64> completa;
+    {
+        QSqlQuery q = sales::listaNotas(e.t.db());
+        while (q.next())
+            completa << q.value(0).toLongLong();
+    }
+    QCOMPARE(completa.size(), kNotas);
+
+    std::unique_ptr<QDialog> d;
+    QTableView* notas = nullptr;
+    QLineEdit* id = nullptr;
+    std::function<void()> abrir;
+    if (dialogo == u"reimpresion"_s) {
+        auto* r = new TFrmReimpresionVentas(e.ctx);
+        d.reset(r);
+        abrir = [r] { r->buscar(); };
+        notas = r->DBGrid1;
+        id = r->TxtId;
+    } else if (dialogo == u"devoluciones"_s) {
+        auto* r = new TFrmDevoluciones(e.ctx);
+        d.reset(r);
+        abrir = [r] { r->buscar(); };
+        notas = r->DBGrid1;
+        id = r->TxtId;
+    } else {
+        auto* r = new TFrmCancelacionesVentas(e.ctx);
+        d.reset(r);
+        abrir = [r] { r->cargarNotas(); };
+        notas = r->DBGrid1;
+    }
+    QAbstractItemModel* m = notas->model();
+    const auto folios = [m](int desde = 0) {
+        QList<qint64> out;
+        for (int r = desde; r < m->rowCount(); ++r)
+            out << m->index(r, 0).data().toLongLong();
+        return out;
+    };
+    abrir();
+    const int primera = m->rowCount();
+    QVERIFY2(primera > 0 && primera < kNotas, qPrintable(QString::number(primera)));
+    QCOMPARE(folios(), completa.mid(0, primera));
+    QCOMPARE(notas->currentIndex().row(), 0);
+
+    // The user scrolls to the bottom of what is there: the next rows come.
+    d->show();
+    QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+    notas->scrollToBottom();
+    QTRY_VERIFY(m->rowCount() > primera);
+    for (int vueltas = 0; vueltas < 20 && m->canFetchMore({}); ++vueltas) {
+        notas->scrollToBottom();
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(m->rowCount(), kNotas);
+    QCOMPARE(folios(), completa);
+    QVERIFY(!m->canFetchMore({}));
+
+    if (id) {
+        const qint64 buscado = completa.constLast();
+        id->setText(QString::number(buscado));
+        QTest::keyClick(id, Qt::Key_Return);
+        QCOMPARE(folios(), QList<qint64>{buscado});
+        id->clear();
+        QCOMPARE(m->rowCount(), primera);
+        QCOMPARE(folios(), completa.mid(0, primera));
     }
 }
 

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class QSqlQuery;
+
+namespace vt::db {
+
+// A list that grows with history (notes, invoices, payments…) as a grid shows it:
+// newest first, read a page at a time as the user scrolls, so that opening it costs
+// the same on the first day and after years. Each page is one statement, read
+// whole and finished at once (nothing stays open on the database between pages):
+// the rows after the last one read, in the list's order, up to a page.
+struct ListaPaginada {
+    // A key of the order: an expression of the statement and the result column
+    // that carries its value. Every key is read descending; together they tell
+    // every row apart (the last is an Id), and none of them is ever null.
+    struct Clave {
+        QString expresion;
+        QString columna;
+    };
+    // "SELECT <columns> FROM <tables and joins>", without WHERE or ORDER BY.
+    QString select;
+    // What rows the list holds (empty: all); values bound through `valores`.
+    QString donde;
+    QList<std::pair<QString, QVariant>> valores;
+    QList<Clave> claves;
+};
+
+// The rows of a ListaPaginada for a view: the columns of the statement under their
+// own names, the values as the database gives them. A view asks for the next page
+// when it is scrolled to the last row read (canFetchMore / fetchMore).
+class ModeloPaginado : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int kPagina = 200;
+
+    explicit ModeloPaginado(QObject* parent = nullptr);
+
+    // Reads the first page of `lista` in place of whatever was shown. Throws
+    // DbError (the rows shown stay as they were).
+    void cargar(const QSqlDatabase& db, ListaPaginada lista, int pagina = kPagina);
+    // Every row of an executed query at once, for a short list (a note's lines);
+    // the query is finished.
+    void cargarTodo(QSqlQuery& consulta);
+    // No rows (the columns stay).
+    void limpiar();
+    // Reads further pages until row `fila` is there or the list ends. Throws DbError.
+    void leerHasta(int fila);
+
+    QString nombreColumna(int columna) const;
+    // The column of a name (without regard to case); -1 when there is none.
+    int columna(const QString& nombre) const;
+    // A row's raw value; invalid outside the rows or columns.
+    QVariant valor(int fila, int columna) const;
+    QVariant valor(int fila, const QString& campo) const { return valor(fila, columna(campo)); }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex& parent = {}) const override;
+    // A page that cannot be read ends the list (logged): the view's scrolling is
+    // no place for an error to travel.
+    void fetchMore(const QModelIndex& parent = {}) override;
+
+private:
+    struct Pagina {
+        QStringList columnas;
+        QList<QVariantList> filas;
+    };
+    // The page after `ultima` (the first page without one).
+    Pagina leerPagina(const QVariantList* ultima) const;
+    void agregar(Pagina pagina);
+
+    QSqlDatabase m_db;
+    ListaPaginada m_lista;
+    int m_pagina = kPagina;
+    bool m_fin = true;
+    QList<int> m_indiceClaves;
+    QStringList m_columnas;
+    QList<QVariantList> m_filas;
+};
+
+} // namespace vt::db
