@@ -444,17 +444,23 @@ void TFrmFacturacion::LlenaNotasSinFactura(int periodo) {
 bool TFrmFacturacion::paginaNotas() {
     if (m_notas.desde && !m_notas.pagina.inicio)
         return false; // no note in the period
-    const auto notas = inv::notasSinFactura(m_ctx.db, m_notas.desde, m_notas.pagina);
-    for (const auto& n : notas) {
-        m_notas.pagina.ultimo = n.id;
-        if (m_notasRetenidas.contains(n.id))
-            continue;
-        auto* item = new QListWidgetItem(inv::textoNota(n), ChkNotas);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
-        indicenotas.append(n.id);
+    // A page whose notes are all held back shows nothing to scroll past: the
+    // next one is read at once.
+    for (const qsizetype antes = indicenotas.size(); indicenotas.size() == antes;) {
+        const auto notas = inv::notasSinFactura(m_ctx.db, m_notas.desde, m_notas.pagina);
+        for (const auto& n : notas) {
+            m_notas.pagina.ultimo = n.id;
+            if (m_notasRetenidas.contains(n.id))
+                continue;
+            auto* item = new QListWidgetItem(inv::textoNota(n), ChkNotas);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Unchecked);
+            indicenotas.append(n.id);
+        }
+        if (notas.size() < m_notas.pagina.cuantas)
+            return false;
     }
-    return notas.size() == m_notas.pagina.cuantas;
+    return true;
 }
 
 void TFrmFacturacion::LlenaNotasConFactura(int periodo) {
