@@ -284,7 +284,8 @@ Datasets detalleNotas(const QSqlDatabase& db, const Periodo& periodo, bool detal
     // Every column of a table under its own name, as "A.*" lists them.
     const auto deTabla = [&](const QString& alias, const QString& tabla) {
         QList<std::pair<QString, QString>> out;
-        const QSqlRecord rec = db.record(tabla);
+        // (in lower case: PostgreSQL's catalogue holds the names unquoted tables were given so)
+        const QSqlRecord rec = db.record(tabla.toLower());
         for (int i = 0; i < rec.count(); ++i)
             out.append({rec.fieldName(i), alias + u'.' + rec.fieldName(i)});
         return out;

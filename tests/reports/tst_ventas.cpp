@@ -217,7 +217,7 @@ void TestVentas::detalleNotas() {
     const QString plantilla =
         u"<band dataset=\"DSSFacturaDetalle\"><text>[DSSFacturaDetalle.&quot;Saldo&quot;] "
         "[DSSFacturaDetalle.&quot;NomCliente&quot;]</text><text>[SUM(<dssfacturadetalle.\"precio\">)]</text>"
-        "</band><band dataset=\"DSCanceladasDetalle\"/>"_s;
+        "</band><band dataset=\"DSCanceladasDetalle\"><text>[DSCanceladasDetalle.&quot;Producto&quot;]</text></band>"_s;
     const reports::ColumnasUsadas usadas =
         reports::columnasUsadas(plantilla, reports::datasetsDetalleNotas(true));
     QCOMPARE(usadas.value(u"dssfacturadetalle"_s), (QSet<QString>{u"saldo"_s, u"nomcliente"_s, u"precio"_s}));
@@ -228,6 +228,7 @@ void TestVentas::detalleNotas() {
     QCOMPARE(s->columns().size(), 4); // and the first, the line's Id
     for (const QString& c : {u"Saldo"_s, u"NomCliente"_s, u"Precio"_s})
         QCOMPARE(columna(solo, u"DSSFacturaDetalle"_s, c), columna(d, u"DSSFacturaDetalle"_s, c));
+    QVERIFY(reports::buscar(solo, u"DSCanceladasDetalle"_s)->column(u"Producto"_s) >= 0);
     QCOMPARE(reports::buscar(solo, u"DSCanceladasDetalle"_s)->rowCount(),
              reports::buscar(d, u"DSCanceladasDetalle"_s)->rowCount());
     QCOMPARE(reports::buscar(solo, u"DsCFacturaDetalle"_s)->columns(),
