@@ -51,7 +51,7 @@ public:
     }
     // The i-th of `cuantos` moments spread evenly over the five years.
     QString repartido(const QString& i, int cuantos) const {
-        return momento(u"("_s + i + u") * "_s + QString::number(m_minutos) + u" / "_s +
+        return momento(u"CAST("_s + i + u" AS BIGINT) * "_s + QString::number(m_minutos) + u" / "_s +
                        QString::number(cuantos));
     }
 
