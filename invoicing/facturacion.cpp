@@ -41,6 +41,41 @@ QString condicionDesde(const QString& columna, const std::optional<QDateTime>& d
     return desde ? u" AND "_s + columna + u" >= :desde"_s : QString();
 }
 
+// The conditions of a page of a list in Id order: past the last Id read
+// (`siguiente`: "<" newest first, ">" oldest first) and within its period.
+QString condicionesPagina(const PaginaPorId& p, const QString& id, const QString& siguiente,
+                          const QString& inicio) {
+    QString c;
+    if (p.ultimo)
+        c += u" AND "_s + id + u' ' + siguiente + u" :ultimo"_s;
+    if (p.inicio)
+        c += u" AND "_s + id + u' ' + inicio + u" :inicio"_s;
+    return c;
+}
+
+QString limitePagina(const PaginaPorId& p) {
+    return p.cuantas > 0 ? u" LIMIT :cuantas"_s : QString();
+}
+
+void bindPagina(Query& q, const PaginaPorId& p) {
+    if (p.ultimo)
+        q.bind(u"ultimo"_s, *p.ultimo);
+    if (p.inicio)
+        q.bind(u"inicio"_s, *p.inicio);
+    if (p.cuantas > 0)
+        q.bind(u"cuantas"_s, p.cuantas);
+}
+
+// The lowest Id of the rows of `tabla` whose Fecha is on or after `desde`. Asked
+// of the date index (Id + 0: not of the key, which would walk the key from its
+// start to the first such row).
+std::optional<qint64> primerIdDesde(const QSqlDatabase& db, const QString& tabla, const QDateTime& desde) {
+    const QVariant v = Query(db, u"SELECT MIN(Id + 0) FROM "_s + tabla + u" WHERE Fecha >= :desde"_s)
+                           .bind(u"desde"_s, desde)
+                           .scalar();
+    return v.isNull() ? std::nullopt : std::optional<qint64>(v.toLongLong());
+}
+
 // A moment as the invoiced markers keep it: to the minute.
 QDateTime alMinuto(const QDateTime& t) {
     return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute()));
@@ -91,18 +126,26 @@ QStringList usosCfdi() {
     };
 }
 
-QList<NotaSinFactura> notasSinFactura(const QSqlDatabase& db, const std::optional<QDateTime>& desde) {
+QList<NotaSinFactura> notasSinFactura(const QSqlDatabase& db, const std::optional<QDateTime>& desde,
+                                      const PaginaPorId& pagina) {
     // A note of a document that may be stamped and is not recorded is held back.
     Query q(db,
             u"SELECT Id, Credito, Fecha, Total FROM tblctrl_saldosventas v WHERE Factura = 0 AND NOT EXISTS "
             u"(SELECT 1 FROM Tbl_app_CFDIsPendientesNotas p WHERE p.Nota = v.Id)"_s +
-                condicionDesde(u"Fecha"_s, desde) + u" ORDER BY Id DESC"_s);
+                condicionDesde(u"Fecha"_s, desde) + condicionesPagina(pagina, u"v.Id"_s, u"<"_s, u">="_s) +
+                u" ORDER BY Id DESC"_s + limitePagina(pagina));
     bindDesde(q, desde);
+    bindPagina(q, pagina);
     q.exec();
     QList<NotaSinFactura> l;
     while (q.next())
-        l.append({q.integer(u"Id"_s), q.flag(u"Credito"_s), q.dateTime(u"Fecha"_s), q.money(u"Total"_s)});
+        l.append({q.value(0).toLongLong(), q.value(1).toLongLong() != 0, vt::db::fromDbValue(q.value(2)),
+                  Money::fromUnits(q.value(3).toLongLong())});
     return l;
+}
+
+std::optional<qint64> primeraNotaDesde(const QSqlDatabase& db, const QDateTime& desde) {
+    return primerIdDesde(db, u"tblctrl_saldosventas"_s, desde);
 }
 
 QString textoNota(const NotaSinFactura& nota) {
@@ -133,19 +176,28 @@ QString textoFactura(const FacturaConNotas& factura) {
            ids.join(u", "_s);
 }
 
-QList<PagoSinComplemento> pagosSinComplemento(const QSqlDatabase& db, const std::optional<QDateTime>& desde) {
+QList<PagoSinComplemento> pagosSinComplemento(const QSqlDatabase& db, const std::optional<QDateTime>& desde,
+                                              const PaginaPorId& pagina) {
     Query q(db, u"SELECT s.Id, s.Fecha, s.Cantidad, s.Cliente, s.InfoExtra, c.Nombre "
                 u"FROM TblCtrl_SaldosCredito s LEFT JOIN tblcat_Clientes c ON c.Id = s.Cliente "
                 u"WHERE (s.Factura = '0' OR s.Factura IS NULL) AND NOT EXISTS "
                 u"(SELECT 1 FROM Tbl_app_CFDIsPendientes p WHERE p.Pago = s.Id)"_s +
-                    condicionDesde(u"s.Fecha"_s, desde) + u" ORDER BY s.Id"_s);
+                    condicionDesde(u"s.Fecha"_s, desde) +
+                    condicionesPagina(pagina, u"s.Id"_s, u">"_s, u">="_s) + u" ORDER BY s.Id"_s +
+                    limitePagina(pagina));
     bindDesde(q, desde);
+    bindPagina(q, pagina);
     q.exec();
     QList<PagoSinComplemento> l;
     while (q.next())
-        l.append({q.integer(u"Id"_s), q.dateTime(u"Fecha"_s), q.money(u"Cantidad"_s), q.integer(u"Cliente"_s),
-                  q.text(u"InfoExtra"_s), q.text(u"Nombre"_s)});
+        l.append({q.value(0).toLongLong(), vt::db::fromDbValue(q.value(1)),
+                  Money::fromUnits(q.value(2).toLongLong()), q.value(3).toLongLong(), q.value(4).toString(),
+                  q.value(5).toString()});
     return l;
+}
+
+std::optional<qint64> primerPagoDesde(const QSqlDatabase& db, const QDateTime& desde) {
+    return primerIdDesde(db, u"TblCtrl_SaldosCredito"_s, desde);
 }
 
 QList<ComplementoEmitido> complementosEmitidos(const QSqlDatabase& db,

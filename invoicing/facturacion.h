@@ -38,9 +38,22 @@ struct NotaSinFactura {
     QDateTime fecha;
     vt::Money total;
 };
+// Where a list read by pages of Ids stands: the last Id read, and the Id at
+// which the list's period starts (below it, in Id order, no row of the period
+// lies), so that reading a page stops there instead of going through the
+// whole history.
+struct PaginaPorId {
+    std::optional<qint64> ultimo;
+    std::optional<qint64> inicio;
+    int cuantas = 0; // rows a page holds; 0: all
+};
 // Notes whose Factura is 0, on or after `desde` (all without it), newest first;
-// notes of a document sent for stamping and not recorded are left out.
-QList<NotaSinFactura> notasSinFactura(const QSqlDatabase& db, const std::optional<QDateTime>& desde);
+// or a page of them, below `pagina.ultimo`. Notes of a document sent for
+// stamping and not recorded are left out.
+QList<NotaSinFactura> notasSinFactura(const QSqlDatabase& db, const std::optional<QDateTime>& desde,
+                                      const PaginaPorId& pagina = {});
+// The lowest Id of the notes made on or after `desde` (none without notes then).
+std::optional<qint64> primeraNotaDesde(const QSqlDatabase& db, const QDateTime& desde);
 // "Id - Contado - date and time - $total".
 QString textoNota(const NotaSinFactura& nota);
 
@@ -62,9 +75,13 @@ struct PagoSinComplemento {
     QString infoExtra;
     QString nombreCliente;
 };
-// Credit payments whose Factura is "0" or empty (null), made on or after
-// `desde`; a payment whose complement was sent and not recorded is left out.
-QList<PagoSinComplemento> pagosSinComplemento(const QSqlDatabase& db, const std::optional<QDateTime>& desde);
+// Credit payments whose Factura is "0" or empty (null), made on or after `desde`,
+// in the order they were made (by Id); or a page of them, above `pagina.ultimo`.
+// A payment whose complement was sent and not recorded is left out.
+QList<PagoSinComplemento> pagosSinComplemento(const QSqlDatabase& db, const std::optional<QDateTime>& desde,
+                                              const PaginaPorId& pagina = {});
+// The lowest Id of the credit payments made on or after `desde` (none without any).
+std::optional<qint64> primerPagoDesde(const QSqlDatabase& db, const QDateTime& desde);
 
 struct ComplementoEmitido {
     QString factura;

@@ -149,11 +149,11 @@ QString ordenMovCuentas(int columna, bool descendente) {
     case 0:
         return u" ORDER BY m.Id"_s + dir;
     case 2:
-        return u" ORDER BY c.Banco"_s + dir + u", c.Cuenta"_s + dir;
+        return u" ORDER BY c.Banco"_s + dir + u", c.Cuenta"_s + dir + u", m.Id"_s + dir;
     case 3:
-        return u" ORDER BY m.Cantidad"_s + dir;
+        return u" ORDER BY m.Cantidad"_s + dir + u", m.Id"_s + dir;
     case 4:
-        return u" ORDER BY m.Concepto"_s + dir;
+        return u" ORDER BY m.Concepto"_s + dir + u", m.Id"_s + dir;
     default:
         return u" ORDER BY m.Fecha"_s + dir + u", m.Id"_s + dir;
     }

@@ -26,16 +26,19 @@ QString CotizacionGuardada::texto() const {
            cliente;
 }
 
-QList<CotizacionGuardada> cotizaciones(const QSqlDatabase& db) {
+QList<CotizacionGuardada> cotizaciones(const QSqlDatabase& db, int desde, int cuantas) {
     Query q(db, QStringLiteral("SELECT s.Id, s.Nombre, s.Fecha, c.Nombre AS NomCliente "
                                "FROM tblctrl_saldoscotizaciones s "
                                "LEFT JOIN tblcat_clientes c ON c.Id = s.Cliente "
-                               "ORDER BY s.Fecha DESC, s.Id DESC"));
+                               "ORDER BY s.Fecha DESC, s.Id DESC") +
+                    (cuantas > 0 ? QStringLiteral(" LIMIT :cuantas OFFSET :desde") : QString()));
+    if (cuantas > 0)
+        q.bind(QStringLiteral("cuantas"), cuantas).bind(QStringLiteral("desde"), desde);
     q.exec();
     QList<CotizacionGuardada> r;
     while (q.next())
-        r.append({q.integer(QStringLiteral("Id")), q.text(QStringLiteral("Nombre")),
-                  q.dateTime(QStringLiteral("Fecha")), q.text(QStringLiteral("NomCliente"))});
+        r.append({q.value(0).toLongLong(), q.value(1).toString(), vt::db::fromDbValue(q.value(2)),
+                  q.value(3).toString()});
     return r;
 }
 

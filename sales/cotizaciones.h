@@ -21,8 +21,9 @@ struct CotizacionGuardada {
     QString texto() const;
 };
 
-// Every saved quotation, newest first.
-QList<CotizacionGuardada> cotizaciones(const QSqlDatabase& db);
+// Every saved quotation, newest first; or a page of them: at most `cuantas`,
+// from the one at position `desde` of that order.
+QList<CotizacionGuardada> cotizaciones(const QSqlDatabase& db, int desde = 0, int cuantas = 0);
 
 // Saves the ticket as quotation `nombre` for `cliente` (0: none): the header and
 // one row per line in one transaction. Each line keeps its price before tax and

@@ -16,6 +16,7 @@
 #include "platform/report/ui/preview.h"
 #include "platform/ui/activation.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/paginas.h"
 #include "sales/forms/frm_busca_cliente.h"
 
 #include <QCheckBox>
@@ -89,6 +90,12 @@ void mostrarVista(vt::report::Report& r, const QString& nombre, QWidget* parent)
     core::forms::showChild(vista);
 }
 
+// A list that could not be read: logged and shown.
+void listaNoLeida(QWidget* pantalla, const vt::DbError& e) {
+    qCWarning(lcInvoicing) << "invoicing lists:" << e.text();
+    vt::ui::dialogs().error(pantalla, e);
+}
+
 } // namespace
 
 TFrmFacturacion::TFrmFacturacion(ContextoFacturacion contexto, QWidget* parent)
@@ -97,6 +104,20 @@ TFrmFacturacion::TFrmFacturacion(ContextoFacturacion contexto, QWidget* parent)
     setObjectName(u"FrmFacturacion"_s);
     setWindowTitle(u"Facturación"_s);
     construir();
+    // The two lists that grow with history read a page at a time, the next as
+    // the user scrolls to it.
+    const auto pagina = [this](bool (TFrmFacturacion::*leer)()) {
+        return [this, leer] {
+            try {
+                return (this->*leer)();
+            } catch (const vt::DbError& e) {
+                listaNoLeida(this, e);
+                return false;
+            }
+        };
+    };
+    m_paginasNotas = new vt::ui::PaginasAlDesplazar(ChkNotas, pagina(&TFrmFacturacion::paginaNotas));
+    m_paginasPagos = new vt::ui::PaginasAlDesplazar(LstPagos, pagina(&TFrmFacturacion::paginaPagos));
     leerRecuerdos();
     m_modoAlCrear = core::readSetting(m_ctx.db, 69, m_ctx.installDir).trimmed().toInt();
     PageControl1->setCurrentIndex(0);
@@ -408,21 +429,37 @@ void TFrmFacturacion::FormActivate() {
         LlenaNotasSinFactura(0);
         LlenaNotasConFactura(0);
     } catch (const vt::DbError& e) {
-        qCWarning(lcInvoicing) << "invoicing lists:" << e.text();
-        vt::ui::dialogs().error(this, e);
+        listaNoLeida(this, e);
     }
 }
 
 void TFrmFacturacion::LlenaNotasSinFactura(int periodo) {
-    ChkNotas->clear();
-    indicenotas.clear();
-    const auto notas = inv::notasSinFactura(m_ctx.db, inv::inicioPeriodo(periodo, ahora()));
+    try {
+        m_paginasNotas->empezar([&] {
+            ChkNotas->clear();
+            indicenotas.clear();
+            m_notas = {inv::inicioPeriodo(periodo, ahora()), {}};
+            m_notas.pagina.cuantas = kFilasPorPagina;
+            if (m_notas.desde)
+                m_notas.pagina.inicio = inv::primeraNotaDesde(m_ctx.db, *m_notas.desde);
+        });
+    } catch (const vt::DbError& e) {
+        listaNoLeida(this, e);
+    }
+}
+
+bool TFrmFacturacion::paginaNotas() {
+    if (m_notas.desde && !m_notas.pagina.inicio)
+        return false; // no note in the period
+    const auto notas = inv::notasSinFactura(m_ctx.db, m_notas.desde, m_notas.pagina);
     for (const auto& n : notas) {
+        m_notas.pagina.ultimo = n.id;
         auto* item = new QListWidgetItem(inv::textoNota(n), ChkNotas);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
         indicenotas.append(n.id);
     }
+    return notas.size() == m_notas.pagina.cuantas;
 }
 
 void TFrmFacturacion::LlenaNotasConFactura(int periodo) {
@@ -435,22 +472,37 @@ void TFrmFacturacion::LlenaNotasConFactura(int periodo) {
 }
 
 void TFrmFacturacion::LlenaPagos(int periodo) {
-    LstPagos->clear();
-    for (const auto& p : inv::pagosSinComplemento(m_ctx.db, inv::inicioPeriodo(periodo, ahora()))) {
+    try {
+        m_paginasPagos->empezar([&] {
+            LstPagos->clear();
+            m_pagos = {inv::inicioPeriodo(periodo, ahora()), {}};
+            m_pagos.pagina.cuantas = kFilasPorPagina;
+            if (m_pagos.desde)
+                m_pagos.pagina.inicio = inv::primerPagoDesde(m_ctx.db, *m_pagos.desde);
+        });
+    } catch (const vt::DbError& e) {
+        listaNoLeida(this, e);
+    }
+}
+
+bool TFrmFacturacion::paginaPagos() {
+    if (m_pagos.desde && !m_pagos.pagina.inicio)
+        return false; // no payment in the period
+    const auto pagos = inv::pagosSinComplemento(m_ctx.db, m_pagos.desde, m_pagos.pagina);
+    for (const auto& p : pagos) {
+        m_pagos.pagina.ultimo = p.id;
         new QTreeWidgetItem(LstPagos,
                             {QString::number(p.id), p.nombreCliente, u"$"_s + p.cantidad.toString(2),
                              inv::textoFechaCorta(p.fecha), p.infoExtra});
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
+    return pagos.size() == m_pagos.pagina.cuantas;
 }
 
 void TFrmFacturacion::LlenaPagosConFactura(int periodo) {
     LstFacturasPagos->clear();
-    for (const auto& c : inv::complementosEmitidos(m_ctx.db, inv::inicioPeriodo(periodo, ahora()))) {
+    for (const auto& c : inv::complementosEmitidos(m_ctx.db, inv::inicioPeriodo(periodo, ahora())))
         new QTreeWidgetItem(LstFacturasPagos,
                             {c.factura, c.nombreCliente, inv::textoFechaCorta(c.fechaFactura)});
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
 }
 
 QList<qint64> TFrmFacturacion::notasMarcadas() const {

@@ -8,6 +8,7 @@
 #include "invoicing/facturacion.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <QWidget>
@@ -25,6 +26,9 @@ class QTabWidget;
 class QTreeWidget;
 class TFrmTimbrado;
 class TimbradosSinRegistrar;
+namespace vt::ui {
+class PaginasAlDesplazar;
+}
 
 namespace core {
 struct ConfigCache;
@@ -121,6 +125,8 @@ public:
     int modoAlCrear() const { return m_modoAlCrear; }
 
     void FormActivate();
+    // The note and payment lists read their first page; the next ones are read
+    // as the user scrolls to them.
     void LlenaNotasSinFactura(int periodo);
     void LlenaNotasConFactura(int periodo);
     void LlenaPagos(int periodo);
@@ -154,8 +160,24 @@ private:
     int modoActual() const;
     QDateTime ahora() const;
 
+    // A page of the note list and of the payment list; false after the last.
+    bool paginaNotas();
+    bool paginaPagos();
+
+    // Rows a page of the note and payment lists holds.
+    static constexpr int kFilasPorPagina = 200;
+    // Where a list read by pages stands: its period and its page.
+    struct Lectura {
+        std::optional<QDateTime> desde;
+        vt::invoicing::PaginaPorId pagina;
+    };
+
     ContextoFacturacion m_ctx;
     int m_modoAlCrear = 0;
+    Lectura m_notas;
+    Lectura m_pagos;
+    vt::ui::PaginasAlDesplazar* m_paginasNotas = nullptr;
+    vt::ui::PaginasAlDesplazar* m_paginasPagos = nullptr;
 };
 
 extern QPointer<TFrmFacturacion> FrmFacturacion;

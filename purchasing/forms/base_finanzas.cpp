@@ -67,10 +67,21 @@ QPushButton* PanelLista::agregarBoton(const QString& nombre, const QString& text
 bool PanelLista::leer(const QSqlDatabase& db, const QString& sql, const QVariantMap& params, qint64 ir,
                       const QString& campo) {
     const bool hecho = protegido(this, [&] {
-        m_modelo->ejecutar(db, sql, params);
-        for (int r = 0; r < m_modelo->rowCount(); ++r)
-            if (r == 0 || m_modelo->valor(r, campo).toLongLong() == ir)
-                m_rejilla->setCurrentIndex(m_modelo->index(r, 0));
+        m_modelo->ejecutarPorPaginas(db, sql, params);
+        // The row of `ir` may lie pages ahead: they are read up to it.
+        int fila = 0;
+        for (int r = 0; ir != 0; ++r) {
+            if (r >= m_modelo->rowCount() && m_modelo->canFetchMore({}))
+                m_modelo->fetchMore({});
+            if (r >= m_modelo->rowCount())
+                break;
+            if (m_modelo->valor(r, campo).toLongLong() == ir) {
+                fila = r;
+                break;
+            }
+        }
+        if (fila < m_modelo->rowCount())
+            m_rejilla->setCurrentIndex(m_modelo->index(fila, 0));
     });
     ajustarColumnas();
     return hecho;

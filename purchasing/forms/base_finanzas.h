@@ -40,8 +40,8 @@ public:
     // Adds a button to the row.
     QPushButton* agregarBoton(const QString& nombre, const QString& texto, std::function<void()> accion);
 
-    // Reads the list and stands on the row whose `campo` is `ir`, else on the
-    // first. A refused rule or a failure is shown; false then.
+    // Reads the list (the rows the grid shows, more as it scrolls) and stands on
+    // the row whose `campo` is `ir`, else on the first. A refused rule or a failure is shown; false then.
     bool leer(const QSqlDatabase& db, const QString& sql, const QVariantMap& params = {}, qint64 ir = 0,
               const QString& campo = QStringLiteral("Id"));
     // The current row (-1 none) and its `campo` (0 when there is no row).

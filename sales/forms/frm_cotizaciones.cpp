@@ -6,6 +6,7 @@
 #include "platform/report/report.h"
 #include "platform/report/ui/preview.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/paginas.h"
 #include "sales/cotizaciones.h"
 #include "sales/forms/frm_busca_cliente.h"
 #include "sales/forms/frm_ventas.h"
@@ -46,6 +47,8 @@ TFrmCotizaciones::TFrmCotizaciones(sales::forms::ContextoVentas ctx, QWidget* pa
     LstCotizaciones = new QListWidget(this);
     LstCotizaciones->setObjectName(QStringLiteral("LstCotizaciones"));
     LstCotizaciones->installEventFilter(this);
+    // The saved quotations a page at a time, the next as the list scrolls to it.
+    m_paginas = new vt::ui::PaginasAlDesplazar(LstCotizaciones, [this] { return siguientePagina(); });
 
     PnlGuardar = new QWidget(this);
     PnlGuardar->setObjectName(QStringLiteral("PnlGuardar"));
@@ -122,18 +125,27 @@ bool TFrmCotizaciones::event(QEvent* event) {
 }
 
 void TFrmCotizaciones::Listar() {
-    LstCotizaciones->clear();
-    IndiceCotizaciones.clear();
+    m_paginas->empezar([this] {
+        LstCotizaciones->clear();
+        IndiceCotizaciones.clear();
+    });
+    LstCotizaciones->setFocus();
+}
+
+bool TFrmCotizaciones::siguientePagina() {
     try {
-        for (const sales::CotizacionGuardada& c : sales::cotizaciones(db())) {
+        const QList<sales::CotizacionGuardada> pagina =
+            sales::cotizaciones(db(), int(IndiceCotizaciones.size()), kFilasPorPagina);
+        for (const sales::CotizacionGuardada& c : pagina) {
             LstCotizaciones->addItem(c.texto());
             IndiceCotizaciones << c.id;
         }
+        return pagina.size() == kFilasPorPagina;
     } catch (const vt::DbError& e) {
         qCWarning(lcSales) << "listing quotations:" << e.text();
         vt::ui::dialogs().error(this, e);
+        return false;
     }
-    LstCotizaciones->setFocus();
 }
 
 void TFrmCotizaciones::BtnImprimirClick() {

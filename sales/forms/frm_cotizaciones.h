@@ -12,6 +12,9 @@ class QListWidget;
 class QPushButton;
 class QWidget;
 class TFrmVentas;
+namespace vt::ui {
+class PaginasAlDesplazar;
+}
 
 // "Cotizaciones": prints the sale screen's ticket as a quotation, saves it under a
 // name, lists the saved quotations, opens one back into the ticket and deletes
@@ -29,7 +32,8 @@ public:
     void BtnGuardarPanelClick(); // the panel's "Guardar"
     void BtnAbrirClick();
     void BtnBorrarClick();
-    // Rereads the list of saved quotations.
+    // Rereads the list of saved quotations: the newest page now, older ones as
+    // the list scrolls to them.
     void Listar();
 
     QPointer<TFrmVentas> Padre;
@@ -55,8 +59,14 @@ protected:
 
 private:
     const QSqlDatabase& db() const { return m_ctx.db; }
+    // Appends the next page of the list; false after the last.
+    bool siguientePagina();
+
+    // Quotations a page of the list holds.
+    static constexpr int kFilasPorPagina = 200;
 
     sales::forms::ContextoVentas m_ctx;
+    vt::ui::PaginasAlDesplazar* m_paginas = nullptr;
 };
 
 extern QPointer<TFrmCotizaciones> FrmCotizaciones;

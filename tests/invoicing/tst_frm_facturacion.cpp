@@ -9,6 +9,7 @@
 #include "invoicing/forms/timbrados_sin_registrar.h"
 #include "platform/clock.h"
 #include "platform/db/query.h"
+#include "platform/db/transaction.h"
 #include "platform/report/ui/preview.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/fake_provider.h"
@@ -68,6 +69,9 @@ private Q_SLOTS:
     void checksBeforeInvoicing();
     void paymentForms();
     void activationReloadsTheLastDay();
+    void longListsReadByPages_data();
+    void longListsReadByPages();
+    void paymentListLetsNoEventRun();
     void customerTyped();
     void cfdi33_data();
     void cfdi33();
@@ -292,6 +296,133 @@ void TestFrmFacturacion::activationReloadsTheLastDay() {
     w->FormActivate();
     QCOMPARE(w->CmbMostrarNotas->currentIndex(), 0);
     QCOMPARE(w->indicenotas, QList<qint64>{2});
+}
+
+namespace {
+
+// Scrolls a list to its end until it reads no further page.
+void desplazarHastaElFinal(QAbstractItemView* lista, const std::function<int()>& filas) {
+    for (int antes = -1; antes != filas();) {
+        antes = filas();
+        lista->scrollToBottom();
+        QCoreApplication::processEvents();
+        lista->scrollToBottom();
+        QCoreApplication::processEvents();
+    }
+}
+
+// Counts the events of type User it receives.
+class Contador : public QObject {
+public:
+    int eventos = 0;
+    bool event(QEvent* e) override {
+        if (e->type() != QEvent::User)
+            return QObject::event(e);
+        ++eventos;
+        return true;
+    }
+};
+
+} // namespace
+
+void TestFrmFacturacion::longListsReadByPages_data() {
+    QTest::addColumn<int>("periodo");
+    QTest::newRow("Último Día") << 0;
+    QTest::newRow("Último Mes") << 1;
+    QTest::newRow("Últimos 12 Meses") << 5;
+    QTest::newRow("Todo") << 8;
+}
+
+// Both lists that grow with history show a page when chosen and the rest as the
+// user scrolls: at the end they hold what they held when read whole, in the same
+// order, and a note checked on the first page stays checked.
+void TestFrmFacturacion::longListsReadByPages() {
+    QFETCH(int, periodo);
+    const auto desde = inv::inicioPeriodo(periodo, kAhora);
+    QList<qint64> notas, pagos;
+    {
+        vt::db::Transaction tx(db());
+        // 520 notes, an hour apart backwards from now (every seventh invoiced),
+        // then 60 more a day apart before them.
+        for (int i = 0; i < 580; ++i) {
+            const qint64 id = 1000 - i;
+            const QDateTime fecha = i < 520 ? kAhora.addSecs(-3600LL * i) : kAhora.addDays(-22 - (i - 520));
+            const bool facturada = i % 7 == 3;
+            Query(db(),
+                  u"INSERT INTO tblctrl_saldosventas (Id, Fecha, Cliente, Total, Credito, Factura, Iva) "
+                  u"VALUES (:id, :f, 5, :t, :c, :fa, 0)"_s)
+                .bind(u"id"_s, id)
+                .bind(u"f"_s, fecha)
+                .bind(u"t"_s, Money::fromUnits(10000 * (i + 1)))
+                .bind(u"c"_s, i % 2 == 0)
+                .bind(u"fa"_s, facturada ? 9 : 0)
+                .exec();
+            if (!facturada && (!desde || fecha >= *desde))
+                notas.append(id);
+        }
+        // 450 payments (their Ids growing with time), a fifth with a complement.
+        for (int i = 0; i < 450; ++i) {
+            const QDateTime fecha = kAhora.addSecs(-3600LL * (450 - i) * 3);
+            const bool conComplemento = i % 5 == 1;
+            Query q(db(), u"INSERT INTO TblCtrl_SaldosCredito (Fecha, Cantidad, Cliente, InfoExtra, Factura) "
+                          u"VALUES (:f, :c, 5, :x, :fa) RETURNING Id"_s);
+            q.bind(u"f"_s, fecha).bind(u"c"_s, Money::fromPesos(i + 1)).bind(u"x"_s, u"pago %1"_s.arg(i));
+            if (i % 5 == 2)
+                q.bindNull(u"fa"_s);
+            else
+                q.bind(u"fa"_s, conComplemento ? u"7P"_s : u"0"_s);
+            const qint64 id = q.insertReturningId();
+            if (!conComplemento && (!desde || fecha >= *desde))
+                pagos.append(id);
+        }
+        tx.commit();
+    }
+    QVERIFY(notas.size() > 0 && pagos.size() > 0);
+    const auto w = window();
+    w->resize(900, 600);
+
+    w->CmbMostrarNotas->setCurrentIndex(periodo == 0 ? 1 : 0);
+    w->CmbMostrarNotas->setCurrentIndex(periodo);
+    QCOMPARE(w->indicenotas.size(), std::min<qsizetype>(notas.size(), 200));
+    QCOMPARE(w->indicenotas, notas.mid(0, 200));
+    w->ChkNotas->item(0)->setCheckState(Qt::Checked);
+    desplazarHastaElFinal(w->ChkNotas, [&] { return w->ChkNotas->count(); });
+    QCOMPARE(w->indicenotas, notas);
+    QCOMPARE(w->ChkNotas->count(), notas.size());
+    QCOMPARE(w->ChkNotas->item(w->ChkNotas->count() - 1)->text().section(u" - "_s, 0, 0),
+             QString::number(notas.last()));
+    QCOMPARE(w->notasMarcadas(), QList<qint64>{notas.first()});
+
+    w->PageControl1->setCurrentIndex(1);
+    w->CmbMostarPAgos->setCurrentIndex(periodo);
+    const auto idsPagos = [&] {
+        QList<qint64> l;
+        for (int i = 0; i < w->LstPagos->topLevelItemCount(); ++i)
+            l.append(w->LstPagos->topLevelItem(i)->text(0).toLongLong());
+        return l;
+    };
+    QCOMPARE(idsPagos(), pagos.mid(0, 200));
+    desplazarHastaElFinal(w->LstPagos, [&] { return w->LstPagos->topLevelItemCount(); });
+    QCOMPARE(idsPagos(), pagos);
+}
+
+// Filling the payment list lets no pending event run between its rows.
+void TestFrmFacturacion::paymentListLetsNoEventRun() {
+    for (int i = 0; i < 3; ++i)
+        Query(db(), u"INSERT INTO TblCtrl_SaldosCredito (Fecha, Cantidad, Cliente, Factura) "
+                    u"VALUES (:f, 10000, 5, '0')"_s)
+            .bind(u"f"_s, kAhora.addSecs(-60 * i))
+            .exec();
+    const auto w = window();
+    w->PageControl1->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    Contador contador;
+    QCoreApplication::postEvent(&contador, new QEvent(QEvent::User));
+    w->LlenaPagos(8);
+    QCOMPARE(w->LstPagos->topLevelItemCount(), 3);
+    QCOMPARE(contador.eventos, 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(contador.eventos, 1);
 }
 
 void TestFrmFacturacion::customerTyped() {

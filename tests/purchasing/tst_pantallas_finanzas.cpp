@@ -2,6 +2,7 @@
 #include "core/forms/frm_main.h"
 #include "platform/clock.h"
 #include "platform/db/query.h"
+#include "platform/db/transaction.h"
 #include "platform/paths.h"
 #include "platform/report/ui/preview.h"
 #include "platform/ui/grid_editor.h"
@@ -113,6 +114,8 @@ private Q_SLOTS:
     void cuentas();
     void movimientosCuentas();
     void cheques();
+    void listasLargasPorPaginas();
+    void chequeNuevoAlFinalDeUnaListaLarga();
     void egresos();
     void egresoSinCategoriasDiceQueHacer();
     void activos();
@@ -420,6 +423,145 @@ void TestPantallasFinanzas::egresoSinCategoriasDiceQueHacer() {
     });
     w.BtnAnadir->click();
     QVERIFY(visto);
+}
+
+namespace {
+// Scrolls a grid to its end until its model reads no further page.
+void hastaElFinal(QTableView* g) {
+    for (int antes = -1; antes != g->model()->rowCount();) {
+        antes = g->model()->rowCount();
+        for (int i = 0; i < 2; ++i) {
+            g->scrollToBottom();
+            QCoreApplication::processEvents();
+        }
+    }
+}
+
+QList<qint64> ids(const ModeloLista* m) {
+    QList<qint64> l;
+    for (int r = 0; r < m->rowCount(); ++r)
+        l.append(m->valor(r, u"id"_s).toLongLong());
+    return l;
+}
+} // namespace
+
+// The movement lists show a page and the rest as the grid scrolls: at the end
+// they hold what the filter and order chosen select, in that order (a moment
+// or amount shared by several by Id), whatever the filter.
+void TestPantallasFinanzas::listasLargasPorPaginas() {
+    Entorno e;
+    const qint64 a = nuevaCuenta(e.t.db(), u"Banorte"_s, 0);
+    const qint64 b = nuevaCuenta(e.t.db(), u"Azteca"_s, 0);
+    struct Mov {
+        qint64 id, cuenta, cantidad;
+        QDateTime fecha;
+    };
+    QList<Mov> movs;
+    {
+        vt::db::Transaction tx(e.t.db());
+        for (int i = 0; i < 640; ++i) {
+            const Mov m{0, i % 3 == 0 ? b : a,
+                        (i % 2 ? -1 : 1) * Money::fromPesos(50 + (i * 7) % 200).units(),
+                        kAhora.addDays(-((i * 13) % 400))};
+            const qint64 id =
+                Query(e.t.db(), u"INSERT INTO tbl_app_bancos (Cuenta, Tipo, Cantidad, Concepto, Fecha) "
+                                u"VALUES (:c, :t, :q, :k, :f) RETURNING Id"_s)
+                    .bind(u"c"_s, m.cuenta)
+                    .bind(u"t"_s, m.cantidad < 0 ? 1 : 2)
+                    .bind(u"q"_s, Money::fromUnits(m.cantidad))
+                    .bind(u"k"_s, u"Mov %1"_s.arg(i))
+                    .bind(u"f"_s, m.fecha)
+                    .insertReturningId();
+            movs.append({id, m.cuenta, m.cantidad, m.fecha});
+        }
+        tx.commit();
+    }
+    const auto esperados = [&](const std::function<bool(const Mov&)>& filtro,
+                               const std::function<bool(const Mov&, const Mov&)>& antes) {
+        QList<Mov> l;
+        for (const Mov& m : movs)
+            if (filtro(m))
+                l.append(m);
+        std::sort(l.begin(), l.end(), antes);
+        QList<qint64> r;
+        for (const Mov& m : l)
+            r.append(m.id);
+        return r;
+    };
+    const auto porFecha = [](const Mov& x, const Mov& y) {
+        return x.fecha != y.fecha ? x.fecha > y.fecha : x.id > y.id;
+    };
+    TFrmMovCuentas w(e.ctx);
+    w.resize(900, 500);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+    // At opening: every movement, newest first.
+    QList<qint64> todos = esperados([](const Mov&) { return true; }, porFecha);
+    QCOMPARE(w.QMovimientos->rowCount(), ModeloLista::kFilasPorPagina);
+    QCOMPARE(ids(w.QMovimientos), todos.mid(0, ModeloLista::kFilasPorPagina));
+    hastaElFinal(w.DBGrid1);
+    QCOMPARE(ids(w.QMovimientos), todos);
+
+    // One account.
+    w.Filtro->ChkTodosGrupo->setChecked(false);
+    w.Filtro->CmbGrupo->setCurrentIndex(w.Filtro->CmbGrupo->findText(u"0012 Azteca"_s));
+    QCOMPARE(w.Filtro->CmbGrupo->currentText(), u"0012 Azteca"_s);
+    hastaElFinal(w.DBGrid1);
+    QCOMPARE(ids(w.QMovimientos), esperados([&](const Mov& m) { return m.cuenta == b; }, porFecha));
+    w.Filtro->ChkTodosGrupo->setChecked(true);
+
+    // An amount range, then ordered by amount (first click: descending).
+    w.Filtro->TxtDe->setText(u"60"_s);
+    w.Filtro->TxtA->setText(u"220"_s);
+    const auto enRango = [](const Mov& m) {
+        const qint64 v = std::abs(m.cantidad);
+        return v >= Money::fromPesos(60).units() && v <= Money::fromPesos(220).units();
+    };
+    hastaElFinal(w.DBGrid1);
+    QCOMPARE(ids(w.QMovimientos), esperados(enRango, porFecha));
+    Q_EMIT w.DBGrid1->horizontalHeader()->sectionClicked(3);
+    QCOMPARE(w.QMovimientos->rowCount(), ModeloLista::kFilasPorPagina);
+    hastaElFinal(w.DBGrid1);
+    QCOMPARE(ids(w.QMovimientos), esperados(enRango, [](const Mov& x, const Mov& y) {
+                 return x.cantidad != y.cantidad ? x.cantidad > y.cantidad : x.id > y.id;
+             }));
+}
+
+// A cheque added to a list longer than a page is the row the list stands on,
+// past the rows first shown.
+void TestPantallasFinanzas::chequeNuevoAlFinalDeUnaListaLarga() {
+    Entorno e;
+    const qint64 a = nuevaCuenta(e.t.db(), u"Banorte"_s, 3000);
+    delete FrmMovCheques.data();
+    crearDialogosFinanzas(e.ctx);
+    {
+        vt::db::Transaction tx(e.t.db());
+        for (int i = 0; i < 400; ++i)
+            Query(e.t.db(),
+                  u"INSERT INTO tbl_app_cheques (NoCheque, Cuenta, Cantidad, Proveedor, FechaEmision, "
+                  u"FechaVencimiento, Status) VALUES (:n, :c, 10000, 'Norte', :f, :f, 'Activo')"_s)
+                .bind(u"n"_s, QString::number(5000 + i))
+                .bind(u"c"_s, a)
+                .bind(u"f"_s, kAhora.addDays(-i))
+                .exec();
+        tx.commit();
+    }
+    TFrmChequesPre w(e.ctx);
+    QCOMPARE(w.QCheques->rowCount(), ModeloLista::kFilasPorPagina);
+    QCOMPARE(w.QCheques->valor(0, u"NoCheque"_s).toString(), u"5000"_s);
+    alMostrarse<TFrmMovCheques>(FrmMovCheques, [&](TFrmMovCheques* d) {
+        d->TxtNoCheque->setText(u"9001"_s);
+        d->TxtCantidad->setText(u"5000"_s);
+        d->TxtProveedor->setText(u"Refacciones del Norte"_s);
+        d->DtpVencimiento->setDateTime(kAhora.addDays(1));
+    });
+    w.BtnAnadir->click();
+    QCOMPARE(w.QCheques->rowCount(), 401);
+    QCOMPARE(w.filaActual(), 400);
+    QCOMPARE(w.QCheques->valor(400, u"NoCheque"_s).toString(), u"9001"_s);
+    QCOMPARE(colorFila(w.DBGrid1, 400), purchasing::colorEgreso());
+    QCOMPARE(w.QCheques->valor(399, u"NoCheque"_s).toString(), u"5399"_s);
 }
 
 void TestPantallasFinanzas::egresos() {

@@ -81,6 +81,7 @@ class TestFrmCotizaciones : public QObject {
 private Q_SLOTS:
     void quotationAndTransferFromTheSaleScreen();
     void savedAndOpenedByKeys();
+    void longListReadByPages();
 };
 
 // Enter in the name box saves; entering the list marks its only row, Down
@@ -180,5 +181,69 @@ void TestFrmCotizaciones::quotationAndTransferFromTheSaleScreen() {
     QVERIFY(v.close());
 }
 
+namespace {
+// Scrolls a list to its end until it reads no further page.
+void hastaElFinal(QListWidget* lista) {
+    for (int antes = -1; antes != lista->count();) {
+        antes = lista->count();
+        for (int i = 0; i < 2; ++i) {
+            lista->scrollToBottom();
+            QCoreApplication::processEvents();
+        }
+    }
+}
+} // namespace
+
+// The dialog shows the newest page of a long list and the rest as the user
+// scrolls: at the end it holds every quotation, newest first (the same moment
+// by Id, highest first); deleting one far down reads the list again without it.
+void TestFrmCotizaciones::longListReadByPages() {
+    Entorno e;
+    Query(e.t.db(), u"INSERT INTO tblcat_clientes (Id, Nombre) VALUES (4, 'Taller Sur')"_s).exec();
+    const QDateTime base(QDate(2023, 1, 1), QTime(9, 0));
+    QList<std::pair<QDateTime, qint64>> guardadas;
+    for (int i = 0; i < 450; ++i) {
+        const QDateTime fecha = base.addSecs(3600LL * ((i * 37) % 300)); // moments repeat
+        const qint64 id =
+            Query(e.t.db(), u"INSERT INTO tblctrl_saldoscotizaciones (Fecha, Cliente, Total, Nombre) "
+                            u"VALUES (:f, :c, 10000, :n) RETURNING Id"_s)
+                .bind(u"f"_s, fecha)
+                .bind(u"c"_s, i % 3 == 0 ? 4 : 0)
+                .bind(u"n"_s, u"Cot %1"_s.arg(i))
+                .insertReturningId();
+        guardadas.append({fecha, id});
+    }
+    std::sort(guardadas.begin(), guardadas.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second > b.second;
+    });
+    QList<qint64> esperadas;
+    for (const auto& g : guardadas)
+        esperadas.append(g.second);
+
+    FrmCotizaciones->resize(620, 380);
+    FrmCotizaciones->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FrmCotizaciones));
+    QCOMPARE(FrmCotizaciones->IndiceCotizaciones, esperadas.mid(0, 200));
+    hastaElFinal(FrmCotizaciones->LstCotizaciones);
+    QCOMPARE(FrmCotizaciones->IndiceCotizaciones, esperadas);
+    QCOMPARE(FrmCotizaciones->LstCotizaciones->count(), 450);
+    const QString ultima = FrmCotizaciones->LstCotizaciones->item(449)->text();
+    QVERIFY2(ultima.startsWith(u"Cot "_s) && ultima.contains(u"01/01/2023 09:00:00"_s), qPrintable(ultima));
+
+    // Deleting the 301st: asked by its text, then the list starts again without it.
+    FrmCotizaciones->LstCotizaciones->setCurrentRow(300);
+    const QString texto = FrmCotizaciones->LstCotizaciones->item(300)->text();
+    e.dialogs.answerYes();
+    FrmCotizaciones->BtnBorrar->click();
+    QCOMPARE(e.dialogs.shown().last().text,
+             u"Estas seguro(a) de querer borrar la cotización: "_s + texto + u'?');
+    QCOMPARE(FrmCotizaciones->LstCotizaciones->count(), 200);
+    hastaElFinal(FrmCotizaciones->LstCotizaciones);
+    esperadas.removeAt(300);
+    QCOMPARE(FrmCotizaciones->IndiceCotizaciones, esperadas);
+    FrmCotizaciones->hide();
+}
+
 VT_DB_TEST_MAIN_WIDGETS(TestFrmCotizaciones)
+
 #include "tst_frm_cotizaciones.moc"
