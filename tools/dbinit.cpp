@@ -1,6 +1,8 @@
-// vorlim-dbinit: makes the empty store database and refuses to touch one that exists.
+// vorlim-dbinit: makes the empty store database and refuses to touch one that exists;
+// with --upgrade, adds to an existing database the tables, indexes and views it lacks.
 //
 //   vorlim-dbinit [--schema-dir DIR] [--admin-password-file FILE] TARGET
+//   vorlim-dbinit --upgrade [--schema-dir DIR] TARGET
 //   TARGET: --sqlite FILE | --folder DIR (the database file inside DIR) | --postgresql URL
 //
 // User 1 (the administrator) gets the password read from FILE, or from the
@@ -38,7 +40,11 @@ int main(int argc, char* argv[]) {
         QStringLiteral("URL"));
     const QCommandLineOption noSat(QStringLiteral("no-sat"),
                                    QStringLiteral("Skip the tax authority's catalogues."));
-    p.addOptions({schemaDir, passwordFile, sqlite, folder, pg, noSat});
+    const QCommandLineOption upgrade(
+        QStringLiteral("upgrade"),
+        QStringLiteral("Add to an existing database the tables, indexes and views of this version that it "
+                       "lacks; its rows are kept."));
+    p.addOptions({schemaDir, passwordFile, sqlite, folder, pg, noSat, upgrade});
     p.process(app);
 
     vt::db::ConnectionSpec spec;
@@ -51,6 +57,33 @@ int main(int argc, char* argv[]) {
     } else {
         err << "Name the database: --sqlite, --folder or --postgresql\n";
         return 2;
+    }
+
+    if (p.isSet(upgrade)) {
+        if (!vt::db::databaseExists(spec)) {
+            err << "The database " << vt::db::describe(spec) << " does not exist; nothing was changed.\n";
+            return 3;
+        }
+        const QString name = QStringLiteral("vt-upgrade");
+        try {
+            QStringList added;
+            {
+                const QSqlDatabase db = vt::db::open(spec, name);
+                added = vt::db::addMissingObjects(db, p.value(schemaDir));
+            }
+            vt::db::close(name);
+            if (added.isEmpty())
+                out << "The database " << vt::db::describe(spec)
+                    << " already has every table, index and view.\n";
+            else
+                out << "Added to " << vt::db::describe(spec) << ": " << added.join(QStringLiteral(", "))
+                    << "\n";
+        } catch (const vt::DbError& e) {
+            vt::db::close(name);
+            err << "The database could not be upgraded (nothing was changed): " << e.text() << "\n";
+            return 1;
+        }
+        return 0;
     }
 
     QString password = qEnvironmentVariable("VORLIM_ADMIN_PASSWORD");

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
@@ -196,7 +197,41 @@ bool pgHasTables(const QSqlDatabase& db) {
     return q.value(0).toLongLong() > 0;
 }
 
+// Whether the database holds a table, view or index of this name (unquoted
+// names: any case on SQLite, folded to lower case on PostgreSQL).
+bool hasObject(const QSqlDatabase& db, Engine engine, const QString& name) {
+    Query q(db, engine == Engine::SQLite
+                    ? QStringLiteral("SELECT 1 FROM sqlite_master WHERE lower(name) = lower(:n)")
+                    : QStringLiteral("SELECT 1 WHERE to_regclass(lower(:n)) IS NOT NULL"));
+    q.bind(QStringLiteral("n"), name).exec();
+    const bool has = q.next();
+    q.finish();
+    return has;
+}
+
 } // namespace
+
+QStringList addMissingObjects(const QSqlDatabase& db, const QString& schemaDir) {
+    const Engine engine = engineOf(db);
+    const QDir dir(schemaDir);
+    static const QRegularExpression created(
+        QStringLiteral("^CREATE\\s+(?:UNIQUE\\s+)?(?:TABLE|INDEX|VIEW)\\s+(\\w+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QString lookups = tableFiles(engine).at(1);
+    QStringList added;
+    Transaction tx(db);
+    for (const QString& file : {kSharedSchema, lookups}) {
+        for (const QString& stmt : splitStatements(readText(dir.filePath(file)))) {
+            const QRegularExpressionMatch m = created.match(stmt);
+            if (!m.hasMatch() || hasObject(db, engine, m.captured(1)))
+                continue;
+            execRaw(db, file == kSharedSchema ? expandStatement(stmt, engine) : stmt);
+            added << m.captured(1);
+        }
+    }
+    tx.commit();
+    return added;
+}
 
 QStringList tableFiles(Engine engine) {
     const QString own = engine == Engine::SQLite ? QStringLiteral("sqlite/") : QStringLiteral("postgresql/");

@@ -27,6 +27,13 @@ void createDatabase(const ConnectionSpec& spec, const InitOptions& options);
 // Whether the database already exists (see above).
 bool databaseExists(const ConnectionSpec& spec);
 
+// Brings a database made by an earlier version up to the tables, indexes and
+// views of schema.sql and of the engine's lookups.sql: each one the database
+// lacks (by name) is created, in one transaction; what exists is left as it is,
+// rows included. Columns added to an existing table are not looked for. Returns
+// the names of what was created (empty when nothing was missing).
+QStringList addMissingObjects(const QSqlDatabase& db, const QString& schemaDir);
+
 // The files of db/ that make an engine's tables, indexes and views, in load order
 // and relative to db/: the schema both engines share (schema.sql, whose type names
 // in braces are written in the engine's own SQL as they load; an unknown name is

@@ -265,6 +265,8 @@ private Q_SLOTS:
     void everyTypeKnown();
     void sameOnBothEngines_data();
     void sameOnBothEngines();
+    void upgradeAddsWhatIsMissing_data();
+    void upgradeAddsWhatIsMissing();
 
 private:
     QMap<Engine, Facts> m_facts;
@@ -331,6 +333,65 @@ void TestSchemaEngines::sameOnBothEngines() {
     QVERIFY2(onlyLite.isEmpty() && onlyPg.isEmpty(),
              qPrintable(QStringLiteral("%1 differ.\n  only on SQLite:\n    %2\n  only on PostgreSQL:\n    %3")
                             .arg(kind, listed(onlyLite), listed(onlyPg))));
+}
+
+void TestSchemaEngines::upgradeAddsWhatIsMissing_data() {
+    everyTypeKnown_data();
+}
+
+// A database made by an earlier version lacks what was added since: the upgrade
+// makes it equal to a new one and keeps its rows; a second run adds nothing.
+void TestSchemaEngines::upgradeAddsWhatIsMissing() {
+    QFETCH(int, engine);
+    const Engine e = static_cast<Engine>(engine);
+    TempDatabase t(e);
+    const QSqlDatabase db = t.db();
+    const QString lookup = e == Engine::SQLite ? QStringLiteral("ix_tblcat_usuarios_usuario")
+                                               : QStringLiteral("ix_tblcat_usuarios_usuario_lower");
+    for (const QString& sql : QStringList{
+             QStringLiteral("DROP TABLE Tbl_app_CFDIsPendientesNotas"),
+             QStringLiteral("DROP TABLE Tbl_app_CFDIsPendientes"),
+             QStringLiteral("DROP INDEX ix_tblctrl_kardexventas_producto_fecha"),
+             QStringLiteral("DROP INDEX ix_tblctrl_credito_pagado"),
+             QStringLiteral("DROP VIEW View_App_Mercancias"), QStringLiteral("DROP INDEX ") + lookup,
+             QStringLiteral("INSERT INTO tblcat_familias (Familia, Prefijo) VALUES ('Frenos', 'FRE')")})
+        vt::db::execRaw(db, sql);
+
+    QStringList added = vt::db::addMissingObjects(db, vt::test::schemaDir());
+    for (QString& a : added)
+        a = a.toLower();
+    added.sort();
+    QStringList expected = {QStringLiteral("tbl_app_cfdispendientes"),
+                            QStringLiteral("ix_tbl_app_cfdispendientes_pago"),
+                            QStringLiteral("tbl_app_cfdispendientesnotas"),
+                            QStringLiteral("ix_tbl_app_cfdispendientesnotas_nota"),
+                            QStringLiteral("ix_tbl_app_cfdispendientesnotas_pendiente"),
+                            QStringLiteral("ix_tblctrl_kardexventas_producto_fecha"),
+                            QStringLiteral("ix_tblctrl_credito_pagado"),
+                            QStringLiteral("view_app_mercancias"),
+                            lookup};
+    expected.sort();
+    QCOMPARE(added, expected);
+
+    const QSet<QString> own = engineOwnObjects();
+    Facts now = e == Engine::SQLite ? sqliteFacts(db, own) : postgresqlFacts(db, own);
+    for (QStringList& l : now)
+        l.sort();
+    for (const QString& kind : kKinds)
+        QCOMPARE(now.value(kind), m_facts[e].value(kind));
+    Query has(db, e == Engine::SQLite
+                      ? QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = :n")
+                      : QStringLiteral("SELECT count(*) FROM pg_indexes WHERE indexname = :n"));
+    has.bind(QStringLiteral("n"), lookup).exec();
+    QVERIFY(has.next());
+    QCOMPARE(has.value(0).toInt(), 1);
+    has.finish();
+
+    QCOMPARE(vt::db::addMissingObjects(db, vt::test::schemaDir()), QStringList());
+    Query kept(db, QStringLiteral("SELECT count(*) FROM tblcat_familias WHERE Prefijo = 'FRE'"));
+    kept.exec();
+    QVERIFY(kept.next());
+    QCOMPARE(kept.value(0).toInt(), 1);
 }
 
 int main(int argc, char** argv) {
