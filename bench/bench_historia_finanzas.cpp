@@ -121,15 +121,17 @@ int main(int argc, char** argv) {
                     w.LlenaPagos(p);
                     return QString::number(w.LstPagos->topLevelItemCount()) + u" rows read"_s;
                 });
-            medir(u"complements issued, "_s + periodos[5], runs, solo, [&]() -> QString {
-                w.LlenaPagosConFactura(5);
-                return QString::number(w.LstFacturasPagos->topLevelItemCount()) + u" rows"_s;
-            });
+            for (int p : {5, int(periodos.size()) - 1})
+                medir(u"complements issued, "_s + periodos[p], runs, solo, [&]() -> QString {
+                    w.LlenaPagosConFactura(p);
+                    return QString::number(w.LstFacturasPagos->topLevelItemCount()) + u" rows"_s;
+                });
             w.PageControl1->setCurrentIndex(0);
-            medir(u"invoice history, "_s + periodos[5], runs, solo, [&]() -> QString {
-                w.LlenaNotasConFactura(5);
-                return QString::number(w.LstFacturas->count()) + u" rows"_s;
-            });
+            for (int p : {5, int(periodos.size()) - 1})
+                medir(u"invoice history, "_s + periodos[p], runs, solo, [&]() -> QString {
+                    w.LlenaNotasConFactura(p);
+                    return QString::number(w.LstFacturas->count()) + u" rows"_s;
+                });
         }
 
         out << "quotations:" << Qt::endl;

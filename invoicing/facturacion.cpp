@@ -153,18 +153,39 @@ QString textoNota(const NotaSinFactura& nota) {
            vt::fechas::textoCelda(nota.fecha) + u" - "_s + nota.total.toCurrencyString();
 }
 
-QList<FacturaConNotas> facturasConNotas(const QSqlDatabase& db, const std::optional<QDateTime>& desde) {
-    Query q(db, u"SELECT Id, Factura FROM tblctrl_saldosventas WHERE Factura <> 0"_s +
-                    condicionDesde(u"FechaFactura"_s, desde) + u" ORDER BY Factura DESC, Id"_s);
-    bindDesde(q, desde);
-    q.exec();
+QList<FacturaConNotas> facturasConNotas(const QSqlDatabase& db, const std::optional<QDateTime>& desde,
+                                        const PaginaPorId& pagina) {
+    const QString base = u"SELECT Id, Factura FROM tblctrl_saldosventas WHERE Factura <> 0"_s +
+                         condicionDesde(u"FechaFactura"_s, desde);
     QList<FacturaConNotas> l;
-    while (q.next()) {
-        const qint64 factura = q.integer(u"Factura"_s);
-        if (l.isEmpty() || l.last().factura != factura)
-            l.append(FacturaConNotas{factura, {}});
-        l.last().notas.append(q.integer(u"Id"_s));
-    }
+    qint64 ultimaNota = 0;
+    const auto leer = [&](Query& q) {
+        q.exec();
+        int filas = 0;
+        while (q.next()) {
+            const qint64 factura = q.value(1).toLongLong();
+            if (l.isEmpty() || l.last().factura != factura)
+                l.append(FacturaConNotas{factura, {}});
+            ultimaNota = q.value(0).toLongLong();
+            l.last().notas.append(ultimaNota);
+            ++filas;
+        }
+        q.finish();
+        return filas;
+    };
+    PaginaPorId porFactura = pagina; // `ultimo` is an invoice number here; `inicio` is not used
+    porFactura.inicio.reset();
+    Query q(db, base + condicionesPagina(porFactura, u"Factura"_s, u"<"_s, {}) +
+                    u" ORDER BY Factura DESC, Id"_s + limitePagina(porFactura));
+    bindDesde(q, desde);
+    bindPagina(q, porFactura);
+    if (leer(q) < pagina.cuantas || pagina.cuantas <= 0)
+        return l;
+    // A full page may end inside an invoice: the rest of its notes come with it.
+    Query resto(db, base + u" AND Factura = :factura AND Id > :nota ORDER BY Id"_s);
+    bindDesde(resto, desde);
+    resto.bind(u"factura"_s, l.last().factura).bind(u"nota"_s, ultimaNota);
+    leer(resto);
     return l;
 }
 

@@ -62,8 +62,11 @@ struct FacturaConNotas {
     QList<qint64> notas;
 };
 // Invoiced notes grouped by their invoice number, invoiced on or after `desde`,
-// highest number first.
-QList<FacturaConNotas> facturasConNotas(const QSqlDatabase& db, const std::optional<QDateTime>& desde);
+// highest number first; or a page of them: `pagina.cuantas` notes of the invoices
+// numbered below `pagina.ultimo`, and the rest of the last invoice's notes, so
+// that no invoice is split between pages.
+QList<FacturaConNotas> facturasConNotas(const QSqlDatabase& db, const std::optional<QDateTime>& desde,
+                                        const PaginaPorId& pagina = {});
 // "Factura: 7 que contiene las notas: 3, 4".
 QString textoFactura(const FacturaConNotas& factura);
 

@@ -104,8 +104,8 @@ TFrmFacturacion::TFrmFacturacion(ContextoFacturacion contexto, QWidget* parent)
     setObjectName(u"FrmFacturacion"_s);
     setWindowTitle(u"Facturación"_s);
     construir();
-    // The two lists that grow with history read a page at a time, the next as
-    // the user scrolls to it.
+    // The lists that grow with history read a page at a time, the next as the
+    // user scrolls to it.
     const auto pagina = [this](bool (TFrmFacturacion::*leer)()) {
         return [this, leer] {
             try {
@@ -118,6 +118,7 @@ TFrmFacturacion::TFrmFacturacion(ContextoFacturacion contexto, QWidget* parent)
     };
     m_paginasNotas = new vt::ui::PaginasAlDesplazar(ChkNotas, pagina(&TFrmFacturacion::paginaNotas));
     m_paginasPagos = new vt::ui::PaginasAlDesplazar(LstPagos, pagina(&TFrmFacturacion::paginaPagos));
+    m_paginasFacturas = new vt::ui::PaginasAlDesplazar(LstFacturas, pagina(&TFrmFacturacion::paginaFacturas));
     leerRecuerdos();
     m_modoAlCrear = core::readSetting(m_ctx.db, 69, m_ctx.installDir).trimmed().toInt();
     PageControl1->setCurrentIndex(0);
@@ -463,12 +464,23 @@ bool TFrmFacturacion::paginaNotas() {
 }
 
 void TFrmFacturacion::LlenaNotasConFactura(int periodo) {
-    LstFacturas->clear();
-    IndiceFacturas.clear();
-    for (const auto& f : inv::facturasConNotas(m_ctx.db, inv::inicioPeriodo(periodo, ahora()))) {
+    m_paginasFacturas->empezar([&] {
+        LstFacturas->clear();
+        IndiceFacturas.clear();
+        m_facturas = {inv::inicioPeriodo(periodo, ahora()), {}};
+        m_facturas.pagina.cuantas = kFilasPorPagina;
+    });
+}
+
+bool TFrmFacturacion::paginaFacturas() {
+    qsizetype notas = 0;
+    for (const auto& f : inv::facturasConNotas(m_ctx.db, m_facturas.desde, m_facturas.pagina)) {
+        m_facturas.pagina.ultimo = f.factura;
+        notas += f.notas.size();
         LstFacturas->addItem(inv::textoFactura(f));
         IndiceFacturas.append(QString::number(f.factura));
     }
+    return notas >= m_facturas.pagina.cuantas;
 }
 
 void TFrmFacturacion::LlenaPagos(int periodo) {

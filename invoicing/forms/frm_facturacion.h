@@ -160,11 +160,13 @@ private:
     int modoActual() const;
     QDateTime ahora() const;
 
-    // A page of the note list and of the payment list; false after the last.
+    // A page of the note list, of the payment list and of the invoice list;
+    // false after the last.
     bool paginaNotas();
     bool paginaPagos();
+    bool paginaFacturas();
 
-    // Rows a page of the note and payment lists holds.
+    // Rows a page of the note, payment and invoice lists holds.
     static constexpr int kFilasPorPagina = 200;
     // Where a list read by pages stands: its period and its page.
     struct Lectura {
@@ -176,8 +178,10 @@ private:
     int m_modoAlCrear = 0;
     Lectura m_notas;
     Lectura m_pagos;
+    Lectura m_facturas;
     vt::ui::PaginasAlDesplazar* m_paginasNotas = nullptr;
     vt::ui::PaginasAlDesplazar* m_paginasPagos = nullptr;
+    vt::ui::PaginasAlDesplazar* m_paginasFacturas = nullptr;
 };
 
 extern QPointer<TFrmFacturacion> FrmFacturacion;

@@ -375,6 +375,17 @@ void TestFrmFacturacion::longListsReadByPages() {
             if (!conComplemento && (!desde || fecha >= *desde))
                 pagos.append(id);
         }
+        // 256 invoices of 1 to 3 notes (511 notes), numbered downwards three hours apart: a page of
+        // 200 notes ends inside an invoice.
+        for (int g = 0, id = 5000; g < 256; ++g)
+            for (int n = 0; n <= g % 3; ++n)
+                Query(db(), u"INSERT INTO tblctrl_saldosventas (Id, Fecha, Cliente, Total, Credito, Factura, "
+                            u"FechaFactura, Iva) VALUES (:id, :f, 5, 10000, 0, :fa, :ff, 0)"_s)
+                    .bind(u"id"_s, id++)
+                    .bind(u"f"_s, kAhora.addSecs(-3600LL * 3 * g - 60))
+                    .bind(u"fa"_s, 400 - g)
+                    .bind(u"ff"_s, kAhora.addSecs(-3600LL * 3 * g))
+                    .exec();
         tx.commit();
     }
     QVERIFY(notas.size() > 0 && pagos.size() > 0);
@@ -404,6 +415,29 @@ void TestFrmFacturacion::longListsReadByPages() {
     QCOMPARE(idsPagos(), pagos.mid(0, 200));
     desplazarHastaElFinal(w->LstPagos, [&] { return w->LstPagos->topLevelItemCount(); });
     QCOMPARE(idsPagos(), pagos);
+
+    // The invoice list: whole invoices on every page, the same list at the end.
+    QStringList facturas, numeros;
+    for (const auto& f : inv::facturasConNotas(db(), desde)) {
+        facturas << inv::textoFactura(f);
+        numeros << QString::number(f.factura);
+    }
+    QVERIFY(!facturas.isEmpty());
+    w->PageControl1->setCurrentIndex(0);
+    w->CmbDias->setCurrentIndex(periodo == 0 ? 1 : 0);
+    w->CmbDias->setCurrentIndex(periodo);
+    const auto textos = [&] {
+        QStringList l;
+        for (int i = 0; i < w->LstFacturas->count(); ++i)
+            l << w->LstFacturas->item(i)->text();
+        return l;
+    };
+    const QStringList primera = textos();
+    QCOMPARE(primera, facturas.mid(0, primera.size()));
+    QVERIFY(facturas.size() < 100 || primera.size() < facturas.size());
+    desplazarHastaElFinal(w->LstFacturas, [&] { return w->LstFacturas->count(); });
+    QCOMPARE(textos(), facturas);
+    QCOMPARE(w->IndiceFacturas, numeros);
 }
 
 // Filling the payment list lets no pending event run between its rows.
