@@ -22,6 +22,7 @@
 #include "reports/ventas.h"
 #include "sales/credito.h"
 #include "sales/customers.h"
+#include "sales/forms/frm_cancelaciones_credito.h"
 #include "sales/forms/frm_cancelaciones_ventas.h"
 #include "sales/forms/frm_control_credito.h"
 #include "sales/forms/frm_devoluciones.h"
@@ -178,6 +179,11 @@ int main(int argc, char** argv) {
                           credito->ChkTodos->setChecked(true);
                           credito->AbrirCredito(1);
                           ultimaFila = credito->Grid->rowCount();
+                      }};
+        auto pagos = std::make_shared<TFrmCancelacionesCredito>(db);
+        casos << Caso{u"credit payment cancellations: open (every payment)"_s, 300, [&] {
+                          pagos->llenar();
+                          ultimaFila = pagos->Grid->rowCount();
                       }};
         // The note detail as its screen reads it for the preview: the columns the
         // shipped template prints; and whole, as the designer gets it.

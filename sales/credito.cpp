@@ -344,14 +344,22 @@ Money importePago(const QSqlDatabase& db, qint64 pago) {
     return Money::fromUnits(q.bind(QStringLiteral("id"), pago).scalar().toLongLong());
 }
 
-QList<PagoRegistrado> pagosRegistrados(const QSqlDatabase& db) {
+QList<PagoRegistrado> pagosRegistrados(const QSqlDatabase& db, std::optional<qint64> antesDe, int cuantas) {
     Query q(db, QStringLiteral("SELECT a.Id, a.Fecha, a.Cantidad, b.Nombre FROM TblCtrl_SaldosCredito a "
-                               "LEFT JOIN tblcat_clientes b ON a.Cliente = b.Id ORDER BY a.Id DESC"));
+                               "LEFT JOIN tblcat_clientes b ON a.Cliente = b.Id") +
+                    (antesDe ? QStringLiteral(" WHERE a.Id < :antes") : QString()) +
+                    QStringLiteral(" ORDER BY a.Id DESC") +
+                    (cuantas > 0 ? QStringLiteral(" LIMIT :cuantas") : QString()));
+    if (antesDe)
+        q.bind(QStringLiteral("antes"), *antesDe);
+    if (cuantas > 0)
+        q.bind(QStringLiteral("cuantas"), cuantas);
     q.exec();
     QList<PagoRegistrado> out;
     while (q.next())
-        out.append({q.integer(QStringLiteral("Id")), q.dateTime(QStringLiteral("Fecha")),
-                    q.money(QStringLiteral("Cantidad")), q.text(QStringLiteral("Nombre"))});
+        out.append({q.value(0).toLongLong(), vt::db::fromDbValue(q.value(1)),
+                    vt::Money::fromUnits(q.value(2).toLongLong()), q.value(3).toString()});
+    q.finish();
     return out;
 }
 

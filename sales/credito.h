@@ -89,8 +89,10 @@ struct PagoRegistrado {
     vt::Money cantidad;
     QString cliente;
 };
-// Every payment of every customer, newest first.
-QList<PagoRegistrado> pagosRegistrados(const QSqlDatabase& db);
+// Every payment of every customer, newest first; or a page of them: the
+// `cuantas` newest below the Id `antesDe` (from the newest without it).
+QList<PagoRegistrado> pagosRegistrados(const QSqlDatabase& db, std::optional<qint64> antesDe = std::nullopt,
+                                       int cuantas = 0);
 // Deletes a payment and gives its amounts back to the notes it paid, in one
 // transaction; false when the payment no longer exists (nothing is changed).
 bool cancelarPago(const QSqlDatabase& db, qint64 pago);

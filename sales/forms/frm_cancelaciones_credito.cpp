@@ -1,12 +1,14 @@
 #include "sales/forms/frm_cancelaciones_credito.h"
 
-#include "platform/fechas.h"
 #include "platform/errors.h"
+#include "platform/fechas.h"
 #include "platform/logging.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/paginas.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QLocale>
 #include <QPushButton>
 #include <QTableWidget>
@@ -38,26 +40,48 @@ TFrmCancelacionesCredito::TFrmCancelacionesCredito(const QSqlDatabase& db, QWidg
     layout->addLayout(botones);
     resize(560, 420);
     connect(BtnCancelar, &QPushButton::clicked, this, &TFrmCancelacionesCredito::BtnCancelarClick);
+    m_paginas = new vt::ui::PaginasAlDesplazar(Grid, [this] {
+        try {
+            return pagina();
+        } catch (const vt::DbError& e) {
+            qCWarning(lcSales) << "credit payments:" << e.text();
+            vt::ui::dialogs().error(this, e);
+            return false;
+        }
+    });
 }
 
 void TFrmCancelacionesCredito::llenar() {
-    try {
-        m_pagos = sales::pagosRegistrados(m_db);
-    } catch (const vt::DbError& e) {
-        qCWarning(lcSales) << "credit payments:" << e.text();
-        vt::ui::dialogs().error(this, e);
+    m_paginas->empezar([&] {
+        Grid->setRowCount(0);
         m_pagos.clear();
-    }
-    Grid->setRowCount(int(m_pagos.size()));
-    for (int r = 0; r < m_pagos.size(); ++r) {
-        const sales::PagoRegistrado& p = m_pagos.at(r);
+    });
+    if (!m_pagos.isEmpty())
+        Grid->setCurrentCell(0, 0);
+}
+
+bool TFrmCancelacionesCredito::pagina() {
+    const auto pagos = sales::pagosRegistrados(
+        m_db, m_pagos.isEmpty() ? std::nullopt : std::optional<qint64>(m_pagos.last().id), kFilasPorPagina);
+    int r = Grid->rowCount();
+    Grid->setRowCount(r + int(pagos.size()));
+    for (const sales::PagoRegistrado& p : pagos) {
         const QStringList cells{QString::number(p.id), vt::fechas::textoCelda(p.fecha),
                                 p.cantidad.toCurrencyString(), p.cliente};
         for (int c = 0; c < cells.size(); ++c)
             Grid->setItem(r, c, new QTableWidgetItem(cells.at(c)));
+        ++r;
     }
-    if (!m_pagos.isEmpty())
-        Grid->setCurrentCell(0, 0);
+    m_pagos += pagos;
+    return pagos.size() == kFilasPorPagina;
+}
+
+void TFrmCancelacionesCredito::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    if (event->spontaneous()) // minimised with the program: still open
+        return;
+    Grid->setRowCount(0);
+    m_pagos.clear();
 }
 
 void TFrmCancelacionesCredito::BtnCancelarClick() {

@@ -7,6 +7,9 @@
 #include <QSqlDatabase>
 
 class QPushButton;
+namespace vt::ui {
+class PaginasAlDesplazar;
+}
 class QTableWidget;
 
 // Deletes a recorded customer payment and gives its amounts back to the notes it paid.
@@ -15,7 +18,8 @@ class TFrmCancelacionesCredito : public QDialog {
 public:
     explicit TFrmCancelacionesCredito(const QSqlDatabase& db, QWidget* parent = nullptr);
 
-    // Rereads every payment of every customer, newest first.
+    // Rereads every payment of every customer, newest first: the first page at
+    // once, the next ones as the user scrolls to them.
     void llenar();
     // "Cancelar": asks, cancels the selected payment and closes.
     void BtnCancelarClick();
@@ -23,9 +27,18 @@ public:
     QTableWidget* Grid = nullptr;
     QPushButton* BtnCancelar = nullptr;
 
+protected:
+    // Closed, the list lets its rows go.
+    void hideEvent(QHideEvent* event) override;
+
 private:
+    // The next page of payments; false after the last.
+    bool pagina();
+
+    static constexpr int kFilasPorPagina = 200;
     QSqlDatabase m_db;
     QList<sales::PagoRegistrado> m_pagos;
+    vt::ui::PaginasAlDesplazar* m_paginas = nullptr;
 };
 
 extern QPointer<TFrmCancelacionesCredito> FrmCancelacionesCredito;

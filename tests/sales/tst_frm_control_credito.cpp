@@ -37,6 +37,7 @@ class TestFrmControlCredito : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void payPrintAndCancel();
+    void paymentListReadByPages();
 };
 
 // A clerk loads a customer, pays 100 by amount, gets the receipt, then cancels the payment.
@@ -110,6 +111,59 @@ void TestFrmControlCredito::payPrintAndCancel() {
     QCOMPARE(saldo(db, 8), m(u"80"_s));
     QCOMPARE(contar(db, u"tblctrl_kardexcredito"_s), 0);
     QCOMPARE(dialogs.messages().size(), 1);
+}
+
+// Years of payments: the cancellation list opens with a page, shows the rest as
+// the user scrolls, cancels the row picked far down, and lets its rows go when
+// it closes; opened again, it starts from the newest.
+void TestFrmControlCredito::paymentListReadByPages() {
+    vt::test::TempDatabase t;
+    vt::test::FakeDialogs dialogs;
+    const QSqlDatabase db = t.db();
+    const qint64 cliente = addCliente(db, Cliente{});
+    const QDateTime inicio(QDate(2022, 1, 1), QTime(9, 0));
+    QList<qint64> ids;
+    for (int i = 0; i < 450; ++i)
+        ids.prepend(Query(db, u"INSERT INTO TblCtrl_SaldosCredito (Fecha, Cantidad, Cliente) "
+                              u"VALUES (:f, :c, :cl) RETURNING Id"_s)
+                        .bind(u"f"_s, inicio.addDays(i))
+                        .bind(u"c"_s, Money::fromPesos(i + 1))
+                        .bind(u"cl"_s, cliente)
+                        .insertReturningId());
+    const auto numeros = [](const QTableWidget* g) {
+        QList<qint64> l;
+        for (int r = 0; r < g->rowCount(); ++r)
+            l.append(g->item(r, 0)->text().toLongLong());
+        return l;
+    };
+
+    TFrmCancelacionesCredito w(db);
+    w.resize(560, 420);
+    w.llenar();
+    w.show();
+    QCoreApplication::processEvents();
+    QVERIFY(w.Grid->rowCount() < ids.size());
+    QCOMPARE(numeros(w.Grid), ids.mid(0, w.Grid->rowCount()));
+    for (int antes = -1; antes != w.Grid->rowCount();) {
+        antes = w.Grid->rowCount();
+        w.Grid->scrollToBottom();
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(numeros(w.Grid), ids);
+    QCOMPARE(w.Grid->item(449, 2)->text(), Money::fromPesos(1).toCurrencyString());
+
+    w.Grid->setCurrentCell(420, 0);
+    dialogs.answerYes();
+    w.BtnCancelarClick();
+    QVERIFY(!w.isVisible());
+    QCOMPARE(w.Grid->rowCount(), 0);
+    Query q(db, u"SELECT count(*) FROM TblCtrl_SaldosCredito WHERE Id = :id"_s);
+    QCOMPARE(q.bind(u"id"_s, ids.at(420)).scalar().toInt(), 0);
+
+    ids.removeAt(420);
+    w.llenar();
+    QCOMPARE(numeros(w.Grid), ids.mid(0, w.Grid->rowCount()));
+    QCOMPARE(w.Grid->currentRow(), 0);
 }
 
 VT_DB_TEST_MAIN_WIDGETS(TestFrmControlCredito)
