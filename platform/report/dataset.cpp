@@ -1,5 +1,6 @@
 #include "platform/report/dataset.h"
 
+#include "platform/db/row_reader.h"
 #include "platform/money.h"
 
 #include <QSqlQuery>
@@ -59,15 +60,20 @@ SqlDataset::SqlDataset(QString name, QSqlQuery& query, const QStringList& moneyC
     const QSqlRecord rec = query.record();
     for (int i = 0; i < rec.count(); ++i)
         m_columns.append(rec.fieldName(i));
+    m_moment = QList<bool>(m_columns.size(), false);
     if (query.isActive() && query.isSelect()) {
         if (query.at() != QSql::BeforeFirstRow && !query.isForwardOnly())
             query.seek(QSql::BeforeFirstRow);
+        const vt::db::RowReader reader(query);
+        const int width = int(m_columns.size());
+        for (int i = 0; i < width; ++i)
+            m_moment[i] = reader.packsMoments(i);
+        if (query.size() > 0)
+            m_cells.reserve(qsizetype(query.size()) * width);
         while (query.next()) {
-            QVariantList row;
-            row.reserve(rec.count());
-            for (int i = 0; i < rec.count(); ++i)
-                row.append(query.value(i));
-            m_rows.append(std::move(row));
+            for (int i = 0; i < width; ++i)
+                m_cells.append(reader.value(i));
+            ++m_rowCount;
         }
     }
     indexColumns();
@@ -84,7 +90,7 @@ void SqlDataset::markMoney(const QStringList& moneyColumns) {
 }
 
 int SqlDataset::rowCount() const {
-    return m_model ? m_model->rowCount() : int(m_rows.size());
+    return m_model ? m_model->rowCount() : m_rowCount;
 }
 
 QVariant SqlDataset::value(int row, int column) const {
@@ -94,8 +100,9 @@ QVariant SqlDataset::value(int row, int column) const {
     if (m_model) {
         v = m_model->data(m_model->index(row, column));
     } else {
-        const QVariantList& r = m_rows[row];
-        v = column < r.size() ? r[column] : QVariant();
+        v = m_cells[qsizetype(row) * m_columns.size() + column];
+        if (m_moment[column] && v.typeId() == QMetaType::LongLong)
+            return vt::db::unpackMoment(v.toLongLong());
     }
     if (m_money[column] && !v.isNull())
         return QVariant::fromValue(Money::fromUnits(v.toLongLong()));

@@ -54,8 +54,9 @@ private:
 
 // The result of a screen's query. Built from a QSqlQueryModel (read in place, the
 // model fetches all its rows first) or from an executed QSqlQuery (its rows are
-// copied). Currency columns hold ten-thousandths in the database: name them in
-// `moneyColumns` and they reach the template as vt::Money.
+// copied once, into one block of values; moments are made when the template reads
+// them, see vt::db::RowReader). Currency columns hold ten-thousandths in the
+// database: name them in `moneyColumns` and they reach the template as vt::Money.
 class SqlDataset : public Dataset {
 public:
     SqlDataset(QString name, QSqlQueryModel* model, const QStringList& moneyColumns = {});
@@ -70,8 +71,12 @@ private:
 
     QSqlQueryModel* m_model = nullptr;
     QStringList m_columns;
-    QList<QVariantList> m_rows; // when copied from a query
+    // When copied from a query: its rows one after another, every row as wide as
+    // m_columns.
+    QList<QVariant> m_cells;
+    int m_rowCount = 0;
     QList<bool> m_money;
+    QList<bool> m_moment; // a packed moment (a long number) reaches the template as QDateTime
 };
 
 using DatasetPtr = std::shared_ptr<const Dataset>;
