@@ -100,9 +100,16 @@ QVariant SqlDataset::value(int row, int column) const {
     if (m_model) {
         v = m_model->data(m_model->index(row, column));
     } else {
-        v = m_cells[qsizetype(row) * m_columns.size() + column];
-        if (m_moment[column] && v.typeId() == QMetaType::LongLong)
-            return vt::db::unpackMoment(v.toLongLong());
+        QVariant& cell = m_cells[qsizetype(row) * m_columns.size() + column];
+        if (m_moment[column] && cell.typeId() == QMetaType::LongLong) {
+            // Making a local moment asks the C library for the time zone: once per moment.
+            const qint64 packed = cell.toLongLong();
+            auto last = m_lastMoment.find(column);
+            if (last == m_lastMoment.end() || last->first != packed)
+                last = m_lastMoment.insert(column, {packed, vt::db::unpackMoment(packed)});
+            cell = last->second;
+        }
+        v = cell;
     }
     if (m_money[column] && !v.isNull())
         return QVariant::fromValue(Money::fromUnits(v.toLongLong()));

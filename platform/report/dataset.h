@@ -73,10 +73,14 @@ private:
     QStringList m_columns;
     // When copied from a query: its rows one after another, every row as wide as
     // m_columns.
-    QList<QVariant> m_cells;
+    // (mutable: a packed moment is replaced by its QDateTime the first time it is read;
+    // a report reads its datasets from one thread)
+    mutable QList<QVariant> m_cells;
     int m_rowCount = 0;
     QList<bool> m_money;
     QList<bool> m_moment; // a packed moment (a long number) reaches the template as QDateTime
+    // Per moment column, the last moment made: the lines of a note share their moment.
+    mutable QHash<int, std::pair<qint64, QVariant>> m_lastMoment;
 };
 
 using DatasetPtr = std::shared_ptr<const Dataset>;

@@ -199,13 +199,14 @@ void TestDb::columnsByNameAcrossRuns() {
 
 // A report's dataset copied from a query holds every row in order, each value as
 // the query gives it (moments included, read from the driver's text on
-// PostgreSQL: the usual form, a missing one, a leap day, midnight, and forms the
-// driver reads itself), read forward only or scrolled.
+// PostgreSQL: the usual form, a missing one, a leap day, midnight, one repeated,
+// and forms the driver reads itself), read forward only or scrolled, read twice.
 void TestDb::datasetCopiesWhatTheQueryReads() {
     vt::test::TempDatabase t;
-    const QList<QVariant> fechas{QStringLiteral("2026-02-28 13:05:09"), QVariant(),
-                                 QStringLiteral("2024-02-29 00:00:00"),
-                                 QStringLiteral("2025-12-31 23:59:59")};
+    const QList<QVariant> fechas{
+        QStringLiteral("2026-02-28 13:05:09"), QVariant(),
+        QStringLiteral("2024-02-29 00:00:00"), QStringLiteral("2025-12-31 23:59:59"),
+        QStringLiteral("2025-12-31 23:59:59"), QStringLiteral("2024-02-29 00:00:00")};
     for (int i = 0; i < fechas.size(); ++i) {
         Query q(t.db(),
                 QStringLiteral("INSERT INTO tblctrl_saldosventas (Id, Fecha, Cliente, Total, Subtotal, "
@@ -248,18 +249,19 @@ void TestDb::datasetCopiesWhatTheQueryReads() {
                 QCOMPARE(vt::db::RowReader(q).packsMoments(1), sql == sqls.first());
             const vt::report::SqlDataset ds(QStringLiteral("DS"), q);
             QCOMPARE(ds.rowCount(), filas.size());
-            for (int r = 0; r < filas.size(); ++r)
-                for (int c = 0; c < filas[r].size(); ++c) {
-                    const QVariant v = ds.value(r, c), e = filas[r][c];
-                    QCOMPARE(v.metaType(), e.metaType());
-                    QCOMPARE(v.isNull(), e.isNull());
-                    QCOMPARE(v, e);
-                    if (e.typeId() == QMetaType::QDateTime) {
-                        QCOMPARE(v.toDateTime().timeSpec(), e.toDateTime().timeSpec());
-                        QCOMPARE(v.toDateTime().toString(Qt::ISODateWithMs),
-                                 e.toDateTime().toString(Qt::ISODateWithMs));
+            for (int vez = 0; vez < 2; ++vez) // (a moment is made the first time it is read)
+                for (int r = 0; r < filas.size(); ++r)
+                    for (int c = 0; c < filas[r].size(); ++c) {
+                        const QVariant v = ds.value(r, c), e = filas[r][c];
+                        QCOMPARE(v.metaType(), e.metaType());
+                        QCOMPARE(v.isNull(), e.isNull());
+                        QCOMPARE(v, e);
+                        if (e.typeId() == QMetaType::QDateTime) {
+                            QCOMPARE(v.toDateTime().timeSpec(), e.toDateTime().timeSpec());
+                            QCOMPARE(v.toDateTime().toString(Qt::ISODateWithMs),
+                                     e.toDateTime().toString(Qt::ISODateWithMs));
+                        }
                     }
-                }
         }
     }
 }
