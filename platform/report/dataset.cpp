@@ -68,11 +68,16 @@ SqlDataset::SqlDataset(QString name, QSqlQuery& query, const QStringList& moneyC
         const int width = int(m_columns.size());
         for (int i = 0; i < width; ++i)
             m_moment[i] = reader.packsMoments(i);
-        if (query.size() > 0)
-            m_cells.reserve(qsizetype(query.size()) * width);
+        // Blocks of about 120 KB: under the size the C library maps apart from its heap.
+        m_rowsPerBlock = qMax(1, int(120 * 1024 / sizeof(QVariant)) / qMax(1, width));
         while (query.next()) {
+            if (m_rowCount % m_rowsPerBlock == 0) {
+                m_blocks.append(QList<QVariant>());
+                m_blocks.last().reserve(qsizetype(m_rowsPerBlock) * width);
+            }
+            QList<QVariant>& block = m_blocks.last();
             for (int i = 0; i < width; ++i)
-                m_cells.append(reader.value(i));
+                block.append(reader.value(i));
             ++m_rowCount;
         }
     }
@@ -100,7 +105,8 @@ QVariant SqlDataset::value(int row, int column) const {
     if (m_model) {
         v = m_model->data(m_model->index(row, column));
     } else {
-        QVariant& cell = m_cells[qsizetype(row) * m_columns.size() + column];
+        QVariant& cell =
+            m_blocks[row / m_rowsPerBlock][qsizetype(row % m_rowsPerBlock) * m_columns.size() + column];
         if (m_moment[column] && cell.typeId() == QMetaType::LongLong) {
             // Making a local moment asks the C library for the time zone: once per moment.
             const qint64 packed = cell.toLongLong();

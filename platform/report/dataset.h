@@ -72,10 +72,12 @@ private:
     QSqlQueryModel* m_model = nullptr;
     QStringList m_columns;
     // When copied from a query: its rows one after another, every row as wide as
-    // m_columns.
+    // m_columns, in blocks of m_rowsPerBlock rows (small enough for the allocator to
+    // keep and give again, instead of asking the system for fresh pages each time).
     // (mutable: a packed moment is replaced by its QDateTime the first time it is read;
     // a report reads its datasets from one thread)
-    mutable QList<QVariant> m_cells;
+    mutable QList<QList<QVariant>> m_blocks;
+    int m_rowsPerBlock = 1;
     int m_rowCount = 0;
     QList<bool> m_money;
     QList<bool> m_moment; // a packed moment (a long number) reaches the template as QDateTime

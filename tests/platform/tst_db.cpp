@@ -200,7 +200,8 @@ void TestDb::columnsByNameAcrossRuns() {
 // A report's dataset copied from a query holds every row in order, each value as
 // the query gives it (moments included, read from the driver's text on
 // PostgreSQL: the usual form, a missing one, a leap day, midnight, one repeated,
-// and forms the driver reads itself), read forward only or scrolled, read twice.
+// and forms the driver reads itself), read forward only or scrolled, read twice;
+// and thousands of rows in order.
 void TestDb::datasetCopiesWhatTheQueryReads() {
     vt::test::TempDatabase t;
     const QList<QVariant> fechas{
@@ -226,6 +227,9 @@ void TestDb::datasetCopiesWhatTheQueryReads() {
     QStringList sqls{
         QStringLiteral("SELECT Id, Fecha, Cliente, Total, Subtotal, FechaFactura, "
                        "CAST(Id AS VARCHAR(10)) AS Texto FROM tblctrl_saldosventas ORDER BY Id")};
+    // Rows enough to fill several of the dataset's blocks.
+    sqls << QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+                           "SELECT i, 'r' || CAST(i AS VARCHAR(10)) AS t FROM n ORDER BY i");
     if (pg)
         sqls << QStringLiteral(
             "SELECT TIMESTAMP '2026-03-01 10:00:00.25' AS t UNION ALL "
