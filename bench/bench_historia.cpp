@@ -205,6 +205,24 @@ int main(int argc, char** argv) {
                               ultimaFila = filas(reports::detalleNotas(db, periodo, false, general));
                           }};
         }
+        // The preview laid out as the screen does it: the datasets, then the template's pages
+        // (a year takes minutes: the screen asks first).
+        for (int i : {0, 1})
+            for (bool detallado : {true, false}) {
+                const reports::Periodo periodo = periodos[i].second;
+                casos << Caso{u"note detail \"%1\" laid out, a %2"_s.arg(
+                                  detallado ? u"Detallado"_s : u"General"_s, periodos[i].first),
+                              0, [&, periodo, detallado] {
+                                  vt::report::Report r;
+                                  for (const auto& set : reports::detalleNotas(
+                                           db, periodo, detallado, detallado ? conLineas : general))
+                                      r.addDataset(set);
+                                  r.loadFromFile(QStringLiteral(VORLIM_SOURCE_DIR) + u"/templates/"_s +
+                                                 reports::plantillaDetalleNotas(detallado) + u".vtr"_s);
+                                  r.prepare();
+                                  ultimaFila = r.pageCount();
+                              }};
+            }
         casos << Caso{u"note detail \"Detallado\", a year, every column"_s, 0,
                       [&] { ultimaFila = filas(reports::detalleNotas(db, periodos[2].second, true)); }};
         casos << Caso{u"note detail \"General\", a year, every column"_s, 0,

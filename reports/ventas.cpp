@@ -290,6 +290,10 @@ Datasets detalleNotas(const QSqlDatabase& db, const Periodo& periodo, bool detal
             out.append({rec.fieldName(i), alias + u'.' + rec.fieldName(i)});
         return out;
     };
+    // A dataset the template never names cannot show a row: its columns alone.
+    const auto sinFilas = [&](const QString& name) {
+        return usadas.isEmpty() || usadas.contains(name.toLower()) ? QString() : u" AND 1 = 0"_s;
+    };
     const auto conTextos = [](vt::db::Query& q, const QString& sql) -> vt::db::Query& {
         if (sql.contains(u":publico"_s))
             q.bind(u"publico"_s, u"Publico En General"_s);
@@ -308,7 +312,7 @@ Datasets detalleNotas(const QSqlDatabase& db, const Periodo& periodo, bool detal
             u" A LEFT JOIN tblcat_clientes C ON C.Id = A.Cliente "
             u"LEFT JOIN tblcat_usuarios U ON U.Id = A.Usuario "
             u"WHERE A.Fecha BETWEEN :f1 AND :f2"_s +
-            condicion + u" ORDER BY A.Fecha, A.Id"_s;
+            condicion + sinFilas(name) + u" ORDER BY A.Fecha, A.Id"_s;
         vt::db::Query q = enPeriodo(db, sql, periodo);
         return correr(name, std::move(conTextos(q, sql)), kDineroNota);
     };
@@ -336,7 +340,7 @@ Datasets detalleNotas(const QSqlDatabase& db, const Periodo& periodo, bool detal
                             u" A ON A.Id = K.Saldo LEFT JOIN tblcat_clientes C ON C.Id = A."_s + cliente +
                             u" LEFT JOIN tblcat_productos P ON P.Id = K.Producto "
                             u"WHERE A.Fecha BETWEEN :f1 AND :f2"_s +
-                            condicion + u" ORDER BY K.Fecha, K.Id"_s;
+                            condicion + sinFilas(name) + u" ORDER BY K.Fecha, K.Id"_s;
         vt::db::Query q = enPeriodo(db, sql, periodo);
         return correr(name, std::move(conTextos(q, sql)), kDineroNota + kDineroLinea);
     };

@@ -52,7 +52,8 @@ QString plantillaVentasCliente(FormaVentasCliente forma);
 // carry NomCliente ("Publico En General" without a customer), TipoPago
 // ("Crédito" or "Contado") and NomUsuario.
 // `usadas`: the columns a template reads (columnasUsadas); a dataset named there
-// gets only those, the others every column.
+// gets only those, the others every column and no row (the template cannot show
+// one); none given: every dataset whole.
 using ColumnasUsadas = QHash<QString, QSet<QString>>;
 Datasets detalleNotas(const QSqlDatabase& db, const Periodo& periodo, bool detallado,
                       const ColumnasUsadas& usadas = {});

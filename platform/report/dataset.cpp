@@ -1,5 +1,6 @@
 #include "platform/report/dataset.h"
 
+#include "platform/db/row_reader.h"
 #include "platform/money.h"
 
 #include <QSqlQuery>
@@ -59,15 +60,25 @@ SqlDataset::SqlDataset(QString name, QSqlQuery& query, const QStringList& moneyC
     const QSqlRecord rec = query.record();
     for (int i = 0; i < rec.count(); ++i)
         m_columns.append(rec.fieldName(i));
+    m_moment = QList<bool>(m_columns.size(), false);
     if (query.isActive() && query.isSelect()) {
         if (query.at() != QSql::BeforeFirstRow && !query.isForwardOnly())
             query.seek(QSql::BeforeFirstRow);
+        const vt::db::RowReader reader(query);
+        const int width = int(m_columns.size());
+        for (int i = 0; i < width; ++i)
+            m_moment[i] = reader.packsMoments(i);
+        // Blocks of about 120 KB: under the size the C library maps apart from its heap.
+        m_rowsPerBlock = qMax(1, int(120 * 1024 / sizeof(QVariant)) / qMax(1, width));
         while (query.next()) {
-            QVariantList row;
-            row.reserve(rec.count());
-            for (int i = 0; i < rec.count(); ++i)
-                row.append(query.value(i));
-            m_rows.append(std::move(row));
+            if (m_rowCount % m_rowsPerBlock == 0) {
+                m_blocks.append(QList<QVariant>());
+                m_blocks.last().reserve(qsizetype(m_rowsPerBlock) * width);
+            }
+            QList<QVariant>& block = m_blocks.last();
+            for (int i = 0; i < width; ++i)
+                block.append(reader.value(i));
+            ++m_rowCount;
         }
     }
     indexColumns();
@@ -84,7 +95,7 @@ void SqlDataset::markMoney(const QStringList& moneyColumns) {
 }
 
 int SqlDataset::rowCount() const {
-    return m_model ? m_model->rowCount() : int(m_rows.size());
+    return m_model ? m_model->rowCount() : m_rowCount;
 }
 
 QVariant SqlDataset::value(int row, int column) const {
@@ -94,8 +105,17 @@ QVariant SqlDataset::value(int row, int column) const {
     if (m_model) {
         v = m_model->data(m_model->index(row, column));
     } else {
-        const QVariantList& r = m_rows[row];
-        v = column < r.size() ? r[column] : QVariant();
+        QVariant& cell =
+            m_blocks[row / m_rowsPerBlock][qsizetype(row % m_rowsPerBlock) * m_columns.size() + column];
+        if (m_moment[column] && cell.typeId() == QMetaType::LongLong) {
+            // Making a local moment asks the C library for the time zone: once per moment.
+            const qint64 packed = cell.toLongLong();
+            auto last = m_lastMoment.find(column);
+            if (last == m_lastMoment.end() || last->first != packed)
+                last = m_lastMoment.insert(column, {packed, vt::db::unpackMoment(packed)});
+            cell = last->second;
+        }
+        v = cell;
     }
     if (m_money[column] && !v.isNull())
         return QVariant::fromValue(Money::fromUnits(v.toLongLong()));

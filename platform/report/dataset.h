@@ -54,8 +54,9 @@ private:
 
 // The result of a screen's query. Built from a QSqlQueryModel (read in place, the
 // model fetches all its rows first) or from an executed QSqlQuery (its rows are
-// copied). Currency columns hold ten-thousandths in the database: name them in
-// `moneyColumns` and they reach the template as vt::Money.
+// copied once, into one block of values; moments are made when the template reads
+// them, see vt::db::RowReader). Currency columns hold ten-thousandths in the
+// database: name them in `moneyColumns` and they reach the template as vt::Money.
 class SqlDataset : public Dataset {
 public:
     SqlDataset(QString name, QSqlQueryModel* model, const QStringList& moneyColumns = {});
@@ -70,8 +71,18 @@ private:
 
     QSqlQueryModel* m_model = nullptr;
     QStringList m_columns;
-    QList<QVariantList> m_rows; // when copied from a query
+    // When copied from a query: its rows one after another, every row as wide as
+    // m_columns, in blocks of m_rowsPerBlock rows (small enough for the allocator to
+    // keep and give again, instead of asking the system for fresh pages each time).
+    // (mutable: a packed moment is replaced by its QDateTime the first time it is read;
+    // a report reads its datasets from one thread)
+    mutable QList<QList<QVariant>> m_blocks;
+    int m_rowsPerBlock = 1;
+    int m_rowCount = 0;
     QList<bool> m_money;
+    QList<bool> m_moment; // a packed moment (a long number) reaches the template as QDateTime
+    // Per moment column, the last moment made: the lines of a note share their moment.
+    mutable QHash<int, std::pair<qint64, QVariant>> m_lastMoment;
 };
 
 using DatasetPtr = std::shared_ptr<const Dataset>;

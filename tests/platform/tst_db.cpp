@@ -1,13 +1,16 @@
 #include "platform/db/counters.h"
 #include "platform/db/dialect.h"
 #include "platform/db/query.h"
+#include "platform/db/row_reader.h"
 #include "platform/db/sqlite_functions.h"
 #include "platform/db/transaction.h"
 #include "platform/errors.h"
+#include "platform/report/dataset.h"
 #include "tests/support/test_db.h"
 
 #include <QCoreApplication>
 #include <QSet>
+#include <QSqlRecord>
 #include <QTest>
 #include <QThread>
 
@@ -25,6 +28,7 @@ private Q_SLOTS:
     void storedMomentForms_data();
     void storedMomentForms();
     void columnsByNameAcrossRuns();
+    void datasetCopiesWhatTheQueryReads();
     void moneyStoredAndSummedExactly();
     void transactionRollsBackUnlessCommitted();
     void innerFailureDoomsOuter();
@@ -190,6 +194,79 @@ void TestDb::columnsByNameAcrossRuns() {
                        (q.isNull(QStringLiteral("NoExiste")) ? QString() : QStringLiteral("?"));
         QCOMPARE(got.first(), desde + desde);
         QCOMPARE(got.size(), desde == u"M1" ? 3 : 2);
+    }
+}
+
+// A report's dataset copied from a query holds every row in order, each value as
+// the query gives it (moments included, read from the driver's text on
+// PostgreSQL: the usual form, a missing one, a leap day, midnight, one repeated,
+// and forms the driver reads itself), read forward only or scrolled, read twice;
+// and thousands of rows in order.
+void TestDb::datasetCopiesWhatTheQueryReads() {
+    vt::test::TempDatabase t;
+    const QList<QVariant> fechas{
+        QStringLiteral("2026-02-28 13:05:09"), QVariant(),
+        QStringLiteral("2024-02-29 00:00:00"), QStringLiteral("2025-12-31 23:59:59"),
+        QStringLiteral("2025-12-31 23:59:59"), QStringLiteral("2024-02-29 00:00:00")};
+    for (int i = 0; i < fechas.size(); ++i) {
+        Query q(t.db(),
+                QStringLiteral("INSERT INTO tblctrl_saldosventas (Id, Fecha, Cliente, Total, Subtotal, "
+                               "FechaFactura) VALUES (:id, :f, :c, :t, :s, :ff)"));
+        q.bind(QStringLiteral("id"), 10 - i)
+            .bind(QStringLiteral("c"), i)
+            .bind(QStringLiteral("t"), Money::fromUnits(1234567 * i))
+            .bind(QStringLiteral("s"), 0.5 * i)
+            .bind(QStringLiteral("ff"), QStringLiteral("2026-01-0%1 08:00:00").arg(i + 1));
+        if (fechas[i].isNull())
+            q.bindNull(QStringLiteral("f"));
+        else
+            q.bind(QStringLiteral("f"), fechas[i]);
+        q.exec();
+    }
+    const bool pg = t.engine() == vt::db::Engine::PostgreSQL;
+    QStringList sqls{
+        QStringLiteral("SELECT Id, Fecha, Cliente, Total, Subtotal, FechaFactura, "
+                       "CAST(Id AS VARCHAR(10)) AS Texto FROM tblctrl_saldosventas ORDER BY Id")};
+    // Rows enough to fill several of the dataset's blocks.
+    sqls << QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+                           "SELECT i, 'r' || CAST(i AS VARCHAR(10)) AS t FROM n ORDER BY i");
+    if (pg)
+        sqls << QStringLiteral(
+            "SELECT TIMESTAMP '2026-03-01 10:00:00.25' AS t UNION ALL "
+            "SELECT TIMESTAMP '0900-03-01 10:00:00' UNION ALL SELECT NULL UNION ALL "
+            "SELECT TIMESTAMP 'infinity' UNION ALL SELECT TIMESTAMP '2026-03-01 10:00:00'");
+    for (const QString& sql : sqls) {
+        QSqlQuery esperado(t.db());
+        QVERIFY(esperado.exec(sql));
+        QList<QVariantList> filas;
+        while (esperado.next()) {
+            QVariantList fila;
+            for (int c = 0; c < esperado.record().count(); ++c)
+                fila << esperado.value(c);
+            filas << fila;
+        }
+        for (bool forwardOnly : {true, false}) {
+            QSqlQuery q(t.db());
+            q.setForwardOnly(forwardOnly);
+            QVERIFY(q.exec(sql));
+            if (pg) // the moments read from the driver's text
+                QCOMPARE(vt::db::RowReader(q).packsMoments(1), sql == sqls.first());
+            const vt::report::SqlDataset ds(QStringLiteral("DS"), q);
+            QCOMPARE(ds.rowCount(), filas.size());
+            for (int vez = 0; vez < 2; ++vez) // (a moment is made the first time it is read)
+                for (int r = 0; r < filas.size(); ++r)
+                    for (int c = 0; c < filas[r].size(); ++c) {
+                        const QVariant v = ds.value(r, c), e = filas[r][c];
+                        QCOMPARE(v.metaType(), e.metaType());
+                        QCOMPARE(v.isNull(), e.isNull());
+                        QCOMPARE(v, e);
+                        if (e.typeId() == QMetaType::QDateTime) {
+                            QCOMPARE(v.toDateTime().timeSpec(), e.toDateTime().timeSpec());
+                            QCOMPARE(v.toDateTime().toString(Qt::ISODateWithMs),
+                                     e.toDateTime().toString(Qt::ISODateWithMs));
+                        }
+                    }
+        }
     }
 }
 

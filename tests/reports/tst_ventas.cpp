@@ -233,6 +233,9 @@ void TestVentas::detalleNotas() {
              reports::buscar(d, u"DSCanceladasDetalle"_s)->rowCount());
     QCOMPARE(reports::buscar(solo, u"DsCFacturaDetalle"_s)->columns(),
              reports::buscar(d, u"DsCFacturaDetalle"_s)->columns());
+    // A dataset the template never names is read for its columns, without rows.
+    QCOMPARE(reports::buscar(d, u"DsCFacturaDetalle"_s)->rowCount(), 1);
+    QCOMPARE(reports::buscar(solo, u"DsCFacturaDetalle"_s)->rowCount(), 0);
 }
 
 VT_DB_TEST_MAIN(TestVentas)
