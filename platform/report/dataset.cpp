@@ -68,17 +68,12 @@ SqlDataset::SqlDataset(QString name, QSqlQuery& query, const QStringList& moneyC
         const int width = int(m_columns.size());
         for (int i = 0; i < width; ++i)
             m_moment[i] = reader.packsMoments(i);
-        // Blocks of about 120 KB: under the size the C library maps apart from its heap.
-        m_rowsPerBlock = qMax(1, int(120 * 1024 / sizeof(QVariant)) / qMax(1, width));
         while (query.next()) {
-            if (m_rowCount % m_rowsPerBlock == 0) {
-                m_blocks.append(QList<QVariant>());
-                m_blocks.last().reserve(qsizetype(m_rowsPerBlock) * width);
-            }
-            QList<QVariant>& block = m_blocks.last();
+            QVariantList row;
+            row.reserve(width);
             for (int i = 0; i < width; ++i)
-                block.append(reader.value(i));
-            ++m_rowCount;
+                row.append(reader.value(i));
+            m_rows.append(std::move(row));
         }
     }
     indexColumns();
@@ -95,7 +90,7 @@ void SqlDataset::markMoney(const QStringList& moneyColumns) {
 }
 
 int SqlDataset::rowCount() const {
-    return m_model ? m_model->rowCount() : m_rowCount;
+    return m_model ? m_model->rowCount() : int(m_rows.size());
 }
 
 QVariant SqlDataset::value(int row, int column) const {
@@ -105,8 +100,7 @@ QVariant SqlDataset::value(int row, int column) const {
     if (m_model) {
         v = m_model->data(m_model->index(row, column));
     } else {
-        QVariant& cell =
-            m_blocks[row / m_rowsPerBlock][qsizetype(row % m_rowsPerBlock) * m_columns.size() + column];
+        QVariant& cell = m_rows[row][column];
         if (m_moment[column] && cell.typeId() == QMetaType::LongLong) {
             // Making a local moment asks the C library for the time zone: once per moment.
             const qint64 packed = cell.toLongLong();

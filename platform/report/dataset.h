@@ -54,9 +54,9 @@ private:
 
 // The result of a screen's query. Built from a QSqlQueryModel (read in place, the
 // model fetches all its rows first) or from an executed QSqlQuery (its rows are
-// copied once, into one block of values; moments are made when the template reads
-// them, see vt::db::RowReader). Currency columns hold ten-thousandths in the
-// database: name them in `moneyColumns` and they reach the template as vt::Money.
+// copied; moments are made when the template reads them, see vt::db::RowReader).
+// Currency columns hold ten-thousandths in the database: name them in
+// `moneyColumns` and they reach the template as vt::Money.
 class SqlDataset : public Dataset {
 public:
     SqlDataset(QString name, QSqlQueryModel* model, const QStringList& moneyColumns = {});
@@ -71,14 +71,9 @@ private:
 
     QSqlQueryModel* m_model = nullptr;
     QStringList m_columns;
-    // When copied from a query: its rows one after another, every row as wide as
-    // m_columns, in blocks of m_rowsPerBlock rows (small enough for the allocator to
-    // keep and give again, instead of asking the system for fresh pages each time).
-    // (mutable: a packed moment is replaced by its QDateTime the first time it is read;
-    // a report reads its datasets from one thread)
-    mutable QList<QList<QVariant>> m_blocks;
-    int m_rowsPerBlock = 1;
-    int m_rowCount = 0;
+    // When copied from a query (mutable: a packed moment is replaced by its QDateTime
+    // the first time it is read; a report reads its datasets from one thread).
+    mutable QList<QVariantList> m_rows;
     QList<bool> m_money;
     QList<bool> m_moment; // a packed moment (a long number) reaches the template as QDateTime
     // Per moment column, the last moment made: the lines of a note share their moment.
