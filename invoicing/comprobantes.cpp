@@ -327,4 +327,20 @@ DocumentoSellado construirPagos10(const ComplementoPago10& p, const CertificadoE
     return d;
 }
 
+void guardarImpuestos(QJsonObject& datos, const OpcionesImpuestos& impuestos) {
+    datos[u"tasaIva"_s] = impuestos.tasaIva;
+    datos[u"impuestosDesdeVentas"_s] = impuestos.impuestosDesdeVentas;
+    datos[u"noAumentarIva"_s] = impuestos.noAumentarIva;
+    datos[u"noDesglosarIva"_s] = impuestos.noDesglosarIva;
+}
+
+OpcionesImpuestos impuestosGuardados(const QJsonObject& datos) {
+    OpcionesImpuestos i;
+    i.tasaIva = datos[u"tasaIva"_s].toDouble(16);
+    i.impuestosDesdeVentas = datos[u"impuestosDesdeVentas"_s].toBool();
+    i.noAumentarIva = datos[u"noAumentarIva"_s].toBool();
+    i.noDesglosarIva = datos[u"noDesglosarIva"_s].toBool();
+    return i;
+}
+
 } // namespace vt::invoicing

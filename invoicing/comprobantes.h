@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -34,6 +35,10 @@ struct OpcionesImpuestos {
     bool noAumentarIva = false;
     bool noDesglosarIva = false;
 };
+
+// The tax options as a document held for recording keeps them (its Datos), and back.
+void guardarImpuestos(QJsonObject& datos, const OpcionesImpuestos& impuestos);
+OpcionesImpuestos impuestosGuardados(const QJsonObject& datos);
 
 // One sales line as the invoice reads it, with its product's SAT data.
 struct LineaNota {

@@ -403,10 +403,7 @@ QJsonObject datosFactura32(const SolicitudFactura32& s, const DocumentoSellado32
                            const QDateTime& fecha) {
     QJsonObject o;
     o[u"cuenta"_s] = s.cuenta;
-    o[u"tasaIva"_s] = s.impuestos.tasaIva;
-    o[u"impuestosDesdeVentas"_s] = s.impuestos.impuestosDesdeVentas;
-    o[u"noAumentarIva"_s] = s.impuestos.noAumentarIva;
-    o[u"noDesglosarIva"_s] = s.impuestos.noDesglosarIva;
+    guardarImpuestos(o, s.impuestos);
     o[u"metodo"_s] = metodo;
     o[u"subtotal"_s] = QString::number(doc.subtotal.units());
     o[u"traslado"_s] = QString::number(doc.traslado.units());
@@ -511,10 +508,7 @@ ResultadoTimbrado registrarFactura32Pendiente(const QSqlDatabase& db, const QStr
     s.notas = m.notas;
     s.cliente = m.cliente;
     s.cuenta = o[u"cuenta"_s].toString();
-    s.impuestos.tasaIva = o[u"tasaIva"_s].toDouble(16);
-    s.impuestos.impuestosDesdeVentas = o[u"impuestosDesdeVentas"_s].toBool();
-    s.impuestos.noAumentarIva = o[u"noAumentarIva"_s].toBool();
-    s.impuestos.noDesglosarIva = o[u"noDesglosarIva"_s].toBool();
+    s.impuestos = impuestosGuardados(o);
     DocumentoSellado32 doc;
     doc.subtotal = Money::fromUnits(o[u"subtotal"_s].toString().toLongLong());
     doc.traslado = Money::fromUnits(o[u"traslado"_s].toString().toLongLong());

@@ -269,10 +269,7 @@ QJsonObject datosFactura(const SolicitudFactura33& s, const QString& serie, cons
     o[u"formaPagoNA"_s] = s.formaPagoNA;
     o[u"usoCfdi"_s] = s.usoCfdi;
     o[u"cuenta"_s] = s.cuenta;
-    o[u"tasaIva"_s] = s.impuestos.tasaIva;
-    o[u"impuestosDesdeVentas"_s] = s.impuestos.impuestosDesdeVentas;
-    o[u"noAumentarIva"_s] = s.impuestos.noAumentarIva;
-    o[u"noDesglosarIva"_s] = s.impuestos.noDesglosarIva;
+    guardarImpuestos(o, s.impuestos);
     o[u"serie"_s] = serie;
     o[u"subtotal"_s] = QString::number(doc.subtotal.units());
     o[u"traslados"_s] = QString::number(doc.totalTraslados.units());
@@ -293,10 +290,7 @@ ResultadoTimbrado registrarFacturaPendiente(const QSqlDatabase& db, const QStrin
     s.formaPagoNA = o[u"formaPagoNA"_s].toBool();
     s.usoCfdi = o[u"usoCfdi"_s].toString();
     s.cuenta = o[u"cuenta"_s].toString();
-    s.impuestos.tasaIva = o[u"tasaIva"_s].toDouble(16);
-    s.impuestos.impuestosDesdeVentas = o[u"impuestosDesdeVentas"_s].toBool();
-    s.impuestos.noAumentarIva = o[u"noAumentarIva"_s].toBool();
-    s.impuestos.noDesglosarIva = o[u"noDesglosarIva"_s].toBool();
+    s.impuestos = impuestosGuardados(o);
     DocumentoSellado doc;
     doc.subtotal = Money::fromUnits(o[u"subtotal"_s].toString().toLongLong());
     doc.totalTraslados = Money::fromUnits(o[u"traslados"_s].toString().toLongLong());

@@ -375,10 +375,9 @@ void fillTimbre(const Node* n, Timbre33& t) {
     t.UUID = textOf(*n, u"UUID");
 }
 
-void fillTFD33(const Node& n, RespuestaTFD33& r) {
-    r.CodigoConfirmacion = textOf(n, u"CodigoConfirmacion");
+// The fields of a stamping answer, those of both services.
+template <class Respuesta> void fillTFD(const Node& n, Respuesta& r) {
     r.CodigoRespuesta = textOf(n, u"CodigoRespuesta");
-    r.CreditosRestantes = optionalWholeOf(n, u"CreditosRestantes");
     r.MensajeError = textOf(n, u"MensajeError");
     r.MensajeErrorDetallado = textOf(n, u"MensajeErrorDetallado");
     r.OperacionExitosa = boolOf(n, u"OperacionExitosa");
@@ -388,15 +387,10 @@ void fillTFD33(const Node& n, RespuestaTFD33& r) {
     r.XMLResultado = textOf(n, u"XMLResultado");
 }
 
-void fillTFD2015(const Node& n, RespuestaTFD& r) {
-    r.CodigoRespuesta = textOf(n, u"CodigoRespuesta");
-    r.MensajeError = textOf(n, u"MensajeError");
-    r.MensajeErrorDetallado = textOf(n, u"MensajeErrorDetallado");
-    r.OperacionExitosa = boolOf(n, u"OperacionExitosa");
-    r.OperacionExitosaLeida = boolRead(n, u"OperacionExitosa");
-    r.PDFResultado = textOf(n, u"PDFResultado");
-    fillTimbre(n.child(u"Timbre"), r.Timbre);
-    r.XMLResultado = textOf(n, u"XMLResultado");
+void fillTFD33(const Node& n, RespuestaTFD33& r) {
+    fillTFD(n, r);
+    r.CodigoConfirmacion = textOf(n, u"CodigoConfirmacion");
+    r.CreditosRestantes = optionalWholeOf(n, u"CreditosRestantes");
 }
 
 void fillCreditos(const Node& n, RespuestaCreditos& r) {
@@ -509,11 +503,11 @@ Answer<RespuestaCreditos> readConsultarCreditos33(const QByteArray& answer) {
 }
 
 Answer<RespuestaTFD> readTimbrarCFDI2015(const QByteArray& answer) {
-    return readAnswer<RespuestaTFD>(answer, {}, fillTFD2015);
+    return readAnswer<RespuestaTFD>(answer, {}, fillTFD<RespuestaTFD>);
 }
 
 Answer<RespuestaTFD> readConsultarTimbrePorReferencia2015(const QByteArray& answer) {
-    return readAnswer<RespuestaTFD>(answer, {}, fillTFD2015);
+    return readAnswer<RespuestaTFD>(answer, {}, fillTFD<RespuestaTFD>);
 }
 
 Answer<RespuestaCreditos> readConsultarCreditos2015(const QByteArray& answer) {
