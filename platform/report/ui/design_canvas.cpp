@@ -880,4 +880,15 @@ void Ruler::paintEvent(QPaintEvent*) {
         p.drawLine(width() - 1, 0, width() - 1, height());
 }
 
+void addUndoActions(QToolBar* bar, DesignDocument* document, QObject* parent) {
+    QAction* undo = document->undoStack()->createUndoAction(parent, u"Deshacer"_s);
+    undo->setObjectName(u"ActDeshacer"_s);
+    undo->setShortcut(QKeySequence::Undo);
+    QAction* redo = document->undoStack()->createRedoAction(parent, u"Rehacer"_s);
+    redo->setObjectName(u"ActRehacer"_s);
+    redo->setShortcut(QKeySequence::Redo);
+    bar->addAction(undo);
+    bar->addAction(redo);
+}
+
 } // namespace vt::report::ui

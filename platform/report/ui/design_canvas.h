@@ -7,6 +7,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QHash>
+#include <QToolBar>
 #include <QWidget>
 
 #include <functional>
@@ -200,5 +201,9 @@ private:
     Qt::Orientation m_orientation;
     DesignView* m_view;
 };
+
+// Adds to `bar` the undo and redo actions of `document` ("Deshacer", "Rehacer",
+// with the usual keys), owned by `parent`.
+void addUndoActions(QToolBar* bar, DesignDocument* document, QObject* parent);
 
 } // namespace vt::report::ui

@@ -135,14 +135,7 @@ void DesignerWindow::buildToolBar(QToolBar* bar) {
     action(
         u"Guardar como"_s, u"ActGuardarComo"_s, [this] { save(true); }, QKeySequence::SaveAs);
     bar->addSeparator();
-    QAction* undo = m_doc->undoStack()->createUndoAction(this, u"Deshacer"_s);
-    undo->setObjectName(u"ActDeshacer"_s);
-    undo->setShortcut(QKeySequence::Undo);
-    QAction* redo = m_doc->undoStack()->createRedoAction(this, u"Rehacer"_s);
-    redo->setObjectName(u"ActRehacer"_s);
-    redo->setShortcut(QKeySequence::Redo);
-    bar->addAction(undo);
-    bar->addAction(redo);
+    addUndoActions(bar, m_doc, this);
     bar->addSeparator();
     action(u"Texto"_s, u"ActTexto"_s, [this] { addObject(ObjectKind::Text); });
     action(u"Línea"_s, u"ActLinea"_s, [this] { addObject(ObjectKind::Line); });

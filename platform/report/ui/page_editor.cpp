@@ -142,14 +142,7 @@ PageEditorWindow::PageEditorWindow(const PreparedPage& page, const QString& titl
         reject();
     });
     bar->addSeparator();
-    QAction* undo = m_doc->undoStack()->createUndoAction(this, u"Deshacer"_s);
-    undo->setObjectName(u"ActDeshacer"_s);
-    undo->setShortcut(QKeySequence::Undo);
-    QAction* redo = m_doc->undoStack()->createRedoAction(this, u"Rehacer"_s);
-    redo->setObjectName(u"ActRehacer"_s);
-    redo->setShortcut(QKeySequence::Redo);
-    bar->addAction(undo);
-    bar->addAction(redo);
+    addUndoActions(bar, m_doc, this);
     bar->addSeparator();
     action(u"Eliminar"_s, u"ActEliminar"_s, [this] { m_scene->deleteSelection(); });
     QAction* snap =
