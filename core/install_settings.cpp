@@ -49,6 +49,20 @@ vt::db::Timeouts InstallSettings::databaseTimeouts() const {
     return t;
 }
 
+QString InstallSettings::missing(const QString& key) {
+    const qsizetype slash = key.indexOf(u'/');
+    const QString section = slash < 0 ? QString() : key.left(slash);
+    const QString name = slash < 0 ? key : key.mid(slash + 1);
+    return QStringLiteral("(sin configurar: escribe el valor en la línea \"%1=\" de la sección [%2] del "
+                          "archivo %3 de la instalación)")
+        .arg(name, section, fileName());
+}
+
+QString InstallSettings::valueOrMissing(const QString& key) const {
+    const QString v = value(key).trimmed();
+    return v.isEmpty() ? missing(key) : v;
+}
+
 QString InstallSettings::stampingAddress33() const {
     return value(QStringLiteral("Timbrado/Direccion33"));
 }
@@ -115,8 +129,8 @@ void InstallSettings::writeDefaultsIfMissing(const QString& installDir) {
     for (const char* key :
          {"Timbrado/Direccion33", "Timbrado/Direccion32", "Timbrado/DireccionConexionRemota",
           "Timbrado/ArchivoCA", "Soporte/Correo", "Soporte/Telefonos", "Soporte/AsistenciaRemota",
-          "Soporte/PaginaWeb", "CorreoAlterno/Remitente", "CorreoAlterno/Servidor", "CorreoAlterno/Usuario",
-          "CorreoAlterno/Password"})
+          "Soporte/PaginaWeb", "SAT/PaginaWeb", "SAT/PortalCFDI", "CorreoAlterno/Remitente",
+          "CorreoAlterno/Servidor", "CorreoAlterno/Usuario", "CorreoAlterno/Password"})
         s.setValue(QLatin1StringView(key), QString());
     s.setValue(QStringLiteral("Timbrado/PermitirHttpSinCifrar"), QStringLiteral("0"));
     const vt::db::Timeouts t;

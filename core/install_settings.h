@@ -49,6 +49,11 @@ public:
     QString fallbackMailPassword() const; // decrypted
 
     QString value(const QString& key, const QString& fallback = {}) const;
+    // What a message says in place of a setting left empty ("Seccion/Clave"):
+    // the line to fill and the file that holds it, never an empty value.
+    static QString missing(const QString& key);
+    // The setting's value, or missing(key) where it is empty.
+    QString valueOrMissing(const QString& key) const;
     void setValue(const QString& key, const QString& value);
 
     // Writes the file with its shipped values where it does not exist yet. The file

@@ -77,7 +77,12 @@ Intercambio llamar(const ServicioRemoto& servicio, const soap::Request& request)
     Intercambio i;
     const QUrl url = soap::serviceUrl(servicio.direccion, request.service);
     if (servicio.namespaces.conexionRemota.isEmpty() || !url.isValid()) {
+        // Name the setting to fill where one is empty.
         i.motivo = u"El servicio de facturación remota no está configurado."_s;
+        if (servicio.direccion.trimmed().isEmpty())
+            i.motivo += u' ' + core::InstallSettings::missing(u"Timbrado/DireccionConexionRemota"_s);
+        if (servicio.namespaces.conexionRemota.isEmpty())
+            i.motivo += u' ' + core::InstallSettings::missing(u"Timbrado/NamespaceConexionRemota"_s);
         return i;
     }
     const net::SoapClient cliente(servicio.http);

@@ -1,5 +1,7 @@
 #include "invoicing/stamping.h"
 
+#include "core/install_settings.h"
+
 #include "platform/errors.h"
 #include "platform/logging.h"
 
@@ -27,6 +29,14 @@ struct Exchange {
 template <typename T, typename Reader>
 Exchange exchange(const StampingServices& services, const QString& baseAddress, const soap::Request& request,
                   Reader read, T& result) {
+    // An address never set names the setting to fill, not an empty value.
+    if (baseAddress.trimmed().isEmpty()) {
+        const QString clave =
+            &baseAddress == &services.direccionCfdi32 ? u"Timbrado/Direccion32"_s : u"Timbrado/Direccion33"_s;
+        return {Exchange::Kind::Refused, u"Error de conexión"_s,
+                u"La dirección del servicio de timbrado está vacía "_s +
+                    core::InstallSettings::missing(clave)};
+    }
     // A fresh client for every call: nothing survives from one to the next.
     const net::SoapClient client(services.http);
     const net::HttpResult http =
@@ -158,6 +168,8 @@ StampResult Stamper::timbrar(const QString& workingFile, const QString& dato) co
                                << ocultarSecretos(ex.errorText, cuenta);
         result.outcome = outcomeOf(ex.kind);
         result.message = kErrorFel;
+        if (m_services.direccionCfdi32.trimmed().isEmpty()) // says which setting to fill
+            result.message += u"\n\n"_s + ex.errorText;
         return result;
     }
     if (!respuesta.OperacionExitosa && !respuesta.OperacionExitosaLeida) {

@@ -1,6 +1,7 @@
 #include "purchasing/egresos.h"
 
 #include "platform/db/query.h"
+#include "platform/db/text_limits.h"
 #include "platform/db/transaction.h"
 #include "purchasing/bancos.h"
 
@@ -32,6 +33,18 @@ QList<QPair<QString, qint64>> lista(const QSqlDatabase& db, const QString& sql) 
 
 qint64 agregarMovimientoFinanzas(const QSqlDatabase& db, const MovimientoFinanzas& m,
                                  std::optional<qint64> cuentaBanco) {
+    if (cuentaBanco) {
+        // The bank movement's concept joins the title and the description: what
+        // does not fit is said in the dialog's own words, before anything is written.
+        const QString concepto = m.titulo + u'-' + m.descripcion;
+        const int ancho = vt::db::textWidth(u"tbl_app_bancos", u"Concepto");
+        const qsizetype largo = concepto.toUcs4().size();
+        if (ancho > 0 && largo > ancho)
+            throw vt::BusinessError(
+                u"El \"Título\" y la \"Descripción\" juntos forman el concepto del movimiento del banco, que "
+                "admite hasta %1 caracteres, y tienen %2. Acórtalos, por favor."_s.arg(ancho)
+                    .arg(largo));
+    }
     vt::db::Transaction tx(db);
     Query q(db, u"INSERT INTO tbl_app_movimientosfinanzas (Titulo, Categoria, Tipo, Cantidad, Descripcion, "
                 "Fecha) VALUES (:titulo, :categoria, :tipo, :cantidad, :descripcion, :fecha) RETURNING Id"_s);

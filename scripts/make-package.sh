@@ -51,6 +51,10 @@ Telefonos=
 AsistenciaRemota=
 PaginaWeb=
 
+[SAT]
+PaginaWeb=
+PortalCFDI=
+
 [CorreoAlterno]
 Remitente=
 Servidor=

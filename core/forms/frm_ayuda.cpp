@@ -103,15 +103,16 @@ void TFrmAyuda::BtnAsistenciaClick() {
 }
 
 void TFrmAyuda::showEvent(QShowEvent* event) {
-    const QString correo = m_ajustes.supportEmail();
-    LblCorreo->setText(correo);
-    LblTelefonos->setText(m_ajustes.supportPhones());
+    // A contact left empty names the line of the settings that gives it.
+    const QString correo = m_ajustes.supportEmail().trimmed();
+    LblCorreo->setText(m_ajustes.valueOrMissing(QStringLiteral("Soporte/Correo")));
+    LblTelefonos->setText(m_ajustes.valueOrMissing(QStringLiteral("Soporte/Telefonos")));
     LblPaso3->setText(
         QStringLiteral("Presiona el botón de la derecha y envía a %1 una explicación de tu duda, "
                        "junto con el Id y el password que te muestre el programa de asistencia "
                        "remota; espera la respuesta de soporte sin cerrar la ventana de ese "
                        "programa.")
-            .arg(correo));
+            .arg(correo.isEmpty() ? QStringLiteral("soporte técnico") : correo));
     adjustSize();
     vt::ui::centrarSobre(this, parentWidget());
     QWidget::showEvent(event);

@@ -15,13 +15,7 @@ QString mensajeFalloGuardar();
 // Runs a handler's work, showing a refused rule or a database failure instead of
 // letting it cross the event loop.
 template <typename F> void protegido(QWidget* pantalla, F&& trabajo) {
-    try {
-        trabajo();
-    } catch (const vt::BusinessError& e) {
-        vt::ui::dialogs().warning(pantalla, e.message());
-    } catch (const vt::DbError& e) {
-        vt::ui::dialogs().error(pantalla, e.text());
-    }
+    vt::ui::protegido(pantalla, std::forward<F>(trabajo));
 }
 
 } // namespace inventory::forms

@@ -35,9 +35,7 @@ GridEditor* rejilla(QWidget* pantalla, const Contexto& ctx, const QString& nombr
     auto* g = new GridEditor(ctx.db, tabla, pantalla);
     g->setObjectName(nombre);
     g->setColumns(columnas);
-    QObject::connect(g, &GridEditor::postFailed, pantalla, [pantalla](const QString&) {
-        vt::ui::dialogs().warning(pantalla, mensajeFalloGuardar());
-    });
+    g->setFailureSentence(mensajeFalloGuardar());
     return g;
 }
 

@@ -42,8 +42,12 @@ void mostrarVista(vt::report::Report& r, const QString& nombre, QWidget* parent)
     core::forms::showChild(vista);
 }
 
-QString ajusteInstalacion(const TFrmFacturacion& f, const char* clave) {
-    return core::InstallSettings(f.contexto().installDir).value(QString::fromLatin1(clave));
+// A setting of the installation; one left empty reads as what it is, followed by
+// the line of the settings to fill.
+QString ajusteInstalacion(const TFrmFacturacion& f, const char* clave, const QString& queEs) {
+    const QString v =
+        core::InstallSettings(f.contexto().installDir).value(QString::fromLatin1(clave)).trimmed();
+    return v.isEmpty() ? queEs + u' ' + core::InstallSettings::missing(QString::fromLatin1(clave)) : v;
 }
 
 void limpiarClienteNotas(TFrmFacturacion& f) {
@@ -175,7 +179,7 @@ void cancelarFactura(TFrmFacturacion& f) {
     vt::ui::dialogs().information(
         &f, u"La cancelación de la factura sólo se realizará en el sistema, para cancelar la factura ante el "
             u"SAT, favor de ingresar a "_s +
-                ajusteInstalacion(f, kClavePaginaSat) + u", Gracias!"_s);
+                ajusteInstalacion(f, kClavePaginaSat, u"la página del SAT"_s) + u", Gracias!"_s);
     protegido(f, "cancelling an invoice:", [&] { inv::cancelarFactura(f.contexto().db, n.toLongLong()); });
 }
 
@@ -258,7 +262,7 @@ void cancelarComplemento(TFrmFacturacion& f) {
         return;
     vt::ui::dialogs().information(
         &f, u"La factura debe de cancelarse directamente en el portal del SAT en la siguiente dirección: "_s +
-                ajusteInstalacion(f, kClavePortalCfdi));
+                ajusteInstalacion(f, kClavePortalCfdi, u"la del portal del SAT"_s));
     protegido(f, "cancelling a payment complement:", [&] {
         inv::cancelarComplemento(f.contexto().db, folio);
         vt::ui::dialogs().information(&f, u"Factura de pago cancelada!"_s);

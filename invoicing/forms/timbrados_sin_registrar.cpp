@@ -66,6 +66,8 @@ void TimbradosSinRegistrar::Llenar() {
         if (m.id == elegido)
             LstTimbradosSinRegistrar->setCurrentItem(item);
     }
+    // The document's name is read whole; the reason takes the rest of the width.
+    LstTimbradosSinRegistrar->resizeColumnToContents(0);
     setVisible(LstTimbradosSinRegistrar->topLevelItemCount() > 0);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/ui/dialogs.h"
 
+#include "platform/logging.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -13,6 +15,11 @@
 #include <QPushButton>
 
 namespace vt::ui {
+
+void logDbFailure(const vt::DbError& failure) {
+    qCWarning(lcDb) << "database failure shown to the user:" << failure.text() << failure.statement();
+}
+
 namespace {
 
 QString captionOr(const QString& title) {

@@ -36,6 +36,9 @@ public:
                              const QString& filter) = 0;
 };
 
+// Writes a database failure (driver text and statement) to the log.
+void logDbFailure(const vt::DbError& failure);
+
 // A dialog built once and shown many times starts every showing as it was built:
 // the button it was built with as default is the default again (not the one a
 // click or a disabled button handed Qt's automatic default to), a button left
@@ -46,6 +49,24 @@ void startEachShowingFresh(QDialog* dialog);
 
 // The service in use: the Qt one unless a test installed its own.
 DialogService& dialogs();
+
+// Runs a handler's work so that nothing it throws crosses the event loop: a rule
+// that refuses shows its own message, a database failure shows the program's
+// sentence for its kind (DbError::message(), the driver's text only as detail)
+// and is logged. False when the work failed. Every screen's handlers go
+// through this or say the same in their own words.
+template <typename F> bool protegido(QWidget* parent, F&& work) {
+    try {
+        work();
+        return true;
+    } catch (const vt::BusinessError& e) {
+        dialogs().warning(parent, e.message());
+    } catch (const vt::DbError& e) {
+        logDbFailure(e);
+        dialogs().error(parent, e);
+    }
+    return false;
+}
 // Installs a service (not owned); nullptr restores the Qt one.
 void setDialogs(DialogService* service);
 

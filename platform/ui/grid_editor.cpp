@@ -2,6 +2,7 @@
 
 #include "platform/db/query.h"
 #include "platform/errors.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/number_delegate.h"
 #include "platform/ui/tamanos.h"
 
@@ -202,15 +203,53 @@ bool GridEditor::postPending() {
         try {
             postRow(idx.row());
         } catch (const BusinessError& e) {
-            Q_EMIT postFailed(e.message());
+            reportFailure(e.message());
             return false;
         } catch (const DbError& e) {
-            Q_EMIT postFailed(e.message());
+            reportFailure(e.message());
             return false;
         }
         m_pending.removeFirst();
     }
     return true;
+}
+
+QString GridEditor::failureText(const QString& reason) const {
+    if (m_failureSentence.isEmpty())
+        return reason;
+    if (reason.trimmed().isEmpty())
+        return m_failureSentence;
+    return m_failureSentence + u"\n\n"_s + reason;
+}
+
+void GridEditor::reportFailure(const QString& reason) {
+    QWidget* over = m_screen ? m_screen.data() : window();
+    dialogs().warning(over, failureText(reason));
+    Q_EMIT postFailed(reason);
+}
+
+void GridEditor::dropPending() {
+    bool reread = false;
+    for (const QPersistentModelIndex& p : std::as_const(m_pending))
+        if (p.isValid() && m_model->item(p.row(), 0)->data(KeyRole).isValid())
+            reread = true;
+    QList<int> nuevas;
+    for (const QPersistentModelIndex& p : std::as_const(m_pending))
+        if (p.isValid() && !m_model->item(p.row(), 0)->data(KeyRole).isValid())
+            nuevas << p.row();
+    m_pending.clear();
+    std::sort(nuevas.begin(), nuevas.end(), std::greater<>());
+    m_loading = true;
+    for (int row : std::as_const(nuevas))
+        m_model->removeRow(row);
+    m_loading = false;
+    if (reread) {
+        try {
+            reload(currentKey());
+        } catch (const DbError&) {
+            // The window is closing: what was stored stays as it is.
+        }
+    }
 }
 
 void GridEditor::postRow(int row) {
@@ -323,18 +362,18 @@ void GridEditor::showEvent(QShowEvent* event) {
 
 bool GridEditor::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_screen && m_screen) {
-        if (event->type() == QEvent::Close && !storeBeforeClosing()) {
+        if (event->type() == QEvent::Close && !storeBeforeClosing(true)) {
             event->ignore(); // the row that failed stays on screen with the message
             return true;
         }
         // A dialog closed with Esc or its buttons is hidden without a close event.
         if (event->type() == QEvent::Hide && qobject_cast<QDialog*>(m_screen.data()))
-            storeBeforeClosing();
+            storeBeforeClosing(false);
     }
     return QTableView::eventFilter(watched, event);
 }
 
-bool GridEditor::storeBeforeClosing() {
+bool GridEditor::storeBeforeClosing(bool mayStay) {
     if (state() == QAbstractItemView::EditingState)
         if (QWidget* editor = indexWidget(currentIndex())) {
             commitData(editor);
@@ -352,7 +391,14 @@ bool GridEditor::storeBeforeClosing() {
             m_loading = false;
         }
     }
-    return postPending();
+    if (postPending() || !mayStay)
+        return true;
+    QWidget* over = m_screen ? m_screen.data() : window();
+    if (!dialogs().question(over, u"La fila que estás capturando no se guardó. ¿Cerrar de todos modos y "
+                                  "descartarla?"_s))
+        return false;
+    dropPending();
+    return true;
 }
 
 void GridEditor::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {

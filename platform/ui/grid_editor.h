@@ -19,9 +19,11 @@ namespace vt::ui {
 // An editable grid over the rows of one table, as the store's small catalogues
 // use it: a row is stored when the user presses Enter or leaves it, through bound
 // parameters (INSERT … RETURNING Id for a new row, UPDATE by Id otherwise). A row
-// that fails to store stays pending with what was typed, and postFailed() tells
-// the screen, which shows the message. The Delete key asks the screen to delete
-// (deleteRequested()) instead of deleting a row itself.
+// that fails to store stays pending with what was typed, and the grid tells the
+// user why (the screen's own sentence first, when it set one), then emits
+// postFailed(). Closing the screen while such a row is pending asks whether to
+// drop it: "No" keeps the window open on the row. The Delete key asks the screen
+// to delete (deleteRequested()) instead of deleting a row itself.
 class GridEditor : public QTableView {
     Q_OBJECT
 public:
@@ -59,6 +61,12 @@ public:
     // Deletes the current row (the caller asks first); a row never stored is just dropped.
     void deleteCurrent();
 
+    // The screen's own sentence for a row that could not be stored, shown before
+    // the reason (empty: the reason alone).
+    void setFailureSentence(const QString& sentence) { m_failureSentence = sentence; }
+    // What the user reads when a row could not be stored for `reason`.
+    QString failureText(const QString& reason) const;
+
     // Columns to add to a row before it is stored (a model's make, say).
     std::function<void(QVariantMap& values, bool inserting)> beforePost;
 
@@ -80,8 +88,14 @@ protected:
 private:
     // Closing the screen leaves the row being typed: what was typed is stored
     // (the cell still in its editor included), a new row left empty is dropped.
-    // False when a row failed to store (after postFailed).
-    bool storeBeforeClosing();
+    // False when a row failed to store (after its message) and the user chose to
+    // stay on it; true when the rows left unstored were dropped at the user's
+    // word. A screen that cannot stay (a dialog already hiding) asks nothing.
+    bool storeBeforeClosing(bool mayStay);
+    // Shows why a row could not be stored and emits postFailed().
+    void reportFailure(const QString& reason);
+    // Drops every pending row: new ones go, changed ones are read again.
+    void dropPending();
     void rowLeft(int row);
     void postRow(int row);
     void markPending(int row);
@@ -94,6 +108,7 @@ private:
     QStandardItemModel* m_model;
     QList<QPersistentModelIndex> m_pending;
     bool m_loading = false;
+    QString m_failureSentence;
     QPointer<QWidget> m_screen; // the window or child window the grid is on
 };
 

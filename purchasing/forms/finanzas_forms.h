@@ -43,15 +43,7 @@ Contexto contextoPrincipal();
 // Runs a handler's work, showing a refused rule or a database failure instead of
 // letting it cross the event loop. False when it failed.
 template <typename F> bool protegido(QWidget* pantalla, F&& trabajo) {
-    try {
-        trabajo();
-        return true;
-    } catch (const vt::BusinessError& e) {
-        vt::ui::dialogs().warning(pantalla, e.message());
-    } catch (const vt::DbError& e) {
-        vt::ui::dialogs().error(pantalla, e.text());
-    }
-    return false;
+    return vt::ui::protegido(pantalla, std::forward<F>(trabajo));
 }
 
 // A read-only list of a query: chosen columns with their titles and display

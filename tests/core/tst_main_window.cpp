@@ -532,6 +532,19 @@ void TestMainWindow::helpPanelOverAnyWindow() {
     const QPoint desvio = panel.frameGeometry().center() - ventana.frameGeometry().center();
     QVERIFY2(desvio.manhattanLength() <= 2,
              qPrintable(QStringLiteral("%1,%2").arg(desvio.x()).arg(desvio.y())));
+
+    // Contacts left empty name the lines of the settings to fill, and the third
+    // step still reads as a sentence.
+    panel.hide();
+    ajustes.setValue(QStringLiteral("Soporte/Correo"), QString());
+    ajustes.setValue(QStringLiteral("Soporte/Telefonos"), QString());
+    panel.show();
+    for (const auto& [etiqueta, linea] : {std::pair{panel.LblCorreo, QStringLiteral("\"Correo=\"")},
+                                          std::pair{panel.LblTelefonos, QStringLiteral("\"Telefonos=\"")}})
+        QVERIFY2(etiqueta->text().contains(linea) && etiqueta->text().contains(QStringLiteral("[Soporte]")) &&
+                     etiqueta->text().contains(QStringLiteral("Vorlim.ini")),
+                 qPrintable(etiqueta->text()));
+    QVERIFY2(!panel.LblPaso3->text().contains(QStringLiteral("a  una")), qPrintable(panel.LblPaso3->text()));
 }
 
 void TestMainWindow::focusHighlight() {

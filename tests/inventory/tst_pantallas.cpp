@@ -136,6 +136,7 @@ private Q_SLOTS:
     void pricesKeepFourDecimalsAndSearchLocates();
     void familyPickedAfterAMarginReprices();
     void familiesGridStoresAndReportsFailures();
+    void databaseFailureInTheProgramsWords();
     void closingKeepsTheRowBeingTyped_data();
     void closingKeepsTheRowBeingTyped();
     void makesDeletionAsksAndRefuses();
@@ -400,7 +401,9 @@ void TestPantallas::familiesGridStoresAndReportsFailures() {
     auto* model = f.GridFamilias->model();
     model->setData(model->index(0, 1), u"doce"_s);
     QTest::keyClick(f.GridFamilias, Qt::Key_Return);
-    QCOMPARE(dialogs.lastMessage(), u"Por favor revisa que tengas todos los datos captuados, gracias!"_s);
+    QCOMPARE(
+        dialogs.lastMessage(),
+        u"Por favor revisa que tengas todos los datos captuados, gracias!\n\n\"doce\" no es un número"_s);
     QVERIFY(f.GridFamilias->hasPending());
     model->setData(model->index(0, 1), u"12"_s);
     QTest::keyClick(f.GridFamilias, Qt::Key_Return);
@@ -420,6 +423,33 @@ void TestPantallas::familiesGridStoresAndReportsFailures() {
     QCOMPARE(contar(t.db(), u"SELECT count(*) FROM tblcat_familias"_s), 0);
 }
 
+// Another workstation holds the families while one is deleted: the clerk reads
+// the program's sentence for a busy database, never the driver's text.
+void TestPantallas::databaseFailureInTheProgramsWords() {
+    vt::test::TempDatabase t;
+    vt::test::FakeDialogs dialogs;
+    Query(t.db(), u"INSERT INTO tblcat_familias (Familia) VALUES ('Frenos')"_s).exec();
+    TFrmFamilias f(contexto(t.db()));
+    f.show();
+    QCOMPARE(f.GridFamilias->model()->rowCount(), 1);
+    f.GridFamilias->setCurrentIndex(f.GridFamilias->model()->index(0, 0));
+
+    QSqlDatabase otra = t.connect(u"otra_estacion"_s);
+    QVERIFY(otra.transaction());
+    Query(otra, u"UPDATE tblcat_familias SET Familia = Familia"_s).exec();
+    if (t.engine() == vt::db::Engine::SQLite)
+        Query(t.db(), u"PRAGMA busy_timeout = 300"_s).exec();
+    else
+        Query(t.db(), u"SELECT set_config('lock_timeout', '300', false)"_s).exec();
+    dialogs.answerYes();
+    QTest::keyClick(f.GridFamilias, Qt::Key_Delete);
+    otra.rollback();
+
+    QVERIFY2(dialogs.lastMessage().startsWith(vt::dbErrorSentence(vt::DbError::Kind::Busy)),
+             qPrintable(dialogs.lastMessage()));
+    QCOMPARE(contar(t.db(), u"SELECT count(*) FROM tblcat_familias"_s), 1);
+}
+
 void TestPantallas::closingKeepsTheRowBeingTyped_data() {
     QTest::addColumn<QStringList>("cells");
     QTest::addColumn<int>("stored");
@@ -433,8 +463,9 @@ void TestPantallas::closingKeepsTheRowBeingTyped_data() {
 }
 
 // "Agregar Familia", the cells typed with Tab, the window closed without Enter:
-// closing leaves the row, which stores it; a row that cannot be stored keeps the
-// window open with the message; an empty new row is dropped.
+// closing leaves the row, which stores it; a row that cannot be stored says why
+// and asks whether to drop it: "No" keeps the window open on it, "Sí" closes
+// without it; an empty new row is dropped.
 void TestPantallas::closingKeepsTheRowBeingTyped() {
     QFETCH(QStringList, cells);
     QFETCH(int, stored);
@@ -458,6 +489,8 @@ void TestPantallas::closingKeepsTheRowBeingTyped() {
         if (i + 1 < cells.size())
             QTest::keyClick(celda, Qt::Key_Tab);
     }
+    if (!closes)
+        dialogs.answerNo();
     QCOMPARE(f->close(), closes);
     QCOMPARE(contar(t.db(), u"SELECT count(*) FROM tblcat_familias"_s), stored);
     if (closes) {
@@ -465,9 +498,17 @@ void TestPantallas::closingKeepsTheRowBeingTyped() {
         if (cells.size() == 8)
             QCOMPARE(contar(t.db(), u"SELECT Precio5Porcentaje FROM tblcat_familias"_s), 20);
     } else {
-        QCOMPARE(dialogs.lastMessage(), u"Por favor revisa que tengas todos los datos captuados, gracias!"_s);
+        QCOMPARE(
+            dialogs.lastMessage(),
+            u"Por favor revisa que tengas todos los datos captuados, gracias!\n\n\"doce\" no es un número"_s);
+        QCOMPARE(dialogs.pendingAnswers(), 0);
         QVERIFY(guard);
-        delete f;
+        // Asked again, the clerk drops the row: the window closes, nothing stored.
+        dialogs.answerYes();
+        QVERIFY(f->close());
+        QCOMPARE(dialogs.pendingAnswers(), 0);
+        QTRY_VERIFY(!guard);
+        QCOMPARE(contar(t.db(), u"SELECT count(*) FROM tblcat_familias"_s), 0);
     }
 }
 

@@ -427,10 +427,14 @@ void TestComplementoPagos::cancelInvoice_data() {
     QTest::addColumn<QString>("raised");
     QTest::addColumn<bool>("yes");
     QTest::addColumn<QString>("after");
-    QTest::newRow("rate 16") << 16.0 << u"116"_s << true << u"100"_s;
-    QTest::newRow("rate 8") << 8.0 << u"108"_s << true << u"100"_s;
-    QTest::newRow("rate 0") << 0.0 << u"100"_s << true << u"100"_s;
-    QTest::newRow("not confirmed") << 16.0 << u"116"_s << false << u"116"_s;
+    QTest::addColumn<QString>("satPage");
+    const QString sat = u"https://sat.example"_s;
+    QTest::newRow("rate 16") << 16.0 << u"116"_s << true << u"100"_s << sat;
+    QTest::newRow("rate 8") << 8.0 << u"108"_s << true << u"100"_s << sat;
+    QTest::newRow("rate 0") << 0.0 << u"100"_s << true << u"100"_s << sat;
+    QTest::newRow("not confirmed") << 16.0 << u"116"_s << false << u"116"_s << sat;
+    // The tax authority's page never set: the message names its line instead.
+    QTest::newRow("SAT page not set") << 16.0 << u"116"_s << true << u"100"_s << QString();
 }
 
 void TestComplementoPagos::cancelInvoice() {
@@ -438,6 +442,9 @@ void TestComplementoPagos::cancelInvoice() {
     QFETCH(QString, raised);
     QFETCH(bool, yes);
     QFETCH(QString, after);
+    QFETCH(QString, satPage);
+    core::InstallSettings(m_install->dir())
+        .setValue(QString::fromLatin1(vt::invoicing::forms::kClavePaginaSat), satPage);
     const Money elevado = Money::parse(raised).value();
     for (const auto& [nota, credito] : {std::pair{20, 1}, std::pair{21, 0}})
         Query(db(), u"INSERT INTO tblctrl_saldosventas (Id, Fecha, Cliente, Total, Credito, Factura, "
@@ -480,10 +487,16 @@ void TestComplementoPagos::cancelInvoice() {
         QCOMPARE(count(u"tblCtrl_Facturas"_s), qint64(3));
         return;
     }
+    const QString pagina =
+        satPage.isEmpty()
+            ? u"la página del SAT (sin configurar: escribe el valor en la línea \"PaginaWeb=\" de la sección "
+              u"[SAT] del archivo Vorlim.ini de la instalación)"_s
+            : satPage;
     QCOMPARE(
         m_dialogs->messages(),
         QStringList{u"La cancelación de la factura sólo se realizará en el sistema, para cancelar la factura "
-                    u"ante el SAT, favor de ingresar a https://sat.example, Gracias!"_s});
+                    u"ante el SAT, favor de ingresar a "_s +
+                    pagina + u", Gracias!"_s});
     QCOMPARE(facturadas, qint64(0));
     QCOMPARE(
         Query(db(), u"SELECT COUNT(*) FROM tblctrl_saldosventas WHERE Factura = 0"_s).scalar().toLongLong(),

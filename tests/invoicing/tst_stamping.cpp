@@ -61,6 +61,7 @@ private Q_SLOTS:
     void consultaPorReferencia();
     void providerEchoesThePassword_data();
     void providerEchoesThePassword();
+    void addressNotSet();
 
 private:
     Stamper stamper(const QString& base, QStringList* log = nullptr) const {
@@ -417,6 +418,20 @@ void TestStamping::providerEchoesThePassword() {
     for (const QString& texto : QStringList{mensaje} + g_log) {
         QVERIFY2(!texto.contains(u"clave"_s), qPrintable(texto));
         QVERIFY2(!texto.contains(u"clave&lt;1&gt;"_s), qPrintable(texto));
+    }
+}
+
+// A service address never set refuses the call at once (the folio can be given
+// back) and names the line of the settings to fill, for each service.
+void TestStamping::addressNotSet() {
+    const Stamper s = stamper(QString());
+    for (const auto& [r, linea] :
+         {std::pair{s.timbrar33(workingFile(), u"A27"_s), u"\"Direccion33=\""_s},
+          std::pair{s.timbrar(workingFile(), u"A27"_s), u"\"Direccion32=\""_s}}) {
+        QCOMPARE(r.outcome, Outcome::Refused);
+        QVERIFY2(r.message.contains(linea) && r.message.contains(u"[Timbrado]"_s) &&
+                     r.message.contains(u"Vorlim.ini"_s),
+                 qPrintable(r.message));
     }
 }
 
