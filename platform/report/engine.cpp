@@ -34,6 +34,41 @@ namespace {
 constexpr double kMeasureDpi = 1200;
 constexpr double kScreenDpi = 96;
 constexpr double kEpsilon = 0.001;
+// The smallest a text in a box of fixed size is set, against its designed size.
+constexpr double kMinFitScale = 0.6;
+
+// A text whose box does not grow (a single line, or a wrapped text in a band of
+// fixed size) is set smaller, in steps, until its lines fit the box on every
+// measuring device, down to kMinFitScale of its size; what still does not fit
+// is cut at the box's edges when painted.
+void fitTextToBox(PreparedObject& p, std::array<QImage, 2>& devices) {
+    const auto fits = [&p, &devices] {
+        for (QImage& device : devices) {
+            const double pxPerMm = device.logicalDpiY() / 25.4;
+            const QRectF box(0, 0, p.rect.width() * pxPerMm, p.rect.height() * pxPerMm);
+            if (!p.wordWrap) {
+                // Most single lines are far narrower than their box: no layout needed.
+                const QFontMetricsF fm(p.font, &device);
+                if (fm.horizontalAdvance(p.text) < box.width() * 0.95 && fm.height() <= box.height() &&
+                    !p.text.contains(u'\n'))
+                    continue;
+            }
+            const QRectF need = textBoundingRect(p, box, &device);
+            if (need.width() > box.width() + kEpsilon * pxPerMm ||
+                need.height() > box.height() + kEpsilon * pxPerMm)
+                return false;
+        }
+        return true;
+    };
+    if (p.text.isEmpty() || p.rect.width() <= 0 || p.rect.height() <= 0 || fits())
+        return;
+    const double designed = p.font.pointSizeF();
+    for (double scale = 0.95; scale >= kMinFitScale - kEpsilon; scale -= 0.05) {
+        p.font.setPointSizeF(designed * scale);
+        if (fits())
+            return;
+    }
+}
 
 class Engine : public EvalContext {
 public:
@@ -178,6 +213,8 @@ QList<PreparedObject> Engine::renderObjects(const Band& b, double* height) {
                     if (h > p.rect.height())
                         p.rect.setHeight(h);
                 }
+            } else {
+                fitTextToBox(p, measureDevices);
             }
             break;
         case ObjectKind::Picture:
