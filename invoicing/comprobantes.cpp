@@ -75,7 +75,33 @@ void sellar(XmlElemento& r, CadenaOriginal& c, const IOpenSSL& sellador, Documen
     d.xml = r.documento();
 }
 
+// The longest unit name a concept carries.
+constexpr qsizetype kLargoUnidad = 20;
+
+// A name cut to what a concept's unit holds: at the last word that fits when
+// there is one, without a separator left hanging at its end.
+QString recortarUnidad(const QString& nombre) {
+    if (nombre.size() <= kLargoUnidad)
+        return nombre;
+    QString r = nombre.left(kLargoUnidad + 1);
+    const qsizetype espacio = r.lastIndexOf(u' ');
+    r = espacio > 0 ? r.left(espacio) : r.left(kLargoUnidad);
+    while (!r.isEmpty() && QStringView(u" ,;:(-/").contains(r.back()))
+        r.chop(1);
+    return r.isEmpty() ? nombre.left(kLargoUnidad) : r;
+}
+
 } // namespace
+
+QString nombreUnidadSat(const QString& clave, const QString& simbolo, const QString& nombre) {
+    if (clave == u"XKI")
+        return u"Kit"_s;
+    const QString s = LimpiaCampo(simbolo);
+    const QString n = LimpiaCampo(nombre);
+    if (!s.isEmpty() && s.size() <= kLargoUnidad)
+        return s;
+    return recortarUnidad(n.isEmpty() ? s : n);
+}
 
 Concepto conceptoDeLinea(const LineaNota& linea, const OpcionesImpuestos& o) {
     Concepto c;
@@ -90,15 +116,19 @@ Concepto conceptoDeLinea(const LineaNota& linea, const OpcionesImpuestos& o) {
     c.cantidad = vt::decimalRound(linea.cantidad, 3);
     c.importe = c.precioUnitario.times(c.cantidad, 2);
 
-    const bool conTraslado = !o.impuestosDesdeVentas || (linea.totalIva > vt::Money() && !o.noDesglosarIva);
+    // Prices that already hold the tax, with the tax not broken out: the
+    // concept is billed as sold, nothing is added on top of the notes.
+    const bool precioConIvaSinDesglose = o.noAumentarIva && o.noDesglosarIva;
+    const bool conTraslado = (!o.impuestosDesdeVentas && !precioConIvaSinDesglose) ||
+                             (linea.totalIva > vt::Money() && !o.noDesglosarIva);
     if (conTraslado)
         c.traslado = c.importe.percentOf(o.tasaIva, 2);
 
     if (!linea.unidadSat.isEmpty()) {
-        c.claveUnidad = linea.unidadSat;
-        c.unidad = linea.unidadSimbolo.isEmpty() ? linea.unidadNombre : linea.unidadSimbolo;
-        if (c.claveUnidad == u"XKI")
-            c.unidad = u"Kit"_s;
+        // The catalogue delivered with the database spells one key in another
+        // case than the authority's schema does.
+        c.claveUnidad = linea.unidadSat == u"Dx" ? u"DX"_s : linea.unidadSat;
+        c.unidad = nombreUnidadSat(linea.unidadSat, linea.unidadSimbolo, linea.unidadNombre);
     } else {
         c.claveUnidad = u"XUN"_s;
         c.unidad = u"Unidad"_s;

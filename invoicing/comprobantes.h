@@ -79,6 +79,12 @@ struct Concepto {
 
 Concepto conceptoDeLinea(const LineaNota& linea, const OpcionesImpuestos& opciones);
 
+// The unit name a concept carries for a SAT unit: its symbol, or its name when
+// the symbol is empty or longer than the 20 characters the document allows,
+// cut at the last word that fits when still too long; "Kit" for XKI. Empty when
+// the unit has neither (a code not in the catalogue).
+QString nombreUnidadSat(const QString& clave, const QString& simbolo, const QString& nombre);
+
 // The SAT payment-form code of the first form chosen on the screen ("99" for "NA").
 QString formaDePago(const QStringList& formasElegidas, bool na);
 

@@ -182,7 +182,8 @@ void guardar(const QSqlDatabase& db, const SolicitudFactura33& s, const QList<No
                 .bind(u"cod"_s, l.codigoOriginal.isEmpty() ? ll.producto : l.codigoOriginal)
                 .bind(u"sat"_s, c.claveProdServ)
                 .bind(u"noid"_s, ll.codigoDeBarras);
-            const QString iva = ivaGuardado(l, precio, o);
+            // A concept billed without a transferred tax keeps no tax on its line.
+            const QString iva = c.traslado ? ivaGuardado(l, precio, o) : QString();
             if (iva.isEmpty())
                 q.bindNull(u"iva"_s);
             else

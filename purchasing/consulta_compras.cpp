@@ -80,6 +80,10 @@ QString msgCantidadExcede() {
     return u"La cantidad excede lo capturado en la compra, por favor verifícalo, Gracias!"_s;
 }
 
+QString msgCantidadDevolverCero() {
+    return u"La cantidad a devolver debe ser mayor a cero, por favor verifícalo, Gracias!"_s;
+}
+
 double leerNumero(const QString& texto) {
     const QString t = texto.trimmed();
     static const QRegularExpression numero(u"^-?[0-9]*([.,][0-9]*)?$"_s);
@@ -133,6 +137,8 @@ bool excede(double pedida, double disponible) {
 
 void verificarDevolucion(const QSqlDatabase& db, const QList<LineaDevolucion>& listadas, qint64 linea,
                          double cantidad) {
+    if (!(cantidad > 0))
+        throw vt::BusinessError(msgCantidadDevolverCero());
     double ya = 0;
     for (const LineaDevolucion& l : listadas)
         if (l.linea == linea)
@@ -147,6 +153,8 @@ Money devolver(const QSqlDatabase& db, const QList<LineaDevolucion>& lineas) {
     vt::db::Transaction tx(db);
     Money monto;
     for (const LineaDevolucion& d : lineas) {
+        if (!(d.cantidad > 0))
+            throw vt::BusinessError(msgCantidadDevolverCero());
         const LineaGuardada l = leerLinea(db, d.linea);
         if (!l.existe || excede(d.cantidad, l.cantidad))
             throw vt::BusinessError(msgCantidadExcede());

@@ -27,6 +27,8 @@ void verificarCancelacion(const QSqlDatabase& db, qint64 compra);
 void cancelarCompra(const QSqlDatabase& db, qint64 compra);
 
 QString msgCantidadExcede();
+// A return only lowers a purchase: a quantity of 0 or less is refused.
+QString msgCantidadDevolverCero();
 
 // A quantity typed in a box: a number in the workstation's or the '.' notation;
 // anything else throws vt::BusinessError with the conversion message.
@@ -43,15 +45,17 @@ struct LineaDevolucion {
     double cantidad = 0;
 };
 
-// Throws msgCantidadExcede() when `cantidad` plus what is already listed for
-// that line exceeds what the line holds now.
+// Throws msgCantidadDevolverCero() when `cantidad` is not above 0, and
+// msgCantidadExcede() when it plus what is already listed for that line exceeds
+// what the line holds now.
 void verificarDevolucion(const QSqlDatabase& db, const QList<LineaDevolucion>& listadas, qint64 linea,
                          double cantidad);
 
 // Lowers each listed line and its product's stock by the quantity, the purchase's
 // Total by the return amount (quantity × the line's real cost) and, on credit,
 // the payable's Cantidad and Saldo by the same amount; all in one transaction.
-// Returns the amount.
+// Returns the amount. A quantity not above 0 throws msgCantidadDevolverCero()
+// and nothing changes.
 vt::Money devolver(const QSqlDatabase& db, const QList<LineaDevolucion>& lineas);
 
 } // namespace purchasing

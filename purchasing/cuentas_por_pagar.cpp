@@ -95,12 +95,18 @@ QString msgCantidadMayorAlSaldo() {
     return u"La cantidad es mayor al saldo del documento, gracias"_s;
 }
 
+QString msgPagoMayorACero() {
+    return u"La cantidad a pagar debe ser mayor a cero, gracias"_s;
+}
+
 QString textoPagoDocumento(const QString& documento, const QString& proveedor, Money cantidad) {
     return u"¿Realizar pago del documento: "_s + documento + u" del proveedor: "_s + proveedor +
            u" por la cantidad de: "_s + cantidad.toCurrencyString() + u"?"_s;
 }
 
 qint64 pagarParcialmente(const QSqlDatabase& db, qint64 cuenta, Money cantidad, const Pago& pago) {
+    if (cantidad <= Money())
+        throw vt::BusinessError(msgPagoMayorACero());
     vt::db::Transaction tx(db);
     const Cuenta c = leerCuenta(db, cuenta);
     if (!c.existe || cantidad > c.saldo)

@@ -36,6 +36,8 @@ Adeudos adeudos(const QSqlDatabase& db, std::optional<qint64> proveedor, const Q
 QStringList metodosDePago();
 
 QString msgCantidadMayorAlSaldo();
+// A payment is more than nothing.
+QString msgPagoMayorACero();
 QString textoPagoDocumento(const QString& documento, const QString& proveedor, vt::Money cantidad);
 
 struct Pago {
@@ -46,7 +48,8 @@ struct Pago {
 // Pays part (or all) of one payable: its balance drops by the amount, Status
 // becomes "Nota Parcialmente Pagada" and Pagado is set when it reaches 0; one
 // payment row records it. An amount above the balance throws
-// msgCantidadMayorAlSaldo(). Returns the payment's Id.
+// msgCantidadMayorAlSaldo(), one of 0 or less msgPagoMayorACero(). Returns the
+// payment's Id.
 qint64 pagarParcialmente(const QSqlDatabase& db, qint64 cuenta, vt::Money cantidad, const Pago& pago);
 // Pays each payable's whole balance: one payment row each, balance 0, Pagado and
 // "Nota Pagada"; all of them or none.

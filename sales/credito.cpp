@@ -127,9 +127,13 @@ qint64 insertarPago(const QSqlDatabase& db, qint64 cliente, Money cantidad, cons
 
 // One application of a payment to a note, and the note's new balance: the stored
 // balance goes down by what was applied, only while it is still the one read.
+// The balance left is written in cents: paying the balance shown (the stored one
+// rounded to cents) leaves nothing owed.
 void aplicar(const QSqlDatabase& db, qint64 pago, const Nota& n, Money aplicado, const DatosPagoCredito& d,
              const QDateTime& ahora) {
-    const Money actual = n.saldo - aplicado;
+    Money actual = (n.saldo - aplicado).rounded(2);
+    if (actual < Money())
+        actual = Money();
     const bool pagada = actual == Money();
     const QString status = pagada ? notaPagada : parcialmentePagada(actual);
 
@@ -177,9 +181,9 @@ void aplicar(const QSqlDatabase& db, qint64 pago, const Nota& n, Money aplicado,
         k.bindNull(QStringLiteral("referencia"));
     k.exec();
 
-    Query u(db, QStringLiteral("UPDATE tblctrl_credito SET Saldo = Saldo - :aplicado, Pagado = :pagado, "
+    Query u(db, QStringLiteral("UPDATE tblctrl_credito SET Saldo = :actual, Pagado = :pagado, "
                                "Status = :status WHERE Id = :id AND Saldo = :leido"));
-    u.bind(QStringLiteral("aplicado"), aplicado)
+    u.bind(QStringLiteral("actual"), actual)
         .bind(QStringLiteral("pagado"), pagada)
         .bind(QStringLiteral("status"), status)
         .bind(QStringLiteral("id"), n.id)
@@ -277,7 +281,8 @@ qint64 pagarPorCantidad(const QSqlDatabase& db, qint64 cliente, Money cantidad, 
                         const DatosPagoCredito& datos, const QDateTime& ahora) {
     if (cantidad <= Money())
         throw vt::BusinessError(msgPagoSinCantidad());
-    if (cantidad > tope)
+    // The debt as the screen shows it, in cents.
+    if (cantidad > tope.rounded(2))
         throw vt::BusinessError(msgPagoMayorAlAdeudo());
 
     vt::db::Transaction tx(db);
@@ -288,7 +293,7 @@ qint64 pagarPorCantidad(const QSqlDatabase& db, qint64 cliente, Money cantidad, 
     Money debe;
     while (open.next()) {
         notas.append(leerNota(open));
-        debe += notas.constLast().saldo;
+        debe += notas.constLast().saldo.rounded(2);
     }
     open.finish();
     if (cantidad > debe)
@@ -299,9 +304,10 @@ qint64 pagarPorCantidad(const QSqlDatabase& db, qint64 cliente, Money cantidad, 
     for (const Nota& n : std::as_const(notas)) {
         if (abono == Money())
             break;
-        if (abono > n.saldo.rounded(2)) {
-            aplicar(db, pago, n, n.saldo, datos, ahora);
-            abono = (abono - n.saldo).rounded(2);
+        const Money debeNota = n.saldo.rounded(2);
+        if (abono > debeNota) {
+            aplicar(db, pago, n, debeNota, datos, ahora);
+            abono -= debeNota;
         } else {
             aplicar(db, pago, n, abono, datos, ahora);
             abono = Money();
@@ -327,14 +333,14 @@ qint64 pagarNotas(const QSqlDatabase& db, const QList<qint64>& creditos, const D
         if (n.saldo <= Money() || (!notas.isEmpty() && n.cliente != notas.constFirst().cliente))
             continue;
         notas.append(n);
-        total += n.saldo;
+        total += n.saldo.rounded(2);
     }
     if (notas.isEmpty())
         throw vt::BusinessError(msgSeleccionaAdeudo());
 
     const qint64 pago = insertarPago(db, notas.constFirst().cliente, total, datos, ahora);
     for (const Nota& n : std::as_const(notas))
-        aplicar(db, pago, n, n.saldo, datos, ahora);
+        aplicar(db, pago, n, n.saldo.rounded(2), datos, ahora);
     tx.commit();
     return pago;
 }

@@ -225,9 +225,11 @@ qint64 devolverProducto(const QSqlDatabase& db, qint64 folio, qint64 linea, doub
 
     const Money importe = precio.times(cantidad);
     if (nota.credito) {
+        // The receivable is kept in cents, as the sale wrote it: it goes down by
+        // the returned amount rounded to cents, so the balance shown is the one owed.
         Query c(db, QStringLiteral("UPDATE tblctrl_credito SET Cantidad = Cantidad - :m, Saldo = Saldo - :m "
                                    "WHERE Documento = :folio AND Saldo >= :m"));
-        c.bind(QStringLiteral("m"), importe).bind(QStringLiteral("folio"), folio).exec();
+        c.bind(QStringLiteral("m"), importe.rounded(2)).bind(QStringLiteral("folio"), folio).exec();
         if (c.rowsAffected() < 1)
             throw vt::BusinessError(textoExcedeSaldo);
         // The status tells the debt that is left, not the one before the return.

@@ -178,6 +178,10 @@ const LineaTicket& Ticket::agregar(const ProductoVenta& p, const QString& cantid
     l.tasaIva = ajustes.impuestosDesdeVentas && !p.exento ? ajustes.iva : 0;
     l.iva = l.importe.percentOf(l.tasaIva);
     l.costo = Money::fromDouble(p.costo1);
+    // A line's price and cost are in one currency: a dollar cost goes to pesos at
+    // the rate its price was converted at, so what reads the line needs no rate.
+    if (p.enDolares())
+        l.costo = l.costo.times(ajustes.tipoCambio);
     l.existencia = p.existencia;
     l.codigoParte = p.codigoParte;
     l.codigoDeBarras = p.codigoDeBarras;

@@ -34,6 +34,68 @@ namespace {
 constexpr double kMeasureDpi = 1200;
 constexpr double kScreenDpi = 96;
 constexpr double kEpsilon = 0.001;
+// The smallest a text in a box of fixed size is set, against its designed size.
+constexpr double kMinFitScale = 0.6;
+
+// A text whose box does not grow (a single line, or a wrapped text in a band of
+// fixed size) is set smaller, in steps, until its lines fit the box on every
+// measuring device, down to kMinFitScale of its size; what still does not fit
+// is cut at the box's edges when painted.
+void fitTextToBox(PreparedObject& p, std::array<QImage, 2>& devices) {
+    if (p.text.isEmpty() || p.rect.width() <= 0 || p.rect.height() <= 0)
+        return;
+    // A single line no wider than its characters at their widest, in a box as
+    // tall as a line, fits as it is: most texts of a report are told so from
+    // metrics kept per font, without laying them out.
+    if (!p.wordWrap && !p.text.contains(u'\n')) {
+        struct Metrics {
+            QFontMetricsF fine; // at the printer's resolution
+            double widest = 0;  // the widest character, millimetres, on any device
+            double line = 0;    // a line's height, millimetres, on any device
+        };
+        thread_local QHash<QFont, Metrics> metrics;
+        auto it = metrics.find(p.font);
+        if (it == metrics.end()) {
+            Metrics m{QFontMetricsF(p.font, &devices[0])};
+            for (QImage& device : devices) {
+                const QFontMetricsF fm(p.font, &device);
+                const double pxPerMm = device.logicalDpiY() / 25.4;
+                m.widest = qMax(m.widest, fm.maxWidth() / pxPerMm);
+                m.line = qMax(m.line, fm.height() / pxPerMm);
+            }
+            it = metrics.insert(p.font, m);
+        }
+        if (it->line + 25.4 / kScreenDpi <= p.rect.height()) {
+            const double length = double(p.text.size());
+            if (length * it->widest < p.rect.width())
+                return;
+            // The printer's width, with a whole screen pixel more for every
+            // character the screen may round up.
+            const double fine = it->fine.horizontalAdvance(p.text) / (devices[0].logicalDpiX() / 25.4);
+            if (fine + length * 25.4 / kScreenDpi < p.rect.width())
+                return;
+        }
+    }
+    const auto fits = [&p, &devices] {
+        for (QImage& device : devices) {
+            const double pxPerMm = device.logicalDpiY() / 25.4;
+            const QRectF box(0, 0, p.rect.width() * pxPerMm, p.rect.height() * pxPerMm);
+            const QRectF need = textBoundingRect(p, box, &device);
+            if (need.width() > box.width() + kEpsilon * pxPerMm ||
+                need.height() > box.height() + kEpsilon * pxPerMm)
+                return false;
+        }
+        return true;
+    };
+    if (fits())
+        return;
+    const double designed = p.font.pointSizeF();
+    for (double scale = 0.95; scale >= kMinFitScale - kEpsilon; scale -= 0.05) {
+        p.font.setPointSizeF(designed * scale);
+        if (fits())
+            return;
+    }
+}
 
 class Engine : public EvalContext {
 public:
@@ -178,6 +240,8 @@ QList<PreparedObject> Engine::renderObjects(const Band& b, double* height) {
                     if (h > p.rect.height())
                         p.rect.setHeight(h);
                 }
+            } else {
+                fitTextToBox(p, measureDevices);
             }
             break;
         case ObjectKind::Picture:

@@ -244,6 +244,10 @@ void TFrmCuentasxPagar::BtnPagarParcialmenteClick() {
     Money cantidad;
     if (!protegido(this, [&] { cantidad = leerCantidad(TxtCantidadAPagar->text()); }))
         return;
+    if (cantidad <= Money()) {
+        vt::ui::dialogs().warning(this, msgPagoMayorACero());
+        return;
+    }
     if (cantidad > Money::fromUnits(QCuentas->valor(fila, u"Saldo"_s).toLongLong())) {
         vt::ui::dialogs().warning(this, msgCantidadMayorAlSaldo());
         return;

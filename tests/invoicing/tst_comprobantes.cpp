@@ -253,6 +253,7 @@ private Q_SLOTS:
     void ordenDeAtributos();
     void documentoValido_data();
     void documentoValido();
+    void ivaIncluidoSinDesgloseNoCobraDeMas();
 
 private:
     QString validar(const QByteArray& xml);
@@ -352,10 +353,10 @@ void TestComprobantes::cifras_data() {
     QTest::newRow("taxes from sales, not broken out")
         << true << false << true << u"116"_s << u"100"_s << 1.0 << u"16"_s
         << QStringList{u"1"_s, u"116"_s, u"116"_s, QString(), u"116.00"_s, u"116"_s, u"0.00"_s, u"0"_s};
+    // Prices that hold the tax, not broken out: billed as sold, nothing added.
     QTest::newRow("not broken out, prices as they stand")
         << false << true << true << u"116"_s << u"0"_s << 1.0 << u"0"_s
-        << QStringList{u"1"_s,      u"116"_s,    u"116"_s,   u"18.56"_s,
-                       u"116.00"_s, u"134.56"_s, u"18.56"_s, u"18.56"_s};
+        << QStringList{u"1"_s, u"116"_s, u"116"_s, QString(), u"116.00"_s, u"116"_s, u"0.00"_s, u"0"_s};
     QTest::newRow("quantity 2.5") << false << false << false << u"10"_s << u"0"_s << 2.5 << u"0"_s
                                   << QStringList{u"2.5"_s,   u"10"_s, u"25"_s,   u"4.00"_s,
                                                  u"25.00"_s, u"29"_s, u"4.00"_s, u"4"_s};
@@ -563,6 +564,29 @@ void TestComprobantes::documentoValido() {
     QVERIFY(verificaSello(cadena.toUtf8(), c.valor(u"Sello"_s), c.valor(u"Certificado"_s)));
     QCOMPARE(c.valor(u"Sello"_s), sello);
     QCOMPARE(c.valor(u"NoCertificado"_s), u"30001000000500003416"_s);
+}
+
+// "No Aumentar IVA" and "No Desglosar IVA" together: the prices already hold the
+// tax and it is not broken out, so the invoice bills exactly what the notes did.
+void TestComprobantes::ivaIncluidoSinDesgloseNoCobraDeMas() {
+    const LineaNota a = linea("501", "501", 1, "0");
+    const LineaNota b = linea("112.51", "112.51", 3, "0");
+    const Factura33 f =
+        facturaDe({NotaFactura{1, false, {a}}, NotaFactura{2, false, {b}}}, {16, false, true, true});
+    const DocumentoSellado d = construirCfdi33(f, m_certificado, m_sellador);
+    QCOMPARE(d.subtotal, m("838.53"));
+    QCOMPARE(d.totalTraslados, Money());
+    QCOMPARE(d.total, m("838.53"));
+    const QString errores = validar(d.xml);
+    QVERIFY2(errores.isEmpty(), qPrintable(errores));
+    const Nodo c = leerDocumento(d.xml);
+    QCOMPARE(c.valor(u"Total"_s), u"838.53"_s);
+    for (const Nodo& k : c.hijo(u"cfdi:Conceptos"_s)->hijos) {
+        QVERIFY(!k.hijo(u"cfdi:Impuestos"_s));
+        QCOMPARE(k.valor(u"ValorUnitario"_s), k.valor(u"Importe"_s) == u"501"_s ? u"501"_s : u"112.51"_s);
+    }
+    QCOMPARE(c.hijo(u"cfdi:Impuestos"_s)->valor(u"TotalImpuestosTrasladados"_s), u"0.00"_s);
+    QCOMPARE(cadenaSegunTransformacion(c), d.cadenaOriginal);
 }
 
 QTEST_GUILESS_MAIN(TestComprobantes)

@@ -264,11 +264,12 @@ QList<Fuente> fuentes() {
 //
 // What a template must print whole: every dataset of its screen replaced by
 // rows of long, realistic values of the same columns. Free text (names,
-// descriptions, addresses, states) takes the 50 characters its columns hold;
-// amounts the largest a note reaches, $9,999,999.99; quantities 99,999.99;
-// folios and ids seven digits; codes, RFCs, postal codes, UUIDs and seals their
-// full lengths; dates the longest month and weekday; the amount in words the
-// longest the routine writes.
+// addresses, states) takes 50 characters; a part's description 120; amounts
+// the largest a report adds up, $99,999,999.99; quantities 99,999.99; folios
+// and ids seven digits; part codes 20 characters (the longest a catalogue
+// carries); barcodes, RFCs, postal codes, UUIDs and seals their full lengths;
+// dates the longest month and weekday; the amount in words the longest the
+// routine writes.
 
 const QStringList kTextos50{
     u"REFACCIONARIA Y AUTOPARTES DEL CENTRO DE MICHOACÁN"_s,
@@ -276,7 +277,11 @@ const QStringList kTextos50{
     u"AV. LÁZARO CÁRDENAS 4521 INT. 12 COL. VENTURA PUEN"_s,
     u"DISTRIBUIDORA AUTOMOTRIZ HERNÁNDEZ MARTÍNEZ SA CV."_s,
 };
-const Money kImporte = *Money::parse(u"9999999.99");
+const QString kDescripcion120 =
+    u"AMORTIGUADOR DELANTERO DERECHO MONROE GAS-MATIC II PARA CHEVROLET SILVERADO 1500 4X4 CABINA "
+    u"DOBLE 1999-2006 CON KIT DE M"_s;
+const QString kCodigoParte20 = u"FRE-BD4471-CE-2X9QMR"_s;
+const Money kImporte = *Money::parse(u"99999999.99");
 constexpr double kCantidad = 99999.99;
 constexpr qint64 kFolio = 9999999;
 const QDateTime kFecha(QDate(2026, 9, 30), QTime(23, 59, 59)); // miércoles, septiembre
@@ -341,6 +346,14 @@ QVariant valorLargo(const QString& dataset, const QString& columna, const Uso& u
                                       u"iddocumento"_s, u"nota"_s,           u"saldo"_s,      u"folio"_s,
                                       u"factura"_s,     u"numparcialidad"_s, u"diascredito"_s};
     const QString c = columna.toLower();
+    // A part's description: the product's, or the one a sale or purchase line keeps.
+    static const QSet<QString> conLineas{
+        u"dsqticket"_s,         u"dskardex"_s,          u"dsetiquetas"_s,        u"dsdevoluciones"_s,
+        u"dssfacturadetalle"_s, u"dscfacturadetalle"_s, u"dscanceladasdetalle"_s};
+    if (c == u"parte"_s || c == u"descripcion"_s ||
+        (c == u"nombre"_s && conLineas.contains(dataset.toLower())) ||
+        (c == u"producto"_s && dataset.compare(u"DSGanancias"_s, Qt::CaseInsensitive) == 0))
+        return kDescripcion120;
     // The document of a supplier's account is the supplier's invoice number; a
     // customer's is the note's folio.
     static const QSet<QString> deProveedores{u"fdsesstadodecuenta"_s, u"dspagos"_s, u"dsestadocuenta"_s};
@@ -388,7 +401,7 @@ QVariant valorLargo(const QString& dataset, const QString& columna, const Uso& u
         return u"7501234567890"_s;
     if (c.startsWith(u"codigo"_s) || c == u"codparte"_s || c == u"noparte"_s || c == u"producto"_s ||
         c == u"codigopar"_s)
-        return u"FRE-BD4471-CE"_s;
+        return kCodigoParte20;
     if (c == u"clavesat"_s)
         return u"25174004"_s;
     if (c == u"claveunidad"_s)
@@ -412,16 +425,16 @@ QVariant valorLargo(const QString& dataset, const QString& columna, const Uso& u
     return kTextos50[(fila + int(qHash(c) % 4)) % kTextos50.size()];
 }
 
-// Every dataset of the report replaced by three rows of long values; the
+// Every dataset of the report replaced by `cuantas` rows of long values; the
 // variables that carry names and the amount in words, too.
-void llenarConValoresLargos(Report& r) {
+void llenarConValoresLargos(Report& r, int cuantas = 3) {
     QHash<QString, Uso> usos;
     QSet<QString> variables;
     usosDe(r.layout().bands, usos, variables);
     QList<vt::report::DatasetPtr> largos;
     for (const vt::report::Dataset* ds : r.datasets()) {
         QList<QVariantList> filas;
-        for (int fila = 0; fila < 3; ++fila) {
+        for (int fila = 0; fila < cuantas; ++fila) {
             QVariantList valores;
             for (const QString& c : ds->columns())
                 valores << valorLargo(ds->name(), c, usos.value((ds->name() + u'.' + c).toLower()), fila);
@@ -463,6 +476,49 @@ QString noCabe(const vt::report::PreparedObject& o, double dpi) {
         .arg(dpi);
 }
 
+// Where the text paints inside its box, in millimetres on the page (what is cut
+// off at the box's edges does not print).
+QRectF pintado(const vt::report::PreparedObject& o) {
+    constexpr double dpi = 1200;
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(qRound(dpi / 0.0254));
+    device.setDotsPerMeterY(qRound(dpi / 0.0254));
+    const double px = dpi / 25.4;
+    const QRectF caja(0, 0, o.rect.width() * px, o.rect.height() * px);
+    const QRectF r = vt::report::textBoundingRect(o, caja, &device).intersected(caja);
+    return QRectF(o.rect.left() + r.left() / px, o.rect.top() + r.top() / px, r.width() / px,
+                  r.height() / px);
+}
+
+// The texts of a page that print over one another or off the paper.
+QStringList encimados(const vt::report::PreparedPage& pagina) {
+    QStringList out;
+    constexpr double tolerancia = 0.1; // millimetres
+    QList<std::pair<const vt::report::PreparedObject*, QRectF>> textos;
+    for (const vt::report::PreparedObject& o : pagina.objects)
+        if (o.kind == vt::report::ObjectKind::Text && !o.text.trimmed().isEmpty())
+            textos.append({&o, pintado(o)});
+    for (qsizetype i = 0; i < textos.size(); ++i) {
+        const auto& [a, ra] = textos[i];
+        if (ra.left() < -tolerancia || ra.right() > pagina.size.width() + tolerancia)
+            out << u"%1 \"%2\" leaves the paper (x %3 to %4 of %5 mm)"_s
+                       .arg(a->name.isEmpty() ? u"-"_s : a->name, a->text.left(40))
+                       .arg(ra.left(), 0, 'f', 1)
+                       .arg(ra.right(), 0, 'f', 1)
+                       .arg(pagina.size.width(), 0, 'f', 1);
+        for (qsizetype j = i + 1; j < textos.size(); ++j) {
+            const QRectF comun = ra.intersected(textos[j].second);
+            if (comun.width() > tolerancia && comun.height() > tolerancia)
+                out << u"%1 \"%2\" and %3 \"%4\" print over one another at x %5"_s
+                           .arg(a->name.isEmpty() ? u"-"_s : a->name, a->text.left(40),
+                                textos[j].first->name.isEmpty() ? u"-"_s : textos[j].first->name,
+                                textos[j].first->text.left(40))
+                           .arg(comun.left(), 0, 'f', 1);
+        }
+    }
+    return out;
+}
+
 QDir plantillasEnviadas() {
     return QDir(qEnvironmentVariable("VORLIM_SOURCE_DIR") + u"/templates"_s);
 }
@@ -487,6 +543,7 @@ private Q_SLOTS:
     void cadaPlantillaTieneSuPantalla();
     void textosCompletos_data();
     void textosCompletos();
+    void etiquetasDeTamanoFijo();
 
 private:
     std::unique_ptr<vt::test::TempDatabase> m_db;
@@ -578,11 +635,39 @@ void TestContratoPlantillas::textosCompletos() {
                 break;
             }
         }
+    for (const vt::report::PreparedPage& pagina : r.prepared().pages)
+        cortados << encimados(pagina);
     cortados.removeDuplicates();
     for (const QString& c : std::as_const(cortados))
         qWarning("%s: %s", qPrintable(plantilla), qPrintable(c));
     QVERIFY2(cortados.isEmpty(), qPrintable(plantilla + u".vtr ("_s + f.pantalla + u") cuts "_s +
                                             QString::number(cortados.size()) + u" texts (listed above)"_s));
+}
+
+// A sheet of pre-cut labels: every label keeps its 25.4 mm whatever its
+// description, so thirty long ones fill one sheet exactly, row under row.
+void TestContratoPlantillas::etiquetasDeTamanoFijo() {
+    Fuente etiquetas;
+    for (const Fuente& f : fuentes())
+        if (f.pantalla == u"barcode labels")
+            etiquetas = f;
+    QVERIFY(etiquetas.llenar);
+    Report r;
+    QVERIFY(r.loadFromFile(archivoDe(etiquetas.llenar(r, m_db->db(), m_install->dir()))));
+    llenarConValoresLargos(r, 30);
+    r.prepare();
+    QCOMPARE(r.prepared().pages.size(), 1);
+    QList<double> arribas;
+    for (const vt::report::PreparedObject& o : r.prepared().pages.first().objects)
+        if (o.kind == vt::report::ObjectKind::Box) {
+            QCOMPARE(o.rect.height(), 24.4);
+            arribas << o.rect.top();
+        }
+    QCOMPARE(arribas.size(), 30);
+    std::sort(arribas.begin(), arribas.end());
+    for (qsizetype i = 0; i < arribas.size(); ++i)
+        QVERIFY2(qAbs(arribas[i] - (12.5 + 25.4 * double(i / 3))) < 0.01,
+                 qPrintable(u"label %1 at %2 mm"_s.arg(i + 1).arg(arribas[i])));
 }
 
 void TestContratoPlantillas::cadaPlantillaTieneSuPantalla() {

@@ -176,6 +176,8 @@ private Q_SLOTS:
     void deeplyNestedTemplateIsUnreadable_data();
     void deeplyNestedTemplateIsUnreadable();
     void rowLimitAndEmptyData();
+    void textsFitFixedBoxes_data();
+    void textsFitFixedBoxes();
     void sqlDatasets();
     void pdfHoldsTheValues();
     void symbolsDecode_data();
@@ -372,6 +374,66 @@ void TestReport::templateFileNameIgnoresCase() {
     QVERIFY(r.loadFromFile(m_home.filePath(u"Reportes/CFDI33.vtr"_s)));
     QCOMPARE(QFileInfo(r.fileName()).fileName(), u"CFDi33.vtr"_s);
     QCOMPARE(r.layout().name, u"VentasPrueba"_s);
+}
+
+void TestReport::textsFitFixedBoxes_data() {
+    QTest::addColumn<bool>("wordWrap");
+    QTest::addColumn<bool>("canGrow");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("smaller"); // set smaller than designed
+    QTest::addColumn<bool>("fits");    // whole in its box afterwards
+    const QString code = u"FRE-BD4471-CE-2X9QMR"_s;
+    const QString description = u"AMORTIGUADOR DELANTERO DERECHO MONROE GAS-MATIC II PARA CHEVROLET "
+                                u"SILVERADO 1500 4X4 CABINA DOBLE 1999-2006"_s;
+    QTest::newRow("a short line stays as designed") << false << false << u"BAL-1"_s << false << true;
+    QTest::newRow("a long code shrinks into its box") << false << true << code << true << true;
+    QTest::newRow("no smaller than 60 %, then cut") << false << false << description << true << false;
+    QTest::newRow("wrapped, fixed band: shrinks") << true << false << description << true << true;
+    QTest::newRow("wrapped, growing band: grows") << true << true << description << false << true;
+}
+
+// A text whose box cannot grow is set smaller until it fits, within a limit;
+// one that can grow keeps its size and its band grows.
+void TestReport::textsFitFixedBoxes() {
+    QFETCH(bool, wordWrap);
+    QFETCH(bool, canGrow);
+    QFETCH(QString, text);
+    QFETCH(bool, smaller);
+    QFETCH(bool, fits);
+    Template t;
+    t.page.height = 0;
+    Band b;
+    b.type = BandType::ReportTitle;
+    b.height = 8;
+    b.canGrow = canGrow;
+    ReportObject o;
+    o.width = wordWrap ? 50 : 30;
+    o.height = wordWrap ? 8 : 4;
+    o.wordWrap = wordWrap;
+    o.fontSize = 8;
+    o.text = text;
+    b.objects.append(o);
+    t.bands.append(b);
+    Report r;
+    r.layout() = t;
+    r.prepare();
+    QCOMPARE(r.pageCount(), 1);
+    const PreparedObject p = r.prepared().pages.at(0).objects.at(0);
+    QCOMPARE(p.font.pointSizeF() < 8, smaller);
+    QVERIFY(p.font.pointSizeF() >= 8 * 0.6 - 0.001);
+    if (!(canGrow && wordWrap))
+        QCOMPARE(p.rect.height(), o.height);
+    bool cabe = true;
+    for (double dpi : {96.0, 1200.0}) {
+        QImage device(1, 1, QImage::Format_RGB32);
+        device.setDotsPerMeterX(qRound(dpi / 0.0254));
+        device.setDotsPerMeterY(qRound(dpi / 0.0254));
+        const double px = dpi / 25.4;
+        const QRectF box(0, 0, p.rect.width() * px, p.rect.height() * px);
+        const QRectF need = textBoundingRect(p, box, &device);
+        cabe = cabe && need.width() <= box.width() + 0.01 * px && need.height() <= box.height() + 0.01 * px;
+    }
+    QCOMPARE(cabe, fits);
 }
 
 void TestReport::rowLimitAndEmptyData() {

@@ -59,6 +59,8 @@ private Q_SLOTS:
     void devolucion_data();
     void devolucion();
     void devolucionFallidaNoDejaNada();
+    void sinCantidadNoCambiaNada_data();
+    void sinCantidadNoCambiaNada();
     void pagosParcialesYCancelacion();
     void pagoTotalDeVarias();
     void adeudosPorVencimiento();
@@ -192,6 +194,56 @@ void TestComprasPagos::devolucionFallidaNoDejaNada() {
                  .scalar()
                  .toDouble(),
              5.0);
+}
+
+void TestComprasPagos::sinCantidadNoCambiaNada_data() {
+    QTest::addColumn<int>("paso"); // 0: listing a return, 1: returning, 2: a partial payment
+    QTest::addColumn<double>("cantidad");
+    QTest::newRow("listing -2") << 0 << -2.0;
+    QTest::newRow("listing 0") << 0 << 0.0;
+    QTest::newRow("returning -2") << 1 << -2.0;
+    QTest::newRow("returning 0") << 1 << 0.0;
+    QTest::newRow("paying 0") << 2 << 0.0;
+    QTest::newRow("paying -5") << 2 << -5.0;
+}
+
+// A return only lowers a purchase and a payment is more than nothing: a
+// quantity of 0 or less is refused with its message and changes nothing.
+void TestComprasPagos::sinCantidadNoCambiaNada() {
+    QFETCH(int, paso);
+    QFETCH(double, cantidad);
+    vt::test::TempDatabase t;
+    const auto db = t.db();
+    vt::clock::ScopedFixed reloj(kAhora);
+    const qint64 p = proveedor(db, u"Norte"_s);
+    producto(db, u"A1"_s, 10);
+    const Compra c = compra(db, p, u"F-1"_s, {{u"A1"_s, 5, pesos(116)}}, true, kAhora);
+    const qint64 linea = c.lineas.first();
+    const double existenciaAntes = existencia(db, u"A1"_s);
+    const QString statusAntes = statusCuenta(db, c.cuenta);
+
+    QString mensaje;
+    if (paso == 0)
+        mensaje = rechazo([&] { verificarDevolucion(db, {}, linea, cantidad); });
+    else if (paso == 1)
+        mensaje = rechazo([&] { devolver(db, {{c.id, linea, cantidad}}); });
+    else
+        mensaje = rechazo([&] {
+            pagarParcialmente(db, c.cuenta, Money::fromDouble(cantidad), {u"Efectivo"_s, {}});
+        });
+    QCOMPARE(mensaje, paso == 2 ? msgPagoMayorACero() : msgCantidadDevolverCero());
+
+    QCOMPARE(Query(db, u"SELECT Cantidad FROM tblctrl_kardexcompras WHERE Id = :id"_s)
+                 .bind(u"id"_s, linea)
+                 .scalar()
+                 .toDouble(),
+             5.0);
+    QCOMPARE(existencia(db, u"A1"_s), existenciaAntes);
+    QCOMPARE(dinero(db, u"SELECT Total FROM tblctrl_saldoscompras WHERE Id = :id"_s, c.id), pesos(580));
+    QCOMPARE(saldoCuenta(db, c.cuenta), pesos(580));
+    QCOMPARE(statusCuenta(db, c.cuenta), statusAntes);
+    QVERIFY(!pagada(db, c.cuenta));
+    QCOMPARE(contar(db, u"SELECT COUNT(*) FROM tblCtrl_Kardexcuentasxpagar"_s), qint64(0));
 }
 
 void TestComprasPagos::pagosParcialesYCancelacion() {
