@@ -1,8 +1,11 @@
 #include "purchasing/bancos.h"
 
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/errors.h"
+
+#include <QMap>
 
 using namespace Qt::StringLiterals;
 using vt::Money;
@@ -20,6 +23,13 @@ void moverSaldo(const QSqlDatabase& db, qint64 cuenta, Money cantidad) {
         .finish();
 }
 
+// Moves each account's balance by its amount, in the order of the accounts' Ids,
+// so that two workstations moving the same two accounts never wait for each other.
+void moverSaldos(const QSqlDatabase& db, const QMap<qint64, Money>& porCuenta) {
+    for (auto it = porCuenta.cbegin(); it != porCuenta.cend(); ++it)
+        moverSaldo(db, it.key(), it.value());
+}
+
 QList<QPair<QString, qint64>> lista(const QSqlDatabase& db, const QString& sql) {
     QList<QPair<QString, qint64>> out;
     Query q(db, sql);
@@ -35,10 +45,29 @@ QString mensajeCuentaInexistente() {
     return u"No se puede modificar un movimiento de una cuenta que ya no existe gracias"_s;
 }
 
-std::optional<MovimientoBancoGuardado> leerMovimientoBanco(const QSqlDatabase& db, qint64 id) {
+QString mensajeMovimientoEliminado() {
+    return u"El movimiento ya fue eliminado por otra estación, gracias"_s;
+}
+
+namespace {
+
+// The movement as stored, kept locked until the transaction ends: what a change
+// gives back to the balance is what the movement holds now, not what the clerk
+// read earlier. A movement removed meanwhile is refused.
+MovimientoBancoGuardado tomarMovimiento(const QSqlDatabase& db, qint64 id) {
+    const auto guardado = leerMovimientoBanco(db, id, true);
+    if (!guardado)
+        throw vt::BusinessError(mensajeMovimientoEliminado());
+    return *guardado;
+}
+
+} // namespace
+
+std::optional<MovimientoBancoGuardado> leerMovimientoBanco(const QSqlDatabase& db, qint64 id, bool bloquear) {
     Query q(db, u"SELECT m.Id, m.Cuenta, m.Tipo, m.Cantidad, m.Concepto, m.Fecha, c.Id AS existe "
                 "FROM tbl_app_bancos m LEFT JOIN tbl_app_cuentasbancos c ON c.Id = m.Cuenta "
-                "WHERE m.Id = :id"_s);
+                "WHERE m.Id = :id"_s +
+                    (bloquear ? vt::db::Dialect(db).forUpdate(u"m"_s) : QString()));
     q.bind(u"id"_s, id).exec();
     if (!q.next())
         return std::nullopt;
@@ -74,12 +103,9 @@ qint64 agregarMovimientoBanco(const QSqlDatabase& db, const MovimientoBanco& m) 
 void modificarMovimientoBanco(const QSqlDatabase& db, qint64 id, const MovimientoBanco& m) {
     const Money cantidad = cantidadFirmada(m.tipo, m.cantidad);
     vt::db::Transaction tx(db);
-    const auto guardado = leerMovimientoBanco(db, id);
-    if (!guardado)
-        return;
-    if (!guardado->cuentaExiste)
+    const MovimientoBancoGuardado guardado = tomarMovimiento(db, id);
+    if (!guardado.cuentaExiste)
         throw vt::BusinessError(mensajeCuentaInexistente());
-    moverSaldo(db, guardado->cuenta, -guardado->cantidad);
     Query(db, u"UPDATE tbl_app_bancos SET Cuenta = :cuenta, Tipo = :tipo, Cantidad = :cantidad, "
               "Concepto = :concepto, Fecha = :fecha WHERE Id = :id"_s)
         .bind(u"cuenta"_s, m.cuenta)
@@ -88,20 +114,24 @@ void modificarMovimientoBanco(const QSqlDatabase& db, qint64 id, const Movimient
         .bind(u"concepto"_s, m.concepto)
         .bind(u"fecha"_s, m.fecha)
         .bind(u"id"_s, id)
-        .exec()
+        .execChanging(mensajeMovimientoEliminado())
         .finish();
-    moverSaldo(db, m.cuenta, cantidad);
+    QMap<qint64, Money> porCuenta;
+    porCuenta[guardado.cuenta] -= guardado.cantidad;
+    porCuenta[m.cuenta] += cantidad;
+    moverSaldos(db, porCuenta);
     snapshotBancos(db);
     tx.commit();
 }
 
 void borrarMovimientoBanco(const QSqlDatabase& db, qint64 id) {
     vt::db::Transaction tx(db);
-    const auto guardado = leerMovimientoBanco(db, id);
-    if (!guardado)
-        return;
-    moverSaldo(db, guardado->cuenta, -guardado->cantidad);
-    Query(db, u"DELETE FROM tbl_app_bancos WHERE Id = :id"_s).bind(u"id"_s, id).exec().finish();
+    const MovimientoBancoGuardado guardado = tomarMovimiento(db, id);
+    Query(db, u"DELETE FROM tbl_app_bancos WHERE Id = :id"_s)
+        .bind(u"id"_s, id)
+        .execChanging(mensajeMovimientoEliminado())
+        .finish();
+    moverSaldo(db, guardado.cuenta, -guardado.cantidad);
     snapshotBancos(db);
     tx.commit();
 }

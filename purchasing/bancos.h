@@ -32,12 +32,20 @@ struct MovimientoBancoGuardado {
 qint64 agregarMovimientoBanco(const QSqlDatabase& db, const MovimientoBanco& m);
 // Takes the stored amount off its own account, rewrites the movement and applies
 // the new amount. Refused when the stored account no longer exists.
+// Modifying or deleting a movement that another workstation deleted meanwhile is
+// refused with mensajeMovimientoEliminado() and changes nothing; the balance moves
+// by what the movement holds when the change is written.
 void modificarMovimientoBanco(const QSqlDatabase& db, qint64 id, const MovimientoBanco& m);
 void borrarMovimientoBanco(const QSqlDatabase& db, qint64 id);
-std::optional<MovimientoBancoGuardado> leerMovimientoBanco(const QSqlDatabase& db, qint64 id);
+// With `bloquear` (inside a transaction) the movement stays locked against other
+// workstations until the transaction ends.
+std::optional<MovimientoBancoGuardado> leerMovimientoBanco(const QSqlDatabase& db, qint64 id,
+                                                           bool bloquear = false);
 
 // The message for a movement whose account was deleted.
 QString mensajeCuentaInexistente();
+// The message for a movement another workstation deleted.
+QString mensajeMovimientoEliminado();
 
 // Accounts: deleting one leaves its movements and takes no snapshot.
 void borrarCuenta(const QSqlDatabase& db, qint64 id);

@@ -3,12 +3,15 @@
 #include "inventory/product_search.h"
 #include "platform/clock.h"
 #include "platform/db/dialect.h"
+#include "platform/db/locks.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/errors.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using vt::Money;
@@ -59,6 +62,22 @@ ProductoCompra leerProducto(const QSqlQuery& q) {
 
 double factorIva(bool exento, double iva) {
     return exento ? 0.0 : iva;
+}
+
+// A draft has no row of its own: two workstations writing one name take turns on
+// the name itself, so that its rows are always one clerk's.
+void tomarNombre(const QSqlDatabase& db, const QString& nombre) {
+    vt::db::lockKey(db, u"TblTmp_ComprasGuardadas:"_s + nombre.toCaseFolded());
+}
+
+// Deletes the draft's rows; how many there were.
+int borrarFilasGuardadas(const QSqlDatabase& db, const QString& nombre) {
+    Query q(db, u"DELETE FROM TblTmp_ComprasGuardadas WHERE "_s +
+                    vt::db::Dialect(db).equalsCi(u"Nombre"_s, u"nombre"_s));
+    q.bind(u"nombre"_s, nombre).exec();
+    const int filas = q.rowsAffected();
+    q.finish();
+    return filas;
 }
 
 } // namespace
@@ -193,6 +212,13 @@ qint64 procesarCompra(const QSqlDatabase& db, const Compra& compra, qint64 usuar
 
     const QDateTime ahora = vt::clock::now();
     vt::db::Transaction tx(db);
+    // The draft is taken first: of two workstations posting it, the second finds
+    // it gone and posts nothing.
+    if (!borrador.isEmpty()) {
+        tomarNombre(db, borrador);
+        if (borrarFilasGuardadas(db, borrador) == 0)
+            throw vt::BusinessError(mensajeCompraGuardadaTomada());
+    }
     const qint64 id =
         Query(db,
               u"INSERT INTO tblctrl_saldoscompras (Fecha, Cliente, Usuario, Credito, Subtotal, IVA, Total, "
@@ -215,7 +241,7 @@ qint64 procesarCompra(const QSqlDatabase& db, const Compra& compra, qint64 usuar
     Query producto(db, u"UPDATE tblcat_productos SET FechaUltCompra = :hoy, Precio1 = :p1, Precio2 = :p2, "
                        "Precio3 = :p3, Precio4 = :p4, Precio5 = :p5, Existencia = COALESCE(Existencia, 0) + "
                        ":cantidad, Costo1 = :costo WHERE Id = :id"_s);
-    for (const LineaCompra& l : compra.lineas) {
+    for (const LineaCompra& l : compra.lineas)
         linea.bind(u"producto"_s, l.producto)
             .bind(u"cantidad"_s, l.cantidad)
             .bind(u"costo"_s, l.costoReal)
@@ -225,6 +251,15 @@ qint64 procesarCompra(const QSqlDatabase& db, const Compra& compra, qint64 usuar
             .bind(u"factura"_s, compra.factura)
             .exec();
 
+    // Products are written in the order of their Ids, as every rule that moves
+    // several products' stock does, so that two workstations never wait for each other.
+    QList<const LineaCompra*> porProducto;
+    for (const LineaCompra& l : compra.lineas)
+        porProducto.append(&l);
+    std::stable_sort(porProducto.begin(), porProducto.end(),
+                     [](const LineaCompra* a, const LineaCompra* b) { return a->producto < b->producto; });
+    for (const LineaCompra* pl : std::as_const(porProducto)) {
+        const LineaCompra& l = *pl;
         double divisor = 1.0;
         if (compra.preciosConImpuestos) {
             const bool esExento = exento.bind(u"id"_s, l.producto).scalar().toLongLong() != 0;
@@ -261,8 +296,6 @@ qint64 procesarCompra(const QSqlDatabase& db, const Compra& compra, qint64 usuar
             .bind(u"status"_s, u"Nota sin pago"_s)
             .exec();
     }
-    if (!borrador.isEmpty())
-        borrarCompraGuardada(db, borrador);
     tx.commit();
     return id;
 }
@@ -304,7 +337,8 @@ void guardarCompra(const QSqlDatabase& db, const QString& nombre, const Compra& 
             if (!p)
                 throw vt::BusinessError(kFaltanDatos);
     vt::db::Transaction tx(db);
-    borrarCompraGuardada(db, nombre);
+    tomarNombre(db, nombre);
+    borrarFilasGuardadas(db, nombre);
     Query q(db,
             u"INSERT INTO TblTmp_ComprasGuardadas (Nombre, Proveedor, Factura, Credito, Fecha, FechaPago, "
             "Incremental, Descuento, Iva, PreciosCImpuestos, PreciosAutomaticos, Producto, Cantidad, Costo, "
@@ -391,9 +425,14 @@ std::optional<Compra> abrirCompraGuardada(const QSqlDatabase& db, const QString&
 }
 
 void borrarCompraGuardada(const QSqlDatabase& db, const QString& nombre) {
-    Query(db, u"DELETE FROM TblTmp_ComprasGuardadas WHERE "_s + vt::db::Dialect(db).equalsCi(u"Nombre"_s, u"nombre"_s))
-        .bind(u"nombre"_s, nombre)
-        .exec();
+    vt::db::Transaction tx(db);
+    tomarNombre(db, nombre);
+    borrarFilasGuardadas(db, nombre);
+    tx.commit();
+}
+
+QString mensajeCompraGuardadaTomada() {
+    return u"La compra guardada ya fue registrada o eliminada por otra estación, gracias"_s;
 }
 
 } // namespace purchasing

@@ -110,8 +110,10 @@ void calcularCompra(const QSqlDatabase& db, Compra& compra);
 // product's stock, cost, prices and last purchase date, the payable of a credit
 // purchase, and the deletion of the draft it was loaded from (`borrador`, when
 // not empty). Returns the purchase number. Throws vt::BusinessError when the
-// supplier or the invoice number is missing or a price is not a number; nothing
-// is written then, nor when the database fails.
+// supplier or the invoice number is missing or a price is not a number, and with
+// mensajeCompraGuardadaTomada() when the draft is no longer there (another
+// workstation posted or deleted it first); nothing is written then, nor when the
+// database fails.
 qint64 procesarCompra(const QSqlDatabase& db, const Compra& compra, qint64 usuario,
                       const QString& borrador = {});
 
@@ -133,5 +135,7 @@ QStringList comprasGuardadas(const QSqlDatabase& db);
 // None when no row has the name.
 std::optional<Compra> abrirCompraGuardada(const QSqlDatabase& db, const QString& nombre);
 void borrarCompraGuardada(const QSqlDatabase& db, const QString& nombre);
+// The message for a draft that another workstation posted or deleted.
+QString mensajeCompraGuardadaTomada();
 
 } // namespace purchasing

@@ -53,6 +53,22 @@ void borrarPor(const QSqlDatabase& db, const QString& sql, qint64 compra) {
     Query(db, sql).bind(u"compra"_s, compra).exec().finish();
 }
 
+QString msgCompraCancelada() {
+    return u"La compra ya fue cancelada por otra estación, gracias"_s;
+}
+
+// Every change to a posted purchase starts by locking its header (then its
+// payable, its lines, the products by Id), so that two workstations take turns
+// and each decides from what the other left. A purchase cancelled meanwhile is refused.
+void tomarCompra(const QSqlDatabase& db, qint64 compra) {
+    Query q(db,
+            u"SELECT Id FROM tblctrl_saldoscompras WHERE Id = :compra"_s + vt::db::Dialect(db).forUpdate());
+    q.bind(u"compra"_s, compra).exec();
+    if (!q.next())
+        throw vt::BusinessError(msgCompraCancelada());
+    q.finish();
+}
+
 } // namespace
 
 void verificarCancelacion(const QSqlDatabase& db, qint64 compra) {
@@ -61,6 +77,7 @@ void verificarCancelacion(const QSqlDatabase& db, qint64 compra) {
 
 void cancelarCompra(const QSqlDatabase& db, qint64 compra) {
     vt::db::Transaction tx(db);
+    tomarCompra(db, compra);
     verificar(db, compra);
     // One statement for all the lines: each product loses what its lines still hold.
     Query(db, u"UPDATE tblcat_productos SET Existencia = Existencia - (SELECT SUM(K.Cantidad) FROM "
@@ -72,7 +89,10 @@ void cancelarCompra(const QSqlDatabase& db, qint64 compra) {
         .finish();
     borrarPor(db, u"DELETE FROM tblctrl_cuentasxpagar WHERE Compra = :compra"_s, compra);
     borrarPor(db, u"DELETE FROM tblctrl_kardexcompras WHERE Saldo = :compra"_s, compra);
-    borrarPor(db, u"DELETE FROM tblctrl_saldoscompras WHERE Id = :compra"_s, compra);
+    Query(db, u"DELETE FROM tblctrl_saldoscompras WHERE Id = :compra"_s)
+        .bind(u"compra"_s, compra)
+        .execChanging(msgCompraCancelada())
+        .finish();
     tx.commit();
 }
 
@@ -151,6 +171,7 @@ Money devolver(const QSqlDatabase& db, const QList<LineaDevolucion>& lineas) {
     if (lineas.isEmpty())
         return {};
     vt::db::Transaction tx(db);
+    tomarCompra(db, lineas.first().compra);
     Money monto;
     for (const LineaDevolucion& d : lineas) {
         if (!(d.cantidad > 0))

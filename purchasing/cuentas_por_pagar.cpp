@@ -1,9 +1,12 @@
 #include "purchasing/cuentas_por_pagar.h"
 
 #include "platform/clock.h"
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/errors.h"
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using vt::Money;
@@ -28,9 +31,12 @@ struct Cuenta {
     QString nombre;
 };
 
+// The payable as stored, locked until the transaction ends: a payment from another
+// workstation waits for this one and then reads the balance it left.
 Cuenta leerCuenta(const QSqlDatabase& db, qint64 id) {
     Query q(db, u"SELECT A.Saldo, A.Proveedor, B.Nombre FROM tblctrl_cuentasxpagar A LEFT JOIN "
-                "tblcat_proveedores B ON A.Proveedor = B.Id WHERE A.Id = :id"_s);
+                "tblcat_proveedores B ON A.Proveedor = B.Id WHERE A.Id = :id"_s +
+                    vt::db::Dialect(db).forUpdate(u"A"_s));
     q.bind(u"id"_s, id).exec();
     Cuenta c;
     if (q.next())
@@ -91,6 +97,10 @@ QStringList metodosDePago() {
             u"Cheque"_s,   u"Transferencia"_s,      u"NO IDENTIFICADO"_s};
 }
 
+QString msgPagoCancelado() {
+    return u"El pago ya fue cancelado por otra estación, gracias"_s;
+}
+
 QString msgCantidadMayorAlSaldo() {
     return u"La cantidad es mayor al saldo del documento, gracias"_s;
 }
@@ -130,6 +140,12 @@ qint64 pagarParcialmente(const QSqlDatabase& db, qint64 cuenta, Money cantidad, 
 
 void pagarTotal(const QSqlDatabase& db, const QList<qint64>& cuentas, const Pago& pago) {
     vt::db::Transaction tx(db);
+    // Locked in the order of their Ids first, so that two workstations paying some
+    // of the same payables never wait for each other.
+    QList<qint64> porId = cuentas;
+    std::sort(porId.begin(), porId.end());
+    for (const qint64 cuenta : std::as_const(porId))
+        leerCuenta(db, cuenta);
     for (const qint64 cuenta : cuentas) {
         const Cuenta c = leerCuenta(db, cuenta);
         if (!c.existe)
@@ -155,20 +171,16 @@ void reasignarFecha(const QSqlDatabase& db, qint64 cuenta, const QDate& fecha) {
 
 void cancelarPagoProveedor(const QSqlDatabase& db, qint64 pago) {
     vt::db::Transaction tx(db);
-    Query q(db, u"SELECT Cuenta, Cantidad FROM tblCtrl_Kardexcuentasxpagar WHERE Id = :id"_s);
-    q.bind(u"id"_s, pago).exec();
-    if (!q.next())
-        return;
+    // The payment is deleted first and gives back what the deletion found: of two
+    // workstations cancelling it, the second finds nothing and gives nothing back.
+    Query q(db, u"DELETE FROM tblCtrl_Kardexcuentasxpagar WHERE Id = :id RETURNING Cuenta, Cantidad"_s);
+    q.bind(u"id"_s, pago).execChanging(msgPagoCancelado());
     const qint64 cuenta = q.integer(u"Cuenta"_s);
     const Money cantidad = q.money(u"Cantidad"_s);
     q.finish();
     Query(db, u"UPDATE tblctrl_cuentasxpagar SET Pagado = 0, Saldo = Saldo + :cantidad WHERE Id = :id"_s)
         .bind(u"cantidad"_s, cantidad)
         .bind(u"id"_s, cuenta)
-        .exec()
-        .finish();
-    Query(db, u"DELETE FROM tblCtrl_Kardexcuentasxpagar WHERE Id = :id"_s)
-        .bind(u"id"_s, pago)
         .exec()
         .finish();
     tx.commit();

@@ -38,6 +38,7 @@ QStringList metodosDePago();
 QString msgCantidadMayorAlSaldo();
 // A payment is more than nothing.
 QString msgPagoMayorACero();
+QString msgPagoCancelado();
 QString textoPagoDocumento(const QString& documento, const QString& proveedor, vt::Money cantidad);
 
 struct Pago {
@@ -57,7 +58,8 @@ void pagarTotal(const QSqlDatabase& db, const QList<qint64>& cuentas, const Pago
 // The payable's due date becomes midnight of `fecha`.
 void reasignarFecha(const QSqlDatabase& db, qint64 cuenta, const QDate& fecha);
 // Gives the payment's amount back to its payable (open again, Status kept) and
-// deletes the payment.
+// deletes the payment. A payment already cancelled (on another workstation) is
+// refused with msgPagoCancelado() and gives nothing back.
 void cancelarPagoProveedor(const QSqlDatabase& db, qint64 pago);
 
 } // namespace purchasing

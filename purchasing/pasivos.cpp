@@ -1,9 +1,12 @@
 #include "purchasing/pasivos.h"
 
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/errors.h"
 #include "purchasing/activos.h"
+
+#include <QMap>
 
 using namespace Qt::StringLiterals;
 using vt::Money;
@@ -33,17 +36,25 @@ struct Guardado {
     Money cantidad;
 };
 
-std::optional<Guardado> leer(const QSqlDatabase& db, qint64 id) {
-    Query q(db, u"SELECT Pasivo, Cantidad FROM tbl_app_movimientospasivos WHERE Id = :id"_s);
+// The movement as stored, locked until the transaction ends: a change gives back
+// what the movement holds now, not what the clerk read earlier. A movement another
+// workstation deleted meanwhile is refused.
+Guardado tomar(const QSqlDatabase& db, qint64 id) {
+    Query q(db, u"SELECT Pasivo, Cantidad FROM tbl_app_movimientospasivos WHERE Id = :id"_s +
+                    vt::db::Dialect(db).forUpdate());
     q.bind(u"id"_s, id).exec();
     if (!q.next())
-        return std::nullopt;
+        throw vt::BusinessError(mensajeMovimientoPasivoEliminado());
     Guardado g{q.integer(u"Pasivo"_s), q.money(u"Cantidad"_s)};
     q.finish();
     return g;
 }
 
 } // namespace
+
+QString mensajeMovimientoPasivoEliminado() {
+    return u"El movimiento ya fue eliminado por otra estación, gracias"_s;
+}
 
 Pasivo leerPasivo(const QString& nombre, const QString& cantidad, const QDateTime& fecha) {
     if (nombre.isEmpty() || cantidad.isEmpty())
@@ -109,10 +120,7 @@ qint64 agregarMovimientoPasivo(const QSqlDatabase& db, const MovimientoPasivo& m
 void modificarMovimientoPasivo(const QSqlDatabase& db, qint64 id, const MovimientoPasivo& m) {
     const Money cantidad = firmada(m);
     vt::db::Transaction tx(db);
-    const auto guardado = leer(db, id);
-    if (!guardado)
-        return;
-    moverSaldo(db, guardado->pasivo, guardado->cantidad);
+    const Guardado guardado = tomar(db, id);
     Query(db, u"UPDATE tbl_app_movimientospasivos SET Pasivo = :pasivo, Tipo = :tipo, Cantidad = :cantidad, "
               "Fecha = :fecha WHERE Id = :id"_s)
         .bind(u"pasivo"_s, m.pasivo)
@@ -120,20 +128,27 @@ void modificarMovimientoPasivo(const QSqlDatabase& db, qint64 id, const Movimien
         .bind(u"cantidad"_s, cantidad)
         .bind(u"fecha"_s, m.fecha)
         .bind(u"id"_s, id)
-        .exec()
+        .execChanging(mensajeMovimientoPasivoEliminado())
         .finish();
-    moverSaldo(db, m.pasivo, -cantidad);
+    // Both balances move in the order of their Ids: two workstations moving the
+    // same two liabilities never wait for each other.
+    QMap<qint64, Money> porPasivo;
+    porPasivo[guardado.pasivo] += guardado.cantidad;
+    porPasivo[m.pasivo] -= cantidad;
+    for (auto it = porPasivo.cbegin(); it != porPasivo.cend(); ++it)
+        moverSaldo(db, it.key(), it.value());
     snapshotPasivos(db);
     tx.commit();
 }
 
 void borrarMovimientoPasivo(const QSqlDatabase& db, qint64 id) {
     vt::db::Transaction tx(db);
-    const auto guardado = leer(db, id);
-    if (!guardado)
-        return;
-    moverSaldo(db, guardado->pasivo, guardado->cantidad);
-    Query(db, u"DELETE FROM tbl_app_movimientospasivos WHERE Id = :id"_s).bind(u"id"_s, id).exec().finish();
+    const Guardado guardado = tomar(db, id);
+    Query(db, u"DELETE FROM tbl_app_movimientospasivos WHERE Id = :id"_s)
+        .bind(u"id"_s, id)
+        .execChanging(mensajeMovimientoPasivoEliminado())
+        .finish();
+    moverSaldo(db, guardado.pasivo, guardado.cantidad);
     snapshotPasivos(db);
     tx.commit();
 }

@@ -40,8 +40,11 @@ struct MovimientoPasivo {
 // An "Aumento" is stored negative and raises the balance; a "Pago" positive and lowers it.
 qint64 agregarMovimientoPasivo(const QSqlDatabase& db, const MovimientoPasivo& m);
 // Takes the stored movement off its own liability, then rewrites and applies it.
+// Modifying or deleting a movement another workstation deleted meanwhile is
+// refused with mensajeMovimientoPasivoEliminado() and changes nothing.
 void modificarMovimientoPasivo(const QSqlDatabase& db, qint64 id, const MovimientoPasivo& m);
 void borrarMovimientoPasivo(const QSqlDatabase& db, qint64 id);
+QString mensajeMovimientoPasivoEliminado();
 
 // Liabilities for a choice: (name, Id) ordered by name.
 QList<QPair<QString, qint64>> pasivosPorNombre(const QSqlDatabase& db);

@@ -1,5 +1,6 @@
 #include "sales/credito.h"
 
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/errors.h"
@@ -194,6 +195,22 @@ void aplicar(const QSqlDatabase& db, qint64 pago, const Nota& n, Money aplicado,
                                 QStringLiteral(" cambió mientras se registraba el pago, intenta de nuevo."));
 }
 
+// Locks the receivables in the order every payment takes them (by date, then Id),
+// so that payments on the same notes from two workstations take turns.
+void bloquearNotas(const QSqlDatabase& db, const QList<qint64>& creditos) {
+    const vt::db::Dialect dialecto(db);
+    if (creditos.isEmpty() || dialecto.isSqlite())
+        return;
+    QStringList marcas;
+    for (int i = 0; i < creditos.size(); ++i)
+        marcas << QStringLiteral(":c%1").arg(i);
+    Query q(db, QStringLiteral("SELECT Id FROM tblctrl_credito WHERE Id IN (") + marcas.join(u", ") +
+                    QStringLiteral(") ORDER BY Fecha, Id") + dialecto.forUpdate());
+    for (int i = 0; i < creditos.size(); ++i)
+        q.bind(QStringLiteral("c%1").arg(i), creditos[i]);
+    q.exec().finish();
+}
+
 Nota leerNota(Query& q) {
     return Nota{q.integer(QStringLiteral("Id")), q.integer(QStringLiteral("Cliente")),
                 q.integer(QStringLiteral("Documento")), q.money(QStringLiteral("Saldo"))};
@@ -286,8 +303,12 @@ qint64 pagarPorCantidad(const QSqlDatabase& db, qint64 cliente, Money cantidad, 
         throw vt::BusinessError(msgPagoMayorAlAdeudo());
 
     vt::db::Transaction tx(db);
+    // The open notes are locked as they are read (in the order every payment takes
+    // them): a payment from another workstation waits for this one and then reads
+    // the balances it left, instead of failing.
     Query open(db, QStringLiteral("SELECT * FROM tblctrl_credito WHERE Saldo > 0 AND Cliente = :cliente "
-                                  "ORDER BY Fecha, Id"));
+                                  "ORDER BY Fecha, Id") +
+                       vt::db::Dialect(db).forUpdate());
     open.bind(QStringLiteral("cliente"), cliente).exec();
     QList<Nota> notas;
     Money debe;
@@ -320,6 +341,7 @@ qint64 pagarPorCantidad(const QSqlDatabase& db, qint64 cliente, Money cantidad, 
 qint64 pagarNotas(const QSqlDatabase& db, const QList<qint64>& creditos, const DatosPagoCredito& datos,
                   const QDateTime& ahora) {
     vt::db::Transaction tx(db);
+    bloquearNotas(db, creditos);
     QList<Nota> notas;
     Money total;
     for (qint64 id : creditos) {
@@ -382,6 +404,13 @@ bool cancelarPago(const QSqlDatabase& db, qint64 pago) {
         Money cantidad;
     };
     QList<Aplicacion> apps;
+    // The notes it was applied to are locked first, in the order payments take them.
+    Query(db, QStringLiteral("SELECT Id FROM tblctrl_credito WHERE Id IN (SELECT Credito FROM "
+                             "tblctrl_kardexcredito WHERE Saldo = :saldo) ORDER BY Fecha, Id") +
+                  vt::db::Dialect(db).forUpdate())
+        .bind(QStringLiteral("saldo"), pago)
+        .exec()
+        .finish();
     Query k(db, QStringLiteral("SELECT Credito, Cantidad FROM tblctrl_kardexcredito WHERE Saldo = :saldo "
                                "ORDER BY Id"));
     k.bind(QStringLiteral("saldo"), pago).exec();

@@ -4,12 +4,14 @@
 
 #include "core/mercancias.h"
 #include "platform/clock.h"
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/errors.h"
 #include "platform/logging.h"
 #include "platform/report/report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -33,8 +35,13 @@ struct Nota {
     bool credito = false;
 };
 
+// Every change to a note takes its rows in one order, so that two workstations
+// never wait for each other: the header, then its lines, then the products (by
+// Id). The header stays locked until the transaction ends, so a change decides
+// from the note as it is once the one before it on another workstation ended.
 Nota leerNota(const QSqlDatabase& db, qint64 folio) {
-    Query q(db, QStringLiteral("SELECT Fecha, Credito FROM tblctrl_saldosventas WHERE Id = :folio"));
+    Query q(db, QStringLiteral("SELECT Fecha, Credito FROM tblctrl_saldosventas WHERE Id = :folio") +
+                    vt::db::Dialect(db).forUpdate());
     q.bind(QStringLiteral("folio"), folio).exec();
     if (!q.next())
         throw vt::BusinessError(QStringLiteral("La nota ") + QString::number(folio) +
@@ -54,7 +61,8 @@ struct Linea {
 
 QList<Linea> leerLineas(const QSqlDatabase& db, qint64 folio) {
     Query q(db, QStringLiteral("SELECT Id, Producto, Cantidad, Precio, Costo FROM tblctrl_kardexventas "
-                               "WHERE Saldo = :folio ORDER BY Id"));
+                               "WHERE Saldo = :folio ORDER BY Id") +
+                    vt::db::Dialect(db).forUpdate());
     q.bind(QStringLiteral("folio"), folio).exec();
     QList<Linea> lineas;
     while (q.next())
@@ -71,6 +79,14 @@ void sumarExistencia(const QSqlDatabase& db, const QString& producto, double can
         .bind(QStringLiteral("cantidad"), cantidad)
         .bind(QStringLiteral("id"), producto)
         .exec();
+}
+
+// Gives each line's quantity back to its product, in the order of the products' Ids.
+void devolverExistencias(const QSqlDatabase& db, QList<Linea> lineas) {
+    std::stable_sort(lineas.begin(), lineas.end(),
+                     [](const Linea& a, const Linea& b) { return a.producto < b.producto; });
+    for (const Linea& l : std::as_const(lineas))
+        sumarExistencia(db, l.producto, l.cantidad);
 }
 
 // Copies the note to the cancellation tables and deletes it with its receivable.
@@ -172,8 +188,7 @@ void cancelarVenta(const QSqlDatabase& db, qint64 folio, int usuario) {
     {
         vt::db::Transaction tx(db);
         leerNota(db, folio);
-        for (const Linea& l : leerLineas(db, folio))
-            sumarExistencia(db, l.producto, l.cantidad);
+        devolverExistencias(db, leerLineas(db, folio));
         pasarACancelaciones(db, folio, usuario, vt::clock::now());
         tx.commit();
     }
@@ -193,7 +208,8 @@ qint64 devolverProducto(const QSqlDatabase& db, qint64 folio, qint64 linea, doub
     const Nota nota = leerNota(db, folio);
 
     Query l(db, QStringLiteral("SELECT Producto, Nombre, Cantidad, Precio, Costo, Fecha, Cancelado, Credito, "
-                               "Usuario FROM tblctrl_kardexventas WHERE Id = :linea AND Saldo = :folio"));
+                               "Usuario FROM tblctrl_kardexventas WHERE Id = :linea AND Saldo = :folio") +
+                    vt::db::Dialect(db).forUpdate());
     l.bind(QStringLiteral("linea"), linea).bind(QStringLiteral("folio"), folio).exec();
     if (!l.next())
         throw vt::BusinessError(QStringLiteral("La partida ya no existe en la nota ") +
@@ -338,10 +354,20 @@ void devolucionTotal(const QSqlDatabase& db, qint64 folio, int usuario) {
         vt::db::Transaction tx(db);
         const QDateTime ahora = vt::clock::now();
         const Nota nota = leerNota(db, folio);
-        if (nota.credito && notaConPagos(db, folio))
-            throw vt::BusinessError(textoNotaConPagos);
-        for (const Linea& l : leerLineas(db, folio)) {
-            sumarExistencia(db, l.producto, l.cantidad);
+        if (nota.credito) {
+            // The receivable is held before its payments are counted: a payment
+            // that comes meanwhile waits, and then finds the note gone.
+            Query(db, QStringLiteral("SELECT Id FROM tblctrl_credito WHERE Documento = :folio") +
+                          vt::db::Dialect(db).forUpdate())
+                .bind(QStringLiteral("folio"), folio)
+                .exec()
+                .finish();
+            if (notaConPagos(db, folio))
+                throw vt::BusinessError(textoNotaConPagos);
+        }
+        const QList<Linea> lineas = leerLineas(db, folio);
+        devolverExistencias(db, lineas);
+        for (const Linea& l : lineas) {
             Query(db,
                   QStringLiteral("INSERT INTO tblctrl_kardexdevoluciones (Fecha, FechaNota, Producto, "
                                  "Cantidad, Precio, Costo, Usuario, Documento) VALUES (:fecha, :fechaNota, "

@@ -13,8 +13,10 @@ QString Dialect::equalsCi(const QString& column, const QString& param) const {
     return QStringLiteral("lower(%1) = lower(:%2)").arg(column, param);
 }
 
-QString Dialect::forUpdate() const {
-    return m_sqlite ? QString() : QStringLiteral(" FOR UPDATE");
+QString Dialect::forUpdate(const QString& of) const {
+    if (m_sqlite)
+        return {};
+    return of.isEmpty() ? QStringLiteral(" FOR UPDATE") : QStringLiteral(" FOR UPDATE OF ") + of;
 }
 
 QString Dialect::likeCi(const QString& column, const QString& param) const {

@@ -21,8 +21,10 @@ public:
     QString likeCiEscaped(const QString& column, const QString& param) const;
     // Appended to a SELECT of one table's rows: they stay locked against other
     // writers until the transaction ends (PostgreSQL). SQLite needs nothing: a
-    // writing transaction holds the whole file from its start.
-    QString forUpdate() const;
+    // writing transaction holds the whole file from its start. With `of` (a table's
+    // name or alias in the FROM) only that table's rows are locked, as a SELECT
+    // with an outer join needs.
+    QString forUpdate(const QString& of = {}) const;
     // Cast of an expression to text.
     QString toText(const QString& expr) const;
 

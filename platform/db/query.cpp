@@ -90,6 +90,16 @@ Query& Query::exec() {
     throw error;
 }
 
+Query& Query::execChanging(const QString& refusal) {
+    exec();
+    const bool changed = m_q.isSelect() ? m_q.next() : m_q.numRowsAffected() > 0;
+    if (!changed) {
+        m_q.finish();
+        throw BusinessError(refusal);
+    }
+    return *this;
+}
+
 QVariant Query::scalar() {
     exec();
     return next() ? m_q.value(0) : QVariant();

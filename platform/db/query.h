@@ -39,6 +39,11 @@ public:
     // Runs the statement; returns *this so a caller can chain next().
     Query& exec();
     bool next() { return m_q.next(); }
+    // Runs a write on a row that another workstation may have changed or removed
+    // first: a conditional UPDATE or DELETE, or one with RETURNING (left on its
+    // first row). When it changed no row it throws vt::BusinessError(refusal), so
+    // the caller's transaction rolls back and nothing is done twice.
+    Query& execChanging(const QString& refusal);
     // Runs and returns the first column of the first row (null when no row).
     QVariant scalar();
     // Runs an INSERT … RETURNING Id and gives the new id.

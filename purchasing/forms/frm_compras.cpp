@@ -820,7 +820,13 @@ void TFrmAbrirCompras::BtnAbrirClick() {
     std::optional<Compra> c;
     if (!protegido(this, [&] { c = purchasing::abrirCompraGuardada(m_ctx.db, nombre); }))
         return;
-    Padre->cargarCompra(c.value_or(Compra()), nombre);
+    if (!c) {
+        // Another workstation posted or deleted it since the list was read.
+        vt::ui::dialogs().warning(this, purchasing::mensajeCompraGuardadaTomada());
+        Listar();
+        return;
+    }
+    Padre->cargarCompra(*c, nombre);
     accept();
 }
 

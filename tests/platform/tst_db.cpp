@@ -35,6 +35,8 @@ private Q_SLOTS:
     void savepointFailsAlone();
     void concurrentFoliosNeverRepeat();
     void giveBackOnlyWhileUnchanged();
+    void changingWriteRefusedWhenNothingChanged_data();
+    void changingWriteRefusedWhenNothingChanged();
 };
 
 void TestDb::likeMatcher_data() {
@@ -423,6 +425,56 @@ void TestDb::giveBackOnlyWhileUnchanged() {
         vt::db::Transaction tx(t.db());
         QVERIFY_THROWS_EXCEPTION(vt::DbError, vt::db::takeCounter(t.db(), table, col));
     }
+}
+
+// A write that must change a row throws the caller's message when it changed
+// none (another workstation got there first), and the unit of work it ran in
+// keeps nothing; with RETURNING it is left on the row it changed.
+void TestDb::changingWriteRefusedWhenNothingChanged_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("changes");
+    QTest::newRow("update, row there")
+        << QStringLiteral("UPDATE tbl_app_bancos SET Cantidad = 7 WHERE Id = :id") << true;
+    QTest::newRow("update, condition no longer holds")
+        << QStringLiteral("UPDATE tbl_app_bancos SET Cantidad = 7 WHERE Id = :id AND Cantidad = 3") << false;
+    QTest::newRow("delete, row there") << QStringLiteral("DELETE FROM tbl_app_bancos WHERE Id = :id") << true;
+    QTest::newRow("delete, row gone")
+        << QStringLiteral("DELETE FROM tbl_app_bancos WHERE Id = :id + 1000") << false;
+    QTest::newRow("delete returning, row there")
+        << QStringLiteral("DELETE FROM tbl_app_bancos WHERE Id = :id RETURNING Cantidad") << true;
+    QTest::newRow("delete returning, row gone")
+        << QStringLiteral("DELETE FROM tbl_app_bancos WHERE Id = :id + 1000 RETURNING Cantidad") << false;
+}
+
+void TestDb::changingWriteRefusedWhenNothingChanged() {
+    QFETCH(QString, sql);
+    QFETCH(bool, changes);
+    vt::test::TempDatabase t;
+    const qint64 id = Query(t.db(), QStringLiteral("INSERT INTO tbl_app_bancos (Cuenta, Tipo, Cantidad) "
+                                                   "VALUES (1, 2, 5) RETURNING Id"))
+                          .insertReturningId();
+    const QString refusal = QStringLiteral("Ya lo hizo otra estación");
+    QString message;
+    {
+        vt::db::Transaction tx(t.db());
+        Query(t.db(), QStringLiteral("INSERT INTO tbl_app_bancos (Cuenta, Tipo, Cantidad) VALUES (2, 2, 9)"))
+            .exec();
+        try {
+            Query q(t.db(), sql);
+            q.bind(QStringLiteral("id"), id).execChanging(refusal);
+            if (sql.contains(QStringLiteral("RETURNING")))
+                QCOMPARE(q.value(0).toLongLong(), qint64(5));
+            q.finish();
+            tx.commit();
+        } catch (const vt::BusinessError& e) {
+            message = e.message();
+        }
+    }
+    QCOMPARE(message, changes ? QString() : refusal);
+    QCOMPARE(Query(t.db(), QStringLiteral("SELECT COUNT(*) FROM tbl_app_bancos WHERE Cuenta = 2"))
+                 .scalar()
+                 .toInt(),
+             changes ? 1 : 0);
 }
 
 VT_DB_TEST_MAIN(TestDb)

@@ -253,6 +253,19 @@ void TestPantallaCompras::borradorPorPantalla() {
     QCOMPARE(celda(w2, 0, TFrmCompras::ColPrecio1), u"58.00"_s);
     QCOMPARE(w2->LblTotal->text(), moneda(348));
 
+    // Another workstation has the same draft open.
+    auto* w3 = new TFrmCompras(e.ctx);
+    w3->show();
+    QTimer::singleShot(0, FrmAbrirCompras, [&e] {
+        FrmAbrirCompras->ListBox1->setCurrentRow(0);
+        e.dialogs.answerYes();
+        FrmAbrirCompras->BtnAbrir->click();
+        if (FrmAbrirCompras->isVisible())
+            FrmAbrirCompras->reject();
+    });
+    w3->BtnAbrirCompra->click();
+    QCOMPARE(w3->NombreCompra, u"semana"_s);
+
     // Posting the loaded capture takes the tax out of its prices and deletes its draft.
     e.dialogs.answerYes();
     w2->BtnProcesarCompra->click();
@@ -261,8 +274,19 @@ void TestPantallaCompras::borradorPorPantalla() {
              50.0);
     QCOMPARE(Query(db, u"SELECT COUNT(*) FROM TblTmp_ComprasGuardadas"_s).scalar().toInt(), 0);
     QVERIFY(w2->NombreCompra.isEmpty());
+    const double existencia =
+        Query(db, u"SELECT Existencia FROM tblcat_productos WHERE Id = 'FR00001'"_s).scalar().toDouble();
+
+    // The other clerk's post of the same draft is refused and nothing is bought twice.
+    e.dialogs.answerYes();
+    w3->BtnProcesarCompra->click();
+    QCOMPARE(e.dialogs.lastMessage(), purchasing::mensajeCompraGuardadaTomada());
+    QCOMPARE(Query(db, u"SELECT COUNT(*) FROM tblctrl_saldoscompras"_s).scalar().toInt(), 1);
+    QCOMPARE(Query(db, u"SELECT Existencia FROM tblcat_productos WHERE Id = 'FR00001'"_s).scalar().toDouble(),
+             existencia);
     w->close();
     w2->close();
+    w3->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
