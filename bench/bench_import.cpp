@@ -72,13 +72,23 @@ int main(int argc, char** argv) {
         hoja.rows = cells.mid(1);
         if (leida.rows.size() != kWritten || leida.rows.first() != hoja.rows.first())
             throw vt::BusinessError(u"the workbook read back differs from what was written"_s);
-        const Columnas columnas{{u"TxtProducto"_s, u"Descripcion"_s}, {u"TxtCosto"_s, u"Costo"_s},
-                                {u"txtprecio"_s, u"Precio"_s},        {u"txtprecio2"_s, u"Precio2"_s},
-                                {u"txtexistencia"_s, u"Existencia"_s}, {u"txtfamilia"_s, u"Familia"_s},
-                                {u"TxtMarca"_s, u"Marca"_s},          {u"TxtModelo"_s, u"Modelo"_s},
-                                {u"TxtAnos"_s, u"Anos"_s},            {u"txtcodigobarras"_s, u"Barras"_s},
-                                {u"TxtCodOriginal"_s, u"Original"_s}, {u"TxtMinimo"_s, u"Minimo"_s},
-                                {u"txtmaximo"_s, u"Maximo"_s}};
+        const QList<std::pair<QString, QString>> porNombre{{u"TxtProducto"_s, u"Descripcion"_s},
+                                                           {u"TxtCosto"_s, u"Costo"_s},
+                                                           {u"txtprecio"_s, u"Precio"_s},
+                                                           {u"txtprecio2"_s, u"Precio2"_s},
+                                                           {u"txtexistencia"_s, u"Existencia"_s},
+                                                           {u"txtfamilia"_s, u"Familia"_s},
+                                                           {u"TxtMarca"_s, u"Marca"_s},
+                                                           {u"TxtModelo"_s, u"Modelo"_s},
+                                                           {u"TxtAnos"_s, u"Anos"_s},
+                                                           {u"txtcodigobarras"_s, u"Barras"_s},
+                                                           {u"TxtCodOriginal"_s, u"Original"_s},
+                                                           {u"TxtMinimo"_s, u"Minimo"_s},
+                                                           {u"txtmaximo"_s, u"Maximo"_s}};
+        // (the boxes name columns by their place in the sheet)
+        Columnas columnas;
+        for (const auto& [caja, columna] : porNombre)
+            columnas.insert(caja, hoja.column(columna));
         Importacion imp(bdb.db, hoja, columnas, Modo::Agregar);
         Importacion::Avisos avisos;
         int hechas = 0, fallos = 0;

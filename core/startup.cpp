@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
+#include "platform/db/schema_loader.h"
 #include "platform/db/transaction.h"
 #include "platform/errors.h"
 #include "platform/logging.h"
@@ -15,6 +16,21 @@ namespace core {
 QString msgSinBaseDeDatos() {
     return QStringLiteral(
         "No ha sido posible accesar la base de datos, por favor checa la configuración de red, gracias");
+}
+
+QString msgBaseAnterior(const QString& iniLine, const QStringList& faltan) {
+    const bool pg = vt::db::specFromIniLine(iniLine).engine == vt::db::Engine::PostgreSQL;
+    QStringList nombres;
+    for (const QString& f : faltan.mid(0, 5))
+        nombres << f.section(u' ', 1);
+    return QStringLiteral(
+               "La base de datos es de una versión anterior a la de este programa (le falta: %1%2). "
+               "Para actualizarla, cierra el programa en todas las estaciones y ejecuta el programa "
+               "vorlim-dbinit que viene con esta versión:\n\nvorlim-dbinit --upgrade %3 %4\n\n"
+               "Tus datos se conservan.")
+        .arg(nombres.join(QStringLiteral(", ")), faltan.size() > 5 ? QStringLiteral("…") : QString(),
+             pg ? QStringLiteral("--postgresql") : QStringLiteral("--folder"),
+             pg ? iniLine : u'"' + iniLine + u'"');
 }
 
 QString cnnName() {
@@ -71,6 +87,20 @@ Connections openConnections(const QString& installDir, const QString& databasePa
         c.cnn = QSqlDatabase();
         vt::db::close(cnnName());
         throw vt::BusinessError(msgSinBaseDeDatos());
+    }
+    // A database made by an earlier version lacks what this one reads: said once
+    // here, with the way to bring it up to date, rather than by each screen.
+    QStringList faltan;
+    try {
+        faltan = vt::db::missingObjects(c.cnn);
+    } catch (const vt::DbError& e) {
+        qCWarning(lcCore) << "the shared database's objects could not be listed:" << e.text();
+    }
+    if (!faltan.isEmpty()) {
+        qCWarning(lcCore) << "shared database" << vt::db::describe(shared) << "lacks" << faltan;
+        c.cnn = QSqlDatabase();
+        vt::db::close(cnnName());
+        throw vt::BusinessError(msgBaseAnterior(line, faltan));
     }
     return c;
 }

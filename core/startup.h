@@ -10,6 +10,10 @@ namespace core {
 // The message of a failed start: the database could not be reached.
 QString msgSinBaseDeDatos();
 
+// The message of a start on a database made by an earlier version: what it lacks
+// (the first few) and the command that brings it up to date.
+QString msgBaseAnterior(const QString& iniLine, const QStringList& faltan);
+
 // The program's two connections: Cnn to the shared database named by the first
 // line of BaseDeDatos.ini, Cnn2 to the local installation's own file.
 struct Connections {
@@ -24,8 +28,9 @@ QString cnn2Name();
 // Opens both connections as the program starts: both on the local file, then the
 // first line of BaseDeDatos.ini is read and Cnn re-pointed there. Throws
 // vt::BusinessError with msgSinBaseDeDatos() when the ini is missing or empty or
-// the shared database cannot be opened; with another text when the local file
-// itself cannot be opened.
+// the shared database cannot be opened; with msgBaseAnterior() when it lacks a
+// table, view, index, trigger or function this version needs; with another text
+// when the local file itself cannot be opened.
 // `timeouts` bound how long both connections wait (the installation's settings).
 Connections openConnections(const QString& installDir, const QString& databasePassword,
                             const vt::db::Timeouts& timeouts = {});

@@ -184,15 +184,15 @@ struct ReglasFila::Celdas {
     const vt::xls::Sheet& hoja;
     int fila;
 
-    bool elegida(const QString& caja) const { return !columnas.value(caja).isEmpty(); }
+    bool elegida(const QString& caja) const { return columnas.contains(caja); }
 
     QVariant valor(const QString& caja) const {
-        const QString columna = columnas.value(caja);
-        const int c = columna.isEmpty() ? -1 : hoja.column(columna);
-        if (c < 0)
-            throw ErrorFila(kDatos, columna.isEmpty() ? u"No se eligió la columna de %1"_s.arg(caja)
-                                                      : u"La hoja no tiene la columna %1"_s.arg(columna));
-        return hoja.rows.at(fila).value(c);
+        const auto c = columnas.constFind(caja);
+        if (c == columnas.cend())
+            throw ErrorFila(kDatos, u"No se eligió la columna de %1"_s.arg(caja));
+        if (*c < 0 || *c >= hoja.columns.size())
+            throw ErrorFila(kDatos, u"La hoja no tiene la columna %1"_s.arg(*c + 1));
+        return hoja.rows.at(fila).value(*c);
     }
 
     QString texto(const QString& caja) const {
@@ -235,7 +235,7 @@ ReglasFila::ReglasFila(QSqlDatabase db, Columnas columnas, Modo modo)
     , m_modo(modo) {}
 
 void ReglasFila::iniciar() {
-    auto elegida = [&](const QString& caja) { return !m_columnas.value(caja).isEmpty(); };
+    auto elegida = [&](const QString& caja) { return m_columnas.contains(caja); };
     auto insertar = [&](const QString& sql, const QList<std::pair<QString, QVariant>>& valores) {
         vt::db::Query q(m_db, sql + u" RETURNING Id"_s);
         for (const auto& [n, v] : valores)
@@ -667,8 +667,32 @@ ReglasFila::Resultado ReglasFila::importar(const vt::xls::Sheet& hoja, int fila)
     }();
     // The product is saved before them: one that fails fails the row, and what was
     // saved before it (the product, the applications before it) stays.
+    // On PostgreSQL a refused statement spoils the transaction: each application
+    // that runs one runs it in a savepoint of its own, so that one the database
+    // refuses goes back alone (with what these rules remember of it) and the
+    // product and the applications before it stay.
     QList<Semejante> semejantes;
     std::exception_ptr fallo;
+    const bool puntos = vt::db::engineOf(m_db) == vt::db::Engine::PostgreSQL;
+    std::optional<vt::db::Savepoint> puntoSemejante;
+    std::optional<Punto> antes;
+    std::function<void()> delRenglon; // the row's own hook, while it has not run
+    bool abierta = false;             // an application's savepoint is prepared
+    // Ends the application under way: what it wrote stays unless the database
+    // refused it.
+    auto cerrarSemejante = [&](bool rechazada) {
+        if (!abierta)
+            return;
+        if (puntoSemejante && !rechazada)
+            puntoSemejante->release();
+        abierta = false;
+        const bool deshacer = puntoSemejante && rechazada;
+        puntoSemejante.reset(); // undoes the application's statements unless released
+        if (deshacer && antes)
+            volver(*antes);
+        antes.reset();
+        m_antesDeLaBase = std::exchange(delRenglon, nullptr);
+    };
     try {
         for (const QList<Caja>& cajas : todas) {
             const QString &desc = cajas[0].nombre, &marcaN = cajas[1].nombre, &modeloN = cajas[2].nombre,
@@ -681,17 +705,37 @@ ReglasFila::Resultado ReglasFila::importar(const vt::xls::Sheet& hoja, int fila)
                 continue;
             Semejante s;
             s.parte = c.texto(desc).left(250);
+            if (puntos) {
+                // (opened before the application's first statement, after the row's own)
+                antes.emplace(punto());
+                abierta = true;
+                delRenglon = std::exchange(m_antesDeLaBase, nullptr);
+                m_antesDeLaBase = [&] {
+                    if (auto f = std::exchange(delRenglon, nullptr))
+                        f();
+                    puntoSemejante.emplace(m_db);
+                };
+            }
             s.marca = marca(textoMarca);
             s.modelo = modelo(textoModelo);
             if (c.conValor(motorN))
                 s.motor = motor(c.texto(motorN));
             s.anos = reglaAnos(textoAno, finAnosSemejante);
+            cerrarSemejante(false);
             semejantes << s;
         }
     } catch (const ErrorFila&) {
         fallo = std::current_exception();
+        cerrarSemejante(false);
     } catch (const vt::BusinessError&) {
         fallo = std::current_exception();
+        cerrarSemejante(false);
+    } catch (const vt::DbError& e) {
+        // Refused alone, as any other failed application: the row is reported
+        // and what was saved before it stays.
+        qCWarning(lcInventory) << "import: a further application of row" << fila + 1 << "failed:" << e.text();
+        fallo = std::make_exception_ptr(ErrorFila(kDatos, e.text()));
+        cerrarSemejante(true);
     }
 
     if (clave.isEmpty()) {
@@ -863,7 +907,7 @@ QList<std::pair<int, QString>> ReglasFila::escribir() {
 }
 
 void revisarObligatorias(const Columnas& columnas) {
-    if (columnas.value(u"TxtProducto"_s).isEmpty() || columnas.value(u"txtprecio"_s).isEmpty())
+    if (!columnas.contains(u"TxtProducto"_s) || !columnas.contains(u"txtprecio"_s))
         throw vt::BusinessError(u"Por favor captura los nombres de las columnas obligatorias"_s);
 }
 
@@ -906,9 +950,9 @@ void revisarHoja(const vt::xls::Sheet& hoja, const Columnas& columnas) {
         throw vt::BusinessError(
             u"No hay ninguna hoja abierta: selecciona la hoja que deseas importar y sus columnas, gracias"_s);
     for (auto it = columnas.cbegin(); it != columnas.cend(); ++it)
-        if (hoja.column(it.value()) < 0)
-            throw vt::BusinessError(u"La columna \"%1\" no está en la hoja seleccionada: vuelve a "
-                                    u"seleccionar las columnas, gracias"_s.arg(it.value()));
+        if (it.value() < 0 || it.value() >= hoja.columns.size())
+            throw vt::BusinessError(u"La columna %1 no está en la hoja seleccionada: vuelve a "
+                                    u"seleccionar las columnas, gracias"_s.arg(it.value() + 1));
     if (hoja.rows.isEmpty())
         throw vt::BusinessError(u"La hoja seleccionada no tiene renglones que importar"_s);
 }
@@ -942,13 +986,17 @@ Importacion::Fin Importacion::ejecutar(const Avisos& avisos) {
     std::optional<vt::db::Transaction> lote;
     QElapsedTimer reloj;
     int enLote = 0;
+    // A batch is written and committed before any box about it is shown: what
+    // was saved stays whatever the clerk does with the box, and no lock is held
+    // while it is open.
     auto cerrarLote = [&] {
         if (!lote)
             return;
-        for (const auto& [fila, mensaje] : reglas.escribir())
-            avisos.fallo(mensajeFallo(kDatos, mensaje));
+        const auto fallos = reglas.escribir();
         lote->commit();
         lote.reset();
+        for (const auto& [fila, mensaje] : fallos)
+            avisos.fallo(mensajeFallo(kDatos, mensaje));
     };
     int hechas = 0;
     for (int fila = 0; fila < m_hoja.rows.size(); ++fila) {
@@ -997,9 +1045,12 @@ Importacion::Fin Importacion::ejecutar(const Avisos& avisos) {
         renglon.reset(); // undoes the row's writes unless released
         if (deshacer && antes)
             reglas.volver(*antes);
-        if (!mensaje.isEmpty())
+        if (!mensaje.isEmpty()) {
+            // The rows before this one are stored first; the next row opens a
+            // new batch.
+            cerrarLote();
             avisos.fallo(mensaje);
-        else if (hecho == ReglasFila::Resultado::Hecho)
+        } else if (hecho == ReglasFila::Resultado::Hecho)
             avisos.avance(fila, ++hechas);
     }
     cerrarLote();

@@ -28,9 +28,10 @@ enum class Modo {
 };
 
 // The column boxes of the import screen: the box's name ("TxtProducto",
-// "txtprecio", "TxtDesc1"…) and the sheet column chosen in it. A box that is
-// absent or holds an empty name is not chosen.
-using Columnas = QHash<QString, QString>;
+// "txtprecio", "TxtDesc1"…) and the position in the sheet (from 0) of the column
+// chosen in it. Columns are told apart by position, never by their headings,
+// which may repeat or differ only in case. A box that is absent is not chosen.
+using Columnas = QHash<QString, int>;
 
 struct Caja {
     QString nombre;
@@ -178,7 +179,7 @@ struct ReglasFila::Punto {
 void revisarObligatorias(const Columnas& columnas);
 
 // A run needs the sheet shown in the window, with rows, holding every column
-// chosen in the boxes (choosing another file closes the sheet and keeps the
+// position chosen in the boxes (choosing another file closes the sheet and keeps the
 // choices); throws vt::BusinessError otherwise, before anything is asked or written.
 void revisarHoja(const vt::xls::Sheet& hoja, const Columnas& columnas);
 
@@ -198,6 +199,8 @@ public:
         // After each imported row: its index in the sheet and how many were imported.
         std::function<void(int fila, int hechas)> avance = [](int, int) {};
         // A row failed; the text to show. The run goes on with the next row.
+        // Everything before the row is committed first: no transaction of the
+        // run is open while the clerk reads the box.
         std::function<void(const QString& mensaje)> fallo = [](const QString&) {};
     };
 

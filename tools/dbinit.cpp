@@ -1,5 +1,6 @@
 // vorlim-dbinit: makes the empty store database and refuses to touch one that exists;
-// with --upgrade, adds to an existing database the tables, indexes and views it lacks.
+// with --upgrade, brings an existing database up to this version's tables, views,
+// indexes, triggers and functions, keeping its rows.
 //
 //   vorlim-dbinit [--schema-dir DIR] [--admin-password-file FILE] TARGET
 //   vorlim-dbinit --upgrade [--schema-dir DIR] TARGET
@@ -42,8 +43,9 @@ int main(int argc, char* argv[]) {
                                    QStringLiteral("Skip the tax authority's catalogues."));
     const QCommandLineOption upgrade(
         QStringLiteral("upgrade"),
-        QStringLiteral("Add to an existing database the tables, indexes and views of this version that it "
-                       "lacks; its rows are kept."));
+        QStringLiteral("Bring an existing database up to this version: add the tables, views, indexes, "
+                       "triggers and functions it lacks and make again those whose definition changed; its "
+                       "rows are kept."));
     p.addOptions({schemaDir, passwordFile, sqlite, folder, pg, noSat, upgrade});
     p.process(app);
 
@@ -66,17 +68,20 @@ int main(int argc, char* argv[]) {
         }
         const QString name = QStringLiteral("vt-upgrade");
         try {
-            QStringList added;
+            vt::db::UpgradeResult r;
             {
                 const QSqlDatabase db = vt::db::open(spec, name);
-                added = vt::db::addMissingObjects(db, p.value(schemaDir));
+                r = vt::db::upgradeDatabase(db, p.value(schemaDir));
             }
             vt::db::close(name);
-            if (added.isEmpty())
+            if (!r.changed())
                 out << "The database " << vt::db::describe(spec)
-                    << " already has every table, index and view.\n";
-            else
-                out << "Added to " << vt::db::describe(spec) << ": " << added.join(QStringLiteral(", "))
+                    << " already has every table, view, index, trigger and function of this version.\n";
+            if (!r.added.isEmpty())
+                out << "Added to " << vt::db::describe(spec) << ": " << r.added.join(QStringLiteral(", "))
+                    << "\n";
+            if (!r.replaced.isEmpty())
+                out << "Made again with this version's definition: " << r.replaced.join(QStringLiteral(", "))
                     << "\n";
         } catch (const vt::DbError& e) {
             vt::db::close(name);

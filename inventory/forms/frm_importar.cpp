@@ -177,10 +177,12 @@ void TFrmImportar::LstHojasChange() {
 }
 
 Columnas TFrmImportar::columnas() const {
+    // Each box lists the sheet's headings in the sheet's order: the item picked
+    // is the column's position, whatever its heading says.
     Columnas c;
     for (auto it = cajas.cbegin(); it != cajas.cend(); ++it)
         if (it.value()->currentIndex() >= 0)
-            c.insert(it.key(), it.value()->currentText());
+            c.insert(it.key(), it.value()->currentIndex());
     return c;
 }
 

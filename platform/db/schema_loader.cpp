@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
@@ -197,40 +198,268 @@ bool pgHasTables(const QSqlDatabase& db) {
     return q.value(0).toLongLong() > 0;
 }
 
-// Whether the database holds a table, view or index of this name (unquoted
-// names: any case on SQLite, folded to lower case on PostgreSQL).
-bool hasObject(const QSqlDatabase& db, Engine engine, const QString& name) {
-    Query q(db, engine == Engine::SQLite
-                    ? QStringLiteral("SELECT 1 FROM sqlite_master WHERE lower(name) = lower(:n)")
-                    : QStringLiteral("SELECT 1 WHERE to_regclass(lower(:n)) IS NOT NULL"));
-    q.bind(QStringLiteral("n"), name).exec();
+} // namespace
+
+namespace {
+
+// What a statement of the files creates: its kind ("table", "virtual table",
+// "index", "view", "trigger", "function", "extension") and its name in lower case.
+struct Created {
+    QString kind;
+    QString name;
+    // The kind as the database lists it (a virtual table is a table).
+    QString key() const { return (kind == u"virtual table" ? QStringLiteral("table") : kind) + u' ' + name; }
+};
+
+std::optional<Created> createdBy(const QString& stmt) {
+    static const QRegularExpression re(
+        QStringLiteral(
+            "^CREATE\\s+(?:OR\\s+REPLACE\\s+)?(?:UNIQUE\\s+)?(TABLE|VIRTUAL\\s+TABLE|INDEX|VIEW|TRIGGER|"
+            "FUNCTION|EXTENSION)\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?(\\w+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = re.match(stmt);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return Created{m.captured(1).toLower().simplified(), m.captured(2).toLower()};
+}
+
+// The statements of the engine's files that make its tables, views, indexes,
+// triggers and functions, in load order and in the engine's SQL.
+QStringList engineStatements(Engine engine, const QString& schemaDir) {
+    const QDir dir(schemaDir);
+    QStringList out;
+    for (const QString& file : tableFiles(engine))
+        for (const QString& stmt : splitStatements(readText(dir.filePath(file))))
+            out << (file == kSharedSchema ? expandStatement(stmt, engine) : stmt);
+    return out;
+}
+
+QMap<QString, QString> keyedRows(const QSqlDatabase& db, const QString& sql) {
+    QMap<QString, QString> out;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(sql))
+        throw failure(db, q.lastError(), sql);
+    while (q.next())
+        out.insert(q.value(0).toString(), q.value(1).toString());
+    return out;
+}
+
+// The PostgreSQL objects of the current schema (see schemaObjects()).
+const QString kPgObjects = QStringLiteral(
+    "SELECT 'table ' || c.relname, string_agg(a.attname || ' ' || format_type(a.atttypid, a.atttypmod) || "
+    "CASE WHEN a.attnotnull THEN ' not null' ELSE '' END || COALESCE(' default ' || pg_get_expr(d.adbin, "
+    "d.adrelid), '') || CASE WHEN a.attidentity <> '' THEN ' identity' ELSE '' END, ', ' ORDER BY a.attnum) "
+    "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace JOIN pg_attribute a ON a.attrelid = c.oid "
+    "AND a.attnum > 0 AND NOT a.attisdropped LEFT JOIN pg_attrdef d ON d.adrelid = c.oid AND d.adnum = "
+    "a.attnum WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p') GROUP BY c.relname "
+    "UNION ALL SELECT 'view ' || c.relname, pg_get_viewdef(c.oid) FROM pg_class c JOIN pg_namespace n ON "
+    "n.oid = c.relnamespace WHERE n.nspname = current_schema() AND c.relkind = 'v' "
+    "UNION ALL SELECT 'index ' || c.relname, pg_get_indexdef(c.oid) FROM pg_class c JOIN pg_namespace n ON "
+    "n.oid = c.relnamespace WHERE n.nspname = current_schema() AND c.relkind = 'i' "
+    "UNION ALL SELECT 'trigger ' || t.tgname, pg_get_triggerdef(t.oid) FROM pg_trigger t JOIN pg_class c ON "
+    "c.oid = t.tgrelid JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = current_schema() AND "
+    "NOT t.tgisinternal "
+    "UNION ALL SELECT 'function ' || p.proname, pg_get_functiondef(p.oid) FROM pg_proc p JOIN pg_namespace n "
+    "ON n.oid = p.pronamespace WHERE n.nspname = current_schema() AND NOT EXISTS (SELECT 1 FROM pg_depend e "
+    "WHERE e.classid = 'pg_proc'::regclass AND e.objid = p.oid AND e.deptype = 'e')");
+
+// An object by its "kind name" key, as it is now.
+bool exists(const QSqlDatabase& db, Engine engine, const Created& c) {
+    const QString kind = c.key().section(u' ', 0, 0);
+    QString sql;
+    if (engine == Engine::SQLite)
+        sql = QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = :k AND lower(name) = :n");
+    else if (kind == u"trigger")
+        sql = QStringLiteral(
+            "SELECT 1 FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid JOIN pg_namespace "
+            "n ON n.oid = c.relnamespace WHERE n.nspname = current_schema() AND t.tgname = :n "
+            "AND :k <> ''");
+    else if (kind == u"function")
+        sql = QStringLiteral("SELECT 1 FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace WHERE "
+                             "n.nspname = current_schema() AND p.proname = :n AND :k <> ''");
+    else
+        sql = QStringLiteral("SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE "
+                             "n.nspname = current_schema() AND c.relname = :n AND c.relkind = CASE :k WHEN "
+                             "'table' THEN 'r' WHEN 'view' THEN 'v' ELSE 'i' END");
+    Query q(db, sql);
+    q.bind(QStringLiteral("k"), kind).bind(QStringLiteral("n"), c.name).exec();
     const bool has = q.next();
     q.finish();
     return has;
 }
 
-} // namespace
-
-QStringList addMissingObjects(const QSqlDatabase& db, const QString& schemaDir) {
-    const Engine engine = engineOf(db);
-    const QDir dir(schemaDir);
-    static const QRegularExpression created(
-        QStringLiteral("^CREATE\\s+(?:UNIQUE\\s+)?(?:TABLE|INDEX|VIEW)\\s+(\\w+)"),
-        QRegularExpression::CaseInsensitiveOption);
-    const QString lookups = tableFiles(engine).at(1);
-    QStringList added;
-    Transaction tx(db);
-    for (const QString& file : {kSharedSchema, lookups}) {
-        for (const QString& stmt : splitStatements(readText(dir.filePath(file)))) {
-            const QRegularExpressionMatch m = created.match(stmt);
-            if (!m.hasMatch() || hasObject(db, engine, m.captured(1)))
-                continue;
-            execRaw(db, file == kSharedSchema ? expandStatement(stmt, engine) : stmt);
-            added << m.captured(1);
+// Drops an object the files make again.
+void drop(const QSqlDatabase& db, Engine engine, const Created& c) {
+    const bool lite = engine == Engine::SQLite;
+    if (c.kind == u"view") {
+        execRaw(db,
+                QStringLiteral("DROP VIEW %1%2").arg(c.name, lite ? QString() : QStringLiteral(" CASCADE")));
+    } else if (c.kind == u"index") {
+        execRaw(db, QStringLiteral("DROP INDEX %1").arg(c.name));
+    } else if (c.kind == u"virtual table") {
+        execRaw(db, QStringLiteral("DROP TABLE %1").arg(c.name));
+    } else if (c.kind == u"function") {
+        execRaw(db, QStringLiteral("DROP FUNCTION %1 CASCADE").arg(c.name));
+    } else if (c.kind == u"trigger") {
+        if (lite) {
+            execRaw(db, QStringLiteral("DROP TRIGGER %1").arg(c.name));
+        } else {
+            Query t(db,
+                    QStringLiteral("SELECT c.relname FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid "
+                                   "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = "
+                                   "current_schema() AND t.tgname = :n"));
+            const QString table = t.bind(QStringLiteral("n"), c.name).scalar().toString();
+            t.finish();
+            execRaw(db, QStringLiteral("DROP TRIGGER %1 ON %2").arg(c.name, table));
         }
     }
+}
+
+bool plainName(const QString& name) {
+    return !name.isEmpty() && std::all_of(name.begin(), name.end(),
+                                          [](QChar ch) { return ch.isLetterOrNumber() || ch == u'_'; });
+}
+
+// The objects the files make, as the engine gives them back (see upgradeDatabase()).
+QMap<QString, QString> wantedObjects(const QSqlDatabase& db, Engine engine, const QStringList& statements) {
+    if (engine == Engine::SQLite) {
+        const QString name = QStringLiteral("vt-upgrade-ref-") + QUuid::createUuid().toString(QUuid::Id128);
+        QMap<QString, QString> wanted;
+        {
+            QSqlDatabase ref = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            ref.setDatabaseName(QStringLiteral(":memory:"));
+            try {
+                if (!ref.open())
+                    throw DbError(ref.lastError().text());
+                for (const QString& stmt : statements)
+                    if (createdBy(stmt))
+                        execRaw(ref, stmt);
+                wanted = schemaObjects(ref);
+            } catch (...) {
+                ref.close();
+                ref = QSqlDatabase();
+                QSqlDatabase::removeDatabase(name);
+                throw;
+            }
+            ref.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        return wanted;
+    }
+    const QString schema = Query(db, QStringLiteral("SELECT current_schema()")).scalar().toString();
+    if (!plainName(schema))
+        throw DbError(QStringLiteral("the database's schema \"%1\" has an unexpected name").arg(schema));
+    const QString scratch = QStringLiteral("vt_upgrade_ref");
+    execRaw(db, QStringLiteral("SAVEPOINT ") + scratch);
+    QMap<QString, QString> wanted;
+    try {
+        execRaw(db, QStringLiteral("CREATE SCHEMA ") + scratch);
+        execRaw(db, QStringLiteral("SET LOCAL search_path TO %1, %2").arg(scratch, schema));
+        for (const QString& stmt : statements)
+            if (const auto c = createdBy(stmt); c && c->kind != u"extension")
+                execRaw(db, stmt);
+        const QMap<QString, QString> made = keyedRows(db, kPgObjects);
+        for (auto it = made.cbegin(); it != made.cend(); ++it)
+            wanted.insert(it.key(), QString(it.value()).replace(scratch + u'.', QString()));
+    } catch (...) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + scratch);
+        throw;
+    }
+    execRaw(db, QStringLiteral("ROLLBACK TO SAVEPOINT ") + scratch);
+    execRaw(db, QStringLiteral("RELEASE SAVEPOINT ") + scratch);
+    return wanted;
+}
+
+} // namespace
+
+QMap<QString, QString> schemaObjects(const QSqlDatabase& db) {
+    if (engineOf(db) == Engine::SQLite) {
+        QMap<QString, QString> out = keyedRows(
+            db, QStringLiteral("SELECT type || ' ' || lower(name), sql FROM sqlite_master WHERE sql IS NOT "
+                               "NULL AND substr(name, 1, 7) <> 'sqlite_'"));
+        for (QString& sql : out)
+            sql = sql.simplified();
+        return out;
+    }
+    const QString schema = Query(db, QStringLiteral("SELECT current_schema()")).scalar().toString();
+    QMap<QString, QString> out = keyedRows(db, kPgObjects);
+    for (QString& definition : out)
+        definition.replace(schema + u'.', QString());
+    return out;
+}
+
+UpgradeResult upgradeDatabase(const QSqlDatabase& db, const QString& schemaDir) {
+    const Engine engine = engineOf(db);
+    const QStringList statements = engineStatements(engine, schemaDir);
+    UpgradeResult result;
+    Transaction tx(db);
+    // Extensions first (on PostgreSQL the trigram operators the indexes use).
+    for (const QString& stmt : statements)
+        if (const auto c = createdBy(stmt); c && c->kind == u"extension")
+            execRaw(db, stmt);
+    const QMap<QString, QString> wanted = wantedObjects(db, engine, statements);
+    const QMap<QString, QString> had = schemaObjects(db);
+    for (const QString& stmt : statements) {
+        const auto c = createdBy(stmt);
+        if (!c || c->kind == u"extension")
+            continue;
+        // (looked up as it is now: replacing a view or function on PostgreSQL
+        // drops what depends on it, which the files make again further on)
+        if (exists(db, engine, *c)) {
+            if (c->kind == u"table" || had.value(c->key()) == wanted.value(c->key()))
+                continue;
+            drop(db, engine, *c);
+            execRaw(db, stmt);
+            if (c->kind == u"virtual table")
+                execRaw(db, QStringLiteral("INSERT INTO %1 (%1) VALUES ('rebuild')").arg(c->name));
+            result.replaced << c->name;
+            continue;
+        }
+        execRaw(db, stmt);
+        (had.contains(c->key()) ? result.replaced : result.added) << c->name;
+    }
     tx.commit();
-    return added;
+    return result;
+}
+
+QStringList missingObjects(const QSqlDatabase& db) {
+    struct Needed {
+        const char16_t* kind;
+        const char16_t* name;
+        int engines; // 1 SQLite, 2 PostgreSQL
+    };
+    static constexpr Needed kNeeded[] = {
+#include "schema_objects.inc"
+    };
+    const Engine engine = engineOf(db);
+    const int mine = engine == Engine::SQLite ? 1 : 2;
+    QSet<QString> present;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    const QString sql =
+        engine == Engine::SQLite
+            ? QStringLiteral("SELECT type || ' ' || lower(name) FROM sqlite_master")
+            : QStringLiteral(
+                  "SELECT CASE c.relkind WHEN 'v' THEN 'view ' WHEN 'i' THEN 'index ' ELSE 'table ' END || "
+                  "c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = "
+                  "current_schema() AND c.relkind IN ('r', 'p', 'v', 'i') "
+                  "UNION ALL SELECT 'trigger ' || t.tgname FROM pg_trigger t WHERE NOT t.tgisinternal "
+                  "UNION ALL SELECT 'function ' || p.proname FROM pg_proc p JOIN pg_namespace n ON n.oid = "
+                  "p.pronamespace WHERE n.nspname = current_schema()");
+    if (!q.exec(sql))
+        throw failure(db, q.lastError(), sql);
+    while (q.next())
+        present.insert(q.value(0).toString());
+    QStringList missing;
+    for (const Needed& n : kNeeded) {
+        if (!(n.engines & mine))
+            continue;
+        const QString key = QString::fromUtf16(n.kind) + u' ' + QString::fromUtf16(n.name);
+        if (!present.contains(key))
+            missing << key;
+    }
+    return missing;
 }
 
 QStringList tableFiles(Engine engine) {

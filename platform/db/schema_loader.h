@@ -2,6 +2,7 @@
 
 #include "platform/db/connection.h"
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -27,12 +28,32 @@ void createDatabase(const ConnectionSpec& spec, const InitOptions& options);
 // Whether the database already exists (see above).
 bool databaseExists(const ConnectionSpec& spec);
 
-// Brings a database made by an earlier version up to the tables, indexes and
-// views of schema.sql and of the engine's lookups.sql: each one the database
-// lacks (by name) is created, in one transaction; what exists is left as it is,
-// rows included. Columns added to an existing table are not looked for. Returns
-// the names of what was created (empty when nothing was missing).
-QStringList addMissingObjects(const QSqlDatabase& db, const QString& schemaDir);
+// Brings a database made by an earlier version up to this version's files
+// (tableFiles()), in one transaction, keeping its rows: every table, view, index,
+// trigger and function they define that the database lacks (by name) is created,
+// and every view, trigger, function or index (an SQLite full-text table too,
+// whose index is then rebuilt from its rows) whose definition differs from the
+// one the files make is replaced. Definitions are compared as the engine itself
+// gives them back, from the files' objects made in a scratch place (an in-memory
+// database on SQLite, a schema rolled back on PostgreSQL). Columns added to an
+// existing table are not looked for. A second run changes nothing.
+struct UpgradeResult {
+    QStringList added;    // names of what was created
+    QStringList replaced; // names of what was made again with a new definition
+    bool changed() const { return !added.isEmpty() || !replaced.isEmpty(); }
+};
+UpgradeResult upgradeDatabase(const QSqlDatabase& db, const QString& schemaDir);
+
+// Every table, view, index, trigger and function of the database (PostgreSQL:
+// of its current schema, leaving out what an extension owns), by "kind name" in
+// lower case, with its definition as the engine gives it back (a table by its
+// columns on PostgreSQL). Two databases with equal objects have equal maps.
+QMap<QString, QString> schemaObjects(const QSqlDatabase& db);
+
+// What this program needs of the shared database and the database lacks, as
+// "kind name" (the names its files define, read from db/ when it was built). One
+// cheap query; empty when nothing is missing.
+QStringList missingObjects(const QSqlDatabase& db);
 
 // The files of db/ that make an engine's tables, indexes and views, in load order
 // and relative to db/: the schema both engines share (schema.sql, whose type names

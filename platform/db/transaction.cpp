@@ -3,6 +3,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/errors.h"
+#include "platform/holding.h"
 #include "platform/logging.h"
 
 #include <QHash>
@@ -32,6 +33,7 @@ Transaction::Transaction(const QSqlDatabase& db)
         execRaw(db,
                 engineOf(db) == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
         m_outer = true;
+        noteTransactionOpened();
     }
     ++depth;
 }
@@ -46,6 +48,7 @@ Transaction::~Transaction() {
             QSqlQuery q(m_db);
             if (!q.exec(QStringLiteral("ROLLBACK")))
                 qCWarning(lcDb) << "rollback failed on" << m_db.connectionName();
+            noteTransactionClosed();
         }
     }
 }
@@ -57,6 +60,7 @@ void Transaction::commit() {
         if (doomed().value(m_db.connectionName()))
             throw DbError(QStringLiteral("an inner unit of work failed; nothing was written"));
         execRaw(m_db, QStringLiteral("COMMIT"));
+        noteTransactionClosed();
     }
     m_done = true;
     --depths()[m_db.connectionName()];

@@ -46,7 +46,8 @@ private:
     bool m_done = false;
 };
 
-// True while a Transaction is open on the connection.
+// True while a Transaction is open on the connection. (How many are open in the
+// process, for the rule that nothing is held while waiting: vt::openTransactions().)
 bool inTransaction(const QSqlDatabase& db);
 
 } // namespace vt::db

@@ -2,6 +2,7 @@
 #include "platform/net/soap_client.h"
 
 #include "platform/clock.h"
+#include "platform/holding.h"
 #include "platform/logging.h"
 
 #include <QFile>
@@ -216,6 +217,7 @@ MailResult sendMail(const SmtpServer& server, const MailMessage& message) {
     }
     curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
 
+    checkNotHolding(QStringLiteral("sending mail"));
     const CURLcode code = curl_easy_perform(c);
     if (code != CURLE_OK) {
         qCWarning(lcNet) << "mail to" << recipients.size() << "recipients through" << server.host

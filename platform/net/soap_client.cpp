@@ -1,5 +1,6 @@
 #include "platform/net/soap_client.h"
 
+#include "platform/holding.h"
 #include "platform/logging.h"
 
 #include <curl/curl.h>
@@ -156,6 +157,7 @@ HttpResult SoapClient::post(const QUrl& address, const QString& soapAction,
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &collect);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &result.body);
 
+    checkNotHolding(QStringLiteral("a SOAP call to ") + address.host());
     const CURLcode code = curl_easy_perform(c);
 
     long requestSize = 0;

@@ -1,5 +1,6 @@
 #include "platform/ui/dialogs.h"
 
+#include "platform/holding.h"
 #include "platform/logging.h"
 
 #include <QAbstractButton>
@@ -35,15 +36,19 @@ QString notBlank(const QString& text) {
 class QtDialogs final : public DialogService {
 public:
     void information(QWidget* parent, const QString& text, const QString& title) override {
+        vt::checkNotHolding(QStringLiteral("a message box"));
         QMessageBox::information(parent, captionOr(title), notBlank(text));
     }
     void warning(QWidget* parent, const QString& text, const QString& title) override {
+        vt::checkNotHolding(QStringLiteral("a message box"));
         QMessageBox::warning(parent, captionOr(title), notBlank(text));
     }
     void error(QWidget* parent, const QString& text, const QString& title) override {
+        vt::checkNotHolding(QStringLiteral("a message box"));
         QMessageBox::critical(parent, captionOr(title), notBlank(text));
     }
     bool question(QWidget* parent, const QString& text, const QString& title) override {
+        vt::checkNotHolding(QStringLiteral("a question"));
         QMessageBox box(QMessageBox::Question, captionOr(title), text, QMessageBox::Yes | QMessageBox::No,
                         parent);
         box.button(QMessageBox::Yes)->setText(QStringLiteral("Sí"));
@@ -53,6 +58,7 @@ public:
     }
     std::optional<QString> inputLine(QWidget* parent, const QString& title, const QString& label,
                                      const QString& initial, bool secret) override {
+        vt::checkNotHolding(QStringLiteral("an input box"));
         bool ok = false;
         const QString text = QInputDialog::getText(
             parent, captionOr(title), label, secret ? QLineEdit::Password : QLineEdit::Normal, initial, &ok);
@@ -62,10 +68,12 @@ public:
     }
     QString openFile(QWidget* parent, const QString& title, const QString& folder,
                      const QString& filter) override {
+        vt::checkNotHolding(QStringLiteral("a file dialog"));
         return QFileDialog::getOpenFileName(parent, title, folder, filter);
     }
     QString saveFile(QWidget* parent, const QString& title, const QString& folder,
                      const QString& filter) override {
+        vt::checkNotHolding(QStringLiteral("a file dialog"));
         return QFileDialog::getSaveFileName(parent, title, folder, filter);
     }
 };

@@ -13,7 +13,9 @@ class QWidget;
 namespace vt::ui {
 
 // Every message box, confirmation, input line and file choice of the program
-// goes through this service, so tests can answer them from a script.
+// goes through this service, so tests can answer them from a script. None is
+// shown while a unit of work is open (vt::checkNotHolding): commit or roll back
+// first, then ask.
 class DialogService {
 public:
     virtual ~DialogService() = default;

@@ -4,6 +4,7 @@
 #include "core/startup.h"
 #include "platform/clock.h"
 #include "platform/db/query.h"
+#include "platform/db/schema_loader.h"
 #include "platform/errors.h"
 #include "tests/support/test_db.h"
 
@@ -37,6 +38,8 @@ private Q_SLOTS:
     void failedStarts_data();
     void failedStarts();
     void sharedDatabaseFromIni();
+    void anEarlierDatabaseIsToldAtStart_data();
+    void anEarlierDatabaseIsToldAtStart();
     void passwordFromLibpq_data();
     void passwordFromLibpq();
     void closingSnapshot();
@@ -168,6 +171,47 @@ void TestStartup::failedStarts() {
     } catch (const vt::BusinessError& e) {
         QCOMPARE(e.message(), core::msgSinBaseDeDatos());
     }
+}
+
+void TestStartup::anEarlierDatabaseIsToldAtStart_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("falta");
+    QTest::newRow("table") << "DROP TABLE Tbl_app_CFDIsPendientesNotas"
+                           << "tbl_app_cfdispendientesnotas";
+    QTest::newRow("index") << "DROP INDEX ix_tblctrl_credito_pagado"
+                           << "ix_tblctrl_credito_pagado";
+    QTest::newRow("trigger") << "DROP TRIGGER trg_productos_texto_insert%1"
+                             << "trg_productos_texto_insert";
+}
+
+// A shared database that lacks what this version needs stops the start with one
+// message naming what it lacks and the command that brings it up to date; once
+// upgraded, the program starts.
+void TestStartup::anEarlierDatabaseIsToldAtStart() {
+    QFETCH(QString, sql);
+    QFETCH(QString, falta);
+    vt::test::TempDatabase shared;
+    const bool pg = shared.engine() == vt::db::Engine::PostgreSQL;
+    vt::db::execRaw(shared.db(), sql.arg(pg ? QStringLiteral(" ON tblcat_productos") : QString()));
+    vt::test::TempInstall inst(shared.iniLine());
+    try {
+        core::openConnections(inst.dir(), qEnvironmentVariable("PGPASSWORD"));
+        QFAIL("the start should have failed");
+    } catch (const vt::BusinessError& e) {
+        QVERIFY2(e.message().startsWith(
+                     QStringLiteral("La base de datos es de una versión anterior a la de este programa")),
+                 qPrintable(e.message()));
+        QVERIFY2(e.message().contains(falta), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(QStringLiteral("vorlim-dbinit --upgrade ") +
+                                      (pg ? QStringLiteral("--postgresql ") : QStringLiteral("--folder "))),
+                 qPrintable(e.message()));
+    }
+    vt::db::upgradeDatabase(shared.db(), vt::test::schemaDir());
+    core::Connections c = core::openConnections(inst.dir(), qEnvironmentVariable("PGPASSWORD"));
+    QVERIFY(c.cnn.isOpen());
+    c = {};
+    vt::db::close(core::cnnName());
+    vt::db::close(core::cnn2Name());
 }
 
 void TestStartup::sharedDatabaseFromIni() {

@@ -1,12 +1,15 @@
 #include "inventory/importacion.h"
 #include "inventory/product_search.h"
 #include "platform/db/query.h"
+#include "platform/db/transaction.h"
 #include "platform/errors.h"
+#include "platform/holding.h"
 #include "platform/xls_reader.h"
 #include "tests/support/test_db.h"
 #include "tests/support/xls_writer.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,8 +23,8 @@ Q_DECLARE_METATYPE(inventory::importacion::Modo)
 namespace {
 
 // "Caja=Columna" pairs; the column's name is the box's when only the box is given.
-Columnas columnas(const QStringList& pares) {
-    Columnas c;
+QHash<QString, QString> nombres(const QStringList& pares) {
+    QHash<QString, QString> c;
     for (const QString& p : pares) {
         const qsizetype i = p.indexOf(u'=');
         c.insert(i < 0 ? p : p.left(i), i < 0 ? p : p.mid(i + 1));
@@ -29,8 +32,17 @@ Columnas columnas(const QStringList& pares) {
     return c;
 }
 
+// The boxes of `pares`, each at the position of its column in `s` (headings unique).
+Columnas columnas(const vt::xls::Sheet& s, const QStringList& pares) {
+    const QHash<QString, QString> n = nombres(pares);
+    Columnas c;
+    for (auto it = n.cbegin(); it != n.cend(); ++it)
+        c.insert(it.key(), int(s.columns.indexOf(it.value())));
+    return c;
+}
+
 // A sheet whose headings are the boxes' column names and one row of cells.
-vt::xls::Sheet hoja(const Columnas& c, const QVariantList& celdas) {
+vt::xls::Sheet hoja(const QHash<QString, QString>& c, const QVariantList& celdas) {
     vt::xls::Sheet s;
     s.name = u"Hoja1"_s;
     QStringList nombres;
@@ -93,6 +105,8 @@ private Q_SLOTS:
     void keysAlreadyStoredArePassedOver();
     void keysWrittenAtOnceArePassedOverInAnyCase();
     void importedProductsAreFoundAsOnesAddedOneByOne();
+    void aFailedRowsBoxHoldsNothing();
+    void aRefusedFurtherApplicationKeepsItsProduct();
 };
 
 void TestImportacion::readsWorkbook() {
@@ -363,13 +377,12 @@ void TestImportacion::rows() {
 
     vt::test::TempDatabase t;
     ejecutarSql(t.db(), antes);
-    const Columnas c = columnas(cajas);
-    ReglasFila reglas(t.db(), c, modo);
+    const vt::xls::Sheet s = hoja(nombres(cajas), celdas);
+    ReglasFila reglas(t.db(), columnas(s, cajas), modo);
     reglas.iniciar();
     QString obtenido;
     try {
-        obtenido =
-            reglas.importar(hoja(c, celdas), 0) == ReglasFila::Resultado::Hecho ? u"hecho"_s : u"omitido"_s;
+        obtenido = reglas.importar(s, 0) == ReglasFila::Resultado::Hecho ? u"hecho"_s : u"omitido"_s;
     } catch (const ErrorFila&) {
         obtenido = u"falla"_s;
     }
@@ -413,9 +426,10 @@ void TestImportacion::modesOnAWorkbook() {
                                 {QVariant(), 5.0, u"B-3"_s, QVariant()},
                                 {u"Filtro"_s, 50.0, QVariant(), 2.0}}}});
     vt::xls::Workbook libro(path);
-    const Columnas c = columnas({u"TxtProducto=Descripcion"_s, u"txtprecio=Precio"_s,
-                                 u"TxtCodOriginal=Original"_s, u"txtexistencia=Existencia"_s});
-    Importacion imp(t.db(), libro.sheet(u"Productos"_s), c, modo);
+    const vt::xls::Sheet leida = libro.sheet(u"Productos"_s);
+    const Columnas c = columnas(leida, {u"TxtProducto=Descripcion"_s, u"txtprecio=Precio"_s,
+                                        u"TxtCodOriginal=Original"_s, u"txtexistencia=Existencia"_s});
+    Importacion imp(t.db(), leida, c, modo);
     int avances = 0;
     Importacion::Avisos avisos;
     avisos.avance = [&](int, int hechas) { avances = hechas; };
@@ -442,7 +456,7 @@ void TestImportacion::failingRowsAreReportedAndCancelStops() {
     vt::xls::Sheet s;
     s.columns = {u"Parte"_s, u"Precio"_s};
     s.rows = {{u"Uno"_s, 1.0}, {u"Dos"_s, u"caro"_s}, {u"Tres"_s, 3.0}, {u"Cuatro"_s, 4.0}};
-    const Columnas c = columnas({u"TxtProducto=Parte"_s, u"txtprecio=Precio"_s});
+    const Columnas c = columnas(s, {u"TxtProducto=Parte"_s, u"txtprecio=Precio"_s});
 
     QStringList fallos;
     QList<int> filas;
@@ -462,7 +476,7 @@ void TestImportacion::secondRunIsRefused() {
     vt::xls::Sheet s;
     s.columns = {u"Parte"_s, u"Precio"_s};
     s.rows = {{u"Uno"_s, 1.0}};
-    const Columnas c = columnas({u"TxtProducto=Parte"_s, u"txtprecio=Precio"_s});
+    const Columnas c = columnas(s, {u"TxtProducto=Parte"_s, u"txtprecio=Precio"_s});
     bool rechazada = false;
     Importacion::Avisos avisos;
     avisos.avance = [&](int, int) {
@@ -502,9 +516,9 @@ void TestImportacion::rowsOfOneRunGetTheirOwnKeysAndFailAlone() {
         {u"Dos"_s, 2.0, u"Frenado"_s, QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
         {u"Tres"_s, 3.0, u"Frenos"_s, largo, u"Otra tres"_s, u"VW"_s, u"Golf"_s, u"2001-2003"_s},
         {u"Cuatro"_s, 4.0, u"Frenado"_s, u"10 mm"_s, u"Otra cuatro"_s, u"VW"_s, u"Jetta"_s, u"2005-2006"_s}};
-    const Columnas c = columnas({u"TxtProducto=Parte"_s, u"txtprecio=Precio"_s, u"txtfamilia=Familia"_s,
-                                 u"TxtMedidas=Medidas"_s, u"TxtDesc1=Desc"_s, u"TxtMarca1=Marca"_s,
-                                 u"TxtModelo1=Modelo"_s, u"TxtAno1=Ano"_s});
+    const Columnas c = columnas(s, {u"TxtProducto=Parte"_s, u"txtprecio=Precio"_s, u"txtfamilia=Familia"_s,
+                                    u"TxtMedidas=Medidas"_s, u"TxtDesc1=Desc"_s, u"TxtMarca1=Marca"_s,
+                                    u"TxtModelo1=Modelo"_s, u"TxtAno1=Ano"_s});
     QStringList fallos;
     Importacion::Avisos avisos;
     avisos.fallo = [&](const QString& m) { fallos << m; };
@@ -538,7 +552,7 @@ void TestImportacion::keysAlreadyStoredArePassedOver() {
     s.columns = {u"Parte"_s, u"Precio"_s, u"Familia"_s};
     for (const QString& parte : {u"Uno"_s, u"Dos"_s, u"Tres"_s, u"Cuatro"_s})
         s.rows << QVariantList{parte, 1.0, u"Bujias"_s};
-    const Columnas c = columnas({u"TxtProducto=Parte"_s, u"txtprecio=Precio"_s, u"txtfamilia=Familia"_s});
+    const Columnas c = columnas(s, {u"TxtProducto=Parte"_s, u"txtprecio=Precio"_s, u"txtfamilia=Familia"_s});
     QStringList fallos;
     Importacion::Avisos avisos;
     avisos.fallo = [&](const QString& m) { fallos << m; };
@@ -563,8 +577,8 @@ void TestImportacion::keysWrittenAtOnceArePassedOverInAnyCase() {
     s.rows = {{u"Uno"_s, 1.0, u"Frenos"_s, u"O-1"_s},
               {u"Dos"_s, 2.0, u"Frenado"_s, u"O-2"_s},
               {u"Tres"_s, 3.0, u"Frenos"_s, u"O-3"_s}};
-    const Columnas c = columnas({u"TxtProducto=Parte"_s, u"txtprecio=Precio"_s, u"txtfamilia=Familia"_s,
-                                 u"TxtCodOriginal=Original"_s});
+    const Columnas c = columnas(s, {u"TxtProducto=Parte"_s, u"txtprecio=Precio"_s, u"txtfamilia=Familia"_s,
+                                    u"TxtCodOriginal=Original"_s});
     QStringList fallos;
     Importacion::Avisos avisos;
     avisos.fallo = [&](const QString& m) { fallos << m; };
@@ -607,12 +621,12 @@ void TestImportacion::importedProductsAreFoundAsOnesAddedOneByOne() {
             u"Golf"_s,
             u"2010-2012"_s};
     }
-    const Columnas c =
-        columnas({u"TxtProducto=Parte"_s, u"txtprecio=Precio"_s, u"txtfamilia=Familia"_s, u"TxtMarca=Marca"_s,
-                  u"TxtModelo=Modelo"_s, u"TxtMotor=Motor"_s, u"TxtAnos=Anos"_s, u"txtcodigobarras=Barras"_s,
-                  u"TxtCodOriginal=Original"_s, u"TxtMedidas=Medidas"_s, u"TxtBodega=Bodega"_s,
-                  u"TxtDesc1=Desc"_s, u"TxtMarca1=MarcaS"_s, u"TxtModelo1=ModeloS"_s, u"TxtAno1=AnoS"_s,
-                  u"TxtDesc2=Desc2"_s, u"TxtMarca2=MarcaS2"_s, u"TxtModelo2=ModeloS2"_s, u"TxtAno2=AnoS2"_s});
+    const Columnas c = columnas(
+        s, {u"TxtProducto=Parte"_s, u"txtprecio=Precio"_s, u"txtfamilia=Familia"_s, u"TxtMarca=Marca"_s,
+            u"TxtModelo=Modelo"_s, u"TxtMotor=Motor"_s, u"TxtAnos=Anos"_s, u"txtcodigobarras=Barras"_s,
+            u"TxtCodOriginal=Original"_s, u"TxtMedidas=Medidas"_s, u"TxtBodega=Bodega"_s, u"TxtDesc1=Desc"_s,
+            u"TxtMarca1=MarcaS"_s, u"TxtModelo1=ModeloS"_s, u"TxtAno1=AnoS"_s, u"TxtDesc2=Desc2"_s,
+            u"TxtMarca2=MarcaS2"_s, u"TxtModelo2=ModeloS2"_s, u"TxtAno2=AnoS2"_s});
     QStringList fallos;
     Importacion::Avisos avisos;
     avisos.fallo = [&](const QString& m) { fallos << m; };
@@ -656,6 +670,76 @@ void TestImportacion::importedProductsAreFoundAsOnesAddedOneByOne() {
     ejecutarSql(t.db(), {u"UPDATE tblcat_productos SET Parte = Parte WHERE Id <> '0'"_s});
     QCOMPARE(texto(), importado);
     QCOMPARE(encontrados(indexed), hallados);
+}
+
+// A failed row's box is shown with nothing held: the rows before it are stored
+// (another workstation sees them and can write at once), and so are the rows
+// after it.
+void TestImportacion::aFailedRowsBoxHoldsNothing() {
+    vt::test::TempDatabase t;
+    ejecutarSql(t.db(), {u"INSERT INTO tblcat_familias (Familia, Prefijo, Porcentaje, Consecutivo) VALUES "
+                         u"('Frenos', 'FRE', 50, 1)"_s});
+    QSqlDatabase otra = t.connect(u"otra-estacion"_s);
+    vt::xls::Sheet s;
+    s.columns = {u"Parte"_s, u"Precio"_s, u"Familia"_s};
+    for (int i = 1; i <= 10; ++i)
+        s.rows << QVariantList{u"Parte %1"_s.arg(i), i == 5 ? QVariant(u"abc"_s) : QVariant(double(i)),
+                               u"Frenos"_s};
+    const Columnas c = columnas(s, {u"TxtProducto=Parte"_s, u"txtprecio=Precio"_s, u"txtfamilia=Familia"_s});
+    QStringList fallos;
+    int vistos = -1, abiertas = -1;
+    qint64 espera = -1;
+    Importacion::Avisos avisos;
+    avisos.fallo = [&](const QString& m) {
+        fallos << m;
+        abiertas = vt::openTransactions();
+        vistos = Query(otra, u"SELECT COUNT(*) FROM tblcat_productos WHERE Id <> '0'"_s).scalar().toInt();
+        // Another workstation saves a product of a family the sheet names.
+        QElapsedTimer reloj;
+        reloj.start();
+        vt::db::Transaction tx(otra);
+        Query(otra, u"UPDATE tblcat_familias SET Porcentaje = 40 WHERE Familia = 'Frenos'"_s).exec();
+        tx.commit();
+        espera = reloj.elapsed();
+    };
+    QCOMPARE(Importacion(t.db(), s, c, Modo::Agregar).ejecutar(avisos), Importacion::Fin::Terminado);
+    QCOMPARE(fallos,
+             QStringList({u"EConvertError error raised, with message : 'abc' no es un número válido"_s}));
+    QCOMPARE(abiertas, 0);
+    QCOMPARE(vistos, 4);
+    QVERIFY2(espera >= 0 && espera < 1000, qPrintable(QString::number(espera)));
+    QCOMPARE(contar(t.db(), u"tblcat_productos"_s), 10);
+}
+
+// A further application the database refuses fails its row as any other failed
+// application: the row is reported, its product and the applications before it
+// stay, and the run goes on.
+void TestImportacion::aRefusedFurtherApplicationKeepsItsProduct() {
+    vt::test::TempDatabase t;
+    vt::xls::Sheet s;
+    s.columns = {u"Parte"_s, u"Precio"_s, u"Desc1"_s,  u"Marca1"_s,  u"Modelo1"_s,
+                 u"Ano1"_s,  u"Desc2"_s,  u"Marca2"_s, u"Modelo2"_s, u"Ano2"_s};
+    const QString larga(300, u'M');
+    s.rows = {{u"Balata"_s, 10.0, u"Balata Sentra"_s, u"Nissan"_s, u"Sentra"_s, u"2001-2003"_s,
+               u"Balata larga"_s, larga, u"Largo"_s, u"2001-2003"_s},
+              {u"Disco"_s, 20.0, u"Disco Focus"_s, u"Ford"_s, u"Focus"_s, u"2010-2012"_s, QVariant(),
+               QVariant(), QVariant(), QVariant()}};
+    const Columnas c =
+        columnas(s, {u"TxtProducto=Parte"_s, u"txtprecio=Precio"_s, u"TxtDesc1=Desc1"_s,
+                     u"TxtMarca1=Marca1"_s, u"TxtModelo1=Modelo1"_s, u"TxtAno1=Ano1"_s, u"TxtDesc2=Desc2"_s,
+                     u"TxtMarca2=Marca2"_s, u"TxtModelo2=Modelo2"_s, u"TxtAno2=Ano2"_s});
+    QStringList fallos;
+    Importacion::Avisos avisos;
+    avisos.fallo = [&](const QString& m) { fallos << m; };
+    QCOMPARE(Importacion(t.db(), s, c, Modo::Agregar).ejecutar(avisos), Importacion::Fin::Terminado);
+    QCOMPARE(fallos.size(), 1);
+    QVERIFY2(fallos[0].startsWith(u"EDatabaseError error raised, with message : "_s) &&
+                 fallos[0].contains(u"demasiado largo"_s),
+             qPrintable(fallos[0]));
+    QCOMPARE(filas(t.db(), u"SELECT p.Parte, s.Parte FROM tblcat_productos p JOIN tblcat_semejantes s ON "
+                           u"s.Producto = p.Id ORDER BY s.Id"_s),
+             QStringList({u"Balata Balata Sentra"_s, u"Disco Disco Focus"_s}));
+    QCOMPARE(valor(t.db(), u"SELECT COUNT(*) FROM tblcat_modelos WHERE Modelo = 'Largo'"_s), u"0"_s);
 }
 
 VT_DB_TEST_MAIN(TestImportacion)

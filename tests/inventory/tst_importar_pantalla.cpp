@@ -35,6 +35,7 @@ private Q_SLOTS:
     void emptyRunDeletesNothing();
     void closingDuringARun();
     void failingApplicationKeepsItsProduct();
+    void columnsArePickedByPosition();
 };
 
 void TestImportarPantalla::runsFromTheScreen() {
@@ -175,6 +176,54 @@ void TestImportarPantalla::failingApplicationKeepsItsProduct() {
             .toInt(),
         2);
     QCOMPARE(vt::db::Query(t.db(), u"SELECT COUNT(*) FROM tblcat_semejantes"_s).scalar().toInt(), 0);
+}
+
+// Headings repeat (the product's make, model and years, then those of its first
+// further application) or differ only in case: each box reads the column picked
+// in it, by its place in the sheet.
+void TestImportarPantalla::columnsArePickedByPosition() {
+    vt::test::TempDatabase t;
+    vt::test::FakeDialogs dialogs;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"catalogo.xls"_s);
+    vt::test::writeXls(
+        path, {{u"Hoja1"_s,
+                {{u"Parte"_s, u"Precio"_s, u"Marca"_s, u"Modelo"_s, u"Año"_s, u"Desc"_s, u"Marca"_s,
+                  u"Modelo"_s, u"Año"_s, u"DESC"_s, u"MARCA"_s, u"modelo"_s, u"año"_s},
+                 {u"Balata"_s, 10.0, u"Nissan"_s, u"Tsuru"_s, u"98-05"_s, u"Balata Sentra"_s, u"Nissan"_s,
+                  u"Sentra"_s, u"2001-2003"_s, u"Balata Focus"_s, u"Ford"_s, u"Focus"_s, u"2010-2012"_s}}}});
+    inventory::forms::Contexto ctx;
+    ctx.db = t.db();
+    TFrmImportar f(ctx);
+    dialogs.answerFile(path);
+    f.BitBtn1->click();
+    elegir(f.LstHojas, u"Hoja1"_s);
+    auto enLugar = [&](const QString& caja, int columna) {
+        QComboBox* c = f.cajas.value(caja);
+        c->setCurrentIndex(columna);
+        Q_EMIT c->activated(columna);
+    };
+    const QList<std::pair<QString, int>> elegidas{
+        {u"TxtProducto"_s, 0}, {u"txtprecio"_s, 1}, {u"TxtMarca"_s, 2},   {u"TxtModelo"_s, 3},
+        {u"TxtAnos"_s, 4},     {u"TxtDesc1"_s, 5},  {u"TxtMarca1"_s, 6},  {u"TxtModelo1"_s, 7},
+        {u"TxtAno1"_s, 8},     {u"TxtDesc2"_s, 9},  {u"TxtMarca2"_s, 10}, {u"TxtModelo2"_s, 11},
+        {u"TxtAno2"_s, 12}};
+    for (const auto& [caja, columna] : elegidas)
+        enLugar(caja, columna);
+    f.BitBtn2->click();
+    QCOMPARE(dialogs.messages(), QStringList{u"Proceso Terminado Exitósamente!"_s});
+    QStringList filas;
+    vt::db::Query q(t.db(), u"SELECT s.Parte, m.Modelo, s.Ano FROM tblcat_semejantes s JOIN tblcat_modelos m "
+                            u"ON m.Id = s.Modelo ORDER BY s.Id"_s);
+    q.exec();
+    while (q.next())
+        filas << q.value(0).toString() + u' ' + q.value(1).toString() + u' ' + q.value(2).toString();
+    QCOMPARE(filas, QStringList({u"Balata Sentra Sentra 2001-2003"_s, u"Balata Focus Focus 2010-2012"_s}));
+    QCOMPARE(vt::db::Query(t.db(), u"SELECT m.Modelo || ' ' || p.Ano FROM tblcat_productos p JOIN "
+                                   u"tblcat_modelos m ON m.Id = p.Modelo WHERE p.Parte = 'Balata'"_s)
+                 .scalar()
+                 .toString(),
+             u"Tsuru 98-05"_s);
 }
 
 void TestImportarPantalla::closingDuringARun() {

@@ -13,6 +13,7 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 
 using vt::db::Engine;
@@ -267,6 +268,8 @@ private Q_SLOTS:
     void sameOnBothEngines();
     void upgradeAddsWhatIsMissing_data();
     void upgradeAddsWhatIsMissing();
+    void upgradeFromAnEarlierVersion_data();
+    void upgradeFromAnEarlierVersion();
 
 private:
     QMap<Engine, Facts> m_facts;
@@ -357,7 +360,9 @@ void TestSchemaEngines::upgradeAddsWhatIsMissing() {
              QStringLiteral("INSERT INTO tblcat_familias (Familia, Prefijo) VALUES ('Frenos', 'FRE')")})
         vt::db::execRaw(db, sql);
 
-    QStringList added = vt::db::addMissingObjects(db, vt::test::schemaDir());
+    const vt::db::UpgradeResult r = vt::db::upgradeDatabase(db, vt::test::schemaDir());
+    QCOMPARE(r.replaced, QStringList());
+    QStringList added = r.added;
     for (QString& a : added)
         a = a.toLower();
     added.sort();
@@ -387,11 +392,91 @@ void TestSchemaEngines::upgradeAddsWhatIsMissing() {
     QCOMPARE(has.value(0).toInt(), 1);
     has.finish();
 
-    QCOMPARE(vt::db::addMissingObjects(db, vt::test::schemaDir()), QStringList());
+    QVERIFY(!vt::db::upgradeDatabase(db, vt::test::schemaDir()).changed());
     Query kept(db, QStringLiteral("SELECT count(*) FROM tblcat_familias WHERE Prefijo = 'FRE'"));
     kept.exec();
     QVERIFY(kept.next());
     QCOMPARE(kept.value(0).toInt(), 1);
+}
+
+void TestSchemaEngines::upgradeFromAnEarlierVersion_data() {
+    everyTypeKnown_data();
+}
+
+// A database made by an earlier version's files (tests/data/db-anterior: db/ as
+// it was before the search's deferred writes, the stamped documents not yet
+// recorded and the history indexes) lacks tables, views, indexes, triggers and
+// functions, and has triggers and full-text tables of an older definition. The
+// upgrade makes it the same as a new database, keeps its rows and its search
+// working, and a second run changes nothing.
+void TestSchemaEngines::upgradeFromAnEarlierVersion() {
+    QFETCH(int, engine);
+    const Engine e = static_cast<Engine>(engine);
+    const QString anterior =
+        qEnvironmentVariable("VORLIM_SOURCE_DIR") + QStringLiteral("/tests/data/db-anterior");
+    QVERIFY(QFile::exists(anterior + QStringLiteral("/schema.sql")));
+    TempDatabase nueva(e);
+    TempDatabase lugar(e); // on PostgreSQL, emptied and made again from the earlier files
+    QTemporaryDir dir;
+    vt::db::ConnectionSpec spec = lugar.spec();
+    if (e == Engine::SQLite) {
+        spec.sqliteFile = dir.filePath(QStringLiteral("anterior.sqlite"));
+    } else {
+        vt::db::execRaw(lugar.db(), QStringLiteral("DROP SCHEMA public CASCADE"));
+        vt::db::execRaw(lugar.db(), QStringLiteral("CREATE SCHEMA public"));
+    }
+    vt::db::InitOptions o;
+    o.schemaDir = anterior;
+    o.adminPassword = vt::test::adminPassword();
+    o.loadSatCatalogues = false;
+    vt::db::createDatabase(spec, o);
+    const QString name = QStringLiteral("vt-test-anterior");
+    {
+        const QSqlDatabase db = vt::db::open(spec, name);
+        const QMap<QString, QString> antes = vt::db::schemaObjects(db);
+        QVERIFY(antes != vt::db::schemaObjects(nueva.db()));
+        QVERIFY(!vt::db::missingObjects(db).isEmpty());
+        for (const QString& sql : {QStringLiteral("INSERT INTO tblcat_marcas (Marca) VALUES ('Nissan')"),
+                                   QStringLiteral("INSERT INTO tblcat_productos (Id, Parte, Marca) SELECT "
+                                                  "'BAL1', 'Balata delantera', Id FROM tblcat_marcas")})
+            vt::db::execRaw(db, sql);
+
+        const vt::db::UpgradeResult r = vt::db::upgradeDatabase(db, vt::test::schemaDir());
+        QVERIFY(r.added.contains(QStringLiteral("tbl_app_cfdispendientes")));
+        QVERIFY2(r.replaced.contains(QStringLiteral("trg_productos_texto")) ||
+                     r.replaced.contains(QStringLiteral("trg_productos_texto_insert")),
+                 qPrintable(r.replaced.join(u' ')));
+        const QMap<QString, QString> despues = vt::db::schemaObjects(db),
+                                     esperado = vt::db::schemaObjects(nueva.db());
+        for (auto it = esperado.cbegin(); it != esperado.cend(); ++it)
+            QCOMPARE(despues.value(it.key(), QStringLiteral("(missing)")), it.value());
+        QCOMPARE(despues.keys(), esperado.keys());
+        QCOMPARE(vt::db::missingObjects(db), QStringList());
+        QVERIFY(!vt::db::upgradeDatabase(db, vt::test::schemaDir()).changed());
+
+        // The rows stay, and the search text of what was there and of what is added is kept.
+        vt::db::execRaw(db,
+                        QStringLiteral("INSERT INTO tblcat_productos (Id, Parte) VALUES ('DIS1', 'Disco')"));
+        Query q(db, QStringLiteral(
+                        "SELECT Producto FROM tblsrch_texto WHERE Producto IN ('BAL1', 'DIS1') ORDER BY "
+                        "Producto"));
+        q.exec();
+        QStringList productos;
+        while (q.next())
+            productos << q.value(0).toString();
+        q.finish();
+        QCOMPARE(productos, QStringList({QStringLiteral("BAL1"), QStringLiteral("DIS1")}));
+        if (e == Engine::SQLite) {
+            const QString hallado =
+                Query(db, QStringLiteral(
+                              "SELECT t.Producto FROM tblsrch_trigramas f JOIN tblsrch_texto t ON t.Id = "
+                              "f.rowid WHERE tblsrch_trigramas MATCH 'lan'"))
+                    .scalar()
+                    .toString();
+            QCOMPARE(hallado, QStringLiteral("BAL1"));
+        }
+    }
+    vt::db::close(name);
 }
 
 int main(int argc, char** argv) {

@@ -3,6 +3,7 @@
 #include "platform/db/counters.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
+#include "platform/holding.h"
 #include "platform/paths.h"
 #include "platform/ui/tamanos.h"
 #include "sales/forms/frm_busca_cliente.h"
@@ -789,7 +790,22 @@ void TestFrmVentas::anotherTillSavingIsToldAndRetried() {
         QCOMPARE(v.ticket().size(), 1);
         QCOMPARE(contar(e.t.db(), u"tbltmp_ticketsabiertos"_s), 1);
 
-        std::optional<vt::db::Transaction> otra(std::in_place, e.t.db());
+        // Another workstation's save under way; this process holds it only to play
+        // that workstation, so it is left out of what this program holds.
+        struct OtraEstacion {
+            std::optional<vt::db::Transaction> tx;
+            explicit OtraEstacion(const QSqlDatabase& db) {
+                tx.emplace(db);
+                vt::noteTransactionClosed();
+            }
+            ~OtraEstacion() { reset(); }
+            void reset() {
+                if (!tx)
+                    return;
+                vt::noteTransactionOpened();
+                tx.reset();
+            }
+        } otra(e.t.db());
         vt::db::nextCounter(e.t.db(), u"tblctrl_consecutivos"_s, u"IdNotaVenta"_s);
         cuandoAbra(FrmPago, [&] {
             escribir(FrmPago->TxtEfectivo, u"500"_s);

@@ -1,5 +1,7 @@
 #include "tests/support/fake_dialogs.h"
 
+#include "platform/holding.h"
+
 #include <QTest>
 
 namespace vt::test {
@@ -21,7 +23,13 @@ const char* kindName(FakeDialogs::Kind k) {
 }
 } // namespace
 
+void failWhenHolding() {
+    setHoldingHandler(
+        [](const QString& message) { QTest::qFail(message.toUtf8().constData(), __FILE__, __LINE__); });
+}
+
 FakeDialogs::FakeDialogs() {
+    failWhenHolding();
     ui::setDialogs(this);
 }
 
@@ -68,6 +76,7 @@ void FakeDialogs::clear() {
 }
 
 FakeDialogs::Answer FakeDialogs::take(Kind kind, const QString& prompt) {
+    checkNotHolding(QStringLiteral("the %1 \"%2\"").arg(QLatin1StringView(kindName(kind)), prompt));
     m_shown.append({kind, prompt, {}});
     const Kind wanted = kind == Kind::SaveFile ? Kind::OpenFile : kind;
     if (m_script.isEmpty() || m_script.first().kind != wanted) {
@@ -79,14 +88,17 @@ FakeDialogs::Answer FakeDialogs::take(Kind kind, const QString& prompt) {
 }
 
 void FakeDialogs::information(QWidget*, const QString& text, const QString& title) {
+    checkNotHolding(QStringLiteral("the message \"%1\"").arg(text));
     m_shown.append({Kind::Information, text, title});
 }
 
 void FakeDialogs::warning(QWidget*, const QString& text, const QString& title) {
+    checkNotHolding(QStringLiteral("the message \"%1\"").arg(text));
     m_shown.append({Kind::Warning, text, title});
 }
 
 void FakeDialogs::error(QWidget*, const QString& text, const QString& title) {
+    checkNotHolding(QStringLiteral("the message \"%1\"").arg(text));
     m_shown.append({Kind::Error, text, title});
 }
 

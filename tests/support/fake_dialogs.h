@@ -9,7 +9,12 @@
 
 namespace vt::test {
 
+// From now on a dialog or a network call made while a unit of work is open fails
+// the running test (FakeDialogs and every test database turn it on).
+void failWhenHolding();
+
 // A dialog service that answers from a script and records every message.
+// A dialog shown while a unit of work is open fails the running test.
 // A question, input or file choice that the script does not expect fails the
 // running test; installing it replaces the real dialogs until it is destroyed.
 class FakeDialogs final : public ui::DialogService {

@@ -3,6 +3,7 @@
 #include "platform/db/query.h"
 #include "platform/db/schema_loader.h"
 #include "platform/errors.h"
+#include "tests/support/fake_dialogs.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -205,6 +206,7 @@ QString adminPassword() {
 }
 
 TempDatabase::TempDatabase(db::Engine engine) {
+    failWhenHolding();
     m_name = QStringLiteral("vt-test-") + QUuid::createUuid().toString(QUuid::Id128);
     if (engine == db::Engine::SQLite) {
         const QString source = templateSqliteFile();
