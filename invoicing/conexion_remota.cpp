@@ -366,10 +366,11 @@ ResultadoFacturaRemota emitirFacturaRemota(const QSqlDatabase& db, const QString
             // so its notes stay held.
             anotarMarca(db, marca.id, u"Sin respuesta del proveedor: "_s + generado.motivo);
             r.estado = ResultadoFacturaRemota::Estado::Incierta;
-            r.mensaje += u"\n\nNo se recibió la respuesta del proveedor, por lo que la factura pudo haberse "
-                         u"creado. Sus notas no se ofrecerán de nuevo hasta que lo verifique con el proveedor "
-                         u"y lo indique en la lista «Comprobantes timbrados sin registrar» de esta pantalla. "
-                         u"No la genere de nuevo."_s;
+            r.mensaje +=
+                u"\n\nNo se recibió la respuesta del proveedor, por lo que la factura pudo haberse "
+                u"creado. Sus notas no se ofrecerán de nuevo hasta que lo verifique con el proveedor "
+                u"y lo indique en la lista «Comprobantes timbrados sin registrar» de esta pantalla. "
+                u"No la genere de nuevo."_s;
         } else {
             quitarMarca(db, marca.id);
         }

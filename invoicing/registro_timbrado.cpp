@@ -75,10 +75,11 @@ qint64 insertarMarca(const QSqlDatabase& db, const MarcaTimbrado& m, bool revisa
         vt::db::Transaction tx(db);
         if (revisar)
             revisarDisponibles(db, m.notas, m.pago);
-        Query q(db,
-                u"INSERT INTO Tbl_app_CFDIsPendientes (Tipo, Referencia, Folio, Pago, Cliente, Estado, Fecha, "
-                u"UUID, CFDI, Datos, Motivo) VALUES (:tipo, :ref, :folio, :pago, :cliente, :estado, :fecha, "
-                u":uuid, :cfdi, :datos, :motivo) RETURNING Id"_s);
+        Query q(
+            db,
+            u"INSERT INTO Tbl_app_CFDIsPendientes (Tipo, Referencia, Folio, Pago, Cliente, Estado, Fecha, "
+            u"UUID, CFDI, Datos, Motivo) VALUES (:tipo, :ref, :folio, :pago, :cliente, :estado, :fecha, "
+            u":uuid, :cfdi, :datos, :motivo) RETURNING Id"_s);
         q.bind(u"tipo"_s, m.tipo)
             .bind(u"ref"_s, m.referencia)
             .bind(u"estado"_s, int(m.estado))
@@ -326,7 +327,8 @@ ResultadoTimbrado registrarTimbrado(const PasosTimbrado& p) {
             throw DocumentoTimbradoSinRegistrar(
                 mensajeSinRegistrar(t.uuid, r.rutaXml, guardado, motivo + u' ' + e.message()));
         } catch (const vt::DbError& e) {
-            throw DocumentoTimbradoSinRegistrar(mensajeSinRegistrar(t.uuid, r.rutaXml, guardado, e.message()));
+            throw DocumentoTimbradoSinRegistrar(
+                mensajeSinRegistrar(t.uuid, r.rutaXml, guardado, e.message()));
         }
     }
 
@@ -368,7 +370,8 @@ void revisarDisponibles(const QSqlDatabase& db, const QList<qint64>& notas, qint
             throw vt::BusinessError(u"La nota "_s + QString::number(n) +
                                     u" ya se encuentra en la factura "_s + QString::number(factura) +
                                     u". Actualice la lista, gracias."_s);
-        if (Query(db, u"SELECT COUNT(*) FROM Tbl_app_CFDIsPendientesNotas WHERE Nota = :n AND Pendiente <> :m"_s)
+        if (Query(db,
+                  u"SELECT COUNT(*) FROM Tbl_app_CFDIsPendientesNotas WHERE Nota = :n AND Pendiente <> :m"_s)
                 .bind(u"n"_s, n)
                 .bind(u"m"_s, propia)
                 .scalar()

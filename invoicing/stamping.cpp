@@ -5,8 +5,8 @@
 
 #include <QFile>
 
-#include <algorithm>
 #include <QXmlStreamReader>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 

@@ -128,7 +128,7 @@ vt::invoicing::LookupResult TFrmTimbrado::ConsultarTimbre(const QString& Dato) {
 }
 
 std::function<vt::invoicing::LookupResult()> TFrmTimbrado::PrepararConsulta(const QString& Dato,
-                                                                             bool cfdi33) {
+                                                                            bool cfdi33) {
     const EntornoTimbrado e = m_entorno();
     const vt::invoicing::CuentaTimbrado cuenta = vt::invoicing::leerCuentaTimbrado(e.db, e.installDir);
     return [services = e.services, cuenta, Dato, cfdi33] {

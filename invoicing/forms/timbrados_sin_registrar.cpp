@@ -87,7 +87,8 @@ void TimbradosSinRegistrar::ResolverInciertos() {
         m_porConsultar.clear();
         for (const inv::MarcaTimbrado& m : inv::marcasPendientes(m_pantalla.contexto().db))
             // A provider-built invoice cannot be asked about: the clerk settles it.
-            if (m.estado == inv::MarcaTimbrado::Estado::RespuestaPerdida && m.tipo != inv::tipo_pendiente::Remota)
+            if (m.estado == inv::MarcaTimbrado::Estado::RespuestaPerdida &&
+                m.tipo != inv::tipo_pendiente::Remota)
                 m_porConsultar.append(m);
     } catch (const vt::DbError& e) {
         qCWarning(lcInvoicing) << "documents to ask about not read:" << e.text();
@@ -120,9 +121,8 @@ void TimbradosSinRegistrar::siguienteConsulta() {
         qCWarning(lcInvoicing) << "provider not asked:" << e.text();
     }
     if (!consulta) {
-        consultaTerminada({inv::LookupResult::Outcome::Unknown,
-                           {},
-                           u"No hay servicio para consultar este comprobante."_s});
+        consultaTerminada(
+            {inv::LookupResult::Outcome::Unknown, {}, u"No hay servicio para consultar este comprobante."_s});
         return;
     }
     LblConsulta->setText(u"Consultando al proveedor de timbrado el comprobante "_s + m_enConsulta.referencia +
@@ -206,12 +206,12 @@ void TimbradosSinRegistrar::RegistrarClick() {
                     &m_pantalla,
                     u"No se recibió la respuesta del proveedor al crear la factura de las notas "_s +
                         notas.join(u", "_s) +
-                        u", y el sistema no puede consultarla.\n\n¿Verificó con el proveedor que la factura NO "
-                        u"se creó? Si responde Sí, sus notas vuelven a ofrecerse. Si se creó, responda No y no "
-                        u"la genere de nuevo."_s)) {
+                        u", y el sistema no puede consultarla.\n\n¿Verificó con el proveedor que la "
+                        u"factura NO se creó? Si responde Sí, sus notas vuelven a ofrecerse. Si se creó, "
+                        u"responda No y no la genere de nuevo."_s)) {
                 inv::quitarMarca(c.db, m->id);
-                vt::ui::dialogs().information(&m_pantalla,
-                                              u"Las notas "_s + notas.join(u", "_s) + u" vuelven a ofrecerse."_s);
+                vt::ui::dialogs().information(&m_pantalla, u"Las notas "_s + notas.join(u", "_s) +
+                                                               u" vuelven a ofrecerse."_s);
             }
         } else if (m) {
             const inv::ResultadoPendiente r = inv::resolverPendiente(c.db, c.installDir, *m, consultaDe(c));

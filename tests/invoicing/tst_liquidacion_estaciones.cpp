@@ -31,7 +31,7 @@ QString timbrado32(qint64 folio, const QString& uuid) {
            u"<tfd:TimbreFiscalDigital version=\"1.0\" UUID=\"%2\" FechaTimbrado=\"2024-03-05T16:08:01\" "
            u"selloCFD=\"c2VsbG8=\" noCertificadoSAT=\"30001000000400002495\" selloSAT=\"c2F0\"/>"
            u"</cfdi:Complemento></cfdi:Comprobante>"_s.arg(folio)
-        .arg(uuid);
+               .arg(uuid);
 }
 
 // What the workstations said, by kind of event.
@@ -201,10 +201,11 @@ void TestLiquidacionEstaciones::unRegistroPorMarca() {
 
     QCOMPARE(contar(u"SELECT COUNT(*) FROM Tbl_app_CFDIsPendientes"_s), 0);
     QCOMPARE(contar(u"SELECT COUNT(*) FROM Tbl_app_CFDIsPendientesNotas"_s), 0);
-    const QStringList unaVez = {
-        u"SELECT COUNT(*) FROM Tbl_app_CFDIs"_s, u"SELECT COUNT(DISTINCT UUID) FROM Tbl_app_CFDIs"_s,
-        u"SELECT COUNT(*) FROM tbl_app_saldosCFDI"_s, u"SELECT COUNT(DISTINCT Folio) FROM tbl_app_saldosCFDI"_s,
-        u"SELECT COUNT(*) FROM tbl_app_KardexCFDI"_s};
+    const QStringList unaVez = {u"SELECT COUNT(*) FROM Tbl_app_CFDIs"_s,
+                                u"SELECT COUNT(DISTINCT UUID) FROM Tbl_app_CFDIs"_s,
+                                u"SELECT COUNT(*) FROM tbl_app_saldosCFDI"_s,
+                                u"SELECT COUNT(DISTINCT Folio) FROM tbl_app_saldosCFDI"_s,
+                                u"SELECT COUNT(*) FROM tbl_app_KardexCFDI"_s};
     for (const QString& sql : unaVez)
         QVERIFY2(contar(sql) == kVeces, qPrintable(sql + u" gave "_s + QString::number(contar(sql))));
     // Each note carries its own invoice's folio.
