@@ -152,8 +152,17 @@ void TimbradosSinRegistrar::consultaTerminada(const inv::LookupResult& respuesta
     const ContextoFacturacion& c = m_pantalla.contexto();
     const inv::MarcaTimbrado& m = m_enConsulta;
     try {
+        // Settled meanwhile (from this list, or elsewhere): its number may
+        // even name a newer mark by now.
+        const std::optional<inv::MarcaTimbrado> actual = inv::leerMarca(c.db, m.id);
+        if (!actual || actual->fecha != m.fecha || actual->tipo != m.tipo ||
+            actual->referencia != m.referencia) {
+            m_cambio = true;
+            siguienteConsulta();
+            return;
+        }
         const inv::ResultadoPendiente r = inv::resolverPendiente(
-            c.db, c.installDir, m, [respuesta](const inv::MarcaTimbrado&) { return respuesta; });
+            c.db, c.installDir, *actual, [respuesta](const inv::MarcaTimbrado&) { return respuesta; });
         using Estado = inv::ResultadoPendiente::Estado;
         if (r.estado == Estado::Registrado || r.estado == Estado::NoTimbrado) {
             m_avisos.append(r.mensaje);

@@ -2,6 +2,7 @@
 // racing on the same held documents: a note is held by one document only, and a
 // held document is recorded once, whichever workstation gets there first.
 #include "invoicing/registro_timbrado.h"
+#include "invoicing/timbrados_pendientes.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "tests/support/test_db.h"
@@ -46,10 +47,13 @@ private Q_SLOTS:
     void cleanup();
     void unaNotaUnaMarca();
     void unRegistroPorMarca();
+    void marcaLevantadaSinRegistrar();
 
 private:
     qint64 contar(const QString& sql) const { return Query(m_t->db(), sql).scalar().toLongLong(); }
     void notas();
+    // A stamped provider-built invoice of one note, held by its mark.
+    inv::MarcaTimbrado marcaTimbrada(int i);
     // Runs two workstations with the same arguments, started together.
     Informe correr(const QStringList& args);
 
@@ -85,6 +89,19 @@ void TestLiquidacionEstaciones::notas() {
             .exec();
     }
     tx.commit();
+}
+
+inv::MarcaTimbrado TestLiquidacionEstaciones::marcaTimbrada(int i) {
+    inv::MarcaTimbrado m;
+    m.tipo = inv::tipo_pendiente::Remota;
+    m.notas = {kPrimeraNota + i};
+    m.cliente = 5;
+    m.estado = inv::MarcaTimbrado::Estado::Timbrado;
+    m.uuid = u"AAAAAAAA-BBBB-4CCC-8DDD-%1"_s.arg(i, 12, 10, QLatin1Char('0'));
+    m.cfdi = timbrado32(i + 1, m.uuid);
+    m.datos = QJsonObject{{u"tasa"_s, u"16"_s}, {u"formaPagoNA"_s, true}};
+    m.id = inv::marcarEnvio(m_t->db(), m);
+    return m;
 }
 
 Informe TestLiquidacionEstaciones::correr(const QStringList& args) {
@@ -180,17 +197,8 @@ void TestLiquidacionEstaciones::unRegistroPorMarca() {
     notas();
     const QSqlDatabase db = m_t->db();
     vt::db::Transaction tx(db);
-    for (int i = 0; i < kVeces; ++i) {
-        inv::MarcaTimbrado m;
-        m.tipo = inv::tipo_pendiente::Remota;
-        m.notas = {kPrimeraNota + i};
-        m.cliente = 5;
-        m.estado = inv::MarcaTimbrado::Estado::Timbrado;
-        m.uuid = u"AAAAAAAA-BBBB-4CCC-8DDD-%1"_s.arg(i, 12, 10, QLatin1Char('0'));
-        m.cfdi = timbrado32(i + 1, m.uuid);
-        m.datos = QJsonObject{{u"tasa"_s, u"16"_s}, {u"formaPagoNA"_s, true}};
-        inv::marcarEnvio(db, m);
-    }
+    for (int i = 0; i < kVeces; ++i)
+        marcaTimbrada(i);
     tx.commit();
     const Informe inf = correr({u"--registrar"_s});
     QVERIFY2(!inf.contains(u"ERROR"_s), qPrintable(inf.value(u"ERROR"_s).mid(0, 5).join(u'\n')));
@@ -214,6 +222,40 @@ void TestLiquidacionEstaciones::unRegistroPorMarca() {
                  .scalar()
                  .toLongLong(),
              0);
+}
+
+// A workstation about to record a document finds its mark lifted by another
+// one that heard from the provider it held no such document (the answer was
+// still on its way): the document is recorded under a fresh hold while its
+// note is free, and left unrecorded, saying why, once the note is held anew.
+void TestLiquidacionEstaciones::marcaLevantadaSinRegistrar() {
+    notas();
+    const QSqlDatabase db = m_t->db();
+    const QString carpeta = m_dir->path();
+    const inv::MarcaTimbrado libre = marcaTimbrada(0);
+    inv::quitarMarca(db, libre.id);
+    inv::ResultadoPendiente r = inv::resolverPendiente(db, carpeta, libre, {});
+    QCOMPARE(int(r.estado), int(inv::ResultadoPendiente::Estado::Registrado));
+    QCOMPARE(contar(u"SELECT COUNT(*) FROM Tbl_app_CFDIs"_s), 1);
+    QCOMPARE(contar(u"SELECT COUNT(*) FROM Tbl_app_CFDIsPendientes"_s), 0);
+
+    const inv::MarcaTimbrado tomada = marcaTimbrada(1);
+    marcaTimbrada(2);
+    inv::quitarMarca(db, tomada.id);
+    inv::MarcaTimbrado otra;
+    otra.tipo = inv::tipo_pendiente::Remota;
+    otra.notas = tomada.notas;
+    inv::marcarEnvio(db, otra);
+    r = inv::resolverPendiente(db, carpeta, tomada, {});
+    QCOMPARE(int(r.estado), int(inv::ResultadoPendiente::Estado::SinRegistrar));
+    QVERIFY2(r.mensaje.contains(u"YA ESTÁ TIMBRADO"_s) && r.mensaje.contains(u"pertenece a un comprobante"_s),
+             qPrintable(r.mensaje));
+    QCOMPARE(contar(u"SELECT COUNT(*) FROM Tbl_app_CFDIs"_s), 1);
+    QCOMPARE(Query(db, u"SELECT COUNT(*) FROM Tbl_app_CFDIsPendientesNotas WHERE Nota = :n"_s)
+                 .bind(u"n"_s, kPrimeraNota + 1)
+                 .scalar()
+                 .toLongLong(),
+             1);
 }
 
 VT_DB_TEST_MAIN(TestLiquidacionEstaciones)

@@ -10,6 +10,7 @@
 #include "invoicing/forms/frm_timbrado.h"
 #include "invoicing/forms/timbrados_sin_registrar.h"
 #include "invoicing/registro_timbrado.h"
+#include "invoicing/timbrados_pendientes.h"
 #include "platform/clock.h"
 #include "platform/db/query.h"
 #include "platform/report/ui/preview.h"
@@ -327,6 +328,8 @@ void TestTimbradosPendientes::fallaYSiguienteAccion() {
     QVERIFY2(aviso.contains(incierto ? u"PUDO HABER QUEDADO TIMBRADO"_s : u"YA ESTÁ TIMBRADO"_s),
              qPrintable(aviso));
     QCOMPARE(contar(u"SELECT COUNT(*) FROM Tbl_app_CFDIsPendientes"_s), qint64(1));
+    // What A's list shows from now on, until it is read again.
+    const QList<inv::MarcaTimbrado> vistasEnA = inv::marcasPendientes(db());
     if (!complemento)
         QVERIFY(m_a.pantalla->indicenotas.isEmpty());
     QCOMPARE(m_a.pantalla->LstPagos->topLevelItemCount(), 0);
@@ -384,6 +387,15 @@ void TestTimbradosPendientes::fallaYSiguienteAccion() {
     } else {
         QVERIFY2(m_dialogs->lastMessage().contains(kUuid), qPrintable(m_dialogs->lastMessage()));
         QCOMPARE(timbrados(), qint64(1));
+    }
+
+    if (falla == Falla::Guardado) {
+        // A settles the same document from its list, after B recorded it:
+        // nothing more is written, and A is told why.
+        const inv::ResultadoPendiente r =
+            inv::resolverPendiente(m_a.db, m_a.install->dir(), vistasEnA.first(), {});
+        QCOMPARE(int(r.estado), int(inv::ResultadoPendiente::Estado::YaRegistrado));
+        QVERIFY2(r.mensaje.contains(u"ya quedó registrado en otra estación"_s), qPrintable(r.mensaje));
     }
 
     // One stamped document, recorded once, as any other.
