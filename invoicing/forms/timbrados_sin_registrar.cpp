@@ -133,8 +133,11 @@ void TimbradosSinRegistrar::siguienteConsulta() {
     // the screen is still open.
     QThreadPool::globalInstance()->start([consulta, panel = QPointer<TimbradosSinRegistrar>(this)] {
         const inv::LookupResult r = consulta();
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app) // the program is ending
+            return;
         QMetaObject::invokeMethod(
-            qApp,
+            app,
             [panel, r] {
                 if (panel)
                     panel->consultaTerminada(r);
