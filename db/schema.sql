@@ -802,6 +802,8 @@ CREATE TABLE Tbl_app_CFDIsPendientes (
     Motivo     TEXT
 );
 CREATE INDEX ix_tbl_app_cfdispendientes_pago ON Tbl_app_CFDIsPendientes (Pago);
+-- A payment is held by one document at a time (rows without a payment are many).
+CREATE UNIQUE INDEX ux_tbl_app_cfdispendientes_pago ON Tbl_app_CFDIsPendientes (Pago);
 
 -- The sales notes of a document not yet recorded; Pendiente is its Id.
 CREATE TABLE Tbl_app_CFDIsPendientesNotas (
@@ -810,6 +812,8 @@ CREATE TABLE Tbl_app_CFDIsPendientesNotas (
     Nota      {BIGINT}
 );
 CREATE INDEX ix_tbl_app_cfdispendientesnotas_nota ON Tbl_app_CFDIsPendientesNotas (Nota);
+-- A note is held by one document at a time.
+CREATE UNIQUE INDEX ux_tbl_app_cfdispendientesnotas_nota ON Tbl_app_CFDIsPendientesNotas (Nota);
 CREATE INDEX ix_tbl_app_cfdispendientesnotas_pendiente ON Tbl_app_CFDIsPendientesNotas (Pendiente);
 
 -- Purchase-order headers. Cliente holds the supplier Id, Tipo its name.

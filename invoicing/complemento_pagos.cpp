@@ -185,6 +185,7 @@ ResultadoTimbrado registrarComplemento(const QSqlDatabase& db, const QString& in
     PasosTimbrado pasos;
     pasos.marca = marca;
     pasos.tipo = tipo_pendiente::Pagos;
+    pasos.pago = s.pago;
     pasos.db = db;
     pasos.installDir = installDir;
     pasos.version = VersionCfdi::V33;

@@ -346,10 +346,18 @@ ResultadoTimbrado registrarRemota(const QSqlDatabase& db, const QString& install
 ResultadoFacturaRemota emitirFacturaRemota(const QSqlDatabase& db, const QString& installDir,
                                            const SolicitudFacturaRemota& s, const ServicioRemoto& servicio,
                                            const QDateTime& ahora) {
-    // Notes invoiced or held since the list was filled are not sent.
-    revisarDisponibles(db, s.notas, 0);
     const DatosFacturaRemota d = datosFacturaRemota(db, s);
     const soap::Credenciales cred = credenciales(db, installDir);
+
+    // The mark goes to the shared database before the data leaves: notes
+    // invoiced or held since the list was filled are not sent, and once sent
+    // they are held until the provider's answer is known.
+    MarcaTimbrado marca;
+    marca.tipo = tipo_pendiente::Remota;
+    marca.cliente = s.cliente;
+    marca.notas = s.notas;
+    marca.datos = datosRemota(s, ahora);
+    marca.id = marcarEnvio(db, marca);
 
     ResultadoFacturaRemota r;
     const Intercambio generado =
@@ -358,15 +366,24 @@ ResultadoFacturaRemota emitirFacturaRemota(const QSqlDatabase& db, const QString
         qCWarning(lcInvoicing) << "provider-built invoice: no answer:" << generado.motivo;
         r.estado = ResultadoFacturaRemota::Estado::SinConexion;
         r.mensaje = kErrorConexionFel;
-        if (generado.fin == Intercambio::Fin::Perdida)
-            // The request reached the provider: trying again blindly may
-            // issue the invoice twice.
-            r.mensaje += u"\n\nNo se recibió la respuesta del proveedor, por lo que la factura pudo haberse "
-                         u"creado. Verifíquelo con el proveedor antes de volver a generarla."_s;
+        if (generado.fin == Intercambio::Fin::Perdida) {
+            // The request reached the provider: it may have built the invoice,
+            // so its notes stay held.
+            anotarMarca(db, marca.id, u"Sin respuesta del proveedor: "_s + generado.motivo);
+            r.estado = ResultadoFacturaRemota::Estado::Incierta;
+            r.mensaje +=
+                u"\n\nNo se recibió la respuesta del proveedor, por lo que la factura pudo haberse "
+                u"creado. Sus notas no se ofrecerán de nuevo hasta que lo verifique con el proveedor "
+                u"y lo indique en la lista «Comprobantes timbrados sin registrar» de esta pantalla. "
+                u"No la genere de nuevo."_s;
+        } else {
+            quitarMarca(db, marca.id);
+        }
         return r;
     }
     const soap::RespuestaOperacion& g = generado.respuesta;
     if (!g.OperacionExitosa) {
+        quitarMarca(db, marca.id);
         r.estado = ResultadoFacturaRemota::Estado::Rechazada;
         r.mensaje = u"Creación de la factura fallida Error: "_s + g.ErrorGeneral +
                     u", por favor intente de nuevo, gracias. Mas Detalles: "_s + g.ErrorDetallado;
@@ -375,7 +392,7 @@ ResultadoFacturaRemota emitirFacturaRemota(const QSqlDatabase& db, const QString
 
     // The provider built and stamped the invoice: from here on it is never lost.
     const QString xml = g.XML;
-    const ResultadoTimbrado registro = registrarRemota(db, installDir, s, d, xml, ahora);
+    const ResultadoTimbrado registro = registrarRemota(db, installDir, s, d, xml, ahora, marca.id);
     r.estado = ResultadoFacturaRemota::Estado::Generada;
     r.uuid = registro.timbre.uuid;
     r.folio = folioRemoto(registro.timbre);

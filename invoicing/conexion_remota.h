@@ -63,7 +63,8 @@ DatosFacturaRemota datosFacturaRemota(const QSqlDatabase& db, const SolicitudFac
 
 struct ResultadoFacturaRemota {
     enum class Estado {
-        SinConexion, // the service was not reached or gave no readable answer; nothing stored
+        SinConexion, // the service was not reached; nothing stored
+        Incierta,    // the request reached it without a readable answer; its notes stay held
         Rechazada,   // the provider refused the data; nothing stored
         Generada,    // stored
     };

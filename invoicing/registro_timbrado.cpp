@@ -71,32 +71,45 @@ void bindOpcional(Query& q, const QString& nombre, qint64 valor) {
 }
 
 qint64 insertarMarca(const QSqlDatabase& db, const MarcaTimbrado& m, bool revisar) {
-    vt::db::Transaction tx(db);
-    if (revisar)
-        revisarDisponibles(db, m.notas, m.pago);
-    Query q(db,
+    try {
+        vt::db::Transaction tx(db);
+        if (revisar)
+            revisarDisponibles(db, m.notas, m.pago);
+        Query q(
+            db,
             u"INSERT INTO Tbl_app_CFDIsPendientes (Tipo, Referencia, Folio, Pago, Cliente, Estado, Fecha, "
             u"UUID, CFDI, Datos, Motivo) VALUES (:tipo, :ref, :folio, :pago, :cliente, :estado, :fecha, "
             u":uuid, :cfdi, :datos, :motivo) RETURNING Id"_s);
-    q.bind(u"tipo"_s, m.tipo)
-        .bind(u"ref"_s, m.referencia)
-        .bind(u"estado"_s, int(m.estado))
-        .bind(u"fecha"_s, m.fecha.isValid() ? m.fecha : vt::clock::now())
-        .bind(u"uuid"_s, m.uuid)
-        .bind(u"cfdi"_s, m.cfdi)
-        .bind(u"datos"_s, QString::fromUtf8(QJsonDocument(m.datos).toJson(QJsonDocument::Compact)))
-        .bind(u"motivo"_s, m.motivo);
-    bindOpcional(q, u"folio"_s, m.folio);
-    bindOpcional(q, u"pago"_s, m.pago);
-    bindOpcional(q, u"cliente"_s, m.cliente);
-    const qint64 id = q.insertReturningId();
-    for (qint64 n : m.notas)
-        Query(db, u"INSERT INTO Tbl_app_CFDIsPendientesNotas (Pendiente, Nota) VALUES (:p, :n)"_s)
-            .bind(u"p"_s, id)
-            .bind(u"n"_s, n)
-            .exec();
-    tx.commit();
-    return id;
+        q.bind(u"tipo"_s, m.tipo)
+            .bind(u"ref"_s, m.referencia)
+            .bind(u"estado"_s, int(m.estado))
+            .bind(u"fecha"_s, m.fecha.isValid() ? m.fecha : vt::clock::now())
+            .bind(u"uuid"_s, m.uuid)
+            .bind(u"cfdi"_s, m.cfdi)
+            .bind(u"datos"_s, QString::fromUtf8(QJsonDocument(m.datos).toJson(QJsonDocument::Compact)))
+            .bind(u"motivo"_s, m.motivo);
+        bindOpcional(q, u"folio"_s, m.folio);
+        bindOpcional(q, u"pago"_s, m.pago);
+        bindOpcional(q, u"cliente"_s, m.cliente);
+        const qint64 id = q.insertReturningId();
+        for (qint64 n : m.notas)
+            Query(db, u"INSERT INTO Tbl_app_CFDIsPendientesNotas (Pendiente, Nota) VALUES (:p, :n)"_s)
+                .bind(u"p"_s, id)
+                .bind(u"n"_s, n)
+                .exec();
+        // Checked again once held: a note or a payment is held by one mark only
+        // (a unique key), so whoever recorded or held it first has committed by now.
+        if (revisar)
+            revisarDisponibles(db, m.notas, m.pago, id);
+        tx.commit();
+        return id;
+    } catch (const vt::DbError&) {
+        // The unique key refused the hold: another workstation holds the note
+        // or the payment. Said in the program's words when it can be.
+        if (revisar && !vt::db::inTransaction(db))
+            revisarDisponibles(db, m.notas, m.pago);
+        throw;
+    }
 }
 
 // Keeps the stamped text in the mark, before the document is recorded.
@@ -111,9 +124,19 @@ void guardarTimbradoEnMarca(const QSqlDatabase& db, qint64 id, const Timbre& t, 
     tx.commit();
 }
 
-void borrarMarca(const QSqlDatabase& db, qint64 id) {
+// Removes a mark and its notes; false when it was no longer there.
+bool borrarMarca(const QSqlDatabase& db, qint64 id) {
     Query(db, u"DELETE FROM Tbl_app_CFDIsPendientesNotas WHERE Pendiente = :id"_s).bind(u"id"_s, id).exec();
-    Query(db, u"DELETE FROM Tbl_app_CFDIsPendientes WHERE Id = :id"_s).bind(u"id"_s, id).exec();
+    Query q(db, u"DELETE FROM Tbl_app_CFDIsPendientes WHERE Id = :id"_s);
+    q.bind(u"id"_s, id).exec();
+    return q.rowsAffected() > 0;
+}
+
+bool uuidRegistrado(const QSqlDatabase& db, const QString& uuid) {
+    return Query(db, u"SELECT COUNT(*) FROM Tbl_app_CFDIs WHERE UUID = :u"_s)
+               .bind(u"u"_s, uuid)
+               .scalar()
+               .toLongLong() > 0;
 }
 
 MarcaTimbrado marcaDeFila(const Query& q) {
@@ -260,18 +283,53 @@ ResultadoTimbrado registrarTimbrado(const PasosTimbrado& p) {
     r.rutaXml = rutas.xml;
 
     const bool guardado = escribir(r.rutaXml, contenido);
-    try {
-        // The document and the end of its mark: one transaction.
-        vt::db::Transaction tx(p.db);
-        if (p.guardar)
-            p.guardar(t);
-        if (marca != 0)
-            borrarMarca(p.db, marca);
-        tx.commit();
-    } catch (const vt::DbError& e) {
-        qCWarning(lcInvoicing) << "stamped document" << t.uuid << "not recorded:" << e.text();
-        anotar(e.text());
-        throw DocumentoTimbradoSinRegistrar(mensajeSinRegistrar(t.uuid, r.rutaXml, guardado, e.text()));
+    for (int intento = 0;; ++intento) {
+        try {
+            // The document and the end of its mark: one transaction. Removing
+            // the mark decides which workstation records the document; one
+            // that finds it gone records nothing.
+            vt::db::Transaction tx(p.db);
+            if (marca == 0 || borrarMarca(p.db, marca)) {
+                if (p.guardar)
+                    p.guardar(t);
+                tx.commit();
+                break;
+            }
+            if (uuidRegistrado(p.db, t.uuid)) {
+                qCInfo(lcInvoicing) << "stamped document" << t.uuid << "was recorded by another workstation";
+                throw ComprobanteYaRegistrado(u"El comprobante "_s + referencia + u" (UUID "_s + t.uuid +
+                                              u") ya quedó registrado en otra estación."_s);
+            }
+        } catch (const vt::DbError& e) {
+            qCWarning(lcInvoicing) << "stamped document" << t.uuid << "not recorded:" << e.text();
+            anotar(e.text());
+            throw DocumentoTimbradoSinRegistrar(mensajeSinRegistrar(t.uuid, r.rutaXml, guardado, e.text()));
+        }
+        // The mark was lifted without recording the document (the provider had
+        // not yet stamped it when another workstation asked): its notes or its
+        // payment are held again, if still free, and it is recorded under that.
+        const QString motivo = u"sus notas o su pago dejaron de estar reservados para él."_s;
+        if (intento > 0)
+            throw DocumentoTimbradoSinRegistrar(mensajeSinRegistrar(t.uuid, r.rutaXml, guardado, motivo));
+        MarcaTimbrado m;
+        m.tipo = p.tipo;
+        m.referencia = referencia;
+        m.notas = p.notas;
+        m.pago = p.pago;
+        m.cliente = p.cliente;
+        m.datos = p.datos;
+        m.estado = MarcaTimbrado::Estado::Timbrado;
+        m.uuid = t.uuid;
+        m.cfdi = p.timbrado;
+        try {
+            marca = insertarMarca(p.db, m, true);
+        } catch (const vt::BusinessError& e) {
+            throw DocumentoTimbradoSinRegistrar(
+                mensajeSinRegistrar(t.uuid, r.rutaXml, guardado, motivo + u' ' + e.message()));
+        } catch (const vt::DbError& e) {
+            throw DocumentoTimbradoSinRegistrar(
+                mensajeSinRegistrar(t.uuid, r.rutaXml, guardado, e.message()));
+        }
     }
 
     if (p.textoQr) {
@@ -302,7 +360,7 @@ qint64 marcarEnvio(const QSqlDatabase& db, const MarcaTimbrado& marca) {
     return insertarMarca(db, marca, true);
 }
 
-void revisarDisponibles(const QSqlDatabase& db, const QList<qint64>& notas, qint64 pago) {
+void revisarDisponibles(const QSqlDatabase& db, const QList<qint64>& notas, qint64 pago, qint64 propia) {
     for (qint64 n : notas) {
         const qint64 factura = Query(db, u"SELECT Factura FROM tblctrl_saldosventas WHERE Id = :n"_s)
                                    .bind(u"n"_s, n)
@@ -312,8 +370,10 @@ void revisarDisponibles(const QSqlDatabase& db, const QList<qint64>& notas, qint
             throw vt::BusinessError(u"La nota "_s + QString::number(n) +
                                     u" ya se encuentra en la factura "_s + QString::number(factura) +
                                     u". Actualice la lista, gracias."_s);
-        if (Query(db, u"SELECT COUNT(*) FROM Tbl_app_CFDIsPendientesNotas WHERE Nota = :n"_s)
+        if (Query(db,
+                  u"SELECT COUNT(*) FROM Tbl_app_CFDIsPendientesNotas WHERE Nota = :n AND Pendiente <> :m"_s)
                 .bind(u"n"_s, n)
+                .bind(u"m"_s, propia)
                 .scalar()
                 .toLongLong() > 0)
             throw vt::BusinessError(
@@ -331,8 +391,9 @@ void revisarDisponibles(const QSqlDatabase& db, const QList<qint64>& notas, qint
     if (!factura.isEmpty() && factura != u"0"_s)
         throw vt::BusinessError(u"El pago "_s + QString::number(pago) + u" ya tiene el complemento "_s +
                                 factura + u". Actualice la lista, gracias."_s);
-    if (Query(db, u"SELECT COUNT(*) FROM Tbl_app_CFDIsPendientes WHERE Pago = :p"_s)
+    if (Query(db, u"SELECT COUNT(*) FROM Tbl_app_CFDIsPendientes WHERE Pago = :p AND Id <> :m"_s)
             .bind(u"p"_s, pago)
+            .bind(u"m"_s, propia)
             .scalar()
             .toLongLong() > 0)
         throw vt::BusinessError(u"El pago "_s + QString::number(pago) +

@@ -61,6 +61,12 @@ public:
     using vt::BusinessError::BusinessError;
 };
 
+// A stamped document another workstation recorded first: nothing was written.
+class ComprobanteYaRegistrado : public vt::BusinessError {
+public:
+    using vt::BusinessError::BusinessError;
+};
+
 // The kinds of documents a mark is kept for.
 namespace tipo_pendiente {
 inline const QString Factura33 = QStringLiteral("Factura33");
@@ -94,8 +100,8 @@ struct MarcaTimbrado {
 // returns its Id. Refuses (vt::BusinessError) when one of its notes or its
 // payment is already invoiced or held by another mark: nothing is written then.
 qint64 marcarEnvio(const QSqlDatabase& db, const MarcaTimbrado& marca);
-// The same check without writing.
-void revisarDisponibles(const QSqlDatabase& db, const QList<qint64>& notas, qint64 pago);
+// The same check without writing; `propia` is a mark whose own hold is not counted.
+void revisarDisponibles(const QSqlDatabase& db, const QList<qint64>& notas, qint64 pago, qint64 propia = 0);
 // Removes a mark (the provider is known not to have stamped the document).
 void quitarMarca(const QSqlDatabase& db, qint64 id);
 // Notes why a mark is still open.
@@ -116,6 +122,7 @@ struct PasosTimbrado {
     VersionCfdi version = VersionCfdi::V33;
     QString timbrado;    // as the provider returned it
     QList<qint64> notas; // the sales notes the document covers
+    qint64 pago = 0;     // a complement's payment
     // The prefix of the document's files (XML/<prefix>_<UUID>.xml); empty
     // when the stamp gives none (the document then cannot be recorded).
     std::function<QString(const Timbre&)> referencia;
@@ -133,7 +140,9 @@ struct ResultadoTimbrado {
 };
 
 // Runs the sequence. Throws DocumentoTimbradoSinRegistrar when the document
-// cannot be recorded (no valid UUID, no reference, the database refused it).
+// cannot be recorded (no valid UUID, no reference, the database refused it),
+// and ComprobanteYaRegistrado when another workstation removed its mark first
+// and recorded it.
 ResultadoTimbrado registrarTimbrado(const PasosTimbrado& pasos);
 
 // The message of a document that may be stamped (its answer was lost).

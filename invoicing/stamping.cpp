@@ -6,7 +6,9 @@
 #include "platform/logging.h"
 
 #include <QFile>
+
 #include <QXmlStreamReader>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -61,6 +63,13 @@ Exchange exchange(const StampingServices& services, const QString& baseAddress, 
         return {Exchange::Kind::Unknown, u"Respuesta no válida"_s, answer.problem};
     result = answer.result;
     return {Exchange::Kind::Result, {}, {}};
+}
+
+// The services with their waits bounded for a look-up by reference.
+StampingServices paraConsulta(StampingServices s) {
+    s.http.connectTimeout = std::min<std::chrono::milliseconds>(s.http.connectTimeout, kLimiteConsulta);
+    s.http.totalTimeout = std::min<std::chrono::milliseconds>(s.http.totalTimeout, kLimiteConsulta);
+    return s;
 }
 
 StampResult::Outcome outcomeOf(Exchange::Kind kind) {
@@ -236,7 +245,7 @@ LookupResult Stamper::consultarReferencia33(const QString& dato) const {
     step(kTituloConsulta, u"Consultando comprobante "_s + dato + u"..."_s);
     soap::RespuestaTFD33 respuesta;
     const Exchange ex = exchange(
-        m_services, m_services.direccionCfdi33,
+        paraConsulta(m_services), m_services.direccionCfdi33,
         soap::consultarTimbrePorReferencia33(m_services.namespaces, cuenta.usuario, cuenta.password, dato),
         soap::readConsultarTimbrePorReferencia33, respuesta);
     return lookupResult(ex, respuesta.OperacionExitosa, respuesta.OperacionExitosaLeida,
@@ -249,7 +258,7 @@ LookupResult Stamper::consultarReferencia(const QString& dato) const {
     step(kTituloConsulta, u"Consultando comprobante "_s + dato + u"..."_s);
     soap::RespuestaTFD respuesta;
     const Exchange ex = exchange(
-        m_services, m_services.direccionCfdi32,
+        paraConsulta(m_services), m_services.direccionCfdi32,
         soap::consultarTimbrePorReferencia2015(m_services.namespaces, cuenta.usuario, cuenta.password, dato),
         soap::readConsultarTimbrePorReferencia2015, respuesta);
     return lookupResult(ex, respuesta.OperacionExitosa, respuesta.OperacionExitosaLeida,

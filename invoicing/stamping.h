@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 
 namespace vt::invoicing {
@@ -72,6 +73,11 @@ struct CreditsResult {
     QString message; // what the window shows when not ok
 };
 
+// The longest a look-up by reference waits for the provider (connection and
+// answer): it runs while the clerk works, and an unanswered one is asked
+// again at the next activation of the invoicing screen.
+inline constexpr std::chrono::milliseconds kLimiteConsulta{5000};
+
 class Stamper {
 public:
     // Receives the window's title and step texts between the steps.
@@ -91,7 +97,8 @@ public:
     StampResult timbrar(const QString& workingFile, const QString& dato) const;
 
     // Asks the CFDI 3.3 service, or the 2015 one, for the document it stamped
-    // under the reference dato (ConsultarTimbrePorReferencia).
+    // under the reference dato (ConsultarTimbrePorReferencia), waiting at most
+    // kLimiteConsulta. Runs on any thread when no progress callback is given.
     LookupResult consultarReferencia33(const QString& dato) const;
     LookupResult consultarReferencia(const QString& dato) const;
 

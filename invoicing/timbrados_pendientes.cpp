@@ -87,6 +87,10 @@ ResultadoPendiente resolverPendiente(const QSqlDatabase& db, const QString& inst
         r.estado = Estado::SinRegistrar;
         r.mensaje = e.message();
         return r;
+    } catch (const ComprobanteYaRegistrado& e) {
+        r.estado = Estado::YaRegistrado;
+        r.mensaje = e.message();
+        return r;
     }
     r.estado = Estado::Registrado;
     r.mensaje = nombreTipo(m.tipo) + u' ' + m.referencia + u" timbrada con UUID "_s + r.registro.timbre.uuid +

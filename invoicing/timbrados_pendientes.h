@@ -25,6 +25,7 @@ struct ResultadoPendiente {
         NoTimbrado,   // the provider has no such document: the mark is gone
         SinRespuesta, // the provider could not tell: the mark stays
         SinRegistrar, // stamped but still not recorded: the mark stays
+        YaRegistrado, // another workstation recorded it first: nothing written here
     };
     Estado estado = Estado::SinRespuesta;
     QString mensaje; // what the screen shows

@@ -127,6 +127,16 @@ vt::invoicing::LookupResult TFrmTimbrado::ConsultarTimbre(const QString& Dato) {
     return consultarTimbre(Dato, false);
 }
 
+std::function<vt::invoicing::LookupResult()> TFrmTimbrado::PrepararConsulta(const QString& Dato,
+                                                                            bool cfdi33) {
+    const EntornoTimbrado e = m_entorno();
+    const vt::invoicing::CuentaTimbrado cuenta = vt::invoicing::leerCuentaTimbrado(e.db, e.installDir);
+    return [services = e.services, cuenta, Dato, cfdi33] {
+        const vt::invoicing::Stamper s(services, [cuenta] { return cuenta; });
+        return cfdi33 ? s.consultarReferencia33(Dato) : s.consultarReferencia(Dato);
+    };
+}
+
 QString TFrmTimbrado::Consultar33(const QString& Dato) {
     Q_UNUSED(Dato)
     vt::invoicing::CreditsResult r;

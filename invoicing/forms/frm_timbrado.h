@@ -71,6 +71,11 @@ public:
     vt::invoicing::LookupResult ConsultarTimbre33(const QString& Dato);
     vt::invoicing::LookupResult ConsultarTimbre(const QString& Dato);
 
+    // The same look-up, ready to run on another thread (it shows nothing):
+    // the account and the addresses are read now. Throws vt::BusinessError or
+    // vt::DbError when they cannot be read.
+    std::function<vt::invoicing::LookupResult()> PrepararConsulta(const QString& Dato, bool cfdi33);
+
     // Added to the failure message when the answer to a stamping was lost.
     static QString mensajeRespuestaPerdida(const QString& dato);
 

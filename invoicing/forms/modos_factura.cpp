@@ -208,6 +208,13 @@ void FacElectronica(TFrmFacturacion& w, const ServicioRemoto& servicio) {
         vt::ui::dialogs().error(&w, r.mensaje);
         w.BitBtn1->setEnabled(true);
         return;
+    case Estado::Incierta:
+        // The invoice may exist at the provider: its notes leave the list and
+        // show as held; the customer stays chosen.
+        vt::ui::dialogs().error(&w, r.mensaje);
+        w.FormActivate();
+        w.BitBtn1->setEnabled(true);
+        return;
     case Estado::Rechazada:
         vt::ui::dialogs().error(&w, r.mensaje);
         break;

@@ -477,6 +477,7 @@ void TestModosFactura::timbrado32() {
             provider::consultaTimbre(provider::Contract::Tfd2015, textoTimbrado(u"1"_s))));
         w->hide();
         w->show();
+        QTRY_VERIFY(!w->PnlTimbradosSinRegistrar->Consultando());
         QCOMPARE(m_server->requests().size(), 2);
         QVERIFY(m_server->requests()[1].soapAction.endsWith("IWSTFD/ConsultarTimbrePorReferencia"));
         QCOMPARE(count(u"Tbl_app_CFDIsPendientes"_s), qint64(0));
@@ -620,6 +621,21 @@ void TestModosFactura::remota() {
                      .scalar()
                      .toLongLong(),
                  qint64(0));
+        // Without the provider's answer the invoice may exist: its notes stay
+        // held, on every workstation, until the clerk says it was not created.
+        QCOMPARE(count(u"Tbl_app_CFDIsPendientesNotas"_s), qint64(result == u"kept"_s ? 2 : 0));
+        if (result == u"kept"_s) {
+            QVERIFY(w->indicenotas.isEmpty());
+            auto* lista = w->PnlTimbradosSinRegistrar->LstTimbradosSinRegistrar;
+            QCOMPARE(lista->topLevelItemCount(), 1);
+            lista->setCurrentItem(lista->topLevelItem(0));
+            m_dialogs->answerYes();
+            w->PnlTimbradosSinRegistrar->BtnRegistrarTimbrado->click();
+            QVERIFY2(m_dialogs->lastMessage().endsWith(u"vuelven a ofrecerse."_s),
+                     qPrintable(m_dialogs->lastMessage()));
+            QCOMPARE(count(u"Tbl_app_CFDIsPendientes"_s), qint64(0));
+            QCOMPARE(w->indicenotas.size(), 2);
+        }
         return;
     }
     QCOMPARE(peticiones.size(), 2);

@@ -10,6 +10,7 @@
 #include "invoicing/forms/frm_timbrado.h"
 #include "invoicing/forms/timbrados_sin_registrar.h"
 #include "invoicing/registro_timbrado.h"
+#include "invoicing/timbrados_pendientes.h"
 #include "platform/clock.h"
 #include "platform/db/query.h"
 #include "platform/report/ui/preview.h"
@@ -22,12 +23,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 using namespace Qt::StringLiterals;
@@ -86,10 +90,13 @@ private Q_SLOTS:
     void cleanup();
     void fallaYSiguienteAccion_data();
     void fallaYSiguienteAccion();
+    void proveedorMudoNoDetieneLaPantalla();
 
 private:
     QSqlDatabase db() const { return m_db->db(); }
-    void estacion(Estacion& e, const QSqlDatabase& conexion);
+    // `espera`: how long its calls to the provider may take (the transport's own limit by default).
+    void estacion(Estacion& e, const QSqlDatabase& conexion,
+                  std::chrono::milliseconds espera = vt::net::HttpOptions{}.totalTimeout);
     qint64 contar(const QString& sql) const { return Query(db(), sql).scalar().toLongLong(); }
     qint64 timbrados() const;
     // The note of a cash sale, a credit one (its receivable) or the payment of an invoiced credit note.
@@ -111,19 +118,20 @@ void TestTimbradosPendientes::initTestCase() {
     inv::forms::registrarAccionesFacturacion();
 }
 
-void TestTimbradosPendientes::estacion(Estacion& e, const QSqlDatabase& conexion) {
+void TestTimbradosPendientes::estacion(Estacion& e, const QSqlDatabase& conexion,
+                                       std::chrono::milliseconds espera) {
     e.db = conexion;
     const QDir src(qEnvironmentVariable("VORLIM_SOURCE_DIR"));
     for (const QString& t : {u"CFDI33Pagos.vtr"_s, u"CFDi33.vtr"_s})
         QVERIFY(QFile::copy(src.filePath(u"templates/"_s + t),
                             QDir(e.install->dir()).filePath(u"Reportes/"_s + t)));
     const QString dir = e.install->dir();
-    e.timbrado = std::make_unique<TFrmTimbrado>([this, conexion, dir] {
+    e.timbrado = std::make_unique<TFrmTimbrado>([this, conexion, dir, espera] {
         EntornoTimbrado en{conexion, dir, {}};
         en.services.direccionCfdi33 = m_server->baseAddress();
         en.services.http.allowInsecureHttp = true;
-        en.services.http.connectTimeout = 1s;
-        en.services.http.totalTimeout = 1s;
+        en.services.http.connectTimeout = std::min<std::chrono::milliseconds>(espera, 1s);
+        en.services.http.totalTimeout = espera;
         return en;
     });
     ContextoFacturacion c;
@@ -273,8 +281,8 @@ void TestTimbradosPendientes::fallaYSiguienteAccion() {
         pagoDeFacturaACredito();
     else
         notaACredito();
-    estacion(m_a, db());
-    estacion(m_b, m_db->connect(u"estacionB"_s));
+    estacion(m_a, db(), 1s);
+    estacion(m_b, m_db->connect(u"estacionB"_s), 1s);
     if (QTest::currentTestFailed())
         return;
     // B's user waits on the same tab, its list filled before A's attempt.
@@ -320,6 +328,8 @@ void TestTimbradosPendientes::fallaYSiguienteAccion() {
     QVERIFY2(aviso.contains(incierto ? u"PUDO HABER QUEDADO TIMBRADO"_s : u"YA ESTÁ TIMBRADO"_s),
              qPrintable(aviso));
     QCOMPARE(contar(u"SELECT COUNT(*) FROM Tbl_app_CFDIsPendientes"_s), qint64(1));
+    // What A's list shows from now on, until it is read again.
+    const QList<inv::MarcaTimbrado> vistasEnA = inv::marcasPendientes(db());
     if (!complemento)
         QVERIFY(m_a.pantalla->indicenotas.isEmpty());
     QCOMPARE(m_a.pantalla->LstPagos->topLevelItemCount(), 0);
@@ -349,9 +359,10 @@ void TestTimbradosPendientes::fallaYSiguienteAccion() {
                              : provider::consultaSinTimbre(provider::Contract::V33, u"No existe"_s,
                                                            u"Sin comprobante con esa referencia"_s)));
     if (incierto) {
-        // Coming back to the screen asks the provider.
+        // Coming back to the screen asks the provider, while the clerk works on.
         m_b.pantalla->hide();
         m_b.pantalla->show();
+        QTRY_VERIFY(!m_b.pantalla->PnlTimbradosSinRegistrar->Consultando());
     } else {
         auto* lista = m_b.pantalla->PnlTimbradosSinRegistrar->LstTimbradosSinRegistrar;
         lista->setCurrentItem(lista->topLevelItem(0));
@@ -376,6 +387,15 @@ void TestTimbradosPendientes::fallaYSiguienteAccion() {
     } else {
         QVERIFY2(m_dialogs->lastMessage().contains(kUuid), qPrintable(m_dialogs->lastMessage()));
         QCOMPARE(timbrados(), qint64(1));
+    }
+
+    if (falla == Falla::Guardado) {
+        // A settles the same document from its list, after B recorded it:
+        // nothing more is written, and A is told why.
+        const inv::ResultadoPendiente r =
+            inv::resolverPendiente(m_a.db, m_a.install->dir(), vistasEnA.first(), {});
+        QCOMPARE(int(r.estado), int(inv::ResultadoPendiente::Estado::YaRegistrado));
+        QVERIFY2(r.mensaje.contains(u"ya quedó registrado en otra estación"_s), qPrintable(r.mensaje));
     }
 
     // One stamped document, recorded once, as any other.
@@ -421,6 +441,52 @@ void TestTimbradosPendientes::fallaYSiguienteAccion() {
         QCOMPARE(m_b.pantalla->LstFacturas->item(0)->text(),
                  u"Factura: "_s + folioFinal + u" que contiene las notas: 10"_s);
     }
+}
+
+// A provider that takes the connection and never answers: coming back to the
+// invoicing screen asks it about the document whose answer was lost, and the
+// clerk waits for nothing. The screen is there at once and says what it asks;
+// the window goes on answering; the look-up gives up after a few seconds (not
+// the transport's two minutes) and the document stays held.
+void TestTimbradosPendientes::proveedorMudoNoDetieneLaPantalla() {
+    notaACredito();
+    inv::MarcaTimbrado m;
+    m.tipo = inv::tipo_pendiente::Factura33;
+    m.referencia = u"A7"_s;
+    m.folio = 7;
+    m.cliente = 5;
+    m.notas = {10};
+    inv::marcarEnvio(db(), m);
+    m_server->enqueue(FakeSoapServer::Reply::hang());
+
+    int vueltas = 0;
+    QTimer pulso;
+    QObject::connect(&pulso, &QTimer::timeout, [&vueltas] { ++vueltas; });
+    pulso.start(50);
+    QElapsedTimer reloj;
+    reloj.start();
+    estacion(m_a, db());
+    QVERIFY2(reloj.elapsed() < 2000, qPrintable(QString::number(reloj.elapsed())));
+    TimbradosSinRegistrar& panel = *m_a.pantalla->PnlTimbradosSinRegistrar;
+    QVERIFY(panel.Consultando());
+    QVERIFY(panel.isVisible());
+    QVERIFY(panel.LblConsulta->isVisible());
+    QVERIFY2(panel.LblConsulta->text().contains(u"A7"_s), qPrintable(panel.LblConsulta->text()));
+    // The clerk works on meanwhile.
+    m_a.pantalla->PageControl1->setCurrentIndex(1);
+    QTRY_VERIFY_WITH_TIMEOUT(!panel.Consultando(), 20000);
+    const qint64 espera = reloj.elapsed();
+    QVERIFY2(espera < 10000, qPrintable(QString::number(espera)));
+    QVERIFY2(vueltas > espera / 50 / 2, qPrintable(u"%1 turns in %2 ms"_s.arg(vueltas).arg(espera)));
+    QVERIFY(!panel.LblConsulta->isVisible());
+    QCOMPARE(timbrados(), qint64(0));
+    QVERIFY(m_dialogs->messages().isEmpty());
+    QCOMPARE(contar(u"SELECT COUNT(*) FROM Tbl_app_CFDIsPendientesNotas WHERE Nota = 10"_s), qint64(1));
+    QVERIFY(Query(db(), u"SELECT Motivo FROM Tbl_app_CFDIsPendientes"_s)
+                .scalar()
+                .toString()
+                .startsWith(u"Sin respuesta del proveedor"_s));
+    QCOMPARE(panel.LstTimbradosSinRegistrar->topLevelItemCount(), 1);
 }
 
 VT_DB_TEST_MAIN_WIDGETS(TestTimbradosPendientes)

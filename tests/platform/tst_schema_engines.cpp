@@ -371,6 +371,8 @@ void TestSchemaEngines::upgradeAddsWhatIsMissing() {
                             QStringLiteral("tbl_app_cfdispendientesnotas"),
                             QStringLiteral("ix_tbl_app_cfdispendientesnotas_nota"),
                             QStringLiteral("ix_tbl_app_cfdispendientesnotas_pendiente"),
+                            QStringLiteral("ux_tbl_app_cfdispendientes_pago"),
+                            QStringLiteral("ux_tbl_app_cfdispendientesnotas_nota"),
                             QStringLiteral("ix_tblctrl_kardexventas_producto_fecha"),
                             QStringLiteral("ix_tblctrl_credito_pagado"),
                             QStringLiteral("view_app_mercancias"),
