@@ -255,6 +255,8 @@ int main(int argc, char** argv) {
                       [&] { ultimaFila = filas(reports::ventasPorDia(db, ano, 0)); }};
         casos << Caso{u"  Ganancias, a year: data only"_s, 0,
                       [&] { ultimaFila = filas(reports::ganancias(db, ano)); }};
+        casos << Caso{u"  Comisiones, a year: data only"_s, 0,
+                      [&] { ultimaFila = filas(reports::comisionesVendedores(db, ano)); }};
         // The designer opened on the note detail of a year, as its design button
         // does it: the template, the datasets (their columns), the window built.
         for (bool detallado : {true, false})

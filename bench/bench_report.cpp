@@ -103,11 +103,12 @@ int main(int argc, char** argv) {
         u"DSGanancias"_s, QStringList{u"codigo"_s, u"codparte"_s, u"producto"_s, u"vendidos"_s, u"total"_s,
                                       u"ganancia"_s, u"familianom"_s});
     for (int i = 0; i < 60000; ++i)
-        ganancias->addRow({u"P%1"_s.arg(i, 6, 10, QChar(u'0')), u"BAL-%1"_s.arg(i % 977),
-                           u"BALATA DELANTERA CERAMICA %1 CHEVROLET CHEVY %2"_s.arg(i % 313).arg(1994 + i % 30),
-                           double(1 + i % 9), QVariant::fromValue(vt::Money::fromUnits(1234500 + i * 100)),
-                           QVariant::fromValue(vt::Money::fromUnits(234500 + i * 10)),
-                           u"FAMILIA %1"_s.arg(i / 1500, 2, 10, QChar(u'0'))});
+        ganancias->addRow(
+            {u"P%1"_s.arg(i, 6, 10, QChar(u'0')), u"BAL-%1"_s.arg(i % 977),
+             u"BALATA DELANTERA CERAMICA %1 CHEVROLET CHEVY %2"_s.arg(i % 313).arg(1994 + i % 30),
+             double(1 + i % 9), QVariant::fromValue(vt::Money::fromUnits(1234500 + i * 100)),
+             QVariant::fromValue(vt::Money::fromUnits(234500 + i * 10)),
+             u"FAMILIA %1"_s.arg(i / 1500, 2, 10, QChar(u'0'))});
     auto empresa = std::make_shared<TableDataset>(
         u"DSDatosEmpresa"_s, QStringList{u"NombreEmpresa"_s, u"RazonSocial"_s, u"RFC"_s},
         QList<QVariantList>{{u"Refaccionaria"_s, u"Refaccionaria SA de CV"_s, u"XAXX010101000"_s}});

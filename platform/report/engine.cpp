@@ -399,7 +399,10 @@ void Engine::placePageFooters() {
 void Engine::newPage() {
     if (!m_out.pages.isEmpty())
         placePageFooters();
+    // A page holds about as many objects as the one before it: room for them at once.
+    const qsizetype room = m_out.pages.isEmpty() ? 0 : m_out.pages.last().objects.size();
     m_out.pages.append(PreparedPage{QSizeF(m_page.paperWidth(), m_page.paperHeight()), {}});
+    m_out.pages.last().objects.reserve(room);
     m_y = m_content.top();
     m_column = 0;
     m_rowHeight = 0;
