@@ -12,12 +12,15 @@
 #include "bench/historia.h"
 
 #include "platform/clock.h"
+#include "platform/db/columns_only.h"
 #include "platform/report/report.h"
+#include "platform/report/ui/designer.h"
 #include "purchasing/consulta_compras.h"
 #include "purchasing/cuentas_por_pagar.h"
 #include "reports/balance_general.h"
 #include "reports/catalogos.h"
 #include "reports/corte_caja.h"
+#include "reports/listados.h"
 #include "reports/sugerencia_pedido.h"
 #include "reports/ventas.h"
 #include "sales/credito.h"
@@ -39,6 +42,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTextStream>
+#include <QTreeWidget>
 
 #include <functional>
 #include <memory>
@@ -227,6 +231,52 @@ int main(int argc, char** argv) {
                       [&] { ultimaFila = filas(reports::detalleNotas(db, periodos[2].second, true)); }};
         casos << Caso{u"note detail \"General\", a year, every column"_s, 0,
                       [&] { ultimaFila = filas(reports::detalleNotas(db, periodos[2].second, false)); }};
+        // The year reports as their screens print them: the data, then laid out on
+        // the shipped template (the pages laid out are shown as rows).
+        const auto conPlantilla = [&](const QString& plantilla, const reports::Datasets& sets) {
+            vt::report::Report r;
+            r.loadFromFile(QStringLiteral(VORLIM_SOURCE_DIR) + u"/templates/"_s + plantilla + u".vtr"_s);
+            for (const auto& set : sets)
+                r.addDataset(set);
+            r.addDataset(reports::datosEmpresa(db));
+            r.prepare();
+            ultimaFila = r.pageCount();
+        };
+        const reports::Periodo ano = periodos[2].second;
+        casos << Caso{u"year report: Ventas por Día"_s, 3000,
+                      [&] { conPlantilla(u"Ventas"_s, reports::ventasPorDia(db, ano, 0)); }};
+        casos << Caso{u"year report: Ganancias"_s, 3000,
+                      [&] { conPlantilla(u"Ganancias"_s, reports::ganancias(db, ano)); }};
+        casos << Caso{u"year report: Popularidad por Familia"_s, 3000,
+                      [&] { conPlantilla(u"PopFamilias"_s, reports::popularidadFamilias(db, ano)); }};
+        casos << Caso{u"year report: Comisiones Vendedores"_s, 3000,
+                      [&] { conPlantilla(u"ComVendedores"_s, reports::comisionesVendedores(db, ano)); }};
+        casos << Caso{u"  Ventas por Día, a year: data only"_s, 0,
+                      [&] { ultimaFila = filas(reports::ventasPorDia(db, ano, 0)); }};
+        casos << Caso{u"  Ganancias, a year: data only"_s, 0,
+                      [&] { ultimaFila = filas(reports::ganancias(db, ano)); }};
+        casos << Caso{u"  Comisiones, a year: data only"_s, 0,
+                      [&] { ultimaFila = filas(reports::comisionesVendedores(db, ano)); }};
+        // The designer opened on the note detail of a year, as its design button
+        // does it: the template, the datasets (their columns), the window built.
+        for (bool detallado : {true, false})
+            casos << Caso{u"designer opening, note detail \"%1\", a year"_s.arg(detallado ? u"Detallado"_s
+                                                                                          : u"General"_s),
+                          1000, [&, detallado] {
+                              vt::report::Report r;
+                              r.loadFromFile(QStringLiteral(VORLIM_SOURCE_DIR) + u"/templates/"_s +
+                                             reports::plantillaDetalleNotas(detallado) + u".vtr"_s);
+                              {
+                                  const vt::db::ColumnsOnly columnas;
+                                  for (const auto& set : reports::detalleNotas(db, ano, detallado))
+                                      r.addDataset(set);
+                              }
+                              vt::report::ui::ReportDesigner disenador;
+                              vt::report::ui::DesignerWindow ventana(r, &disenador);
+                              ventana.show();
+                              QApplication::processEvents();
+                              ultimaFila = ventana.datasetTree()->topLevelItemCount();
+                          }};
         // What already holds, for comparison.
         casos << Caso{u"sales by day, a month"_s, 0,
                       [&] { ultimaFila = filas(reports::ventasPorDia(db, periodos[1].second, 0)); }};

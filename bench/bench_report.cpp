@@ -1,5 +1,8 @@
 // Prepares a 2,000-row report of 50 pages and exports it to PDF, and prints how
-// long each step took. Run by hand: QT_QPA_PLATFORM=offscreen ./bench_report
+// long each step took; then lays out the shipped "Ganancias" template (wrapped
+// product names on growing rows, families as groups) over 60,000 products and
+// prints the pages laid out a second. Run by hand:
+//   QT_QPA_PLATFORM=offscreen ./bench_report
 #include "platform/money.h"
 #include "platform/report/report.h"
 
@@ -95,6 +98,36 @@ int main(int argc, char** argv) {
         bestPrepare = bestPrepare < 0 ? prepare : std::min(bestPrepare, prepare);
         bestPdf = bestPdf < 0 ? export_ : std::min(bestPdf, export_);
     }
+    // A year of profits: 60,000 products sold in 40 families.
+    auto ganancias = std::make_shared<TableDataset>(
+        u"DSGanancias"_s, QStringList{u"codigo"_s, u"codparte"_s, u"producto"_s, u"vendidos"_s, u"total"_s,
+                                      u"ganancia"_s, u"familianom"_s});
+    for (int i = 0; i < 60000; ++i)
+        ganancias->addRow(
+            {u"P%1"_s.arg(i, 6, 10, QChar(u'0')), u"BAL-%1"_s.arg(i % 977),
+             u"BALATA DELANTERA CERAMICA %1 CHEVROLET CHEVY %2"_s.arg(i % 313).arg(1994 + i % 30),
+             double(1 + i % 9), QVariant::fromValue(vt::Money::fromUnits(1234500 + i * 100)),
+             QVariant::fromValue(vt::Money::fromUnits(234500 + i * 10)),
+             u"FAMILIA %1"_s.arg(i / 1500, 2, 10, QChar(u'0'))});
+    auto empresa = std::make_shared<TableDataset>(
+        u"DSDatosEmpresa"_s, QStringList{u"NombreEmpresa"_s, u"RazonSocial"_s, u"RFC"_s},
+        QList<QVariantList>{{u"Refaccionaria"_s, u"Refaccionaria SA de CV"_s, u"XAXX010101000"_s}});
+    qint64 bestLayout = -1;
+    int layoutPages = 0;
+    for (int round = 0; round < 3; ++round) {
+        Report r;
+        r.loadFromFile(QStringLiteral(VORLIM_SOURCE_DIR) + u"/templates/Ganancias.vtr"_s);
+        r.addDataset(ganancias);
+        r.addDataset(empresa);
+        QElapsedTimer timer;
+        timer.start();
+        r.prepare();
+        const qint64 us = timer.nsecsElapsed() / 1000;
+        layoutPages = r.pageCount();
+        bestLayout = bestLayout < 0 ? us : std::min(bestLayout, us);
+    }
+    out << "Ganancias, 60000 rows: " << layoutPages << " pages in " << bestLayout / 1000.0 << " ms, "
+        << qRound(layoutPages / (bestLayout / 1e6)) << " pages a second (best of 3)\n";
     out << "rows 2000, pages " << pages << ", PDF " << QFileInfo(pdf).size() / 1024 << " KiB\n"
         << "prepare " << bestPrepare / 1000.0 << " ms, PDF " << bestPdf / 1000.0 << " ms, total "
         << (bestPrepare + bestPdf) / 1000.0 << " ms (best of 5)\n";

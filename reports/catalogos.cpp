@@ -20,19 +20,13 @@ Money precio(const vt::db::Query& q, int nivel) {
     return nivel <= 2 ? Money::fromDouble(v.toDouble()) : Money::fromUnits(v.toLongLong());
 }
 
-vt::report::DatasetPtr vacio(const QString& name) {
-    return std::make_shared<vt::report::TableDataset>(name, QStringList{});
-}
-
 } // namespace
 
 Datasets catalogoPartes(const QSqlDatabase& db, const QList<qint64>& familias, int nivelPrecio,
                         OrdenCatalogo orden, double iva) {
-    if (familias.isEmpty())
-        return {vacio(u"DSCatalogo"_s)};
     nivelPrecio = qBound(1, nivelPrecio, 5);
-    vt::db::Query q(db, u"SELECT A.* FROM view_partes2 A WHERE A.familia IN ("_s +
-                            marcadores(u"f"_s, familias.size()) + u") ORDER BY "_s +
+    vt::db::Query q(db, u"SELECT A.* FROM view_partes2 A WHERE "_s +
+                            enLista(u"A.familia"_s, u"f"_s, familias.size()) + u" ORDER BY "_s +
                             (orden == OrdenCatalogo::CodigoParte
                                  ? u"COALESCE(A.codigoparte, ''), A.id"_s
                                  : u"COALESCE(A.marca, ''), COALESCE(A.modelo, ''), "
@@ -64,17 +58,15 @@ QString plantillaCatalogo(OrdenCatalogo orden) {
 }
 
 Datasets maximosMinimos(const QSqlDatabase& db, const QList<qint64>& familias) {
-    if (familias.isEmpty())
-        return {vacio(u"DSMAxYMin"_s)};
     vt::db::Query q(db,
                     u"SELECT E.CodigoParte AS codigoparte, F.Familia AS familia, E.Minimo AS minimo, "
                     u"E.Maximo AS maximo, E.Existencia AS existencia, E.Id AS id, E.Parte AS parte, "
                     u"MA.Marca AS marca, MO.Modelo AS modelo, E.Ano AS ano, E.AnoDesplegado AS anodesplegado "
                     u"FROM tblcat_productos E LEFT JOIN tblcat_familias F ON F.Id = E.Familia "
                     u"LEFT JOIN tblcat_marcas MA ON MA.Id = E.Marca "
-                    u"LEFT JOIN tblcat_modelos MO ON MO.Id = E.Modelo WHERE E.Familia IN ("_s +
-                        marcadores(u"f"_s, familias.size()) +
-                        u") ORDER BY COALESCE(F.Familia, ''), COALESCE(MA.Marca, ''), "
+                    u"LEFT JOIN tblcat_modelos MO ON MO.Id = E.Modelo WHERE "_s +
+                        enLista(u"E.Familia"_s, u"f"_s, familias.size()) +
+                        u" ORDER BY COALESCE(F.Familia, ''), COALESCE(MA.Marca, ''), "
                         u"COALESCE(MO.Modelo, ''), COALESCE(E.AnoDesplegado, ''), E.Id"_s);
     enlazarLista(q, u"f"_s, familias);
     q.exec();
@@ -82,10 +74,8 @@ Datasets maximosMinimos(const QSqlDatabase& db, const QList<qint64>& familias) {
 }
 
 Datasets existencias(const QSqlDatabase& db, const FiltroExistencias& filtro) {
-    if (filtro.familias.isEmpty())
-        return {vacio(u"DSExistencias"_s)};
     const vt::db::Dialect d(db);
-    QString donde = u"E.Familia IN ("_s + marcadores(u"f"_s, filtro.familias.size()) + u")"_s;
+    QString donde = enLista(u"E.Familia"_s, u"f"_s, filtro.familias.size());
     if (!filtro.bodega.isEmpty())
         donde += u" AND "_s + d.likeCi(u"E.Bodega_Anaquel"_s, u"bodega"_s);
     if (!filtro.pasillo.isEmpty())

@@ -15,6 +15,10 @@ QString marcadores(const QString& prefijo, qsizetype n) {
     return list.join(u", "_s);
 }
 
+QString enLista(const QString& columna, const QString& prefijo, qsizetype n) {
+    return n == 0 ? u"1 = 0"_s : columna + u" IN ("_s + marcadores(prefijo, n) + u")"_s;
+}
+
 std::shared_ptr<vt::report::TableDataset>
 copiarFilas(const QString& name, vt::db::Query& q, const QStringList& dinero, const QStringList& omitir,
             const QStringList& extra, const std::function<QVariantList(const vt::db::Query&)>& agregar) {

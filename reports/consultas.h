@@ -17,6 +17,10 @@ namespace reports {
 // The placeholders of a bound IN list: ":f0, :f1, …" for `n` values.
 QString marcadores(const QString& prefijo, qsizetype n);
 
+// `columna IN (:f0, :f1, …)` for `n` values; with none, a condition no row meets,
+// so that a screen with nothing chosen still gives its datasets' columns.
+QString enLista(const QString& columna, const QString& prefijo, qsizetype n);
+
 // Binds the values of an IN list written with marcadores().
 template <typename T> void enlazarLista(vt::db::Query& q, const QString& prefijo, const QList<T>& valores) {
     for (qsizetype i = 0; i < valores.size(); ++i)

@@ -81,7 +81,8 @@ vt::report::DatasetPtr lineasDeNotas(const QSqlDatabase& db, const QDate& dia, q
 
 } // namespace
 
-Datasets corteDeCaja(const QSqlDatabase& db, const QDate& dia, qint64 usuario, const QDate& hoy) {
+Datasets corteDeCaja(const QSqlDatabase& db, const QDate& dia, qint64 usuario, const QDate& hoy,
+                     bool conTotalesPagos) {
     Datasets sets;
     sets << lineasDeNotas(db, dia, usuario, false, u"DSCorte"_s);
     sets << lineasDeNotas(db, dia, usuario, true, u"DSCorteCred"_s);
@@ -130,7 +131,8 @@ Datasets corteDeCaja(const QSqlDatabase& db, const QDate& dia, qint64 usuario, c
 
     vt::db::Query historicos(db, u"SELECT CAST(SUM(EfectivoPagado) AS BIGINT) AS PagosEfectivo, "
                                  u"CAST(SUM(Tarjeta) AS BIGINT) AS PagosTarjeta, "
-                                 u"CAST(SUM(Cheque) AS BIGINT) AS PagosCheque FROM tblctrl_saldosventas"_s);
+                                 u"CAST(SUM(Cheque) AS BIGINT) AS PagosCheque FROM tblctrl_saldosventas"_s +
+                                     (conTotalesPagos ? QString() : u" WHERE 1 = 0"_s));
     historicos.exec();
     sets << fromQuery(u"DSTotalesPagos"_s, historicos,
                       {u"PagosEfectivo"_s, u"PagosTarjeta"_s, u"PagosCheque"_s});

@@ -19,13 +19,6 @@ vt::report::DatasetPtr run(const QString& name, vt::db::Query q, const QStringLi
     return fromQuery(name, q, money);
 }
 
-// The product described by its part, make, model and years, joined by blanks.
-QString descripcion(const QString& v) {
-    return u"COALESCE(%1.parte, '') || ' ' || COALESCE(%1.marca, '') || ' ' || COALESCE(%1.modelo, '') || ' "
-           u"' "
-           u"|| COALESCE(%1.ano, '')"_s.arg(v);
-}
-
 } // namespace
 
 Datasets pagosPorVencimiento(const QSqlDatabase& db) {
@@ -64,32 +57,40 @@ Datasets catalogoExcel(const QSqlDatabase& db) {
 }
 
 Datasets popularidadFamilias(const QSqlDatabase& db, const Periodo& periodo) {
+    // The period's lines are summed per product first; the few columns of each
+    // product are then read from its tables.
     return {run(u"DSPopFamilias"_s,
                 enPeriodo(db,
-                          u"SELECT SUM(A.Cantidad) AS total, A.Producto AS producto, B.codigoparte, B.parte, "
-                          u"B.marca, B.modelo, B.ano, B.NomFam AS familia "
-                          u"FROM tblctrl_kardexventas A INNER JOIN view_productos B ON B.id = A.Producto "
-                          u"WHERE A.Fecha BETWEEN :f1 AND :f2 "
-                          u"GROUP BY A.Producto, B.codigoparte, B.parte, B.marca, B.modelo, B.ano, B.NomFam "
-                          u"ORDER BY B.NomFam, SUM(A.Cantidad) DESC, A.Producto"_s,
+                          u"SELECT S.total, S.producto, P.CodigoParte AS codigoparte, P.Parte AS parte, "
+                          u"MA.Marca AS marca, MO.Modelo AS modelo, P.Ano AS ano, F.Familia AS familia "
+                          u"FROM (SELECT A.Producto AS producto, SUM(A.Cantidad) AS total "
+                          u"FROM tblctrl_kardexventas A WHERE A.Fecha BETWEEN :f1 AND :f2 "
+                          u"GROUP BY A.Producto) S INNER JOIN tblcat_productos P ON P.Id = S.producto "
+                          u"LEFT JOIN tblcat_marcas MA ON MA.Id = P.Marca "
+                          u"LEFT JOIN tblcat_modelos MO ON MO.Id = P.Modelo "
+                          u"LEFT JOIN tblcat_familias F ON F.Id = P.Familia "
+                          u"ORDER BY F.Familia, S.total DESC, S.producto"_s,
                           periodo))};
 }
 
 Datasets ganancias(const QSqlDatabase& db, const Periodo& periodo) {
-    return {
-        run(u"DSGanancias"_s,
-            enPeriodo(db,
-                      u"SELECT A.Producto AS codigo, SUM(A.Cantidad) AS vendidos, "_s +
-                          sumaDinero(u"A.Precio * A.Cantidad"_s) + u" AS total, "_s +
-                          sumaDinero(u"(A.Precio - A.Costo) * A.Cantidad"_s) + u" AS ganancia, "_s +
-                          descripcion(u"B"_s) +
-                          u" AS producto, B.NomFam AS familianom, B.codigoparte AS codparte "
-                          u"FROM tblctrl_kardexventas A INNER JOIN view_productos B ON B.id = A.Producto "
-                          u"WHERE A.Fecha BETWEEN :f1 AND :f2 "
-                          u"GROUP BY A.Producto, B.parte, B.marca, B.modelo, B.ano, B.NomFam, B.codigoparte "
-                          u"ORDER BY B.NomFam, A.Producto"_s,
-                      periodo),
-            {u"total"_s, u"ganancia"_s})};
+    return {run(u"DSGanancias"_s,
+                enPeriodo(db,
+                          u"SELECT S.codigo, S.vendidos, S.total, S.ganancia, "
+                          u"COALESCE(P.Parte, '') || ' ' || COALESCE(MA.Marca, '') || ' ' || "
+                          u"COALESCE(MO.Modelo, '') || ' ' || COALESCE(P.Ano, '') AS producto, "
+                          u"F.Familia AS familianom, P.CodigoParte AS codparte "
+                          u"FROM (SELECT A.Producto AS codigo, SUM(A.Cantidad) AS vendidos, "_s +
+                              sumaDinero(u"A.Precio * A.Cantidad"_s) + u" AS total, "_s +
+                              sumaDinero(u"(A.Precio - A.Costo) * A.Cantidad"_s) +
+                              u" AS ganancia FROM tblctrl_kardexventas A WHERE A.Fecha BETWEEN :f1 AND :f2 "
+                              u"GROUP BY A.Producto) S INNER JOIN tblcat_productos P ON P.Id = S.codigo "
+                              u"LEFT JOIN tblcat_marcas MA ON MA.Id = P.Marca "
+                              u"LEFT JOIN tblcat_modelos MO ON MO.Id = P.Modelo "
+                              u"LEFT JOIN tblcat_familias F ON F.Id = P.Familia "
+                              u"ORDER BY F.Familia, S.codigo"_s,
+                          periodo),
+                {u"total"_s, u"ganancia"_s})};
 }
 
 Datasets comisionesVendedores(const QSqlDatabase& db, const Periodo& periodo) {

@@ -19,14 +19,11 @@ Datasets resurtidoMinMax(const QSqlDatabase& db, Agrupacion agrupacion, const QL
     sql += u" FROM tblcat_productos E LEFT JOIN tblcat_familias F ON F.Id = E.Familia "
            u"LEFT JOIN tblcat_marcas MA ON MA.Id = E.Marca LEFT JOIN tblcat_modelos MO ON MO.Id = E.Modelo "
            u"LEFT JOIN tblcat_proveedores PR ON PR.Id = E.Proveedor "
-           u"WHERE E.Existencia <= E.Minimo AND E.Familia IN ("_s +
-           marcadores(u"f"_s, familias.size()) + u") ORDER BY "_s +
+           u"WHERE E.Existencia <= E.Minimo AND "_s +
+           enLista(u"E.Familia"_s, u"f"_s, familias.size()) + u" ORDER BY "_s +
            (proveedor ? u"COALESCE(PR.Nombre, ''), "_s : QString()) +
            u"COALESCE(F.Familia, ''), COALESCE(MA.Marca, ''), COALESCE(MO.Modelo, ''), "
            u"COALESCE(E.Parte, ''), COALESCE(E.Ano, ''), E.Id"_s;
-    if (familias.isEmpty())
-        return {std::make_shared<vt::report::TableDataset>(
-            proveedor ? u"DSResurtidoporproveedor"_s : u"DSResurtido"_s, QStringList{})};
     vt::db::Query q(db, sql);
     enlazarLista(q, u"f"_s, familias);
     q.exec();

@@ -99,19 +99,25 @@ Datasets ventasPorDia(const QSqlDatabase& db, const Periodo& periodo, qint64 usu
                                  lineas + u" GROUP BY F.Id, F.Familia ORDER BY total DESC, F.Familia"_s,
                              periodo, usuario),
                    {u"total"_s});
+    // The period's lines are summed per product first; the few columns of each
+    // product are then read from its tables.
     sets << correr(
         u"DSTop30"_s,
         enPeriodo(db,
-                  u"SELECT K.Producto AS codigo, "_s + descripcionProducto(u"V"_s) +
-                      u" AS producto, SUM(K.Cantidad) AS total, V.codigoparte AS codigopar, "_s +
+                  u"SELECT S.codigo, COALESCE(P.Parte, '') || ' ' || COALESCE(MA.Marca, '') || ' ' || "
+                  u"COALESCE(MO.Modelo, '') || ' ' || COALESCE(P.Ano, '') AS producto, S.total, "
+                  u"P.CodigoParte AS codigopar, S.SubTotal, P.Existencia AS ExistenciaActual, "
+                  u"MP.Marca AS MarcaProd, S.PromPrecio "
+                  u"FROM (SELECT K.Producto AS codigo, SUM(K.Cantidad) AS total, "_s +
                       sumaDinero(u"K.Cantidad * K.Precio"_s) +
-                      u" AS SubTotal, V.existencia AS ExistenciaActual, V.MarcaProd AS MarcaProd, "
-                      u"CAST(ROUND(AVG(K.Precio)) AS BIGINT) AS PromPrecio "
-                      u"FROM tblctrl_kardexventas K LEFT JOIN view_productos V ON V.id = K.Producto "
-                      u"WHERE "_s +
+                      u" AS SubTotal, CAST(ROUND(AVG(K.Precio)) AS BIGINT) AS PromPrecio "
+                      u"FROM tblctrl_kardexventas K WHERE "_s +
                       lineas +
-                      u" GROUP BY K.Producto, V.parte, V.marca, V.modelo, V.ano, V.codigoparte, "
-                      u"V.existencia, V.MarcaProd ORDER BY SUM(K.Cantidad) DESC, K.Producto"_s,
+                      u" GROUP BY K.Producto) S LEFT JOIN tblcat_productos P ON P.Id = S.codigo "
+                      u"LEFT JOIN tblcat_marcas MA ON MA.Id = P.Marca "
+                      u"LEFT JOIN tblcat_modelos MO ON MO.Id = P.Modelo "
+                      u"LEFT JOIN tblcat_MarcasProductos MP ON MP.Id = P.MarcaProducto "
+                      u"ORDER BY S.total DESC, S.codigo"_s,
                   periodo, usuario),
         {u"SubTotal"_s, u"PromPrecio"_s});
 
@@ -161,8 +167,6 @@ std::optional<ProductoMovimientos> buscarProductoMovimientos(const QSqlDatabase&
 
 Datasets movimientosPorProducto(const QSqlDatabase& db, const QStringList& productos, const Periodo& periodo,
                                 bool compras) {
-    if (productos.isEmpty())
-        return {std::make_shared<vt::report::TableDataset>(u"DSventasxproducto"_s, QStringList{})};
     const QString tabla = compras ? u"tblctrl_kardexcompras"_s : u"tblctrl_kardexventas"_s;
     const QString orden = compras ? u"K.Producto"_s : u"MIN(COALESCE(K.Nombre, '')), K.Producto"_s;
     // A sale line keeps its unit price; a purchase line keeps its amount (quantity
@@ -178,9 +182,9 @@ Datasets movimientosPorProducto(const QSqlDatabase& db, const QStringList& produ
                       u"P.CodigoParte AS CodigoParte, P.Parte AS ParteNom FROM "_s +
                       tabla +
                       u" K LEFT JOIN tblcat_productos P ON P.Id = K.Producto "
-                      u"WHERE K.Fecha BETWEEN :f1 AND :f2 AND K.Producto IN ("_s +
-                      marcadores(u"p"_s, productos.size()) +
-                      u") GROUP BY K.Producto, P.CodigoDeBarras, P.CodigoParte, P.Parte ORDER BY "_s + orden,
+                      u"WHERE K.Fecha BETWEEN :f1 AND :f2 AND "_s +
+                      enLista(u"K.Producto"_s, u"p"_s, productos.size()) +
+                      u" GROUP BY K.Producto, P.CodigoDeBarras, P.CodigoParte, P.Parte ORDER BY "_s + orden,
                   periodo);
     enlazarLista(q, u"p"_s, productos);
     return {correr(u"DSventasxproducto"_s, std::move(q), {u"total"_s, u"ganancia"_s})};
@@ -414,11 +418,6 @@ qint64 renglonesDetalleNotas(const QSqlDatabase& db, const Periodo& periodo, boo
     };
     return contar(u"tblctrl_kardexventas"_s, u"tblctrl_saldosventas"_s) +
            contar(u"tblctrl_kardexventasCancelaciones"_s, u"tblctrl_saldosventascancelaciones"_s);
-}
-
-QString preguntaReporteLargo(qint64 renglones) {
-    return u"El periodo elegido tiene "_s + QLocale(QLocale::Spanish, QLocale::Mexico).toString(renglones) +
-           u" renglones y el reporte puede tardar varios minutos en prepararse. ¿Deseas continuar?"_s;
 }
 
 QString fechaReporte(const QDate& dia, bool corto) {

@@ -66,11 +66,6 @@ QString plantillaDetalleNotas(bool detallado);
 // The rows the note detail of a period lays out (General: its notes and cancelled
 // notes; Detallado: their lines), counted without reading them.
 qint64 renglonesDetalleNotas(const QSqlDatabase& db, const Periodo& periodo, bool detallado);
-// Above this many rows a preview of the note detail takes long to lay out (many
-// seconds, minutes for a year of a busy store): the screen says so first.
-inline constexpr qint64 kRenglonesVistaRapida = 30000;
-// The question asked first: how many rows, and that it will take a while.
-QString preguntaReporteLargo(qint64 renglones);
 
 // A day as these reports print it: "05/marzo/2024", or "05/mar/2024" when `corto`.
 QString fechaReporte(const QDate& dia, bool corto = false);

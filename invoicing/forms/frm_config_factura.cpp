@@ -180,6 +180,8 @@ void TFrmConfigFactura::construir() {
     connect(BitBtn5, &QPushButton::clicked, this, &QDialog::reject);
     connect(BitBtn7, &QPushButton::clicked, this, [this] { disenar(plantillaFormato()); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { disenar(plantillaPagos()); });
+    BitBtn7->setProperty(vt::report::ui::kDesignButtonProperty, true);
+    BitBtn1->setProperty(vt::report::ui::kDesignButtonProperty, true);
 }
 
 void TFrmConfigFactura::escribir(int id, const QString& valor) {
@@ -312,9 +314,8 @@ void TFrmConfigFactura::disenar(const QString& plantilla) {
     if (plantilla.isEmpty())
         return;
     protegido(this, [&] {
-        vt::report::Report report;
-        report.loadFromFile(plantilla);
-        vt::invoicing::agregarDatasetsFormato(report, m_ctx.db);
-        vt::report::ui::designReport(report, this);
+        vt::report::ui::designTemplate(
+            plantilla, [this](vt::report::Report& r) { vt::invoicing::agregarDatasetsFormato(r, m_ctx.db); },
+            this);
     });
 }

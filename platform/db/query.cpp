@@ -1,5 +1,6 @@
 #include "platform/db/query.h"
 
+#include "platform/db/columns_only.h"
 #include "platform/db/connection.h"
 #include "platform/db/text_limits.h"
 #include "platform/db/transaction.h"
@@ -31,13 +32,36 @@ bool soloLee(const QString& sql) {
     const QString s = sql.trimmed();
     return s.startsWith(u"SELECT", Qt::CaseInsensitive) || s.startsWith(u"WITH", Qt::CaseInsensitive);
 }
+
+thread_local int t_columnsOnly = 0;
+
+QString statementToRun(const QString& sql) {
+    if (t_columnsOnly == 0 || !soloLee(sql))
+        return sql;
+    QString inner = sql.trimmed();
+    while (inner.endsWith(u';'))
+        inner.chop(1);
+    return QStringLiteral("SELECT * FROM (") + inner + QStringLiteral(") vt_columnas WHERE 1 = 0");
+}
 } // namespace
+
+ColumnsOnly::ColumnsOnly() {
+    ++t_columnsOnly;
+}
+
+ColumnsOnly::~ColumnsOnly() {
+    --t_columnsOnly;
+}
+
+bool ColumnsOnly::active() {
+    return t_columnsOnly > 0;
+}
 
 Query::Query(const QSqlDatabase& db, const QString& sql)
     : m_q(usable(db))
     , m_db(db)
     , m_sql(sql) {
-    if (m_q.prepare(sql))
+    if (m_q.prepare(statementToRun(sql)))
         return;
     // Nothing ran yet: the statement may be made again on the reopened connection.
     const DbError error = failure(m_db, m_q.lastError(), sql);
@@ -45,7 +69,7 @@ Query::Query(const QSqlDatabase& db, const QString& sql)
         throw error;
     qCInfo(lcDb) << "connection lost, the statement is made once more:" << error.text();
     m_q = QSqlQuery(usable(m_db));
-    if (!m_q.prepare(sql))
+    if (!m_q.prepare(statementToRun(sql)))
         throw failure(m_db, m_q.lastError(), sql);
 }
 
@@ -78,7 +102,7 @@ Query& Query::exec() {
         qCInfo(lcDb) << "connection lost, the read runs once more:" << error.text();
         const QVariantList valores = m_q.boundValues(); // in the order of the placeholders
         m_q = QSqlQuery(usable(m_db));
-        if (m_q.prepare(m_sql)) {
+        if (m_q.prepare(statementToRun(m_sql))) {
             for (qsizetype i = 0; i < valores.size(); ++i)
                 m_q.bindValue(int(i), valores[i]);
             if (m_q.exec())

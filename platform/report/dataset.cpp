@@ -1,5 +1,6 @@
 #include "platform/report/dataset.h"
 
+#include "platform/db/columns_only.h"
 #include "platform/db/row_reader.h"
 #include "platform/money.h"
 
@@ -45,11 +46,13 @@ SqlDataset::SqlDataset(QString name, QSqlQueryModel* model, const QStringList& m
     : Dataset(std::move(name))
     , m_model(model) {
     if (m_model) {
-        while (m_model->canFetchMore())
-            m_model->fetchMore();
         const QSqlRecord rec = m_model->record();
         for (int i = 0; i < rec.count(); ++i)
             m_columns.append(rec.fieldName(i));
+        if (vt::db::ColumnsOnly::active())
+            m_model = nullptr; // the designer: the columns, and no row asked of the model
+        while (m_model && m_model->canFetchMore())
+            m_model->fetchMore();
     }
     indexColumns();
     markMoney(moneyColumns);
@@ -61,7 +64,8 @@ SqlDataset::SqlDataset(QString name, QSqlQuery& query, const QStringList& moneyC
     for (int i = 0; i < rec.count(); ++i)
         m_columns.append(rec.fieldName(i));
     m_moment = QList<bool>(m_columns.size(), false);
-    if (query.isActive() && query.isSelect()) {
+    // The designer (ColumnsOnly): the columns, and no row copied.
+    if (query.isActive() && query.isSelect() && !vt::db::ColumnsOnly::active()) {
         if (query.at() != QSql::BeforeFirstRow && !query.isForwardOnly())
             query.seek(QSql::BeforeFirstRow);
         const vt::db::RowReader reader(query);

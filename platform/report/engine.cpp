@@ -3,16 +3,19 @@
 #include "platform/logging.h"
 #include "platform/paths.h"
 #include "platform/report/symbols.h"
+#include "platform/report/text_measure.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QPainter>
 
 #include "platform/money.h"
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <numeric>
 
 using namespace Qt::StringLiterals;
@@ -41,6 +44,21 @@ constexpr double kMinFitScale = 0.6;
 // fixed size) is set smaller, in steps, until its lines fit the box on every
 // measuring device, down to kMinFitScale of its size; what still does not fit
 // is cut at the box's edges when painted.
+// The printer's and the screen's resolutions, as a text that must fit is tried on.
+std::array<QImage, 2>& fitDevices() {
+    thread_local std::array<QImage, 2> devices = [] {
+        std::array<QImage, 2> out;
+        const double dpis[] = {kMeasureDpi, kScreenDpi};
+        for (int i = 0; i < 2; ++i) {
+            out[i] = QImage(1, 1, QImage::Format_RGB32);
+            out[i].setDotsPerMeterX(qRound(dpis[i] / 0.0254));
+            out[i].setDotsPerMeterY(qRound(dpis[i] / 0.0254));
+        }
+        return out;
+    }();
+    return devices;
+}
+
 void fitTextToBox(PreparedObject& p, std::array<QImage, 2>& devices) {
     if (p.text.isEmpty() || p.rect.width() <= 0 || p.rect.height() <= 0)
         return;
@@ -97,12 +115,47 @@ void fitTextToBox(PreparedObject& p, std::array<QImage, 2>& devices) {
     }
 }
 
+// The devices a wrapped text is measured on, each with a painter kept open on it.
+class MeasureDevices {
+public:
+    MeasureDevices() {
+        const double dpis[] = {kMeasureDpi, kScreenDpi};
+        for (int i = 0; i < 2; ++i) {
+            m_images[i] = QImage(1, 1, QImage::Format_RGB32);
+            m_images[i].setDotsPerMeterX(qRound(dpis[i] / 0.0254));
+            m_images[i].setDotsPerMeterY(qRound(dpis[i] / 0.0254));
+        }
+        for (int i = 0; i < 2; ++i)
+            m_painters[i].begin(&m_images[i]);
+    }
+    ~MeasureDevices() {
+        for (QPainter& p : m_painters)
+            p.end();
+    }
+    // The height in millimetres of the text's lines in a box `width` mm wide: the
+    // larger of the printer's and the screen's layouts.
+    double height(const PreparedObject& p, double width) {
+        double out = 0;
+        for (int i = 0; i < 2; ++i) {
+            const double pxPerMm = m_images[i].logicalDpiY() / 25.4;
+            out = qMax(out, textBoundingRect(p, QRectF(0, 0, width * pxPerMm, 1e6), m_painters[i]).height() /
+                                pxPerMm);
+        }
+        return out;
+    }
+
+private:
+    std::array<QImage, 2> m_images;
+    std::array<QPainter, 2> m_painters; // after the images: ended before they go
+};
+
 class Engine : public EvalContext {
 public:
-    Engine(const Template& t, const Sources& s)
+    Engine(const Template& t, const Sources& s, bool countOnly = false)
         : m_t(t)
         , m_src(s)
-        , m_page(t.page) {}
+        , m_page(t.page)
+        , m_countOnly(countOnly) {}
 
     PreparedReport run();
 
@@ -127,13 +180,16 @@ private:
     QList<int> detailRows(const Band& detail, const Dataset* master, int masterRow);
 
     const Expression& expr(const QString& text);
+    QString fontKey(const ReportObject& o) const;
     QFont fontFor(const ReportObject& o);
+    double wrappedHeight(const PreparedObject& p, const ReportObject& o);
     QImage loadPicture(const QString& file);
     double bottomLimit() const;
 
     const Template& m_t;
     const Sources& m_src;
     const Page& m_page;
+    const bool m_countOnly; // pages only: every band at its own height, no object made
     QRectF m_content;
     double m_y = 0;
     double m_bodyTop = 0;
@@ -148,6 +204,9 @@ private:
     QList<Scope> m_scopes;
     QHash<QString, Expression> m_expressions;
     QHash<QString, QFont> m_fonts;
+    QHash<const ReportObject*, QFont> m_objectFonts;
+    QHash<QString, double> m_wrapped; // text, box and font -> height of its wrapped lines
+    std::unique_ptr<MeasureDevices> m_measure;
     QHash<QString, QImage> m_pictures;
     QHash<const Band*, QHash<QString, QList<int>>> m_detailIndex;
     const Band* m_csvBand = nullptr;
@@ -171,14 +230,24 @@ const Expression& Engine::expr(const QString& text) {
     return *it;
 }
 
-QFont Engine::fontFor(const ReportObject& o) {
+QString Engine::fontKey(const ReportObject& o) const {
     const QString family = o.fontFamily.isEmpty() ? m_page.fontFamily : o.fontFamily;
     const double size = o.fontSize > 0 ? o.fontSize : m_page.fontSize;
-    const QString key = family + u'|' + QString::number(size) + u'|' + QChar(o.bold ? u'b' : u'-') +
-                        QChar(o.italic ? u'i' : u'-');
+    return family + u'|' + QString::number(size) + u'|' + QChar(o.bold ? u'b' : u'-') +
+           QChar(o.italic ? u'i' : u'-');
+}
+
+QFont Engine::fontFor(const ReportObject& o) {
+    // Once per object of the template, then per font.
+    auto own = m_objectFonts.constFind(&o);
+    if (own != m_objectFonts.constEnd())
+        return *own;
+    const QString key = fontKey(o);
     auto it = m_fonts.find(key);
     if (it == m_fonts.end())
-        it = m_fonts.insert(key, reportFont(family, size, o.bold, o.italic));
+        it = m_fonts.insert(key, reportFont(o.fontFamily.isEmpty() ? m_page.fontFamily : o.fontFamily,
+                                            o.fontSize > 0 ? o.fontSize : m_page.fontSize, o.bold, o.italic));
+    m_objectFonts.insert(&o, *it);
     return *it;
 }
 
@@ -200,23 +269,32 @@ double Engine::bottomLimit() const {
     return m_page.isRoll() ? 1e12 : m_content.bottom() - m_footerHeight;
 }
 
-QList<PreparedObject> Engine::renderObjects(const Band& b, double* height) {
+double Engine::wrappedHeight(const PreparedObject& p, const ReportObject& o) {
     // A wrapped text is measured as a printer lays it out and as the screen's
     // preview does (whole pixels make its lines taller there), and gets the
-    // larger of the two, so that no line is lost on either.
-    thread_local std::array<QImage, 2> measureDevices = [] {
-        std::array<QImage, 2> out;
-        const double dpis[] = {kMeasureDpi, kScreenDpi};
-        for (int i = 0; i < 2; ++i) {
-            out[i] = QImage(1, 1, QImage::Format_RGB32);
-            out[i].setDotsPerMeterX(qRound(dpis[i] / 0.0254));
-            out[i].setDotsPerMeterY(qRound(dpis[i] / 0.0254));
-        }
-        return out;
-    }();
+    // larger of the two, so that no line is lost on either. The same words in
+    // the same box measure the same: a family or a customer repeated on many
+    // rows is measured once.
+    QString key = p.text;
+    key += QChar(0x1f);
+    key += QString::number(o.width, 'g', 17);
+    key += QChar(0x1f);
+    key += QString::number(int(p.align)) + QString::number(int(p.valign));
+    key += fontKey(o);
+    auto it = m_wrapped.constFind(key);
+    if (it == m_wrapped.constEnd()) {
+        if (!m_measure)
+            m_measure = std::make_unique<MeasureDevices>();
+        it = m_wrapped.insert(key, m_measure->height(p, o.width));
+    }
+    return *it;
+}
 
+QList<PreparedObject> Engine::renderObjects(const Band& b, double* height) {
     *height = b.height;
     QList<PreparedObject> out;
+    if (m_countOnly)
+        return out;
     out.reserve(b.objects.size());
     for (const ReportObject& o : b.objects) {
         PreparedObject p;
@@ -233,15 +311,11 @@ QList<PreparedObject> Engine::renderObjects(const Band& b, double* height) {
             p.text = expr(o.text).evaluate(*this, o.format);
             p.font = fontFor(o);
             if (b.canGrow && o.wordWrap && !p.text.isEmpty()) {
-                for (QImage& device : measureDevices) {
-                    const double pxPerMm = device.logicalDpiY() / 25.4;
-                    const double h =
-                        textBoundingRect(p, QRectF(0, 0, o.width * pxPerMm, 1e6), &device).height() / pxPerMm;
-                    if (h > p.rect.height())
-                        p.rect.setHeight(h);
-                }
+                const double h = wrappedHeight(p, o);
+                if (h > p.rect.height())
+                    p.rect.setHeight(h);
             } else {
-                fitTextToBox(p, measureDevices);
+                fitTextToBox(p, fitDevices());
             }
             break;
         case ObjectKind::Picture:
@@ -363,7 +437,7 @@ void Engine::placeBand(const Band& b, bool columnar) {
         o.rect.translate(dx, m_y);
         page.objects.append(std::move(o));
     }
-    if ((&b == m_csvBand) || (&b == m_csvHeader && !m_csvHeaderDone)) {
+    if (!m_countOnly && ((&b == m_csvBand) || (&b == m_csvHeader && !m_csvHeaderDone))) {
         QList<const PreparedObject*> texts;
         for (qsizetype i = page.objects.size() - objs.size(); i < page.objects.size(); ++i)
             if (page.objects[i].kind == ObjectKind::Text)
@@ -404,7 +478,10 @@ void Engine::placePageFooters() {
 void Engine::newPage() {
     if (!m_out.pages.isEmpty())
         placePageFooters();
+    // A page holds about as many objects as the one before it: room for them at once.
+    const qsizetype room = m_out.pages.isEmpty() ? 0 : m_out.pages.last().objects.size();
     m_out.pages.append(PreparedPage{QSizeF(m_page.paperWidth(), m_page.paperHeight()), {}});
+    m_out.pages.last().objects.reserve(room);
     m_y = m_content.top();
     m_column = 0;
     m_rowHeight = 0;
@@ -572,6 +649,11 @@ PreparedReport Engine::run() {
 PreparedReport prepareReport(const Template& t, const Sources& sources) {
     Engine e(t, sources);
     return e.run();
+}
+
+int countPages(const Template& t, const Sources& sources) {
+    Engine e(t, sources, true);
+    return int(e.run().pages.size());
 }
 
 } // namespace vt::report

@@ -55,6 +55,23 @@ QDateTime toDateTime(const QVariant& v) {
         break;
     }
     const QString s = v.toString().trimmed();
+    // The stored form "yyyy-MM-dd HH:mm:ss", read by its fixed positions.
+    if (s.size() == 19 && s[4] == u'-' && s[7] == u'-' && s[10] == u' ' && s[13] == u':' && s[16] == u':') {
+        const auto n = [&](qsizetype from, qsizetype len) {
+            int out = 0;
+            for (qsizetype i = from; i < from + len; ++i) {
+                const char16_t c = s[i].unicode();
+                if (c < u'0' || c > u'9')
+                    return -1;
+                out = out * 10 + (c - u'0');
+            }
+            return out;
+        };
+        const QDate d(n(0, 4), n(5, 2), n(8, 2));
+        const QTime t(n(11, 2), n(14, 2), n(17, 2));
+        if (d.isValid() && t.isValid())
+            return QDateTime(d, t);
+    }
     QDateTime dt = QDateTime::fromString(s, u"yyyy-MM-dd HH:mm:ss"_s);
     if (!dt.isValid())
         dt = QDateTime::fromString(s, Qt::ISODate);
@@ -136,7 +153,12 @@ QString formatValue(const QVariant& value, const QString& format) {
         if (!dt.isValid())
             return plainText(value);
         static const QLocale spanish(QLocale::Spanish, QLocale::Mexico);
-        return spanish.toString(dt, format.mid(5));
+        const QString pattern = format.mid(5);
+        // The day and the hour as they stand: a pattern without a zone ('t') is
+        // written without asking the C library for the local zone on every row.
+        if (!pattern.contains(u't'))
+            return spanish.toString(QDateTime(dt.date(), dt.time(), Qt::UTC), pattern);
+        return spanish.toString(dt, pattern);
     }
     return plainText(value);
 }

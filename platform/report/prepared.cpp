@@ -1,5 +1,7 @@
 #include "platform/report/prepared.h"
 
+#include "platform/report/text_measure.h"
+
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
@@ -153,6 +155,10 @@ void drawPie(QPainter& p, const PreparedObject& o, const QRectF& area, double sc
 
 QRectF textBoundingRect(const PreparedObject& o, const QRectF& box, QPaintDevice* device) {
     QPainter p(device);
+    return textBoundingRect(o, box, p);
+}
+
+QRectF textBoundingRect(const PreparedObject& o, const QRectF& box, QPainter& p) {
     p.setFont(o.font);
     if (o.wordWrap)
         return p.boundingRect(box, o.text, wrappedTextOption(o));

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
@@ -94,6 +95,10 @@ void Report::prepare() {
     m_prepared = prepareReport(m_template, m_sources);
 }
 
+int Report::pagesToLayOut() const {
+    return countPages(m_template, m_sources);
+}
+
 bool Report::print(int copies, PrinterList* list, QString* error) {
     if (!list)
         list = printers();
@@ -179,6 +184,36 @@ void collectMissing(const Band& b, const Sources& sources, const Dataset* master
 }
 
 } // namespace
+
+namespace {
+
+bool bandNames(const Band& b, const QString& name, const QRegularExpression& word) {
+    const auto names = [&](const QString& text) { return !text.isEmpty() && word.match(text).hasMatch(); };
+    if (b.dataset.compare(name, Qt::CaseInsensitive) == 0 || names(b.condition))
+        return true;
+    for (const ReportObject& o : b.objects)
+        if (o.dataset.compare(name, Qt::CaseInsensitive) == 0 || names(o.text) || names(o.file))
+            return true;
+    for (const Band& inner : b.bands)
+        if (bandNames(inner, name, word))
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool Report::namesDataset(const QString& name) const {
+    // The name as a whole word before a field (DS."Campo") or closing an
+    // aggregate (COUNT(<DS>)): DsTotalesPago is not DSTotalesPagos, nor a column
+    // of the same name a dataset.
+    const QRegularExpression word(u"(?<![\\w])"_s + QRegularExpression::escape(name) + u"(?=\\s*[.>])"_s,
+                                  QRegularExpression::CaseInsensitiveOption |
+                                      QRegularExpression::UseUnicodePropertiesOption);
+    for (const Band& b : m_template.bands)
+        if (bandNames(b, name, word))
+            return true;
+    return false;
+}
 
 QStringList Report::missingReferences() const {
     QStringList out;

@@ -81,6 +81,10 @@ public:
     PageEditing pageEditing() const { return m_pageEditing; }
     int copies() const { return m_copies; }
 
+    // Whether the loaded template names the dataset anywhere (a data band, a
+    // chart, an expression): a screen reads the rows of those it prints alone.
+    bool namesDataset(const QString& name) const;
+
     // What the template names that the datasets and variables given do not
     // provide (each prints empty): "[DS.\"Field\"]" or "[variable]" as written in
     // a text, "dataset DS" for a data band or chart, DS."Field" for a master,
@@ -89,6 +93,9 @@ public:
 
     // Lays the template out over the datasets and variables.
     void prepare();
+    // The pages prepare() will lay out, at least (countPages(): no text is
+    // measured, so a band that grows may add some); quick even for thousands.
+    int pagesToLayOut() const;
     const PreparedReport& prepared() const { return m_prepared; }
     int pageCount() const { return int(m_prepared.pages.size()); }
 

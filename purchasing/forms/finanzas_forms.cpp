@@ -253,7 +253,8 @@ void mostrarReporte(const QString& plantilla, const std::function<void(vt::repor
     vt::report::Report r;
     r.loadFromFile(vt::paths::path(u"Reportes/"_s + plantilla));
     llenar(r);
-    r.prepare();
+    if (!vt::report::ui::prepareReport(r, parent))
+        return;
     auto* vista = new vt::report::ui::ReportPreview(r, FrmMain ? nullptr : parent);
     vista->setObjectName(u"Vista"_s + QString(plantilla).remove(u".vtr"_s));
     if (!FrmMain)

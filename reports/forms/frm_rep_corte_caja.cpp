@@ -18,7 +18,10 @@ TFrmRepCorteCaja::TFrmRepCorteCaja(reports::forms::Contexto contexto, QWidget* p
 
 void TFrmRepCorteCaja::agregarDatos(vt::report::Report& report) {
     const QDate dia = MonthCalendar1->selectedDate();
-    agregar(reports::corteDeCaja(db(), dia, usuarioElegido(CmbUsuario), vt::clock::today()), report);
+    // The totals of every note ever stored are summed only when the template prints them.
+    agregar(reports::corteDeCaja(db(), dia, usuarioElegido(CmbUsuario), vt::clock::today(),
+                                 report.namesDataset(u"DSTotalesPagos"_s)),
+            report);
     report.addDataset(reports::datosEmpresa(db()));
     report.setVariable(u"usuario"_s, CmbUsuario->currentText());
     report.setVariable(u"FechaCorte"_s, reports::fechaCorte(dia));

@@ -223,8 +223,7 @@ void TFrmRepVentasPorCliente::agregarDatos(vt::report::Report& report) {
 }
 
 TFrmRepDetalleNotas::TFrmRepDetalleNotas(Contexto contexto, QWidget* parent)
-    : TFrmReportePeriodo(std::move(contexto), u"Detalle de Notas"_s, parent, Vista::Modal)
-    , renglonesSinPreguntar(reports::kRenglonesVistaRapida) {
+    : TFrmReportePeriodo(std::move(contexto), u"Detalle de Notas"_s, parent, Vista::Modal) {
     setObjectName(u"FrmRepDetalleNotas"_s);
     const QList<QRadioButton*> formas = opciones(
         this, parametros(), QString(), {{u"RbGeneral"_s, u"General"_s}, {u"RbDetallado"_s, u"Detallado"_s}});
@@ -238,10 +237,6 @@ QString TFrmRepDetalleNotas::plantilla() const {
 
 bool TFrmRepDetalleNotas::antesDeVer() {
     m_usadas.reset();
-    const qint64 renglones = reports::renglonesDetalleNotas(db(), periodo(), RbDetallado->isChecked());
-    if (renglones > renglonesSinPreguntar &&
-        !vt::ui::dialogs().question(this, reports::preguntaReporteLargo(renglones)))
-        return false;
     // A long period's rows are read only in the columns the template prints.
     QFile archivo(rutaPlantilla());
     if (archivo.open(QIODevice::ReadOnly))

@@ -87,8 +87,6 @@ public:
 
     QRadioButton* RbGeneral = nullptr;
     QRadioButton* RbDetallado = nullptr;
-    // Above this many rows the user is asked before the preview is laid out.
-    qint64 renglonesSinPreguntar;
 
 protected:
     QString plantilla() const override;

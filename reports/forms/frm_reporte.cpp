@@ -123,10 +123,12 @@ void TFrmReporte::BtnVerReporteClick() {
         if (!antesDeVer())
             return;
         vt::report::Report r;
-        agregarDatos(r);
+        // The template first: a screen may read only the datasets it prints.
         r.loadFromFile(rutaPlantilla());
+        agregarDatos(r);
         r.setPageEditing(m_edicion);
-        r.prepare();
+        if (!vt::report::ui::prepareReport(r, this))
+            return;
         if (m_vistaModo == Vista::Modal) {
             vt::report::ui::showPreview(r, this);
         } else {

@@ -50,10 +50,13 @@ public:
 // A screen derives from it, adds its parameters with the agregar… helpers in
 // its constructor and gives:
 //   plantilla()    the template's base name for the current options ("Ganancias");
-//   agregarDatos() its queries' datasets and its variables, set on the report;
+//   agregarDatos() its queries' datasets and its variables, set on the report
+//                  (its template already loaded; in the designer, only the
+//                  datasets' columns are read);
 //   antesDeVer()   optionally, what "Ver Reporte" does first (false stops it).
-// A failing query shows the database's error and no report; a rule's refusal
-// shows its message.
+// A report of more than a few hundred pages says how many first
+// (vt::report::ui::prepareReport). A failing query shows the database's error
+// and no report; a rule's refusal shows its message.
 class TFrmReporte : public QWidget {
     Q_OBJECT
 public:

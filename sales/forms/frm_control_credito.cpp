@@ -1,9 +1,9 @@
 #include "sales/forms/frm_control_credito.h"
 
-#include "platform/fechas.h"
 #include "core/permissions.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
+#include "platform/fechas.h"
 #include "platform/logging.h"
 #include "platform/paths.h"
 #include "platform/report/report.h"
@@ -485,7 +485,8 @@ void TFrmControlCredito::BtnEstadoCuentaClick() {
         const QDateTime ahora = vt::clock::now();
         sales::datosEstadoDeCuenta(r, m_ctx.db, m_cliente->id,
                                    sales::totalAdeudo(m_ctx.db, m_cliente->id, m_vista, ahora), ahora);
-        r.prepare();
+        if (!vt::report::ui::prepareReport(r, this))
+            return;
         mostrar(r);
     });
 }
@@ -497,7 +498,8 @@ void TFrmControlCredito::BtnImprimirClick() {
         const QString nombre =
             ChkTodos->isChecked() || !m_cliente ? QStringLiteral("Todos") : m_cliente->nombre;
         sales::datosControlCredito(r, m_ctx.db, m_lista, m_adeudo, nombre);
-        r.prepare();
+        if (!vt::report::ui::prepareReport(r, this))
+            return;
         mostrar(r);
     });
 }

@@ -48,7 +48,8 @@ void TFrmHistorialPagos::BtnGenerarClick() {
         r.loadFromFile(vt::paths::path(QStringLiteral("Reportes/HistorialDePagos.vtr")));
         sales::datosHistorialPagos(r, m_db, cliente, QDateTime(CalDe->selectedDate(), QTime(0, 0)),
                                    QDateTime(CalA->selectedDate(), QTime(23, 59, 59)));
-        r.prepare();
+        if (!vt::report::ui::prepareReport(r, this))
+            return;
         mostrar(r);
     } catch (const vt::DbError& e) {
         qCWarning(lcSales) << "payment history:" << e.text();

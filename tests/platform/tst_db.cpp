@@ -1,3 +1,4 @@
+#include "platform/db/columns_only.h"
 #include "platform/db/counters.h"
 #include "platform/db/dialect.h"
 #include "platform/db/query.h"
@@ -10,9 +11,12 @@
 
 #include <QCoreApplication>
 #include <QSet>
+#include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QTest>
 #include <QThread>
+
+#include <memory>
 
 using vt::Money;
 using vt::db::Query;
@@ -29,6 +33,7 @@ private Q_SLOTS:
     void storedMomentForms();
     void columnsByNameAcrossRuns();
     void datasetCopiesWhatTheQueryReads();
+    void columnsOnlyReadsNoRow();
     void moneyStoredAndSummedExactly();
     void transactionRollsBackUnlessCommitted();
     void innerFailureDoomsOuter();
@@ -270,6 +275,69 @@ void TestDb::datasetCopiesWhatTheQueryReads() {
                     }
         }
     }
+}
+
+// While a ColumnsOnly scope lives (the designer), a read gives the columns it
+// would give, named as they would be, and no row; a write still runs; once the
+// scope ends, reads give their rows again.
+void TestDb::columnsOnlyReadsNoRow() {
+    vt::test::TempDatabase t;
+    const auto nota = [&](int id) {
+        Query(t.db(), QStringLiteral("INSERT INTO tblctrl_saldosventas (Id, Fecha, Cliente, Total) "
+                                     "VALUES (:id, :f, 1, :t)"))
+            .bind(QStringLiteral("id"), id)
+            .bind(QStringLiteral("f"), QDateTime(QDate(2024, 3, id), QTime(10, 0)))
+            .bind(QStringLiteral("t"), Money::fromUnits(10000 * id))
+            .exec();
+    };
+    for (int id = 1; id <= 3; ++id)
+        nota(id);
+    const QStringList sqls{
+        QStringLiteral("SELECT A.Cliente, CAST(SUM(A.Total) AS BIGINT) AS venta, COUNT(*) FROM "
+                       "tblctrl_saldosventas A WHERE A.Fecha BETWEEN :f1 AND :f2 GROUP BY A.Cliente "
+                       "ORDER BY venta DESC"),
+        QStringLiteral("WITH n AS (SELECT Id, Total FROM tblctrl_saldosventas WHERE Fecha >= :f1 AND Fecha "
+                       "<= :f2) SELECT n.Id, n.Total AS importe FROM n ORDER BY n.Id")};
+    const auto run = [&](const QString& sql) {
+        auto q = std::make_unique<Query>(t.db(), sql);
+        q->bind(QStringLiteral("f1"), QStringLiteral("2024-01-01 00:00:00"))
+            .bind(QStringLiteral("f2"), QStringLiteral("2024-12-31 23:59:59"))
+            .exec();
+        return q;
+    };
+    const auto names = [](const QSqlRecord& r) {
+        QStringList out;
+        for (int i = 0; i < r.count(); ++i)
+            out << r.fieldName(i).toLower();
+        return out;
+    };
+    for (const QString& sql : sqls) {
+        const auto whole = run(sql);
+        const QStringList columns = names(whole->raw().record());
+        const vt::report::SqlDataset wholeSet(QStringLiteral("DS"), whole->raw());
+        QVERIFY(wholeSet.rowCount() > 0);
+        const vt::db::ColumnsOnly columnsOnly;
+        QVERIFY(vt::db::ColumnsOnly::active());
+        const auto alone = run(sql);
+        QCOMPARE(names(alone->raw().record()), columns);
+        const vt::report::SqlDataset set(QStringLiteral("DS"), alone->raw());
+        QCOMPARE(set.columns().size(), columns.size());
+        QCOMPARE(set.rowCount(), 0);
+        QVERIFY(!run(sql)->next());
+    }
+    // A model the screen already filled lends its columns and is asked for no row.
+    QSqlQueryModel model;
+    model.setQuery(QStringLiteral("SELECT Id, Total FROM tblctrl_saldosventas ORDER BY Id"), t.db());
+    {
+        const vt::db::ColumnsOnly columnsOnly;
+        const vt::report::SqlDataset fromModel(QStringLiteral("DSM"), &model);
+        QCOMPARE(fromModel.columns().size(), 2);
+        QCOMPARE(fromModel.rowCount(), 0);
+        nota(4); // a write runs as usual
+    }
+    QVERIFY(!vt::db::ColumnsOnly::active());
+    QCOMPARE(Query(t.db(), QStringLiteral("SELECT COUNT(*) FROM tblctrl_saldosventas")).scalar().toInt(), 4);
+    QCOMPARE(vt::report::SqlDataset(QStringLiteral("DSM"), &model).rowCount(), 3);
 }
 
 void TestDb::moneyStoredAndSummedExactly() {

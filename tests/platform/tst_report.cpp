@@ -1,6 +1,7 @@
 #include "platform/money.h"
 #include "platform/report/report.h"
 #include "platform/report/ui/preview.h"
+#include "tests/support/fake_dialogs.h"
 #include "tests/support/fake_printers.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QMdiSubWindow>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -178,6 +180,9 @@ private Q_SLOTS:
     void rowLimitAndEmptyData();
     void textsFitFixedBoxes_data();
     void textsFitFixedBoxes();
+    void pagesCountedBeforeLayingOut();
+    void longReportsAskFirst();
+    void templateNamesItsDatasets();
     void sqlDatasets();
     void pdfHoldsTheValues();
     void symbolsDecode_data();
@@ -481,6 +486,131 @@ void TestReport::rowLimitAndEmptyData() {
     QCOMPARE(f.readAll(), QByteArray("\xEF\xBB\xBF"
                                      "Encabezado\r\n\"Filtro, \"\"grande\"\"\"\r\nBuj\xC3\xAD"
                                      "a\r\n"));
+}
+
+namespace {
+
+// A4 pages: a title, page header and footer, families as groups with a footer,
+// products as rows; `grows` makes the product's text wrap on a growing band.
+Template listTemplate(bool grows) {
+    Template t;
+    Band title;
+    title.type = BandType::ReportTitle;
+    title.height = 20;
+    title.objects.append(textObject(u"Listado"_s));
+    Band header;
+    header.type = BandType::PageHeader;
+    header.height = 8;
+    header.objects.append(textObject(u"Página [Page#] de [TotalPages#]"_s));
+    Band footer;
+    footer.type = BandType::PageFooter;
+    footer.height = 6;
+    Band data;
+    data.dataset = u"DS"_s;
+    data.height = 5;
+    data.canGrow = grows;
+    ReportObject product = textObject(u"[DS.\"producto\"]"_s);
+    product.wordWrap = true;
+    data.objects.append(product);
+    Band group;
+    group.type = BandType::GroupHeader;
+    group.name = u"Familia"_s;
+    group.height = 9;
+    group.condition = u"[DS.\"familia\"]"_s;
+    group.objects.append(textObject(u"[DS.\"familia\"]"_s));
+    Band groupFooter;
+    groupFooter.type = BandType::GroupFooter;
+    groupFooter.group = u"Familia"_s;
+    groupFooter.height = 7;
+    groupFooter.objects.append(textObject(u"[COUNT(<DS>)]"_s));
+    data.bands = {group, groupFooter};
+    t.bands = {title, header, footer, data};
+    return t;
+}
+
+std::shared_ptr<TableDataset> products(int rows) {
+    auto ds = table(u"DS"_s, {u"familia"_s, u"producto"_s}, {});
+    for (int i = 0; i < rows; ++i)
+        ds->addRow(
+            {u"Familia %1"_s.arg(i / 37), u"Balata delantera cerámica para modelo %1 de lujo"_s.arg(i)});
+    return ds;
+}
+
+} // namespace
+
+// The pages a report will lay out are counted before it is laid out: exactly
+// when no band grows, at most the pages laid out when some do.
+void TestReport::pagesCountedBeforeLayingOut() {
+    for (bool grows : {false, true}) {
+        for (int rows : {0, 1, 36, 37, 500, 3000}) {
+            Report r;
+            r.layout() = listTemplate(grows);
+            r.addDataset(products(rows));
+            const int counted = r.pagesToLayOut();
+            QVERIFY(r.prepared().pages.isEmpty()); // counting laid nothing out
+            r.prepare();
+            if (grows)
+                QVERIFY2(counted <= r.pageCount() && counted > 0,
+                         qPrintable(u"%1 rows: %2 counted, %3 laid out"_s.arg(rows).arg(counted).arg(
+                             r.pageCount())));
+            else
+                QCOMPARE(counted, r.pageCount());
+        }
+    }
+    // The shipped golden reports count what they lay out.
+    for (const auto& [name, fill] :
+         {std::pair{u"ventas"_s, &fillVentas}, std::pair{u"etiquetas"_s, &fillEtiquetas}}) {
+        Report r;
+        QVERIFY(r.loadFromFile(dataFile(name + u".vtr"_s)));
+        fill(r);
+        const int counted = r.pagesToLayOut();
+        r.prepare();
+        QVERIFY(counted >= 1 && counted <= r.pageCount());
+    }
+}
+
+// A preview or print of more pages than longReportPages() says how many first;
+// "No" lays nothing out, "Sí" lays the pages out; a short one asks nothing.
+void TestReport::longReportsAskFirst() {
+    const int before = ui::longReportPages();
+    const auto restore = qScopeGuard([before] { ui::setLongReportPages(before); });
+    vt::test::FakeDialogs dialogs; // an unexpected question fails the test
+    ui::setLongReportPages(10);
+    Report r;
+    r.layout() = listTemplate(false);
+    r.addDataset(products(1000)); // some 25 pages
+    const int pages = r.pagesToLayOut();
+    QVERIFY(pages > 10);
+    dialogs.answerNo();
+    QVERIFY(!ui::prepareReport(r, nullptr));
+    QCOMPARE(dialogs.pendingAnswers(), 0);
+    QCOMPARE(r.pageCount(), 0);
+    QCOMPARE(
+        ui::longReportQuestion(pages),
+        u"El reporte tendrá unas %1 páginas y puede tardar en prepararse. ¿Deseas continuar?"_s.arg(pages));
+    dialogs.answerYes();
+    QVERIFY(ui::prepareReport(r, nullptr));
+    QCOMPARE(r.pageCount(), pages);
+    ui::setLongReportPages(pages); // no more than the limit: no question
+    QVERIFY(ui::prepareReport(r, nullptr));
+    QCOMPARE(r.pageCount(), pages);
+    // The shared default is a few hundred pages.
+    QCOMPARE(before, 300);
+}
+
+// A screen reads a dataset only when its template prints it: names match whole
+// and without regard to case, in bands, texts, conditions and charts.
+void TestReport::templateNamesItsDatasets() {
+    Report r;
+    QVERIFY(r.loadFromFile(sourceDir() + u"/templates/CorteDeCaja.vtr"_s));
+    QVERIFY(r.namesDataset(u"DsTotalesPago"_s));
+    QVERIFY(r.namesDataset(u"dscorte"_s));
+    QVERIFY(!r.namesDataset(u"DSTotalesPagos"_s)); // DsTotalesPago is not it
+    QVERIFY(!r.namesDataset(u"DSCort"_s));
+    Report l;
+    l.layout() = listTemplate(false);
+    QVERIFY(l.namesDataset(u"ds"_s));
+    QVERIFY(!l.namesDataset(u"Familia"_s)); // a group's name, not a dataset
 }
 
 void TestReport::sqlDatasets() {

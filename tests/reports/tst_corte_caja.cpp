@@ -184,6 +184,11 @@ void TestCorteCaja::bloquesPorUsuario() {
     // Every note ever stored, whoever the user.
     QCOMPARE(semilla::columna(sets, u"DSTotalesPagos"_s, u"PagosEfectivo"_s), QStringList{u"250.00"_s});
     QCOMPARE(semilla::columna(sets, u"DSTotalesPagos"_s, u"PagosTarjeta"_s), QStringList{u"100.00"_s});
+    // For a template that does not print them, those totals are not summed: their columns alone.
+    const reports::Datasets sinTotales = reports::corteDeCaja(t.db(), kDia, usuario, kHoy, false);
+    QCOMPARE(reports::buscar(sinTotales, u"DSTotalesPagos"_s)->columns().size(), 3);
+    QCOMPARE(semilla::columna(sinTotales, u"DSTotalesPagos"_s, u"PagosEfectivo"_s), QStringList{u"-"_s});
+    QCOMPARE(semilla::columna(sinTotales, u"DSCorte"_s, u"nota"_s), contado);
 
     // A day without activity: empty blocks and empty totals.
     const reports::Datasets vacio = reports::corteDeCaja(t.db(), QDate(2024, 3, 6), usuario, kHoy);

@@ -4,12 +4,15 @@
 #include "reports/catalogos.h"
 #include "reports/etiquetas.h"
 #include "reports/sugerencia_pedido.h"
+#include "reports/ventas.h"
 #include "tests/reports/semilla.h"
 #include "tests/support/test_db.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 using semilla::columna;
@@ -62,6 +65,7 @@ private Q_SLOTS:
     void existencias_data();
     void existencias();
     void maximosMinimos();
+    void sinEleccionDaLasColumnas();
 
 private:
     QSqlDatabase db() const { return m_db->db(); }
@@ -284,3 +288,28 @@ void TestInventarios::maximosMinimos() {
 
 VT_DB_TEST_MAIN_WIDGETS(TestInventarios)
 #include "tst_inventarios.moc"
+
+// With nothing chosen yet (no family, no product), each list still gives its
+// dataset's columns, so that the designer can place them, and no row.
+void TestInventarios::sinEleccionDaLasColumnas() {
+    producto(db(), u"A1"_s, {{u"Minimo"_s, 5.0}, {u"Maximo"_s, 20.0}, {u"Existencia"_s, 5.0}});
+    const reports::Periodo ano{QDate(2024, 1, 1), QDate(2024, 12, 31)};
+    const QList<std::tuple<QString, reports::Datasets, QString>> casos{
+        {u"catálogo"_s, reports::catalogoPartes(db(), {}, 1, reports::OrdenCatalogo::MarcaModeloAno, 16),
+         u"DSCatalogo"_s},
+        {u"máximos y mínimos"_s, reports::maximosMinimos(db(), {}), u"DSMAxYMin"_s},
+        {u"existencias"_s, reports::existencias(db(), reports::FiltroExistencias{}), u"DSExistencias"_s},
+        {u"sugerencia"_s, reports::resurtidoMinMax(db(), reports::Agrupacion::Familia, {}), u"DSResurtido"_s},
+        {u"sugerencia por proveedor"_s, reports::resurtidoMinMax(db(), reports::Agrupacion::Proveedor, {}),
+         u"DSResurtidoporproveedor"_s},
+        {u"ventas por producto"_s, reports::movimientosPorProducto(db(), {}, ano, false),
+         u"DSventasxproducto"_s},
+    };
+    for (const auto& [caso, sets, nombre] : casos) {
+        const vt::report::Dataset* ds = reports::buscar(sets, nombre);
+        QVERIFY2(ds, qPrintable(caso));
+        QVERIFY2(ds->columns().size() >= 5, qPrintable(caso));
+        QVERIFY2(ds->column(u"id"_s) >= 0 || ds->column(u"Producto"_s) >= 0, qPrintable(caso));
+        QCOMPARE(ds->rowCount(), 0);
+    }
+}

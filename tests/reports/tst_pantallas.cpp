@@ -28,6 +28,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
@@ -304,7 +305,7 @@ void TestPantallas::pantallasSinDatosNoMuestran() {
     QCOMPARE(dialogs.lastMessage(), u"Por favor selecciona los productos que deseas, gracias!"_s);
 }
 
-// A period whose note detail holds more rows than a preview lays out quickly: the
+// A period whose note detail lays out more pages than a preview does quickly: the
 // screen says how many and asks first; "No" lays nothing out.
 void TestPantallas::detalleLargoPreguntaAntes() {
     vt::test::TempDatabase t;
@@ -329,7 +330,10 @@ void TestPantallas::detalleLargoPreguntaAntes() {
     screen.DTPDel->setDate(QDate(2024, 3, 1));
     screen.DTPAl->setDate(QDate(2024, 3, 31));
     screen.RbDetallado->setChecked(true);
-    screen.renglonesSinPreguntar = 5;
+    // Every page is "long" here: the question of every report's preview.
+    const int paginas = vt::report::ui::longReportPages();
+    vt::report::ui::setLongReportPages(0);
+    const auto restaurar = qScopeGuard([paginas] { vt::report::ui::setLongReportPages(paginas); });
     // Whatever opens modally is closed, so that a screen that did not ask cannot hang.
     QTimer cerrar;
     QObject::connect(&cerrar, &QTimer::timeout, [] {
@@ -341,6 +345,7 @@ void TestPantallas::detalleLargoPreguntaAntes() {
     screen.BtnVerReporteClick();
     QCOMPARE(dialogs.pendingAnswers(), 0);
     QVERIFY(dialogs.messages().isEmpty());
+    QVERIFY(!screen.ultimaVista());
 }
 
 void TestPantallas::comandosAbrenSusPantallas_data() {

@@ -1,5 +1,7 @@
 #include "platform/report/ui/designer.h"
 
+#include "platform/db/columns_only.h"
+#include "platform/errors.h"
 #include "platform/report/ui/design_canvas.h"
 #include "platform/report/ui/design_properties.h"
 #include "platform/report/ui/preview.h"
@@ -55,10 +57,12 @@ protected:
 
 // ---------------------------------------------------------------- DesignerWindow
 
-DesignerWindow::DesignerWindow(Report& report, ReportDesigner* designer, QWidget* parent)
+DesignerWindow::DesignerWindow(Report& report, ReportDesigner* designer, QWidget* parent,
+                               std::function<void(Report&)> fillForPreview)
     : QDialog(parent)
     , m_report(report)
-    , m_designer(designer) {
+    , m_designer(designer)
+    , m_fillForPreview(std::move(fillForPreview)) {
     setObjectName(u"DesignerWindow"_s);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     m_doc = new DesignDocument(report.layout(), this);
@@ -266,8 +270,19 @@ bool DesignerWindow::addObject(ObjectKind kind, const QString& text) {
 void DesignerWindow::showPreview() {
     Report copy = m_report;
     copy.layout() = m_doc->layout();
-    copy.prepare();
-    vt::report::ui::showPreview(copy, this);
+    if (m_fillForPreview) {
+        try {
+            m_fillForPreview(copy);
+        } catch (const vt::DbError& e) {
+            vt::ui::dialogs().error(this, e);
+            return;
+        } catch (const vt::BusinessError& e) {
+            vt::ui::dialogs().warning(this, e.message());
+            return;
+        }
+    }
+    if (vt::report::ui::prepareReport(copy, this))
+        vt::report::ui::showPreview(copy, this);
 }
 
 bool DesignerWindow::save(bool saveAs) {
@@ -316,8 +331,8 @@ ReportDesigner* ReportDesigner::instance() {
     return g_designer;
 }
 
-void ReportDesigner::design(Report& report, QWidget* parent) {
-    DesignerWindow window(report, this, parent);
+void ReportDesigner::design(Report& report, QWidget* parent, std::function<void(Report&)> fillForPreview) {
+    DesignerWindow window(report, this, parent, std::move(fillForPreview));
     window.exec();
 }
 
@@ -331,25 +346,40 @@ bool ReportDesigner::saveReport(Report& report, bool saveAs, QWidget* parent) {
     return false;
 }
 
-void designReport(Report& report, QWidget* parent) {
+void designReport(Report& report, QWidget* parent, std::function<void(Report&)> fillForPreview) {
     if (ReportDesigner* d = ReportDesigner::instance()) {
-        d->design(report, parent);
+        d->design(report, parent, std::move(fillForPreview));
         return;
     }
     ReportDesigner own;
-    own.design(report, parent);
+    own.design(report, parent, std::move(fillForPreview));
+}
+
+void designTemplate(const QString& templatePath, const std::function<void(Report&)>& addDatasets,
+                    QWidget* parent) {
+    Report report;
+    report.loadFromFile(templatePath);
+    if (addDatasets) {
+        const vt::db::ColumnsOnly columnsOnly;
+        try {
+            addDatasets(report);
+        } catch (const vt::DbError& e) {
+            // The template can still be changed; the datasets not handed over are not listed.
+            vt::ui::dialogs().error(parent, e);
+        } catch (const vt::BusinessError& e) {
+            vt::ui::dialogs().warning(parent, e.message());
+        }
+    }
+    designReport(report, parent, addDatasets);
 }
 
 void setUpDesignButton(QAbstractButton* button, bool allowed, std::function<QString()> templatePath,
                        std::function<void(Report&)> addDatasets) {
     button->setEnabled(allowed);
+    button->setProperty(kDesignButtonProperty, true);
     QObject::connect(button, &QAbstractButton::clicked, button,
                      [button, templatePath = std::move(templatePath), addDatasets = std::move(addDatasets)] {
-                         Report report;
-                         report.loadFromFile(templatePath());
-                         if (addDatasets)
-                             addDatasets(report);
-                         designReport(report, button->window());
+                         designTemplate(templatePath(), addDatasets, button->window());
                      });
 }
 

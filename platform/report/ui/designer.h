@@ -27,10 +27,13 @@ inline constexpr int kDesignModule = 84;
 // datasets of the screen that loaded the template (fields drag onto a band),
 // the properties of what is selected, undo and redo, and a preview with the
 // screen's data. "Guardar" and "Guardar como" both go to the designer's save.
+// The datasets it lists are columns only; `fillForPreview`, when given, hands
+// a copy of the report the screen's rows for "Vista previa".
 class DesignerWindow : public QDialog {
     Q_OBJECT
 public:
-    DesignerWindow(Report& report, ReportDesigner* designer, QWidget* parent = nullptr);
+    DesignerWindow(Report& report, ReportDesigner* designer, QWidget* parent = nullptr,
+                   std::function<void(Report&)> fillForPreview = {});
     ~DesignerWindow() override;
 
     DesignDocument* document() const { return m_doc; }
@@ -64,6 +67,7 @@ private:
     PropertyPanel* m_props;
     QTreeWidget* m_fields;
     QStringList m_datasetNames;
+    std::function<void(Report&)> m_fillForPreview;
 };
 
 // The program's report designer, owned by the main window (frxDesigner1): it
@@ -76,8 +80,9 @@ public:
     ~ReportDesigner() override;
     static ReportDesigner* instance();
 
-    // Opens the design window on the report, modally, and returns when it is closed.
-    void design(Report& report, QWidget* parent);
+    // Opens the design window on the report, modally, and returns when it is
+    // closed. `fillForPreview` gives the screen's rows to the window's preview.
+    virtual void design(Report& report, QWidget* parent, std::function<void(Report&)> fillForPreview = {});
 
     // The save of the design window (frxDesigner1SaveReport): the template goes
     // over the file the report was loaded from, whether "Guardar" or "Guardar
@@ -89,12 +94,24 @@ public:
 
 // Opens the program's designer on the report (a designer of its own when the
 // main window has none, as in tests and tools).
-void designReport(Report& report, QWidget* parent);
+void designReport(Report& report, QWidget* parent, std::function<void(Report&)> fillForPreview = {});
+
+// What every design button does: loads the template at `templatePath`, lets
+// `addDatasets` hand it the screen's datasets and variables while only their
+// columns are read (vt::db::ColumnsOnly: the designer lists every field of every
+// dataset, whatever period or choice the screen holds, and reads no row), and
+// opens the designer on it; its preview calls `addDatasets` again for the rows.
+void designTemplate(const QString& templatePath, const std::function<void(Report&)>& addDatasets,
+                    QWidget* parent);
+
+// The property setUpDesignButton() sets on the buttons it serves.
+inline constexpr char kDesignButtonProperty[] = "vtDesignButton";
 
 // A screen's design button ("Modificar Reporte" and the like): enabled only when
 // `allowed` (the screen's test of kDesignModule, or true where no module guards
 // it); a click loads the template from `templatePath()`, lets `addDatasets` hand
-// it the screen's datasets and variables, and opens the designer on it.
+// it the screen's datasets and variables, and opens the designer on it
+// (designTemplate()).
 void setUpDesignButton(QAbstractButton* button, bool allowed, std::function<QString()> templatePath,
                        std::function<void(Report&)> addDatasets = {});
 

@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPixmap>
@@ -207,6 +208,36 @@ void showPreview(const Report& report, QWidget* parent) {
     // Filling the screen, so a whole page width shows.
     dialog.setWindowState(Qt::WindowMaximized);
     dialog.exec();
+}
+
+} // namespace vt::report::ui
+
+namespace vt::report::ui {
+
+namespace {
+int g_longReportPages = 300;
+}
+
+int longReportPages() {
+    return g_longReportPages;
+}
+
+void setLongReportPages(int pages) {
+    g_longReportPages = qMax(0, pages);
+}
+
+QString longReportQuestion(int pages) {
+    return QStringLiteral(
+               "El reporte tendrá unas %1 páginas y puede tardar en prepararse. ¿Deseas continuar?")
+        .arg(QLocale(QLocale::Spanish, QLocale::Mexico).toString(pages));
+}
+
+bool prepareReport(Report& report, QWidget* parent) {
+    const int pages = report.pagesToLayOut();
+    if (pages > g_longReportPages && !vt::ui::dialogs().question(parent, longReportQuestion(pages)))
+        return false;
+    report.prepare();
+    return true;
 }
 
 } // namespace vt::report::ui

@@ -71,4 +71,15 @@ private:
 // Shows the report's preview in a modal window and returns when it is closed.
 void showPreview(const Report& report, QWidget* parent);
 
+// What a report's preview or print prepares with: Report::prepare(), but a
+// report that will lay out more than longReportPages() pages says how many
+// first ("El reporte tendrá unas N páginas…") and is laid out only when the user
+// answers yes. False, with nothing laid out, when the user declined.
+bool prepareReport(Report& report, QWidget* parent);
+// The pages laid out without asking (a few hundred: a second or less).
+int longReportPages();
+void setLongReportPages(int pages);
+// The question asked first.
+QString longReportQuestion(int pages);
+
 } // namespace vt::report::ui
