@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QLocale>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace inventory::ajustes {
@@ -194,17 +196,31 @@ void ajustarPrecios(const QSqlDatabase& db, std::optional<qint64> familia, std::
         const vt::Money m = vt::Money::fromUnits(v.toLongLong());
         return QVariant((*accion == Accion::Aumentar ? m + m.times(f) : m - m.times(f)).units());
     };
-    for (const Precios& r : filas)
-        vt::db::Query(db,
-                      u"UPDATE tblcat_productos SET Precio1 = :p1, Precio2 = :p2, Precio3 = :p3, Precio4 = "
-                      u":p4, Precio5 = :p5 WHERE Id = :id"_s)
-            .bind(u"p1"_s, real(r.p1))
-            .bind(u"p2"_s, real(r.p2))
-            .bind(u"p3"_s, dinero(r.p3))
-            .bind(u"p4"_s, dinero(r.p4))
-            .bind(u"p5"_s, dinero(r.p5))
-            .bind(u"id"_s, r.id)
-            .exec();
+    // Many products to a statement: a family holds thousands, and a statement each
+    // would cost a round trip each on a server. The new prices are reckoned here
+    // (the currency ones on decimal digits) and written by key.
+    constexpr qsizetype kPorSentencia = 500;
+    for (qsizetype desde = 0; desde < filas.size(); desde += kPorSentencia) {
+        const qsizetype n = std::min(kPorSentencia, filas.size() - desde);
+        QStringList valores;
+        for (qsizetype i = 0; i < n; ++i)
+            valores << u"(:id%1, CAST(:a%1 AS DOUBLE PRECISION), CAST(:b%1 AS DOUBLE PRECISION), "
+                       u"CAST(:c%1 AS BIGINT), CAST(:d%1 AS BIGINT), CAST(:e%1 AS BIGINT))"_s.arg(i);
+        vt::db::Query q(db, u"UPDATE tblcat_productos SET Precio1 = v.column2, Precio2 = v.column3, "
+                            u"Precio3 = v.column4, Precio4 = v.column5, Precio5 = v.column6 FROM (VALUES "_s +
+                                valores.join(u", "_s) + u") AS v WHERE tblcat_productos.Id = v.column1"_s);
+        for (qsizetype i = 0; i < n; ++i) {
+            const Precios& r = filas[desde + i];
+            const QString k = QString::number(i);
+            q.bind(u"id"_s + k, r.id)
+                .bind(u"a"_s + k, real(r.p1))
+                .bind(u"b"_s + k, real(r.p2))
+                .bind(u"c"_s + k, dinero(r.p3))
+                .bind(u"d"_s + k, dinero(r.p4))
+                .bind(u"e"_s + k, dinero(r.p5));
+        }
+        q.exec();
+    }
     tx.commit();
 }
 
