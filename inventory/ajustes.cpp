@@ -52,8 +52,9 @@ QString orden(Orden o) {
     return u"p.Id"_s;
 }
 
-// More candidates than this and a list of keys no longer narrows much.
-constexpr int kMaxCandidatos = 20000;
+// More candidates than this and a list of keys costs more than it saves: so many
+// products hold the text that reading the listing in its order soon finds a page.
+constexpr int kMaxCandidatos = 2000;
 
 // The keys of the products whose own text may contain `texto` (more than hold it,
 // never fewer), read from the text index; nothing when the index cannot tell or
@@ -239,6 +240,28 @@ void ajustarPrecios(const QSqlDatabase& db, std::optional<qint64> familia, std::
     const double signo = *accion == Accion::Aumentar ? 1.0 : -1.0;
 
     vt::db::Transaction tx(db);
+    // Where the engine multiplies currency exactly as the program does, the whole
+    // family is changed by one statement.
+    const vt::db::Dialect d(db);
+    const QString op = *accion == Accion::Aumentar ? u" + "_s : u" - "_s;
+    if (!d.moneyTimes(u"Precio3"_s, u"fm"_s).isEmpty()) {
+        QStringList sets;
+        for (const QString& c : {u"Precio1"_s, u"Precio2"_s})
+            sets << c + u" = "_s + c + op + c + u" * CAST(:f AS DOUBLE PRECISION)"_s;
+        for (const QString& c : {u"Precio3"_s, u"Precio4"_s, u"Precio5"_s})
+            sets << c + u" = "_s + c + op + d.moneyTimes(c, u"fm"_s);
+        vt::db::Query(db,
+                      u"UPDATE tblcat_productos SET "_s + sets.join(u", "_s) + u" WHERE Familia = :familia"_s)
+            .bind(u"f"_s, f)
+            .bind(u"fm"_s, vt::db::decimalText(f))
+            .bind(u"familia"_s, *familia)
+            .exec();
+        tx.commit();
+        return;
+    }
+    // Otherwise each product's prices are reckoned here (the currency ones on
+    // decimal digits) and written by one statement prepared once (SQLite runs in
+    // the program: a statement costs no round trip).
     struct Precios {
         QString id;
         QVariant p1, p2, p3, p4, p5;
@@ -261,31 +284,16 @@ void ajustarPrecios(const QSqlDatabase& db, std::optional<qint64> familia, std::
         const vt::Money m = vt::Money::fromUnits(v.toLongLong());
         return QVariant((*accion == Accion::Aumentar ? m + m.times(f) : m - m.times(f)).units());
     };
-    // Many products to a statement: a family holds thousands, and a statement each
-    // would cost a round trip each on a server. The new prices are reckoned here
-    // (the currency ones on decimal digits) and written by key.
-    constexpr qsizetype kPorSentencia = 500;
-    for (qsizetype desde = 0; desde < filas.size(); desde += kPorSentencia) {
-        const qsizetype n = std::min(kPorSentencia, filas.size() - desde);
-        QStringList valores;
-        for (qsizetype i = 0; i < n; ++i)
-            valores << u"(:id%1, CAST(:a%1 AS DOUBLE PRECISION), CAST(:b%1 AS DOUBLE PRECISION), "
-                       u"CAST(:c%1 AS BIGINT), CAST(:d%1 AS BIGINT), CAST(:e%1 AS BIGINT))"_s.arg(i);
-        vt::db::Query q(db, u"UPDATE tblcat_productos SET Precio1 = v.column2, Precio2 = v.column3, "
-                            u"Precio3 = v.column4, Precio4 = v.column5, Precio5 = v.column6 FROM (VALUES "_s +
-                                valores.join(u", "_s) + u") AS v WHERE tblcat_productos.Id = v.column1"_s);
-        for (qsizetype i = 0; i < n; ++i) {
-            const Precios& r = filas[desde + i];
-            const QString k = QString::number(i);
-            q.bind(u"id"_s + k, r.id)
-                .bind(u"a"_s + k, real(r.p1))
-                .bind(u"b"_s + k, real(r.p2))
-                .bind(u"c"_s + k, dinero(r.p3))
-                .bind(u"d"_s + k, dinero(r.p4))
-                .bind(u"e"_s + k, dinero(r.p5));
-        }
-        q.exec();
-    }
+    vt::db::Query q(db, u"UPDATE tblcat_productos SET Precio1 = :p1, Precio2 = :p2, Precio3 = :p3, "
+                        u"Precio4 = :p4, Precio5 = :p5 WHERE Id = :id"_s);
+    for (const Precios& r : filas)
+        q.bind(u"p1"_s, real(r.p1))
+            .bind(u"p2"_s, real(r.p2))
+            .bind(u"p3"_s, dinero(r.p3))
+            .bind(u"p4"_s, dinero(r.p4))
+            .bind(u"p5"_s, dinero(r.p5))
+            .bind(u"id"_s, r.id)
+            .exec();
     tx.commit();
 }
 
