@@ -87,7 +87,6 @@ CREATE INDEX ix_tblcat_productos_proveedor ON tblcat_productos (Proveedor);
 CREATE INDEX ix_tblcat_productos_equivalencia ON tblcat_productos (Equivalencia);
 CREATE INDEX ix_tblcat_productos_motor ON tblcat_productos (Motor);
 CREATE INDEX ix_tblcat_productos_marcaproducto ON tblcat_productos (MarcaProducto);
-CREATE INDEX ix_tblcat_productos_parte ON tblcat_productos (Parte);
 
 -- Further vehicle applications of a product.
 CREATE TABLE tblcat_semejantes (
@@ -104,7 +103,6 @@ CREATE INDEX ix_tblcat_semejantes_producto ON tblcat_semejantes (Producto);
 CREATE INDEX ix_tblcat_semejantes_modelo ON tblcat_semejantes (Modelo);
 CREATE INDEX ix_tblcat_semejantes_marca ON tblcat_semejantes (Marca);
 CREATE INDEX ix_tblcat_semejantes_motor ON tblcat_semejantes (Motor);
-CREATE INDEX ix_tblcat_semejantes_parte ON tblcat_semejantes (Parte);
 
 -- Vehicle makes.
 CREATE TABLE tblcat_marcas (
@@ -1207,60 +1205,12 @@ LEFT JOIN tblcat_MarcasProductos mp ON mp.Id = p.MarcaProducto;
 -- Product search rows: one row per product and vehicle application, that is every row of
 -- view_partes3 and, for each row of tblcat_semejantes, the product again with the make, model,
 -- engine, years and description of that application (the description of the product when it has none).
--- The applications come in two parts, those with a description of their own and those without, so
--- that each part's description is a column of one table: a search ordered by it then reads each part
--- through the description's index and merges them, and shows its first rows without sorting all.
--- (An own description is s.Parte > '', which the index reads as a range past the empty ones; the
--- others are COALESCE(s.Parte, '') = '', which leaves the product's index to order that part.)
 CREATE VIEW view_partes2 AS
-SELECT
-    p.Id AS id,
-    p.Parte AS parte,
-    p.Medidas AS medidas,
-    ma.Marca AS marca,
-    mo.Modelo AS modelo,
-    mt.Motor AS motor,
-    p.Marca AS marcaid,
-    p.Modelo AS modeloid,
-    p.Motor AS motorid,
-    p.Ano AS ano,
-    p.AnoDesplegado AS anodesplegado,
-    p.Familia AS familia,
-    f.Familia AS famnom,
-    p.Precio1 AS precio1,
-    p.Precio2 AS precio2,
-    p.Precio3 AS precio3,
-    p.Precio4 AS precio4,
-    p.Precio5 AS precio5,
-    p.Costo1 AS costo1,
-    p.Existencia AS existencia,
-    p.Moneda AS moneda,
-    p.CodigoDeBarras AS CodigoDeBarras,
-    p.CodigoParte AS codigoparte,
-    p.CodigoOriginal AS codigooriginal,
-    p.Bodega_Linea AS bodega_linea,
-    p.Bodega_Anaquel AS bodega_anaquel,
-    p.Bodega_Nivel AS bodega_nivel,
-    p.MarcaProducto AS marcaproducto,
-    mp.Marca AS NomMarcaProd,
-    p.Marcado AS marcado,
-    p.Equivalencia AS Equivalencia,
-    p.IVA AS IVA,
-    COALESCE(p.Parte, '') || ' ' || COALESCE(p.Medidas, '') || ' ' || COALESCE(ma.Marca, '') || ' '
-        || COALESCE(mo.Modelo, '') || ' ' || COALESCE(mt.Motor, '') || ' ' || COALESCE(p.Ano, '') || ' '
-        || COALESCE(p.AnoDesplegado, '') || ' ' || COALESCE(f.Familia, '') || ' ' || COALESCE(mp.Marca, '') || ' '
-        || p.Id || ' ' || COALESCE(p.CodigoParte, '') || ' ' || COALESCE(p.CodigoOriginal, '') || ' '
-        || COALESCE(p.CodigoDeBarras, '') || ' ' || COALESCE(p.Equivalencia, '') AS datos
-FROM tblcat_productos p
-LEFT JOIN tblcat_marcas ma ON ma.Id = p.Marca
-LEFT JOIN tblcat_modelos mo ON mo.Id = p.Modelo
-LEFT JOIN tblcat_motores mt ON mt.Id = p.Motor
-LEFT JOIN tblcat_familias f ON f.Id = p.Familia
-LEFT JOIN tblcat_MarcasProductos mp ON mp.Id = p.MarcaProducto
+SELECT * FROM view_partes3
 UNION ALL
 SELECT
     p.Id,
-    s.Parte,
+    COALESCE(NULLIF(s.Parte, ''), p.Parte),
     p.Medidas,
     ma.Marca,
     mo.Modelo,
@@ -1303,56 +1253,7 @@ LEFT JOIN tblcat_marcas ma ON ma.Id = s.Marca
 LEFT JOIN tblcat_modelos mo ON mo.Id = s.Modelo
 LEFT JOIN tblcat_motores mt ON mt.Id = s.Motor
 LEFT JOIN tblcat_familias f ON f.Id = p.Familia
-LEFT JOIN tblcat_MarcasProductos mp ON mp.Id = p.MarcaProducto
-WHERE s.Parte > ''
-UNION ALL
-SELECT
-    p.Id,
-    p.Parte,
-    p.Medidas,
-    ma.Marca,
-    mo.Modelo,
-    mt.Motor,
-    s.Marca,
-    s.Modelo,
-    s.Motor,
-    s.Ano,
-    s.AnoDesplegado,
-    p.Familia,
-    f.Familia,
-    p.Precio1,
-    p.Precio2,
-    p.Precio3,
-    p.Precio4,
-    p.Precio5,
-    p.Costo1,
-    p.Existencia,
-    p.Moneda,
-    p.CodigoDeBarras,
-    p.CodigoParte,
-    p.CodigoOriginal,
-    p.Bodega_Linea,
-    p.Bodega_Anaquel,
-    p.Bodega_Nivel,
-    p.MarcaProducto,
-    mp.Marca,
-    p.Marcado,
-    p.Equivalencia,
-    p.IVA,
-    COALESCE(s.Parte, '') || ' ' || COALESCE(p.Parte, '') || ' ' || COALESCE(p.Medidas, '') || ' '
-        || COALESCE(ma.Marca, '') || ' ' || COALESCE(mo.Modelo, '') || ' ' || COALESCE(mt.Motor, '') || ' '
-        || COALESCE(s.Ano, '') || ' ' || COALESCE(s.AnoDesplegado, '') || ' ' || COALESCE(f.Familia, '') || ' '
-        || COALESCE(mp.Marca, '') || ' ' || p.Id || ' ' || COALESCE(p.CodigoParte, '') || ' '
-        || COALESCE(p.CodigoOriginal, '') || ' ' || COALESCE(p.CodigoDeBarras, '') || ' '
-        || COALESCE(p.Equivalencia, '')
-FROM tblcat_semejantes s
-INNER JOIN tblcat_productos p ON p.Id = s.Producto
-LEFT JOIN tblcat_marcas ma ON ma.Id = s.Marca
-LEFT JOIN tblcat_modelos mo ON mo.Id = s.Modelo
-LEFT JOIN tblcat_motores mt ON mt.Id = s.Motor
-LEFT JOIN tblcat_familias f ON f.Id = p.Familia
-LEFT JOIN tblcat_MarcasProductos mp ON mp.Id = p.MarcaProducto
-WHERE COALESCE(s.Parte, '') = '';
+LEFT JOIN tblcat_MarcasProductos mp ON mp.Id = p.MarcaProducto;
 
 -- One row per product with the names of its make, model, family, supplier, unit and part brand.
 -- Ubicacion is Bodega_Linea-Bodega_Anaquel-Bodega_Nivel. Its column names avoid those of the document

@@ -57,8 +57,6 @@ struct Candidates {
 
 // More products than this and narrowing by a list of keys no longer pays.
 constexpr int kMaxCandidates = 20000;
-// The same for a search ordered by the description (see narrowOrderedByDescription).
-constexpr int kMaxOrderedCandidates = 2000;
 
 class Builder {
 public:
@@ -132,8 +130,8 @@ public:
             selects << QStringLiteral("SELECT c%1.pid FROM (%2) c%1").arg(i).arg(sets[i].sql());
             binds << [c = sets[i]](QSqlQuery& q) { c.bind(q); };
         }
-        const QString sql = selects.join(QStringLiteral(" INTERSECT ")) +
-                            QStringLiteral(" LIMIT %1").arg(m_maxCandidates + 1);
+        const QString sql =
+            selects.join(QStringLiteral(" INTERSECT ")) + QStringLiteral(" LIMIT %1").arg(kMaxCandidates + 1);
         QSqlQuery q(m_db);
         q.setForwardOnly(true);
         if (!q.prepare(sql))
@@ -144,7 +142,7 @@ public:
             throw vt::DbError(q.lastError().text(), sql);
         QStringList keys;
         while (q.next()) {
-            if (keys.size() >= m_maxCandidates)
+            if (keys.size() >= kMaxCandidates)
                 return {};
             keys << q.value(0).toString();
         }
@@ -203,10 +201,6 @@ public:
     // code's own trigram index (PostgreSQL): no list of candidates is needed, and the
     // rows whose other text holds the code's common trigrams are never read.
     bool codesIndexed() const { return m_indexed && !m_text.isSqlite(); }
-    // A search ordered by the description reads the view in that order through its
-    // index and stops at the rows the grid shows: a long list of keys (a common
-    // word) costs it more than the reading does.
-    void narrowOrderedByDescription() { m_maxCandidates = kMaxOrderedCandidates; }
     bool sqlite() const { return m_text.isSqlite(); }
 
     // Narrowing for "id LIKE pattern": the code index on its plain prefix, else the
@@ -232,7 +226,6 @@ private:
     vt::db::Dialect m_dialect;
     vt::db::TextSearch m_text;
     bool m_indexed;
-    int m_maxCandidates = kMaxCandidates;
     mutable int m_nextSet = 0;
 };
 
@@ -331,7 +324,7 @@ const QStringList& ProductSearch::searchColumns() {
 std::optional<QSqlQuery> ProductSearch::search(const ProductFilter& f) const {
     if (f.isEmpty())
         return std::nullopt;
-    Builder b(m_db, m_mode == Mode::Indexed);
+    const Builder b(m_db, m_mode == Mode::Indexed);
     Statement s;
     QString order = QStringLiteral(" ORDER BY parte");
     QList<Candidates> sets;
@@ -349,7 +342,6 @@ std::optional<QSqlQuery> ProductSearch::search(const ProductFilter& f) const {
         addIf(s.where, b.idPattern(s, f.codigoInterno));
         order.clear();
     } else {
-        b.narrowOrderedByDescription();
         auto equals = [&](const char* column, qint64 id) {
             const QString p = s.param();
             s.bind(p, id);
