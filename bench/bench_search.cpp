@@ -115,6 +115,37 @@ int main(int argc, char** argv) {
                            kQualifiers[i % kQualifiers.size()].left(5).toLower();
                  return *s.search(f);
              }},
+            // Broad searches of the dialog: thousands of rows, of which a grid shows the first.
+            {u"broad: part BALATA (dialog)"_s,
+             [&](const ProductSearch& s, int) {
+                 ProductFilter f;
+                 f.parte = u"BALATA"_s;
+                 return *s.search(f);
+             }},
+            {u"broad: part AM (dialog)"_s,
+             [&](const ProductSearch& s, int) {
+                 ProductFilter f;
+                 f.parte = u"AM"_s;
+                 return *s.search(f);
+             }},
+            {u"broad: year 2004 alone (dialog)"_s,
+             [&](const ProductSearch& s, int) {
+                 ProductFilter f;
+                 f.ano = u"2004"_s;
+                 return *s.search(f);
+             }},
+            {u"broad: part brand BOSCH (dialog)"_s,
+             [&](const ProductSearch& s, int) {
+                 ProductFilter f;
+                 f.marcaProducto = u"BOSCH"_s;
+                 return *s.search(f);
+             }},
+            {u"broad: Bodega A (dialog)"_s,
+             [&](const ProductSearch& s, int) {
+                 ProductFilter f;
+                 f.bodega = u"A"_s;
+                 return *s.search(f);
+             }},
             {u"free words (sale screen)"_s,
              [&](const ProductSearch& s, int i) {
                  return *s.byWords(kFamilies[i % kFamilies.size()].noun.section(u' ', 0, 0) + u' ' +

@@ -1,14 +1,20 @@
 #include "inventory/ajustes.h"
 
 #include "core/mercancias.h"
+#include "platform/db/connection.h"
 #include "platform/db/dialect.h"
 #include "platform/db/query.h"
+#include "platform/db/text_search.h"
 #include "platform/db/transaction.h"
 #include "platform/errors.h"
 #include "platform/money.h"
 
 #include <QHash>
 #include <QLocale>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -26,45 +32,107 @@ std::optional<double> numero(const QString& texto) {
     return ok ? std::optional<double>(d) : std::nullopt;
 }
 
+// Each order ends with the key, so that pages read one after another neither
+// repeat nor skip a row that ties with another.
 QString orden(Orden o) {
     switch (o) {
     case Orden::Id:
         return u"p.Id"_s;
     case Orden::Parte:
-        return u"p.Parte, ma.Marca, mo.Modelo"_s;
+        return u"p.Parte, ma.Marca, mo.Modelo, p.Id"_s;
     case Orden::Familia:
-        return u"f.Familia, ma.Marca, mo.Modelo"_s;
+        return u"f.Familia, ma.Marca, mo.Modelo, p.Id"_s;
     case Orden::Marca:
-        return u"ma.Marca"_s;
+        return u"ma.Marca, p.Id"_s;
     case Orden::Modelo:
-        return u"mo.Modelo"_s;
+        return u"mo.Modelo, p.Id"_s;
     case Orden::Ano:
-        return u"p.Ano"_s;
+        return u"p.Ano, p.Id"_s;
     }
     return u"p.Id"_s;
+}
+
+// More candidates than this and a list of keys costs more than it saves: so many
+// products hold the text that reading the listing in its order soon finds a page.
+constexpr int kMaxCandidatos = 2000;
+
+// The keys of the products whose own text may contain `texto` (more than hold it,
+// never fewer), read from the text index; nothing when the index cannot tell or
+// finds too many.
+std::optional<QStringList> candidatos(const QSqlDatabase& db, const QString& texto) {
+    const QString literal = vt::db::longestLiteral(texto);
+    if (!vt::db::trigramUsable(literal))
+        return std::nullopt;
+    const vt::db::TextSearch ts(db);
+    const QStringList terms = ts.wordTerms({literal});
+    const QString sql = u"SELECT c.pid FROM ("_s + ts.productsWithText(u"t"_s, terms) + u") c LIMIT "_s +
+                        QString::number(kMaxCandidatos + 1);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw vt::DbError(q.lastError().text(), sql);
+    ts.bindProductsWithText(q, u"t"_s, literal, terms);
+    if (!q.exec())
+        throw vt::DbError(q.lastError().text(), sql);
+    QStringList claves;
+    while (q.next()) {
+        if (claves.size() >= kMaxCandidatos)
+            return std::nullopt;
+        claves << q.value(0).toString();
+    }
+    return claves;
 }
 
 } // namespace
 
 QList<FilaAjuste> listar(const QSqlDatabase& db, Filtro filtro, const QString& texto, Orden o) {
+    return listar(db, filtro, texto, o, 0, -1);
+}
+
+QList<FilaAjuste> listar(const QSqlDatabase& db, Filtro filtro, const QString& texto, Orden o, int desde,
+                         int cuantos) {
     const vt::db::Dialect d(db);
     QString donde;
     if (filtro == Filtro::Codigo && !texto.isEmpty())
-        donde = u" WHERE "_s + d.likeCiEscaped(u"p.Id"_s, u"t"_s) + u" OR "_s +
+        donde = u"("_s + d.likeCiEscaped(u"p.Id"_s, u"t"_s) + u" OR "_s +
                 d.likeCiEscaped(u"p.CodigoParte"_s, u"t"_s) + u" OR "_s +
                 d.likeCiEscaped(u"p.CodigoDeBarras"_s, u"t"_s) + u" OR "_s +
-                d.likeCiEscaped(u"p.CodigoOriginal"_s, u"t"_s);
+                d.likeCiEscaped(u"p.CodigoOriginal"_s, u"t"_s) + u")"_s;
     else if (filtro == Filtro::Nombre && !texto.isEmpty())
-        donde = u" WHERE "_s + d.likeCiEscaped(u"p.Parte"_s, u"t"_s);
+        donde = d.likeCiEscaped(u"p.Parte"_s, u"t"_s);
+    // The text index narrows the products looked at to those that may hold the
+    // text; the condition above still decides.
+    std::optional<QStringList> claves;
+    if (!donde.isEmpty())
+        claves = candidatos(db, texto);
+    if (claves && claves->isEmpty())
+        return {};
+    const bool sqlite = vt::db::engineOf(db) == vt::db::Engine::SQLite;
+    if (claves && sqlite) {
+        QStringList params;
+        for (qsizetype i = 0; i < claves->size(); ++i)
+            params << u":k"_s + QString::number(i);
+        donde += u" AND p.Id IN ("_s + params.join(u", "_s) + u")"_s;
+    } else if (claves) {
+        donde += u" AND "_s + vt::db::TextSearch::keyList(u"p.Id"_s, u"k"_s);
+    }
     vt::db::Query q(db, u"SELECT p.Id, f.Familia AS NomFam, p.Parte, ma.Marca AS NomMarca, mo.Modelo AS "
                         u"NomModelo, p.Ano, p.Existencia, p.Costo1, p.Precio1, p.CodigoParte, "
                         u"p.CodigoDeBarras, p.CodigoOriginal FROM tblcat_productos p "
                         u"LEFT JOIN tblcat_familias f ON f.Id = p.Familia "
                         u"LEFT JOIN tblcat_marcas ma ON ma.Id = p.Marca "
                         u"LEFT JOIN tblcat_modelos mo ON mo.Id = p.Modelo"_s +
-                            donde + u" ORDER BY "_s + orden(o));
+                            (donde.isEmpty() ? QString() : u" WHERE "_s + donde) + u" ORDER BY "_s +
+                            orden(o) + (cuantos >= 0 ? u" LIMIT :cuantos OFFSET :desde"_s : QString()));
     if (!donde.isEmpty())
         q.bind(u"t"_s, u'%' + vt::db::escapeLike(texto) + u'%');
+    if (claves && sqlite)
+        for (qsizetype i = 0; i < claves->size(); ++i)
+            q.bind(u"k"_s + QString::number(i), claves->at(i));
+    else if (claves)
+        q.bind(u"k"_s, vt::db::TextSearch::keyListValue(*claves));
+    if (cuantos >= 0)
+        q.bind(u"cuantos"_s, cuantos).bind(u"desde"_s, std::max(0, desde));
     q.exec();
     QList<FilaAjuste> filas;
     while (q.next()) {
@@ -172,6 +240,28 @@ void ajustarPrecios(const QSqlDatabase& db, std::optional<qint64> familia, std::
     const double signo = *accion == Accion::Aumentar ? 1.0 : -1.0;
 
     vt::db::Transaction tx(db);
+    // Where the engine multiplies currency exactly as the program does, the whole
+    // family is changed by one statement.
+    const vt::db::Dialect d(db);
+    const QString op = *accion == Accion::Aumentar ? u" + "_s : u" - "_s;
+    if (!d.moneyTimes(u"Precio3"_s, u"fm"_s).isEmpty()) {
+        QStringList sets;
+        for (const QString& c : {u"Precio1"_s, u"Precio2"_s})
+            sets << c + u" = "_s + c + op + c + u" * CAST(:f AS DOUBLE PRECISION)"_s;
+        for (const QString& c : {u"Precio3"_s, u"Precio4"_s, u"Precio5"_s})
+            sets << c + u" = "_s + c + op + d.moneyTimes(c, u"fm"_s);
+        vt::db::Query(db,
+                      u"UPDATE tblcat_productos SET "_s + sets.join(u", "_s) + u" WHERE Familia = :familia"_s)
+            .bind(u"f"_s, f)
+            .bind(u"fm"_s, vt::db::decimalText(f))
+            .bind(u"familia"_s, *familia)
+            .exec();
+        tx.commit();
+        return;
+    }
+    // Otherwise each product's prices are reckoned here (the currency ones on
+    // decimal digits) and written by one statement prepared once (SQLite runs in
+    // the program: a statement costs no round trip).
     struct Precios {
         QString id;
         QVariant p1, p2, p3, p4, p5;
@@ -194,11 +284,10 @@ void ajustarPrecios(const QSqlDatabase& db, std::optional<qint64> familia, std::
         const vt::Money m = vt::Money::fromUnits(v.toLongLong());
         return QVariant((*accion == Accion::Aumentar ? m + m.times(f) : m - m.times(f)).units());
     };
+    vt::db::Query q(db, u"UPDATE tblcat_productos SET Precio1 = :p1, Precio2 = :p2, Precio3 = :p3, "
+                        u"Precio4 = :p4, Precio5 = :p5 WHERE Id = :id"_s);
     for (const Precios& r : filas)
-        vt::db::Query(db,
-                      u"UPDATE tblcat_productos SET Precio1 = :p1, Precio2 = :p2, Precio3 = :p3, Precio4 = "
-                      u":p4, Precio5 = :p5 WHERE Id = :id"_s)
-            .bind(u"p1"_s, real(r.p1))
+        q.bind(u"p1"_s, real(r.p1))
             .bind(u"p2"_s, real(r.p2))
             .bind(u"p3"_s, dinero(r.p3))
             .bind(u"p4"_s, dinero(r.p4))

@@ -24,9 +24,13 @@ enum class Orden { Id, Parte, Familia, Marca, Modelo, Ano };
 enum class Filtro { Todos, Codigo, Nombre };
 
 // Every product, or those whose key or any code (Codigo), or whose description
-// (Nombre), contains `texto`; an empty text lists every product.
+// (Nombre), contains `texto`; an empty text lists every product. Rows that tie in
+// the order follow their key.
 QList<FilaAjuste> listar(const QSqlDatabase& db, Filtro filtro, const QString& texto,
                          Orden orden = Orden::Id);
+// A page of that listing: at most `cuantos` rows, from the row `desde` (0 the first).
+QList<FilaAjuste> listar(const QSqlDatabase& db, Filtro filtro, const QString& texto, Orden orden, int desde,
+                         int cuantos);
 
 // Stores what the grid edits: stock, cost, price 1, description and the three codes.
 void guardar(const QSqlDatabase& db, const FilaAjuste& fila);

@@ -8,6 +8,7 @@
 #include "platform/ui/activation.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/number_delegate.h"
+#include "platform/ui/paginas.h"
 
 #include <QComboBox>
 #include <QDoubleValidator>
@@ -22,6 +23,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 using namespace Qt::StringLiterals;
@@ -110,6 +112,7 @@ TFrmAjustes::TFrmAjustes(Contexto contexto, QWidget* parent)
     });
     connect(BtnPrecios, &QPushButton::clicked, this,
             [this] { core::forms::showChild(new TFrmAjustesPrecios(m_ctx)); });
+    m_paginas = new vt::ui::PaginasAlDesplazar(DBGrid1, [this] { return leerPagina(); });
     leer();
     vt::ui::onActivation(this, [this] { leer(); });
 }
@@ -118,7 +121,7 @@ void TFrmAjustes::buscar(Filtro filtro, const QString& texto) {
     m_filtro = filtro;
     m_texto = texto;
     m_orden = Orden::Id;
-    leer();
+    leer(false);
 }
 
 void TFrmAjustes::ordenar(int columna) {
@@ -130,17 +133,48 @@ void TFrmAjustes::ordenar(int columna) {
     m_filtro = Filtro::Todos;
     m_texto.clear();
     m_orden = ordenes.value(columna);
-    leer();
+    leer(false);
 }
 
-void TFrmAjustes::leer() {
-    protegido(this, [&] {
-        const QString actual = DBGrid1->currentIndex().isValid()
-                                   ? QAjustes->item(DBGrid1->currentIndex().row(), CId)->text()
-                                   : QString();
-        const QList<FilaAjuste> filas = listar(m_ctx.db, m_filtro, m_texto, m_orden);
+void TFrmAjustes::leer(bool hastaElActual) {
+    const int fila = DBGrid1->currentIndex().row();
+    const QString actual = fila >= 0 ? QAjustes->item(fila, CId)->text() : QString();
+    m_paginas->empezar([this] {
+        m_hayMas = true;
         m_llenando = true;
         QAjustes->setRowCount(0);
+        m_llenando = false;
+    });
+    // Back to the row that was current: read on to where it was, and a page
+    // further when it moved down (rows added before it). A new order or search
+    // has it current only when its first page holds it.
+    if (!actual.isEmpty()) {
+        while (hastaElActual && m_hayMas && QAjustes->rowCount() <= fila)
+            leerPagina();
+        auto volver = [&] {
+            for (int r = 0; r < QAjustes->rowCount(); ++r)
+                if (QAjustes->item(r, CId)->text() == actual) {
+                    DBGrid1->setCurrentIndex(QAjustes->index(r, CParte));
+                    return true;
+                }
+            return false;
+        };
+        if (!volver() && hastaElActual && m_hayMas) {
+            leerPagina();
+            volver();
+        }
+    }
+    datosCambiados();
+}
+
+bool TFrmAjustes::leerPagina() {
+    if (!m_hayMas)
+        return false;
+    m_hayMas = false;
+    protegido(this, [&] {
+        const QList<FilaAjuste> filas =
+            listar(m_ctx.db, m_filtro, m_texto, m_orden, QAjustes->rowCount(), kPagina);
+        m_llenando = true;
         for (const FilaAjuste& f : filas) {
             QList<QStandardItem*> fila;
             auto celda = [&](const QVariant& v, bool editable) {
@@ -164,11 +198,9 @@ void TFrmAjustes::leer() {
             QAjustes->appendRow(fila);
         }
         m_llenando = false;
-        for (int r = 0; r < QAjustes->rowCount(); ++r)
-            if (QAjustes->item(r, CId)->text() == actual)
-                DBGrid1->setCurrentIndex(QAjustes->index(r, CParte));
+        m_hayMas = filas.size() == kPagina;
     });
-    datosCambiados();
+    return m_hayMas;
 }
 
 void TFrmAjustes::celdaCambiada(int r, int c) {

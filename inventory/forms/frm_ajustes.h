@@ -16,6 +16,10 @@ class QPushButton;
 class QStandardItemModel;
 class QTableView;
 
+namespace vt::ui {
+class PaginasAlDesplazar;
+}
+
 // "Ajustes de Inventarios": stock, cost, price 1, description and codes of many
 // products in one editable list.
 class TFrmAjustes : public QWidget {
@@ -28,10 +32,18 @@ public:
     QTableView* DBGrid1;
     QStandardItemModel* QAjustes;
 
-    // Rereads the current listing (the last search or sort).
-    void leer();
+    // Rows read at a time: the first page when the listing is read, the next ones
+    // as the user scrolls down to them.
+    static constexpr int kPagina = 200;
+
+    // Rereads the current listing (the last search or sort): its first page and,
+    // `hastaElActual`, on to the row that was current, which stays current where
+    // it still is.
+    void leer(bool hastaElActual = true);
 
 private:
+    // Appends the next page of the listing; whether more may follow.
+    bool leerPagina();
     void buscar(inventory::ajustes::Filtro filtro, const QString& texto);
     void ordenar(int columna);
     void celdaCambiada(int fila, int columna);
@@ -42,6 +54,8 @@ private:
     QString m_texto;
     inventory::ajustes::Orden m_orden = inventory::ajustes::Orden::Id;
     bool m_llenando = false;
+    bool m_hayMas = false;
+    vt::ui::PaginasAlDesplazar* m_paginas;
 };
 
 // "Ajustes Rápidos": counted stock typed by code. Made once at start-up.

@@ -20,6 +20,7 @@
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -142,11 +143,21 @@ TFrmBuscaProductos::TFrmBuscaProductos(const QSqlDatabase& db, QWidget* parent)
         w->installEventFilter(this);
     CmbModelo->lineEdit()->installEventFilter(this);
 
+    // Typing a make refills the models at each key; the search waits until the
+    // typing pauses, so that a word typed costs one search, not one a letter.
+    m_esperaMarca = new QTimer(this);
+    m_esperaMarca->setSingleShot(true);
+    m_esperaMarca->setInterval(kPausaMarcaMs);
+    connect(m_esperaMarca, &QTimer::timeout, this, &TFrmBuscaProductos::BuscaProductos);
     connect(CmbMarca, &QComboBox::currentTextChanged, this, [this] {
         if (!m_filling)
             makeChanged();
     });
-    vt::ui::onPicked(CmbMarca, this, [this] { CmbModelo->setFocus(); });
+    vt::ui::onPicked(CmbMarca, this, [this] {
+        if (m_esperaMarca->isActive()) // a make picked from the list is no typing
+            BuscaProductos();
+        CmbModelo->setFocus();
+    });
     // Two makes may have a model of one name: picking the other one changes the
     // model but not the text, and searches all the same.
     auto textoModelo = std::make_shared<QString>();
@@ -233,7 +244,7 @@ void TFrmBuscaProductos::makeChanged() {
         indicemodelos.clear();
         m_filling = false;
     }
-    BuscaProductos();
+    m_esperaMarca->start();
 }
 
 int TFrmBuscaProductos::rowCount() const {
@@ -241,6 +252,7 @@ int TFrmBuscaProductos::rowCount() const {
 }
 
 void TFrmBuscaProductos::BuscaProductos() {
+    m_esperaMarca->stop(); // a search waiting for the make's typing to pause is this one
     closeResults();
     inventory::ProductFilter f;
     f.marca = chosen(CmbMarca, indicemarcas);
@@ -318,11 +330,13 @@ void TFrmBuscaProductos::LimpiarTodo() {
     ChkModelo->setChecked(false);
     ChkParte->setChecked(false);
     ChkFamilia->setChecked(false);
+    m_esperaMarca->stop();
     closeResults();
 }
 
 void TFrmBuscaProductos::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    m_esperaMarca->stop();
     const int lastRow = DBGrid1->currentIndex().row();
     fillMakes(); // the make choice is lost
     m_filling = true;

@@ -14,6 +14,7 @@ class QLineEdit;
 class QPushButton;
 class QSqlQueryModel;
 class QTableView;
+class QTimer;
 
 // "Buscar Producto": the shared product search. The caller sets its code
 // `Ventana` and the one caller field that code names, then shows the dialog; the
@@ -56,6 +57,9 @@ public:
     void LimpiarTodo();
     int rowCount() const;
 
+    // How long the make box waits after a change before it searches.
+    static constexpr int kPausaMarcaMs = 300;
+
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -69,6 +73,7 @@ private:
 
     QSqlDatabase m_db;
     QSqlQueryModel* m_model;
+    QTimer* m_esperaMarca; // the search after a change of the make, once the typing pauses
     bool m_filling = false;
 };
 

@@ -2,6 +2,8 @@
 
 #include "platform/db/connection.h"
 
+#include <QLocale>
+
 namespace vt::db {
 
 Dialect::Dialect(const QSqlDatabase& db)
@@ -47,6 +49,17 @@ QString escapeLike(const QString& text) {
         out += c;
     }
     return out;
+}
+
+QString Dialect::moneyTimes(const QString& column, const QString& param) const {
+    if (m_sqlite)
+        return {};
+    // numeric's round() takes halves away from zero.
+    return QStringLiteral("CAST(round(%1 * CAST(:%2 AS NUMERIC)) AS BIGINT)").arg(column, param);
+}
+
+QString decimalText(double value) {
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
 } // namespace vt::db

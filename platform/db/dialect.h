@@ -27,12 +27,20 @@ public:
     QString forUpdate(const QString& of = {}) const;
     // Cast of an expression to text.
     QString toText(const QString& expr) const;
+    // A currency column (ten-thousandths) times a decimal factor bound as its text
+    // (decimalText), rounded half away from zero to whole ten-thousandths, as the
+    // money type multiplies; empty where the engine has no exact decimal arithmetic
+    // (SQLite): the program then reckons each value itself.
+    QString moneyTimes(const QString& column, const QString& param) const;
 
     bool isSqlite() const { return m_sqlite; }
 
 private:
     bool m_sqlite;
 };
+
+// The shortest decimal text of a number, as moneyTimes() takes a factor.
+QString decimalText(double value);
 
 // A user's text made literal inside a like pattern (for likeCiEscaped).
 QString escapeLike(const QString& text);

@@ -4,6 +4,7 @@
 #include "inventory/forms/frm_productos.h"
 #include "inventory/pricing_model.h"
 #include "platform/db/query.h"
+#include "platform/db/transaction.h"
 #include "platform/ui/grid_editor.h"
 #include "platform/ui/record_binder.h"
 #include "tests/support/fake_dialogs.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -144,6 +146,7 @@ private Q_SLOTS:
     void supplierSurvivesAModalDialog();
     void colourOutsideTheListSurvivesASave();
     void adjustmentsEditorsKeepFourDecimals();
+    void adjustmentsGridReadsWhatItShows();
     void quickCountNeedsOneEnter();
 };
 
@@ -711,6 +714,53 @@ void TestPantallas::adjustmentsEditorsKeepFourDecimals() {
     QCOMPARE(q.real(u"Precio1"_s), 99.8765);
     QCOMPARE(q.real(u"Costo1"_s), 123.4567);
     QCOMPARE(q.real(u"Existencia"_s), 5.0);
+}
+
+// The adjustments grid reads its listing a page at a time: on opening, on each
+// activation (back on the row that was current), after a sort and a search, and
+// the next pages as the user scrolls down to them.
+void TestPantallas::adjustmentsGridReadsWhatItShows() {
+    vt::test::TempDatabase t;
+    vt::test::FakeDialogs dialogs;
+    constexpr int kProductos = 3 * TFrmAjustes::kPagina;
+    {
+        vt::db::Transaction tx(t.db());
+        Query alta(t.db(), u"INSERT INTO tblcat_productos (Id, Parte, Existencia) VALUES (:id, :parte, 1)"_s);
+        for (int i = 0; i < kProductos; ++i)
+            alta.bind(u"id"_s, u"P%1"_s.arg(i, 5, 10, QChar(u'0')))
+                .bind(u"parte"_s, u"Parte %1"_s.arg(i))
+                .exec();
+        tx.commit();
+    }
+    const int todos = Query(t.db(), u"SELECT COUNT(*) FROM tblcat_productos"_s).scalar().toInt();
+    const int pagina = TFrmAjustes::kPagina;
+
+    TFrmAjustes f(contexto(t.db()));
+    f.resize(800, 400);
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QCOMPARE(f.QAjustes->rowCount(), pagina);
+    f.DBGrid1->scrollToBottom();
+    QTRY_COMPARE(f.QAjustes->rowCount(), 2 * pagina);
+
+    // Reactivated with a row of the second page current: read again up to it.
+    const int fila = pagina + 50;
+    const QString id = f.QAjustes->index(fila, 0).data().toString();
+    f.DBGrid1->setCurrentIndex(f.QAjustes->index(fila, 2));
+    f.hide();
+    f.show();
+    QVERIFY(f.QAjustes->rowCount() > fila);
+    QVERIFY2(f.QAjustes->rowCount() < todos, qPrintable(QString::number(f.QAjustes->rowCount())));
+    QCOMPARE(f.DBGrid1->currentIndex().siblingAtColumn(0).data().toString(), id);
+
+    // A sort and a search read their first page.
+    f.DBGrid1->horizontalHeader()->sectionClicked(3);
+    QCOMPARE(f.QAjustes->rowCount(), pagina);
+    f.TxtCodigo->setText(u"p0042"_s);
+    QTest::keyClick(f.TxtCodigo, Qt::Key_Return);
+    QCOMPARE(f.QAjustes->rowCount(), 10);
+    QCOMPARE(f.QAjustes->index(0, 0).data().toString(), u"P00420"_s);
+    QVERIFY2(dialogs.messages().isEmpty(), qPrintable(dialogs.messages().join(u'\n')));
 }
 
 void TestPantallas::quickCountNeedsOneEnter() {

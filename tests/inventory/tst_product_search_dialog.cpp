@@ -37,6 +37,7 @@ private Q_SLOTS:
     void ticksKeepFiltersAcrossOpenings();
     void longResultsShowTheirFirstRowsAtOnce();
     void modelsOfOneNamePickedByRow();
+    void makeTypedSearchesOnceItPauses();
 
 private:
     std::unique_ptr<vt::test::TempDatabase> m_t;
@@ -216,6 +217,30 @@ void TestProductSearchDialog::modelsOfOneNamePickedByRow() {
     QCOMPARE(hallados.size(), 3);
     QVERIFY2(hallados[0] != hallados[1], qPrintable(hallados.join(u' ')));
     QCOMPARE(hallados[2], hallados[0]);
+}
+
+// A make typed letter by letter, with a part filter kept, searches once when the
+// typing pauses, not at each letter; the results are closed meanwhile.
+void TestProductSearchDialog::makeTypedSearchesOnceItPauses() {
+    TFrmBuscaProductos& d = *m_dlg;
+    d.show();
+    d.TxtParte->setText(QStringLiteral("balata"));
+    QTest::keyClick(d.TxtParte, Qt::Key_Return);
+    QCOMPARE(d.rowCount(), 2);
+    int busquedas = 0;
+    QAbstractItemModel* modelo = d.DBGrid1->model();
+    connect(modelo, &QAbstractItemModel::modelReset, this, [&] {
+        if (modelo->columnCount() > 0)
+            ++busquedas;
+    });
+    d.CmbMarca->setFocus();
+    QTest::keyClicks(d.CmbMarca, QStringLiteral("Nissa"));
+    QCOMPARE(busquedas, 0);
+    QCOMPARE(d.rowCount(), 0);
+    QTRY_COMPARE(busquedas, 1);
+    QCOMPARE(d.rowCount(), 2);
+    QTest::qWait(2 * TFrmBuscaProductos::kPausaMarcaMs);
+    QCOMPARE(busquedas, 1);
 }
 
 VT_DB_TEST_MAIN_WIDGETS(TestProductSearchDialog)
