@@ -364,6 +364,7 @@ CREATE TABLE tblctrl_saldoscotizaciones (
     Usuario {BIGINT},
     Credito {YESNO} NOT NULL DEFAULT 0
 );
+CREATE INDEX ix_tblctrl_saldoscotizaciones_fecha ON tblctrl_saldoscotizaciones (Fecha);
 
 -- Quotation lines; Saldo is the quotation Id.
 CREATE TABLE tblctrl_kardexcotizaciones (

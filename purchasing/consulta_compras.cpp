@@ -23,9 +23,12 @@ QString consultaCompras(const QSqlDatabase& db, bool porFactura) {
 }
 
 QString consultaLineasCompra() {
-    return u"SELECT A.Id, A.Producto, A.Cantidad, V.parte AS Parte, V.marca AS Marca, V.modelo AS Modelo, "
-           "V.ano AS Ano, A.Precio FROM tblctrl_kardexcompras A LEFT JOIN view_productos V ON V.id = "
-           "A.Producto WHERE A.Saldo = :saldo ORDER BY A.Id"_s;
+    // The catalogue's own tables, joined as the products' view joins them: that view
+    // on the right of an outer join is built whole for every purchase.
+    return u"SELECT A.Id, A.Producto, A.Cantidad, P.Parte AS Parte, MA.Marca AS Marca, MO.Modelo AS Modelo, "
+           "P.Ano AS Ano, A.Precio FROM tblctrl_kardexcompras A LEFT JOIN tblcat_productos P ON P.Id = "
+           "A.Producto LEFT JOIN tblcat_marcas MA ON MA.Id = P.Marca LEFT JOIN tblcat_modelos MO ON MO.Id = "
+           "P.Modelo WHERE A.Saldo = :saldo ORDER BY A.Id"_s;
 }
 
 namespace {

@@ -107,7 +107,8 @@ ChosenCustomer customerFrom(const Query& q) {
 
 } // namespace
 
-QList<ChosenCustomer> findCustomers(const QSqlDatabase& db, CustomerFilter filter, const QString& text) {
+QList<ChosenCustomer> findCustomers(const QSqlDatabase& db, CustomerFilter filter, const QString& text,
+                                    int desde, std::optional<int> cuantos) {
     const vt::db::Dialect d(db);
     QString where;
     QVariant value;
@@ -132,13 +133,19 @@ QList<ChosenCustomer> findCustomers(const QSqlDatabase& db, CustomerFilter filte
         value = QString(u'%' + text + u'%');
         break;
     }
-    Query q(db, customerColumns + where + QStringLiteral(" ORDER BY Nombre, Id"));
+    // The name index gives the order, so that a page stops at its last row.
+    Query q(db, customerColumns + where + QStringLiteral(" ORDER BY Nombre, Id") +
+                    (cuantos ? QStringLiteral(" LIMIT :cuantos OFFSET :desde") : QString()));
     if (value.isValid())
         q.bind(QStringLiteral("valor"), value);
+    if (cuantos)
+        q.bind(QStringLiteral("cuantos"), std::max(0, *cuantos))
+            .bind(QStringLiteral("desde"), std::max(0, desde));
     q.exec();
     QList<ChosenCustomer> out;
     while (q.next())
         out << customerFrom(q);
+    q.finish();
     return out;
 }
 
@@ -159,14 +166,23 @@ QDateTime historyZeroDate() {
 }
 
 QList<HistoryNote> historyNotes(const QSqlDatabase& db, qint64 cliente, const QDateTime& from,
-                                const QDateTime& to) {
+                                const QDateTime& to, std::optional<qint64> antesDe,
+                                std::optional<int> cuantos) {
+    // A page continues below the last note read, on the customer's index.
     Query q(db, QStringLiteral("SELECT A.Id, A.Credito, A.Fecha, A.Total, A.Factura, A.Efectivo, A.Tarjeta, "
                                "A.Cheque FROM tblctrl_saldosventas A WHERE A.Cliente = :cliente "
-                               "AND A.Fecha BETWEEN :fecha1 AND :fecha2 ORDER BY A.Id DESC"));
+                               "AND A.Fecha BETWEEN :fecha1 AND :fecha2") +
+                    (antesDe ? QStringLiteral(" AND A.Id < :antes") : QString()) +
+                    QStringLiteral(" ORDER BY A.Id DESC") +
+                    (cuantos ? QStringLiteral(" LIMIT :cuantos") : QString()));
     q.bind(QStringLiteral("cliente"), cliente)
         .bind(QStringLiteral("fecha1"), from)
-        .bind(QStringLiteral("fecha2"), to)
-        .exec();
+        .bind(QStringLiteral("fecha2"), to);
+    if (antesDe)
+        q.bind(QStringLiteral("antes"), *antesDe);
+    if (cuantos)
+        q.bind(QStringLiteral("cuantos"), std::max(0, *cuantos));
+    q.exec();
     QList<HistoryNote> out;
     while (q.next()) {
         HistoryNote n;

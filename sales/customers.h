@@ -80,9 +80,11 @@ struct ChosenCustomer {
 
 // The customers the search lists: all of them, or those whose Id equals the text
 // (text that is not a whole number matches none), or whose Nombre or RFC contains
-// the text, without regard to case. Ordered by name.
+// the text, without regard to case. Ordered by name. With `cuantos`, only that
+// many from row `desde` of the list (a page of the search's list).
 enum class CustomerFilter { All, ById, ByName, ByRfc };
-QList<ChosenCustomer> findCustomers(const QSqlDatabase& db, CustomerFilter filter, const QString& text = {});
+QList<ChosenCustomer> findCustomers(const QSqlDatabase& db, CustomerFilter filter, const QString& text = {},
+                                    int desde = 0, std::optional<int> cuantos = std::nullopt);
 std::optional<ChosenCustomer> customerById(const QSqlDatabase& db, qint64 id);
 
 // A customer's sales notes (the history window).
@@ -106,8 +108,11 @@ struct HistoryLine {
 // The first moment the history window reads from when it opens: the zero date of
 // the date type, so the whole history up to today shows.
 QDateTime historyZeroDate();
+// The notes of a customer between two moments, newest first; with `cuantos`, a
+// page: that many of those older than note `antesDe` (the first page without it).
 QList<HistoryNote> historyNotes(const QSqlDatabase& db, qint64 cliente, const QDateTime& from,
-                                const QDateTime& to);
+                                const QDateTime& to, std::optional<qint64> antesDe = std::nullopt,
+                                std::optional<int> cuantos = std::nullopt);
 vt::Money historyTotal(const QSqlDatabase& db, qint64 cliente, const QDateTime& from, const QDateTime& to);
 QList<HistoryLine> historyLines(const QSqlDatabase& db, qint64 nota);
 

@@ -38,23 +38,31 @@ ModeloPaginado::ModeloPaginado(QObject* parent)
     : QAbstractTableModel(parent) {}
 
 ModeloPaginado::Pagina ModeloPaginado::leerPagina(const QVariantList* ultima) const {
+    const bool porDesplazamiento = m_lista.claves.isEmpty();
     QStringList condiciones;
     if (!m_lista.donde.isEmpty())
         condiciones << u"("_s + m_lista.donde + u")"_s;
-    if (ultima)
+    if (ultima && !porDesplazamiento)
         condiciones << despues(m_lista.claves);
     QString sql = m_lista.select;
-    if (!condiciones.isEmpty())
-        sql += u" WHERE "_s + condiciones.join(u" AND "_s);
-    QStringList orden;
-    for (const ListaPaginada::Clave& c : m_lista.claves)
-        orden << c.expresion + u" DESC"_s;
-    sql += u" ORDER BY "_s + orden.join(u", "_s) + u" LIMIT :vt_limite"_s;
+    if (porDesplazamiento) {
+        // A statement with its own order: the rows after those already read.
+        sql += u" LIMIT :vt_limite OFFSET :vt_desde"_s;
+    } else {
+        if (!condiciones.isEmpty())
+            sql += u" WHERE "_s + condiciones.join(u" AND "_s);
+        QStringList orden;
+        for (const ListaPaginada::Clave& c : m_lista.claves)
+            orden << c.expresion + u" DESC"_s;
+        sql += u" ORDER BY "_s + orden.join(u", "_s) + u" LIMIT :vt_limite"_s;
+    }
 
     Query q(m_db, sql);
     for (const auto& [nombre, valor] : m_lista.valores)
         q.bind(nombre, valor);
-    if (ultima)
+    if (porDesplazamiento)
+        q.bind(u"vt_desde"_s, ultima ? int(m_filas.size()) : 0);
+    else if (ultima)
         for (qsizetype i = 0; i < m_lista.claves.size(); ++i) {
             const QVariant v = comoParametro(ultima->value(m_indiceClaves.value(i, -1)));
             const QString p = u"vt_k"_s + QString::number(i);
@@ -82,6 +90,21 @@ ModeloPaginado::Pagina ModeloPaginado::leerPagina(const QVariantList* ultima) co
 void ModeloPaginado::cargar(const QSqlDatabase& db, ListaPaginada lista, int pagina) {
     if (lista.claves.isEmpty())
         throw DbError(u"a paged list needs the keys of its order"_s, lista.select);
+    cargarLista(db, std::move(lista), pagina);
+}
+
+void ModeloPaginado::cargar(const QSqlDatabase& db, const QString& sql, const QVariantMap& parametros,
+                            int pagina) {
+    ListaPaginada lista;
+    lista.select = sql;
+    for (auto it = parametros.cbegin(); it != parametros.cend(); ++it)
+        lista.valores.append({it.key(), it.value()});
+    cargarLista(db, std::move(lista), pagina);
+}
+
+void ModeloPaginado::cargarLista(const QSqlDatabase& db, ListaPaginada lista, int pagina) {
+    const bool misma =
+        !m_columnas.isEmpty() && m_db.connectionName() == db.connectionName() && m_lista == lista;
     QSqlDatabase antesDb = m_db;
     ListaPaginada antes = std::move(m_lista);
     const int antesPagina = m_pagina;
@@ -104,6 +127,8 @@ void ModeloPaginado::cargar(const QSqlDatabase& db, ListaPaginada lista, int pag
         m_indiceClaves << columna(c.columna);
     m_filas = std::move(primera.filas);
     m_fin = m_filas.size() < m_pagina || m_indiceClaves.contains(-1);
+    m_releida = misma;
+    columnasLeidas();
     endResetModel();
 }
 
@@ -128,6 +153,8 @@ void ModeloPaginado::cargarTodo(QSqlQuery& consulta) {
     m_indiceClaves.clear();
     m_filas = std::move(filas);
     m_fin = true;
+    m_releida = false;
+    columnasLeidas();
     endResetModel();
 }
 
@@ -135,6 +162,7 @@ void ModeloPaginado::limpiar() {
     beginResetModel();
     m_filas.clear();
     m_fin = true;
+    m_releida = false;
     endResetModel();
 }
 

@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
+
+#include <algorithm>
 
 class QSqlQuery;
 
@@ -30,11 +33,26 @@ struct ListaPaginada {
     QString donde;
     QList<std::pair<QString, QVariant>> valores;
     QList<Clave> claves;
+
+    bool operator==(const ListaPaginada& o) const {
+        return select == o.select && donde == o.donde && valores == o.valores &&
+               claves.size() == o.claves.size() &&
+               std::equal(claves.cbegin(), claves.cend(), o.claves.cbegin(),
+                          [](const Clave& a, const Clave& b) {
+                              return a.expresion == b.expresion && a.columna == b.columna;
+                          });
+    }
 };
 
-// The rows of a ListaPaginada for a view: the columns of the statement under their
-// own names, the values as the database gives them. A view asks for the next page
-// when it is scrolled to the last row read (canFetchMore / fetchMore).
+// The rows of a list that grows, read a page at a time: the columns of the
+// statement under their own names, the values as the database gives them. A view
+// shows it through vt::ui::PaginasAlDesplazar, which asks for the next page
+// (canFetchMore / fetchMore) until the view is full and whenever the user reaches
+// the last rows read. Two forms of list:
+//  - a ListaPaginada: each page continues after the keys of the last row read, so
+//    that an index on the keys serves every page;
+//  - a statement with its own ORDER BY (a list the user sorts by any column, or
+//    ordered by a text that may be null): pages by LIMIT and OFFSET.
 class ModeloPaginado : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -45,6 +63,13 @@ public:
     // Reads the first page of `lista` in place of whatever was shown. Throws
     // DbError (the rows shown stay as they were).
     void cargar(const QSqlDatabase& db, ListaPaginada lista, int pagina = kPagina);
+    // The same for `sql`, which ends in an ORDER BY that gives every row one place,
+    // with its parameters.
+    void cargar(const QSqlDatabase& db, const QString& sql, const QVariantMap& parametros,
+                int pagina = kPagina);
+    // Whether the last load read the list it replaced again (same statement, same
+    // values): a view then keeps its current row (see vt::ui::PaginasAlDesplazar).
+    bool releida() const { return m_releida; }
     // Every row of an executed query at once, for a short list (a note's lines);
     // the query is finished.
     void cargarTodo(QSqlQuery& consulta);
@@ -69,6 +94,11 @@ public:
     // no place for an error to travel.
     void fetchMore(const QModelIndex& parent = {}) override;
 
+protected:
+    // Called inside each reset of the rows, once the columns of the new load are
+    // known, before the views hear of it.
+    virtual void columnasLeidas() {}
+
 private:
     struct Pagina {
         QStringList columnas;
@@ -77,11 +107,13 @@ private:
     // The page after `ultima` (the first page without one).
     Pagina leerPagina(const QVariantList* ultima) const;
     void agregar(Pagina pagina);
+    void cargarLista(const QSqlDatabase& db, ListaPaginada lista, int pagina);
 
     QSqlDatabase m_db;
     ListaPaginada m_lista;
     int m_pagina = kPagina;
     bool m_fin = true;
+    bool m_releida = false;
     QList<int> m_indiceClaves;
     QStringList m_columnas;
     QList<QVariantList> m_filas;

@@ -1,7 +1,13 @@
 #include "platform/ui/paginas.h"
 
+#include "platform/db/lista_paginada.h"
+#include "platform/errors.h"
+#include "platform/logging.h"
+
 #include <QAbstractItemView>
+#include <QEvent>
 #include <QScrollBar>
+#include <QTimer>
 
 namespace vt::ui {
 
@@ -9,32 +15,114 @@ PaginasAlDesplazar::PaginasAlDesplazar(QAbstractItemView* vista, std::function<b
     : QObject(vista)
     , m_vista(vista)
     , m_siguiente(std::move(siguiente)) {
-    QScrollBar* barra = vista->verticalScrollBar();
-    connect(barra, &QScrollBar::valueChanged, this, &PaginasAlDesplazar::revisar);
-    connect(barra, &QScrollBar::rangeChanged, this, &PaginasAlDesplazar::revisar);
+    vigilar();
+}
+
+PaginasAlDesplazar::PaginasAlDesplazar(QAbstractItemView* vista)
+    : QObject(vista)
+    , m_vista(vista) {
+    vigilar();
+}
+
+void PaginasAlDesplazar::vigilar() {
+    // Scrolling reads once the view is done with it: the range changes while the
+    // view lays its rows out, which cannot be done again from inside.
+    QScrollBar* barra = m_vista->verticalScrollBar();
+    connect(barra, &QScrollBar::valueChanged, this, &PaginasAlDesplazar::llenarLuego);
+    connect(barra, &QScrollBar::rangeChanged, this, &PaginasAlDesplazar::llenarLuego);
+    // Shown, resized, a key or the wheel: the rows may no longer fill the view,
+    // also where nothing scrolls (a list without a scroll bar).
+    m_vista->installEventFilter(this);
+    m_vista->viewport()->installEventFilter(this);
+}
+
+void PaginasAlDesplazar::seguirModelo() {
+    QAbstractItemModel* modelo = m_vista->model();
+    if (modelo == m_modelo)
+        return;
+    if (m_modelo)
+        m_modelo->disconnect(this);
+    m_modelo = modelo;
+    if (!modelo)
+        return;
+    m_siguiente = [this] {
+        if (m_modelo && m_modelo->canFetchMore({}))
+            m_modelo->fetchMore({});
+        return m_modelo && m_modelo->canFetchMore({});
+    };
+    connect(modelo, &QAbstractItemModel::modelAboutToBeReset, this, &PaginasAlDesplazar::antesDeReleer);
+    connect(modelo, &QAbstractItemModel::modelReset, this, &PaginasAlDesplazar::alReleer);
+}
+
+PaginasAlDesplazar* paginar(QAbstractItemView* vista) {
+    PaginasAlDesplazar* p = vista->findChild<PaginasAlDesplazar*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!p)
+        p = new PaginasAlDesplazar(vista);
+    p->seguirModelo();
+    p->llenarLuego();
+    return p;
+}
+
+bool PaginasAlDesplazar::hayMas() const {
+    if (m_modelo)
+        return m_modelo->canFetchMore({});
+    return m_mas;
 }
 
 void PaginasAlDesplazar::empezar(const std::function<void()>& vaciar) {
     m_mas = false;
     vaciar();
+    // A list started again is seen from its top.
+    m_vista->verticalScrollBar()->setValue(0);
     m_mas = true;
     leerPagina();
+    llenar();
 }
 
-void PaginasAlDesplazar::revisar() {
-    // At the last page shown (or a list too short to scroll), the next is read.
+namespace {
+// The layout a view puts off until it next paints (rows just added), done now;
+// nothing when none is pending.
+struct VistaConAcceso : QAbstractItemView {
+    using QAbstractItemView::executeDelayedItemsLayout;
+};
+} // namespace
+
+bool PaginasAlDesplazar::faltanFilas() const {
+    // The rows read should reach a page past the bottom of the view; a list too
+    // short to scroll needs more as well. The scroll range is the view's once it
+    // has laid out the rows it holds.
+    (m_vista->*(&VistaConAcceso::executeDelayedItemsLayout))();
     const QScrollBar* barra = m_vista->verticalScrollBar();
-    if (!m_mas || barra->value() < barra->maximum() - barra->pageStep())
+    return barra->value() >= barra->maximum() - barra->pageStep();
+}
+
+void PaginasAlDesplazar::llenar() {
+    m_pendiente = false;
+    if (m_leyendo || !hayMas() || !m_vista->isVisible())
         return;
     try {
-        leerPagina();
+        while (hayMas() && faltanFilas()) {
+            const int antes = m_vista->model() ? m_vista->model()->rowCount() : 0;
+            leerPagina();
+            if (m_vista->model() && m_vista->model()->rowCount() == antes)
+                break; // nothing came: the next move of the user tries again
+        }
     } catch (...) {
-        // Reached from scrolling: `siguiente` tells the user of its own failures.
+        // Reached from the user's moves: the list's reader tells the user of its
+        // own failures, and the list ends where it is.
+        m_mas = false;
     }
 }
 
+void PaginasAlDesplazar::llenarLuego() {
+    if (m_pendiente)
+        return;
+    m_pendiente = true;
+    QTimer::singleShot(0, this, &PaginasAlDesplazar::llenar);
+}
+
 void PaginasAlDesplazar::leerPagina() {
-    if (m_leyendo || !m_mas)
+    if (m_leyendo || !hayMas() || !m_siguiente)
         return;
     m_leyendo = true;
     try {
@@ -45,6 +133,48 @@ void PaginasAlDesplazar::leerPagina() {
         throw;
     }
     m_leyendo = false;
+}
+
+void PaginasAlDesplazar::antesDeReleer() {
+    const QModelIndex actual = m_vista->currentIndex();
+    m_filaAntes = actual.isValid() ? actual.row() : -1;
+    m_columnaAntes = actual.isValid() ? actual.column() : 0;
+}
+
+void PaginasAlDesplazar::alReleer() {
+    const int fila = m_filaAntes;
+    m_filaAntes = -1;
+    auto* paginado = qobject_cast<vt::db::ModeloPaginado*>(m_modelo.data());
+    if (paginado && paginado->releida() && fila >= 0) {
+        // The same list read again: the clerk stays on his row (the next one
+        // when his own was the one taken away).
+        try {
+            paginado->leerHasta(fila);
+        } catch (const DbError& e) {
+            qCWarning(lcDb) << "reading a list up to its current row:" << e.text();
+        }
+        const int filas = paginado->rowCount();
+        if (filas > 0) {
+            const QModelIndex i = paginado->index(std::min(fila, filas - 1), m_columnaAntes);
+            m_vista->setCurrentIndex(i);
+            m_vista->scrollTo(i);
+        }
+    }
+    llenarLuego();
+}
+
+bool PaginasAlDesplazar::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Resize:
+    case QEvent::KeyPress:
+    case QEvent::Wheel:
+        llenarLuego();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 } // namespace vt::ui

@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/ui/caja_fecha.h"
+#include "platform/ui/dialogs.h"
 
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
@@ -67,21 +68,21 @@ QPushButton* PanelLista::agregarBoton(const QString& nombre, const QString& text
 bool PanelLista::leer(const QSqlDatabase& db, const QString& sql, const QVariantMap& params, qint64 ir,
                       const QString& campo) {
     const bool hecho = protegido(this, [&] {
+        // The list read again keeps the current row; a new one stands on its first.
         m_modelo->ejecutarPorPaginas(db, sql, params);
         // The row of `ir` may lie pages ahead: they are read up to it.
-        int fila = 0;
         for (int r = 0; ir != 0; ++r) {
             if (r >= m_modelo->rowCount() && m_modelo->canFetchMore({}))
                 m_modelo->fetchMore({});
             if (r >= m_modelo->rowCount())
                 break;
             if (m_modelo->valor(r, campo).toLongLong() == ir) {
-                fila = r;
+                const QModelIndex i = m_modelo->index(r, 0);
+                m_rejilla->setCurrentIndex(i);
+                m_rejilla->scrollTo(i);
                 break;
             }
         }
-        if (fila < m_modelo->rowCount())
-            m_rejilla->setCurrentIndex(m_modelo->index(fila, 0));
     });
     ajustarColumnas();
     return hecho;
@@ -174,6 +175,28 @@ void ListaMovimientos::filtrar() {
 
 void ListaMovimientos::leerLista() {
     leer(m_ctx.db, m_consulta.sql + m_orden, m_consulta.params);
+}
+
+bool ListaMovimientos::confirmarBorrado(const QString& pregunta) {
+    const QModelIndex actual = DBGrid1->currentIndex();
+    if (!actual.isValid())
+        return false;
+    DBGrid1->scrollTo(actual);
+    // The movement as its row shows it: date, amount, then its text.
+    QStringList partes;
+    const auto texto = [&](int columna) {
+        const QString t = QMovimientos->index(actual.row(), columna).data().toString().trimmed();
+        if (!t.isEmpty())
+            partes << t;
+    };
+    texto(m_forma.columnaFecha);
+    for (int c = 0; c < m_forma.columnas.size(); ++c)
+        if (m_forma.columnas[c].formato == ModeloLista::Formato::Dinero)
+            texto(c);
+    for (int c = 0; c < m_forma.columnas.size(); ++c)
+        if (m_forma.columnas[c].campo == m_forma.principal)
+            texto(c);
+    return vt::ui::dialogs().question(this, pregunta + u"\n\n"_s + partes.join(u"  "_s));
 }
 
 void ListaMovimientos::ordenar(int columna) {

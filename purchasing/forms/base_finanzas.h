@@ -41,7 +41,8 @@ public:
     QPushButton* agregarBoton(const QString& nombre, const QString& texto, std::function<void()> accion);
 
     // Reads the list (the rows the grid shows, more as it scrolls) and stands on
-    // the row whose `campo` is `ir`, else on the first. A refused rule or a failure is shown; false then.
+    // the row whose `campo` is `ir`; else a list read again keeps its current row
+    // and a new one stands on its first. A refused rule or a failure is shown; false then.
     bool leer(const QSqlDatabase& db, const QString& sql, const QVariantMap& params = {}, qint64 ir = 0,
               const QString& campo = QStringLiteral("Id"));
     // The current row (-1 none) and its `campo` (0 when there is no row).
@@ -106,8 +107,11 @@ class ListaMovimientos : public PanelLista {
 public:
     // Rebuilds the list from the filter panel (ordered newest first).
     void filtrar();
-    // Rereads the list with the remembered filter and order.
+    // Rereads the list with the remembered filter and order (the current row stays).
     void leerLista();
+    // Asks whether to delete the current movement, naming it (its date, amount and
+    // text) after `pregunta`; the row stays selected and in sight meanwhile.
+    bool confirmarBorrado(const QString& pregunta);
 
     virtual void BtnAnadirClick() = 0;
     virtual void BtnModificarClick() = 0;

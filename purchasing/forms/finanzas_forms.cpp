@@ -10,6 +10,7 @@
 #include "platform/report/report.h"
 #include "platform/report/ui/preview.h"
 #include "platform/ui/caja_fecha.h"
+#include "platform/ui/paginas.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -38,103 +39,40 @@ Contexto contextoPrincipal() {
 }
 
 ModeloLista::ModeloLista(QList<Columna> columnas, QObject* parent)
-    : QAbstractTableModel(parent)
+    : vt::db::ModeloPaginado(parent)
     , m_columnas(std::move(columnas)) {}
 
 void ModeloLista::ejecutar(const QSqlDatabase& db, const QString& sql, const QVariantMap& params) {
-    abrir(db, sql, params, false);
+    vt::db::Query q(db, sql);
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        q.bind(it.key(), it.value());
+    q.exec(); // a failure leaves the list as it was
+    cargarTodo(q.raw());
 }
 
 void ModeloLista::ejecutarPorPaginas(const QSqlDatabase& db, const QString& sql, const QVariantMap& params) {
-    abrir(db, sql, params, true);
+    cargar(db, sql, params, kFilasPorPagina);
 }
 
-void ModeloLista::abrir(const QSqlDatabase& db, const QString& sql, const QVariantMap& params, bool paginas) {
-    QList<QVariant> valores;
-    const int filas = leer(db, sql, params, paginas, 0, valores); // a failure leaves the list as it was
-    beginResetModel();
-    m_db = db;
-    m_sql = sql;
-    m_params = params;
-    m_valores = std::move(valores);
-    m_filas = filas;
-    m_mas = paginas && filas == kFilasPorPagina;
-    endResetModel();
-}
-
-int ModeloLista::leer(const QSqlDatabase& db, const QString& sql, const QVariantMap& params, bool pagina,
-                      int desde, QList<QVariant>& valores) {
-    vt::db::Query q(db, pagina ? sql + u" LIMIT :vt_filas OFFSET :vt_desde"_s : sql);
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        q.bind(it.key(), it.value());
-    if (pagina)
-        q.bind(u"vt_filas"_s, kFilasPorPagina).bind(u"vt_desde"_s, desde);
-    q.exec();
-    if (desde == 0) {
-        // The fields by name, once per list.
-        const QSqlRecord r = q.raw().record();
-        m_ancho = r.count();
-        m_campos.clear();
-        m_buscados.clear();
-        for (int i = 0; i < m_ancho; ++i)
-            m_campos.insert(r.fieldName(i).toLower(), i);
-        m_posiciones.clear();
-        for (const Columna& c : m_columnas)
-            m_posiciones.append(posicion(c.campo));
-    }
-    int leidas = 0;
-    while (q.next()) {
-        for (int i = 0; i < m_ancho; ++i)
-            valores.append(q.value(i));
-        ++leidas;
-    }
-    q.finish();
-    return leidas;
-}
-
-bool ModeloLista::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && m_mas;
-}
-
-void ModeloLista::fetchMore(const QModelIndex& parent) {
-    if (!canFetchMore(parent))
-        return;
-    QList<QVariant> valores;
-    int nuevas = 0;
-    try {
-        nuevas = leer(m_db, m_sql, m_params, true, m_filas, valores);
-    } catch (const vt::DbError& e) {
-        // A grid asks for more while it draws: the rows already shown stay.
-        qCWarning(lcPurchasing) << "list page not read:" << e.text();
-        m_mas = false;
-        return;
-    }
-    m_mas = nuevas == kFilasPorPagina;
-    if (nuevas == 0)
-        return;
-    beginInsertRows({}, m_filas, m_filas + nuevas - 1);
-    m_valores.append(valores);
-    m_filas += nuevas;
-    endInsertRows();
+void ModeloLista::columnasLeidas() {
+    m_buscados.clear();
+    m_posiciones.clear();
+    for (const Columna& c : std::as_const(m_columnas))
+        m_posiciones.append(posicion(c.campo));
 }
 
 int ModeloLista::posicion(const QString& campo) const {
     const auto hallado = m_buscados.constFind(campo);
     if (hallado != m_buscados.constEnd())
         return hallado.value();
-    const int i = m_campos.value(campo.toLower(), -1);
+    const int i = columna(campo);
     m_buscados.insert(campo, i);
     return i;
 }
 
 QVariant ModeloLista::valor(int fila, const QString& campo) const {
     // By the query's own columns (the grid shows only some of them).
-    const int i = posicion(campo);
-    return i < 0 || fila < 0 || fila >= m_filas ? QVariant() : m_valores.at(qsizetype(fila) * m_ancho + i);
-}
-
-int ModeloLista::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : m_filas;
+    return vt::db::ModeloPaginado::valor(fila, posicion(campo));
 }
 
 int ModeloLista::columnCount(const QModelIndex& parent) const {
@@ -142,7 +80,7 @@ int ModeloLista::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant ModeloLista::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.column() >= m_columnas.size() || index.row() >= m_filas)
+    if (!index.isValid() || index.column() >= m_columnas.size() || index.row() >= rowCount())
         return {};
     if (role == Qt::BackgroundRole && colorFila) {
         const QColor c = colorFila(*this, index.row());
@@ -152,7 +90,7 @@ QVariant ModeloLista::data(const QModelIndex& index, int role) const {
         return {};
     const Columna& c = m_columnas[index.column()];
     const int i = index.column() < m_posiciones.size() ? m_posiciones[index.column()] : -1;
-    const QVariant v = i < 0 ? QVariant() : m_valores.at(qsizetype(index.row()) * m_ancho + i);
+    const QVariant v = vt::db::ModeloPaginado::valor(index.row(), i);
     if (v.isNull())
         return QString();
     switch (c.formato) {
@@ -184,9 +122,11 @@ QTableView* rejilla(QWidget* parent, const QString& nombre, ModeloLista* modelo)
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->verticalHeader()->hide();
     g->horizontalHeader()->setStretchLastSection(true);
-    // As a list always stands on a row: the first one after each reading.
+    // Its pages as the grid needs them; a list read again keeps its row.
+    vt::ui::paginar(g);
+    // As a list always stands on a row: the first one after a new reading.
     QObject::connect(modelo, &QAbstractItemModel::modelReset, g, [g, modelo] {
-        if (modelo->rowCount() > 0)
+        if (!g->currentIndex().isValid() && modelo->rowCount() > 0)
             g->setCurrentIndex(modelo->index(0, 0));
     });
     return g;

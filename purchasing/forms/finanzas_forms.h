@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/lista_paginada.h"
 #include "platform/errors.h"
 #include "platform/ui/dialogs.h"
 #include "purchasing/finanzas.h"
@@ -47,9 +48,10 @@ template <typename F> bool protegido(QWidget* pantalla, F&& trabajo) {
 }
 
 // A read-only list of a query: chosen columns with their titles and display
-// formats, and an optional background colour per row. Rows are kept as read,
-// fields by their position in the query (a name is looked up once).
-class ModeloLista : public QAbstractTableModel {
+// formats, and an optional background colour per row. The rows are those of the
+// shared page-by-page model (fields by their position in the query, a name looked
+// up once); a grid made by rejilla() reads its pages as it needs them.
+class ModeloLista : public vt::db::ModeloPaginado {
     Q_OBJECT
 public:
     enum class Formato { Texto, Dinero, Fecha, FechaHora };
@@ -67,40 +69,27 @@ public:
     // Runs the statement with its parameters and reads every row.
     void ejecutar(const QSqlDatabase& db, const QString& sql, const QVariantMap& params = {});
     // Reads only the rows a grid shows: the first page now, the next ones as the
-    // grid scrolls to them (fetchMore), each page a statement of its own that is
-    // closed once read. `sql` ends in an ORDER BY that gives every row one place.
+    // grid needs them, each page a statement of its own that is closed once read.
+    // `sql` ends in an ORDER BY that gives every row one place.
     void ejecutarPorPaginas(const QSqlDatabase& db, const QString& sql, const QVariantMap& params = {});
     // A field of a row as stored (also fields the grid does not show).
     QVariant valor(int fila, const QString& campo) const;
 
     std::function<QColor(const ModeloLista& m, int fila)> colorFila;
 
-    int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    bool canFetchMore(const QModelIndex& parent) const override;
-    void fetchMore(const QModelIndex& parent) override;
+
+protected:
+    void columnasLeidas() override;
 
 private:
-    void abrir(const QSqlDatabase& db, const QString& sql, const QVariantMap& params, bool paginas);
-    // Appends the rows of the statement (the page from row `desde` when
-    // `pagina`) to `valores`; the number of rows read.
-    int leer(const QSqlDatabase& db, const QString& sql, const QVariantMap& params, bool pagina, int desde,
-             QList<QVariant>& valores);
     int posicion(const QString& campo) const;
 
     QList<Columna> m_columnas;
     QList<int> m_posiciones;                // the query position of each shown column
-    QHash<QString, int> m_campos;           // the query's fields, lower-case
     mutable QHash<QString, int> m_buscados; // names as asked for
-    int m_ancho = 0;                        // fields a row holds
-    QList<QVariant> m_valores;              // the rows, m_ancho fields each
-    int m_filas = 0;
-    QSqlDatabase m_db;
-    QString m_sql;
-    QVariantMap m_params;
-    bool m_mas = false;
 };
 
 // A grid over a ModeloLista: whole rows selected, read only.

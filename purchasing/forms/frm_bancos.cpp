@@ -170,7 +170,7 @@ void TFrmMovCuentas::BtnModificarClick() {
 
 void TFrmMovCuentas::BtnBorrarClick() {
     const qint64 id = idActual(u"id"_s);
-    if (id != 0 && vt::ui::dialogs().question(this, u"¿En verdad quieres eliminar el movimiento?"_s))
+    if (id != 0 && confirmarBorrado(u"¿En verdad quieres eliminar el movimiento?"_s))
         protegido(this, [&] { borrarMovimientoBanco(m_ctx.db, id); });
     leerLista();
 }

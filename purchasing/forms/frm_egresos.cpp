@@ -82,7 +82,7 @@ void TFrmEgresos::BtnModificarClick() {
 
 void TFrmEgresos::BtnBorrarClick() {
     const qint64 id = idActual(u"id"_s);
-    if (id == 0 || !vt::ui::dialogs().question(this, u"¿En verdad quieres eliminar el movimiento?"_s))
+    if (id == 0 || !confirmarBorrado(u"¿En verdad quieres eliminar el movimiento?"_s))
         return;
     protegido(this, [&] { borrarMovimientoFinanzas(m_ctx.db, id); });
     leerLista();

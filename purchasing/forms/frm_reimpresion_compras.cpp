@@ -72,7 +72,6 @@ TFrmReimpresionCompras::TFrmReimpresionCompras(Contexto contexto, QWidget* paren
     connect(BtnCancelar, &QPushButton::clicked, this, &TFrmReimpresionCompras::BtnCancelarClick);
     connect(GridCompras->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TFrmReimpresionCompras::leerLineas);
-    connect(QCompras, &QAbstractItemModel::modelReset, this, &TFrmReimpresionCompras::leerLineas);
 
     leerCompras();
     vt::ui::onActivation(this, [this] { leerCompras(true); });
@@ -80,15 +79,17 @@ TFrmReimpresionCompras::TFrmReimpresionCompras(Contexto contexto, QWidget* paren
 }
 
 void TFrmReimpresionCompras::leerCompras(bool conservar) {
-    // The purchase selected stays selected while it is still listed.
+    // The purchase selected stays selected while it is still listed (among the
+    // rows read: the list is read page by page, again up to the current row).
     const qint64 antes = conservar ? compraActual() : 0;
+    m_leyendoCompras = true;
     protegido(this, [this, antes] {
         const QString factura = TxtFactura->text();
         QVariantMap params;
         if (!factura.isEmpty())
             params.insert(u"factura"_s, factura);
-        QCompras->ejecutar(m_ctx.db, consultaCompras(m_ctx.db, !factura.isEmpty()), params);
-        if (antes == 0)
+        QCompras->ejecutarPorPaginas(m_ctx.db, consultaCompras(m_ctx.db, !factura.isEmpty()), params);
+        if (antes == 0 || compraActual() == antes)
             return;
         for (int r = 0; r < QCompras->rowCount(); ++r)
             if (QCompras->valor(r, u"Id"_s).toLongLong() == antes) {
@@ -96,9 +97,14 @@ void TFrmReimpresionCompras::leerCompras(bool conservar) {
                 break;
             }
     });
+    m_leyendoCompras = false;
+    // The lines once, for the purchase the list stands on now.
+    leerLineas();
 }
 
 void TFrmReimpresionCompras::leerLineas() {
+    if (m_leyendoCompras)
+        return;
     protegido(this, [this] {
         QLineas->ejecutar(m_ctx.db, consultaLineasCompra(), {{u"saldo"_s, compraActual()}});
     });

@@ -38,6 +38,7 @@ public:
 
 private:
     purchasing::forms::Contexto m_ctx;
+    bool m_leyendoCompras = false;
 };
 
 extern QPointer<TFrmReimpresionCompras> FrmReimpresionCompras;

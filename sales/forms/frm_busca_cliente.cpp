@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 #include "platform/logging.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/paginas.h"
 
 #include <QGridLayout>
 #include <QHeaderView>
@@ -18,6 +19,8 @@ namespace {
 // A blocked customer's row is drawn on orange; one without store credit in silver.
 const QColor colorBloqueado(255, 128, 0);
 const QColor colorSinCredito(192, 192, 192);
+// The customers read at a time: a few screens of the grid.
+constexpr int kPagina = 100;
 } // namespace
 
 TFrmBuscaCliente::TFrmBuscaCliente(const QSqlDatabase& db, QWidget* parent)
@@ -63,6 +66,7 @@ TFrmBuscaCliente::TFrmBuscaCliente(const QSqlDatabase& db, QWidget* parent)
     for (QWidget* w : {static_cast<QWidget*>(TxtId), static_cast<QWidget*>(TxtNombre),
                        static_cast<QWidget*>(TxtRFC), static_cast<QWidget*>(Grid)})
         w->installEventFilter(this);
+    m_paginas = new vt::ui::PaginasAlDesplazar(Grid, [this] { return siguientePagina(); });
     vt::ui::startEachShowingFresh(this);
 }
 
@@ -131,16 +135,29 @@ void TFrmBuscaCliente::filtrar(QLineEdit* box, sales::CustomerFilter filter) {
 }
 
 void TFrmBuscaCliente::llenar(sales::CustomerFilter filter, const QString& text) {
+    m_filter = filter;
+    m_text = text;
+    m_paginas->empezar([this] {
+        m_rows.clear();
+        Grid->setRowCount(0);
+    });
+    if (!m_rows.isEmpty())
+        Grid->setCurrentCell(0, 0);
+}
+
+bool TFrmBuscaCliente::siguientePagina() {
+    QList<sales::ChosenCustomer> pagina;
     try {
-        m_rows = sales::findCustomers(m_db, filter, text);
+        pagina = sales::findCustomers(m_db, m_filter, m_text, int(m_rows.size()), kPagina);
     } catch (const vt::DbError& e) {
         qCWarning(lcSales) << "customer search:" << e.text();
-        m_rows.clear();
         vt::ui::dialogs().error(this, e);
+        return false;
     }
-    Grid->setRowCount(int(m_rows.size()));
-    for (int r = 0; r < m_rows.size(); ++r) {
-        const sales::ChosenCustomer& c = m_rows.at(r);
+    const int desde = int(m_rows.size());
+    Grid->setRowCount(desde + int(pagina.size()));
+    for (int r = 0; r < pagina.size(); ++r) {
+        const sales::ChosenCustomer& c = pagina.at(r);
         const QStringList cells{QString::number(c.id), c.nombre, c.rfc, c.direccion};
         for (int col = 0; col < cells.size(); ++col) {
             auto* item = new QTableWidgetItem(cells.at(col));
@@ -148,11 +165,11 @@ void TFrmBuscaCliente::llenar(sales::CustomerFilter filter, const QString& text)
                 item->setBackground(colorBloqueado);
             if (!c.credito)
                 item->setForeground(colorSinCredito);
-            Grid->setItem(r, col, item);
+            Grid->setItem(desde + r, col, item);
         }
     }
-    if (!m_rows.isEmpty())
-        Grid->setCurrentCell(0, 0);
+    m_rows.append(pagina);
+    return pagina.size() == kPagina;
 }
 
 bool TFrmBuscaCliente::eventFilter(QObject* watched, QEvent* event) {

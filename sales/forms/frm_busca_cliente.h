@@ -10,6 +10,9 @@
 
 class QLineEdit;
 class QTableWidget;
+namespace vt::ui {
+class PaginasAlDesplazar;
+}
 
 // The one customer search of the program, built at start-up and shown modally by
 // its callers. A caller names its caller code and its window and says what it does
@@ -58,12 +61,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Lists the customers of a filter: the rows the grid shows, more as the user
+    // moves down the list.
     void llenar(sales::CustomerFilter filter, const QString& text = {});
     void filtrar(QLineEdit* box, sales::CustomerFilter filter);
+    // Appends the next page of the list; whether more may follow.
+    bool siguientePagina();
 
     QSqlDatabase m_db;
     Receptor m_receptor;
     QList<sales::ChosenCustomer> m_rows;
+    sales::CustomerFilter m_filter = sales::CustomerFilter::All;
+    QString m_text;
+    vt::ui::PaginasAlDesplazar* m_paginas = nullptr;
 };
 
 extern QPointer<TFrmBuscaCliente> FrmBuscaCliente;

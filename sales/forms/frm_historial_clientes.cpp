@@ -6,6 +6,7 @@
 #include "platform/logging.h"
 #include "platform/ui/caja_fecha.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/paginas.h"
 
 #include <QDateEdit>
 #include <QGroupBox>
@@ -31,6 +32,8 @@ QTableWidget* grid(QWidget* parent, const char* name, const QStringList& caption
 QString money(vt::Money m) {
     return m.toCurrencyString();
 }
+// The notes read at a time: a few screens of the grid.
+constexpr int kPagina = 100;
 } // namespace
 
 TFrmHistorialClientes::TFrmHistorialClientes(const QSqlDatabase& db, QWidget* parent)
@@ -82,6 +85,7 @@ TFrmHistorialClientes::TFrmHistorialClientes(const QSqlDatabase& db, QWidget* pa
 
     connect(BtnActualizar, &QPushButton::clicked, this, &TFrmHistorialClientes::BtnActualizarClick);
     connect(GridNotas, &QTableWidget::currentCellChanged, this, &TFrmHistorialClientes::mostrarDetalle);
+    m_paginas = new vt::ui::PaginasAlDesplazar(GridNotas, [this] { return siguientePagina(); });
 }
 
 void TFrmHistorialClientes::abrir() {
@@ -100,12 +104,37 @@ void TFrmHistorialClientes::BtnActualizarClick() {
 }
 
 void TFrmHistorialClientes::llenar(const QDateTime& from, const QDateTime& to) {
-    m_notas = sales::historyNotes(m_db, Cliente, from, to);
     LblTotalComprado->setText(money(sales::historyTotal(m_db, Cliente, from, to)));
+    m_desde = from;
+    m_hasta = to;
+    {
+        const QSignalBlocker block(GridNotas);
+        m_paginas->empezar([this] {
+            m_notas.clear();
+            GridNotas->setRowCount(0);
+        });
+        if (!m_notas.isEmpty())
+            GridNotas->setCurrentCell(0, 0);
+    }
+    mostrarDetalle();
+}
+
+bool TFrmHistorialClientes::siguientePagina() {
+    QList<sales::HistoryNote> pagina;
+    try {
+        pagina = sales::historyNotes(m_db, Cliente, m_desde, m_hasta,
+                                     m_notas.isEmpty() ? std::nullopt : std::optional(m_notas.constLast().id),
+                                     kPagina);
+    } catch (const vt::DbError& e) {
+        qCWarning(lcSales) << "customer history:" << e.text();
+        vt::ui::dialogs().error(this, e);
+        return false;
+    }
     const QSignalBlocker block(GridNotas);
-    GridNotas->setRowCount(int(m_notas.size()));
-    for (int r = 0; r < m_notas.size(); ++r) {
-        const sales::HistoryNote& n = m_notas.at(r);
+    const int desde = int(m_notas.size());
+    GridNotas->setRowCount(desde + int(pagina.size()));
+    for (int r = 0; r < pagina.size(); ++r) {
+        const sales::HistoryNote& n = pagina.at(r);
         const QStringList cells{QString::number(n.id),
                                 n.tipoVenta(),
                                 vt::fechas::textoCelda(n.fecha),
@@ -115,11 +144,10 @@ void TFrmHistorialClientes::llenar(const QDateTime& from, const QDateTime& to) {
                                 money(n.tarjeta),
                                 money(n.cheque)};
         for (int c = 0; c < cells.size(); ++c)
-            GridNotas->setItem(r, c, new QTableWidgetItem(cells.at(c)));
+            GridNotas->setItem(desde + r, c, new QTableWidgetItem(cells.at(c)));
     }
-    if (!m_notas.isEmpty())
-        GridNotas->setCurrentCell(0, 0);
-    mostrarDetalle();
+    m_notas.append(pagina);
+    return pagina.size() == kPagina;
 }
 
 void TFrmHistorialClientes::mostrarDetalle() {

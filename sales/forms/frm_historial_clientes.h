@@ -9,6 +9,9 @@ class QDateEdit;
 class QLabel;
 class QPushButton;
 class QTableWidget;
+namespace vt::ui {
+class PaginasAlDesplazar;
+}
 
 // A customer's sales notes with their lines and the total bought.
 class TFrmHistorialClientes : public QWidget {
@@ -32,9 +35,16 @@ public:
     QTableWidget* GridDetalle = nullptr;
 
 private:
+    // Lists the notes of the period: the rows the grid shows, more as the user
+    // moves down the list.
     void llenar(const QDateTime& from, const QDateTime& to);
+    // Appends the next page of notes; whether more may follow.
+    bool siguientePagina();
     void mostrarDetalle();
 
     QSqlDatabase m_db;
     QList<sales::HistoryNote> m_notas;
+    QDateTime m_desde;
+    QDateTime m_hasta;
+    vt::ui::PaginasAlDesplazar* m_paginas = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/fechas.h"
 #include "platform/money.h"
+#include "platform/ui/paginas.h"
 
 #include <QHeaderView>
 #include <QSqlQuery>
@@ -39,6 +40,8 @@ void ModeloConsulta::mostrarEn(QTableView* vista) {
         return;
     if (vista->model() != this)
         vista->setModel(this);
+    // Its pages as the grid needs them; a list read again keeps its row.
+    vt::ui::paginar(vista);
     QHeaderView* h = vista->horizontalHeader();
     for (int i = 0; i < columnCount(); ++i)
         vista->setColumnHidden(i, columnaListada(i) == nullptr);

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -71,6 +72,8 @@ private Q_SLOTS:
     void activationReloadsTheLastDay();
     void longListsReadByPages_data();
     void longListsReadByPages();
+    void invoiceHistoryReadsOnWhenItsFirstPageFits_data();
+    void invoiceHistoryReadsOnWhenItsFirstPageFits();
     void paymentListLetsNoEventRun();
     void customerTyped();
     void cfdi33_data();
@@ -438,6 +441,44 @@ void TestFrmFacturacion::longListsReadByPages() {
     desplazarHastaElFinal(w->LstFacturas, [&] { return w->LstFacturas->count(); });
     QCOMPARE(textos(), facturas);
     QCOMPARE(w->IndiceFacturas, numeros);
+}
+
+void TestFrmFacturacion::invoiceHistoryReadsOnWhenItsFirstPageFits_data() {
+    QTest::addColumn<QList<int>>("notasPorFactura");
+    QTest::newRow("a global invoice of 250 notes and 3 more") << QList<int>{250, 1, 1, 1};
+    QTest::newRow("twelve invoices of 30 notes") << QList<int>(12, 30);
+}
+
+// A page of notes that makes only a few lines of invoices (a global invoice holds
+// hundreds) leaves the list without a scroll bar: it reads on until the list is
+// full or ends, so every invoice can be reached.
+void TestFrmFacturacion::invoiceHistoryReadsOnWhenItsFirstPageFits() {
+    QFETCH(QList<int>, notasPorFactura);
+    {
+        vt::db::Transaction tx(db());
+        Query q(db(), u"INSERT INTO tblctrl_saldosventas (Id, Fecha, Cliente, Total, Credito, Factura, "
+                      u"FechaFactura, Iva) VALUES (:id, :f, 5, 10000, 0, :fa, :ff, 0)"_s);
+        qint64 id = 7000;
+        for (int g = 0; g < notasPorFactura.size(); ++g)
+            for (int n = 0; n < notasPorFactura[g]; ++n)
+                q.bind(u"id"_s, id++)
+                    .bind(u"f"_s, kAhora.addSecs(-3600LL * g - 60))
+                    .bind(u"fa"_s, 900 - g)
+                    .bind(u"ff"_s, kAhora.addSecs(-3600LL * g))
+                    .exec();
+        q.finish();
+        tx.commit();
+    }
+    const auto w = window();
+    w->resize(900, 600);
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->PageControl1->setCurrentIndex(0);
+    w->CmbDias->setCurrentIndex(1);
+    w->CmbDias->setCurrentIndex(8); // "Todo"
+    QCoreApplication::processEvents();
+    QCOMPARE(w->LstFacturas->count(), notasPorFactura.size());
+    for (int g = 0; g < notasPorFactura.size(); ++g)
+        QCOMPARE(w->IndiceFacturas.value(g), QString::number(900 - g));
 }
 
 // Filling the payment list lets no pending event run between its rows.

@@ -2,6 +2,7 @@
 #include "core/forms/frm_main.h"
 #include "platform/clock.h"
 #include "platform/db/query.h"
+#include "platform/db/transaction.h"
 #include "platform/paths.h"
 #include "platform/report/ui/preview.h"
 #include "purchasing/forms/commands.h"
@@ -73,6 +74,7 @@ private Q_SLOTS:
     void comandosAbrenSusPantallas_data();
     void comandosAbrenSusPantallas();
     void consultaDeCompras();
+    void consultaDeComprasActivadaNoLeeTodo();
     void devolucionesACompras();
     void ordenDeCompraEHistorial();
     void cuentasPorPagar();
@@ -149,6 +151,46 @@ void TestPantallasCompras::consultaDeCompras() {
     QCOMPARE(w.QCompras->rowCount(), 1);
     QCOMPARE(existencia(e.db(), u"A1"_s), 8.0);
     QCOMPARE(contar(e.db(), u"SELECT COUNT(*) FROM tblctrl_cuentasxpagar"_s), qint64(0));
+}
+
+// Years of purchases: the query shows a page, and each activation reads the
+// list again only up to the purchase the user stands on, which stays selected
+// (also when a purchase posted meanwhile moved it down a row).
+void TestPantallasCompras::consultaDeComprasActivadaNoLeeTodo() {
+    Entorno e;
+    const qint64 p = proveedor(e.db(), u"Norte"_s);
+    const auto insertar = [&](const QDateTime& fecha) {
+        return Query(e.db(), u"INSERT INTO tblctrl_saldoscompras (Fecha, Cliente, Usuario, Credito, Total, "
+                             u"Factura) VALUES (:f, :p, 1, 0, 10000, 'F') RETURNING Id"_s)
+            .bind(u"f"_s, fecha)
+            .bind(u"p"_s, p)
+            .insertReturningId();
+    };
+    {
+        vt::db::Transaction tx(e.db());
+        for (int i = 0; i < 900; ++i)
+            insertar(kAhora.addDays(-1).addSecs(-600 * i));
+        tx.commit();
+    }
+    TFrmReimpresionCompras w(e.ctx);
+    w.resize(900, 600);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(w.QCompras->rowCount() < 900);
+    w.QCompras->leerHasta(400);
+    w.GridCompras->setCurrentIndex(w.QCompras->index(400, 0));
+    const qint64 elegida = w.compraActual();
+
+    w.leerCompras(true); // as on activation
+    QCOMPARE(w.compraActual(), elegida);
+    QCOMPARE(w.GridCompras->currentIndex().row(), 400);
+    QVERIFY(w.QCompras->rowCount() < 900);
+
+    insertar(kAhora);
+    w.leerCompras(true);
+    QCOMPARE(w.compraActual(), elegida);
+    QCOMPARE(w.GridCompras->currentIndex().row(), 401);
+    QVERIFY(w.QCompras->rowCount() < 900);
 }
 
 void TestPantallasCompras::devolucionesACompras() {

@@ -116,6 +116,8 @@ private Q_SLOTS:
     void cheques();
     void listasLargasPorPaginas();
     void chequeNuevoAlFinalDeUnaListaLarga();
+    void listasDeMovimientosConservanLaFila_data();
+    void listasDeMovimientosConservanLaFila();
     void egresos();
     void egresoSinCategoriasDiceQueHacer();
     void activos();
@@ -526,6 +528,88 @@ void TestPantallasFinanzas::listasLargasPorPaginas() {
     QCOMPARE(ids(w.QMovimientos), esperados(enRango, [](const Mov& x, const Mov& y) {
                  return x.cantidad != y.cantidad ? x.cantidad > y.cantidad : x.id > y.id;
              }));
+}
+
+void TestPantallasFinanzas::listasDeMovimientosConservanLaFila_data() {
+    QTest::addColumn<bool>("egresos");
+    QTest::addRow("Movimientos Cuentas") << false;
+    QTest::addRow("Egresos y Otros Ingresos") << true;
+}
+
+// Modifying or deleting the movement at row 600 leaves the clerk at row 600 of
+// the list read again, in sight (after a delete, on the next movement), and the
+// question names the movement to delete.
+void TestPantallasFinanzas::listasDeMovimientosConservanLaFila() {
+    QFETCH(bool, egresos);
+    Entorno e;
+    const qint64 cuenta = nuevaCuenta(e.t.db(), u"Banorte"_s, 0);
+    const qint64 categoria =
+        Query(e.t.db(), u"INSERT INTO tbl_app_categoriasfinanzas (Categoria) VALUES ('Renta') RETURNING Id"_s)
+            .insertReturningId();
+    delete FrmModMovimientos.data();
+    crearDialogosFinanzas(e.ctx); // reads the categories, as at start-up
+    {
+        vt::db::Transaction tx(e.t.db());
+        Query q(e.t.db(),
+                egresos ? u"INSERT INTO tbl_app_movimientosfinanzas (Titulo, Categoria, Tipo, Cantidad, "
+                          u"Descripcion, Fecha) VALUES ('Pago', :g, 1, :q, :k, :f)"_s
+                        : u"INSERT INTO tbl_app_bancos (Cuenta, Tipo, Cantidad, Concepto, Fecha) "
+                          u"VALUES (:g, 1, :q, :k, :f)"_s);
+        for (int i = 0; i < 700; ++i)
+            q.bind(u"g"_s, egresos ? categoria : cuenta)
+                .bind(u"q"_s, -Money::fromPesos(10 + i))
+                .bind(u"k"_s, u"Mov %1"_s.arg(i))
+                .bind(u"f"_s, kAhora.addSecs(-3600 * i))
+                .exec();
+        q.finish();
+        tx.commit();
+    }
+    std::unique_ptr<ListaMovimientos> w;
+    if (egresos)
+        w = std::make_unique<TFrmEgresos>(e.ctx);
+    else
+        w = std::make_unique<TFrmMovCuentas>(e.ctx);
+    w->resize(900, 500);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    const auto aLaVista = [&](int fila) {
+        return w->DBGrid1->viewport()->rect().intersects(
+            w->DBGrid1->visualRect(w->QMovimientos->index(fila, 0)));
+    };
+    w->QMovimientos->leerHasta(601);
+    w->DBGrid1->setCurrentIndex(w->QMovimientos->index(600, 0));
+    const qint64 elegido = w->idActual(u"id"_s);
+    QCOMPARE(w->QMovimientos->valor(600, egresos ? u"descripcion"_s : u"concepto"_s).toString(),
+             u"Mov 600"_s);
+
+    if (egresos)
+        alMostrarse<TFrmModMovimientos>(FrmModMovimientos,
+                                        [](TFrmModMovimientos* d) { d->TxtCantidad->setText(u"77"_s); });
+    else
+        alMostrarse<TFrmAddBancos>(FrmAddBancos, [](TFrmAddBancos* d) { d->TxtCantidad->setText(u"77"_s); });
+    w->BtnModificar->click();
+    QCOMPARE(Money::fromUnits(w->QMovimientos->valor(600, u"cantidad"_s).toLongLong()),
+             -Money::fromPesos(77));
+    QCOMPARE(w->filaActual(), 600);
+    QCOMPARE(w->idActual(u"id"_s), elegido);
+    QVERIFY(aLaVista(600));
+
+    const qint64 siguiente = w->QMovimientos->valor(601, u"id"_s).toLongLong();
+    const int columnaFecha = egresos ? 2 : 1;
+    const QString fecha = w->QMovimientos->index(600, columnaFecha).data().toString();
+    QVERIFY(!fecha.isEmpty());
+    e.dialogs.answerYes();
+    w->BtnBorrar->click();
+    const QString pregunta = e.dialogs.shown().last().text;
+    QVERIFY2(pregunta.startsWith(u"¿En verdad quieres eliminar el movimiento?"_s), qPrintable(pregunta));
+    for (const QString& parte : {fecha, Money::fromPesos(77).toCurrencyString(), u"Mov 600"_s})
+        QVERIFY2(pregunta.contains(parte), qPrintable(pregunta + u" / "_s + parte));
+    QCOMPARE(contar(e.t.db(), egresos ? u"SELECT COUNT(*) FROM tbl_app_movimientosfinanzas"_s
+                                      : u"SELECT COUNT(*) FROM tbl_app_bancos"_s),
+             qint64(699));
+    QCOMPARE(w->filaActual(), 600);
+    QCOMPARE(w->idActual(u"id"_s), siguiente);
+    QVERIFY(aLaVista(600));
 }
 
 // A cheque added to a list longer than a page is the row the list stands on,

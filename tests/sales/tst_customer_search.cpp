@@ -63,6 +63,7 @@ class TestCustomerSearch : public QObject {
 private Q_SLOTS:
     void filters_data();
     void filters();
+    void aLongListIsReadAsTheUserMovesDown();
     void callerGetsTheChosenCustomer_data();
     void callerGetsTheChosenCustomer();
     void escapeAndReopening();
@@ -200,6 +201,57 @@ void TestCustomerSearch::escapeAndReopening() {
     QTest::mouseDClick(s.Grid->viewport(), Qt::LeftButton, {}, third);
     QCOMPARE(calls, 1);
     QVERIFY(!s.isVisible());
+}
+
+// Thousands of customers: the search shows the first rows by name at once, and
+// the rest as the user moves down the list, whatever the filter; each row once,
+// in name order.
+void TestCustomerSearch::aLongListIsReadAsTheUserMovesDown() {
+    vt::test::TempDatabase t;
+    {
+        Query q(t.db(), QStringLiteral("INSERT INTO tblcat_clientes (Nombre, RFC, Credito, Bloqueado) "
+                                       "VALUES (:n, :r, 1, 0)"));
+        for (int i = 0; i < 450; ++i)
+            q.bind(QStringLiteral("n"),
+                   QStringLiteral("Cliente %1").arg((i * 7919) % 450, 3, 10, QChar(u'0')))
+                .bind(QStringLiteral("r"), i % 3 ? QStringLiteral("XAXX") : QStringLiteral("GAR"))
+                .exec();
+        q.finish();
+    }
+    TFrmBuscaCliente s(t.db());
+    s.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&s));
+    const auto nombres = [&] {
+        QStringList l;
+        for (int r = 0; r < s.Grid->rowCount(); ++r)
+            l << s.Grid->item(r, 1)->text();
+        return l;
+    };
+    const auto hastaElFinal = [&] {
+        s.Grid->setFocus();
+        for (int quietas = 0, antes = -1; quietas < 5; antes = s.Grid->rowCount()) {
+            QTest::keyClick(s.Grid, Qt::Key_End, Qt::ControlModifier);
+            QCoreApplication::processEvents();
+            quietas = s.Grid->rowCount() == antes ? quietas + 1 : 0;
+        }
+    };
+    QVERIFY(s.Grid->rowCount() > 0);
+    QVERIFY(s.Grid->rowCount() < 450);
+    QCOMPARE(s.Grid->item(0, 1)->text(), QStringLiteral("Cliente 000"));
+    hastaElFinal();
+    QStringList todos;
+    for (int i = 0; i < 450; ++i)
+        todos << QStringLiteral("Cliente %1").arg(i, 3, 10, QChar(u'0'));
+    QCOMPARE(nombres(), todos);
+
+    type(s.TxtRFC, QStringLiteral("gar"));
+    QVERIFY(s.Grid->rowCount() < 150);
+    hastaElFinal();
+    QCOMPARE(s.Grid->rowCount(), 150);
+    QStringList filtrados = nombres();
+    std::sort(filtrados.begin(), filtrados.end());
+    QCOMPARE(nombres(), filtrados);
+    QCOMPARE(filtrados.removeDuplicates(), 0);
 }
 
 VT_DB_TEST_MAIN_WIDGETS(TestCustomerSearch)

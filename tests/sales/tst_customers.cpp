@@ -61,6 +61,7 @@ private Q_SLOTS:
     void creditBlockAndName();
     void rightsHideButtons();
     void history();
+    void longHistoryReadByPages();
 };
 
 void TestCustomers::pricingSchemeStoredAndRead_data() {
@@ -298,6 +299,49 @@ void TestCustomers::history() {
     h.BtnActualizarClick();
     QCOMPARE(h.GridNotas->rowCount(), 1);
     QCOMPARE(h.LblTotalComprado->text(), vt::Money::fromUnits(505000).toCurrencyString());
+}
+
+// Years of notes: the window shows the newest at once and the rest as the user
+// moves down, each note once, newest first; the total is of them all.
+void TestCustomers::longHistoryReadByPages() {
+    vt::test::TempDatabase t;
+    vt::clock::ScopedFixed reloj(QDateTime(QDate(2024, 6, 15), QTime(12, 0)));
+    const qint64 cliente = Query(t.db(), QStringLiteral("INSERT INTO tblcat_clientes (Nombre) VALUES "
+                                                        "('Taller Gómez') RETURNING Id"))
+                               .insertReturningId();
+    {
+        Query q(t.db(),
+                QStringLiteral("INSERT INTO tblctrl_saldosventas (Id, Fecha, Cliente, Total, Credito, "
+                               "Efectivo, Factura) VALUES (:id, :fecha, :cliente, 100, 0, 100, 0)"));
+        for (qint64 id = 1; id <= 700; ++id)
+            q.bind(QStringLiteral("id"), id)
+                .bind(QStringLiteral("fecha"), QDateTime(QDate(2022, 1, 1), QTime(9, 0)).addSecs(3600 * id))
+                .bind(QStringLiteral("cliente"), id % 3 ? cliente : cliente + 1)
+                .exec();
+        q.finish();
+    }
+    QList<qint64> esperadas;
+    for (qint64 id = 700; id >= 1; --id)
+        if (id % 3)
+            esperadas << id;
+    TFrmHistorialClientes h(t.db());
+    h.resize(760, 520);
+    h.Cliente = cliente;
+    h.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&h));
+    h.abrir();
+    QVERIFY(h.GridNotas->rowCount() < esperadas.size());
+    QCOMPARE(h.LblTotalComprado->text(), vt::Money::fromUnits(100 * esperadas.size()).toCurrencyString());
+    h.GridNotas->setFocus();
+    for (int quietas = 0, antes = -1; quietas < 5; antes = h.GridNotas->rowCount()) {
+        QTest::keyClick(h.GridNotas, Qt::Key_End, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        quietas = h.GridNotas->rowCount() == antes ? quietas + 1 : 0;
+    }
+    QList<qint64> listadas;
+    for (int r = 0; r < h.GridNotas->rowCount(); ++r)
+        listadas << h.GridNotas->item(r, 0)->text().toLongLong();
+    QCOMPARE(listadas, esperadas);
 }
 
 VT_DB_TEST_MAIN_WIDGETS(TestCustomers)
