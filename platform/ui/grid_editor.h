@@ -49,6 +49,10 @@ public:
     // Stores every pending row; false (after postFailed) when one failed.
     bool postPending();
     bool hasPending() const { return !m_pending.isEmpty(); }
+    // Closing the screen leaves the row being typed: what was typed is stored
+    // (the cell still in its editor included), a new row left empty is dropped.
+    // False when a row failed to store (after postFailed).
+    bool storeBeforeClosing();
 
     int rows() const;
     // The current row's Id (invalid for a row not stored yet) and a column's value.
@@ -78,10 +82,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Closing the screen leaves the row being typed: what was typed is stored
-    // (the cell still in its editor included), a new row left empty is dropped.
-    // False when a row failed to store (after postFailed).
-    bool storeBeforeClosing();
     void rowLeft(int row);
     void postRow(int row);
     void markPending(int row);
