@@ -5,7 +5,6 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QCursor>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -16,7 +15,6 @@
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTabBar>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -190,19 +188,6 @@ QToolButton* Ribbon::makeButton(QAction* a, const RibbonCommand& c, QMenu* menu)
     if (menu) {
         b->setMenu(menu);
         b->setPopupMode(QToolButton::InstantPopup);
-        // The pointer can leave the button while the drop-down holds it, and the
-        // button is never told: once the drop-down closes, a button the pointer
-        // is not over loses its highlight.
-        connect(menu, &QMenu::aboutToHide, b, [b] {
-            QTimer::singleShot(0, b, [b] {
-                if (!b->underMouse() || b->rect().contains(b->mapFromGlobal(QCursor::pos())))
-                    return;
-                b->setAttribute(Qt::WA_UnderMouse, false);
-                QEvent salida(QEvent::Leave);
-                QCoreApplication::sendEvent(b, &salida);
-                b->update();
-            });
-        });
     } else {
         connect(b, &QToolButton::clicked, a, &QAction::trigger);
     }

@@ -98,7 +98,7 @@ void tabEnGrid(QWidget* ventana, QAbstractItemView* g) {
         if (dentro(g, QApplication::focusWidget()))
             fail(ventana, QStringLiteral("%1 keeps the focus in %2").arg(tecla, nombre(g)));
         if (g->currentIndex() != QModelIndex(antes))
-            fail(ventana, QStringLiteral("%1 moves the current row of %2 from %3 to %4")
+            fail(ventana, QStringLiteral("%1 moves the current cell of %2 from row %3 to row %4")
                               .arg(tecla, nombre(g))
                               .arg(antes.row())
                               .arg(g->currentIndex().row()));
