@@ -15,9 +15,15 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTimer>
+
+#include <algorithm>
 
 QPointer<TFrmCambiaUsuario> FrmCambiaUsuario;
 
@@ -75,6 +81,15 @@ void TFrmCambiaUsuario::showEvent(QShowEvent* event) {
     LogCor = false;
     llenarUsuarios();
     Edit1->clear();
+    // The dialog keeps its size fixed; the list widens it so the title shows whole.
+    for (int vuelta = 0; vuelta < 3; ++vuelta) {
+        layout()->activate();
+        const int falta = vt::ui::anchoTitulo(this) - sizeHint().width();
+        if (falta <= 0)
+            break;
+        LstUsuario->setMinimumWidth(std::max(LstUsuario->minimumWidth(), LstUsuario->sizeHint().width()) +
+                                    falta);
+    }
     vt::ui::centrarSobre(this, parentWidget());
     QDialog::showEvent(event);
     LstUsuario->setFocus();
@@ -94,10 +109,7 @@ void TFrmCambiaUsuario::BitBtn1Click() {
         FrmMain->usuario = int(u.id);
         FrmMain->UsuarioNombre = u.nombre;
         FrmMain->AplicarPermisos();
-        auto* fantasma = new TFrmFantasma;
-        FrmFantasma = fantasma;
-        core::forms::showChild(fantasma);
-        fantasma->close();
+        ponerYQuitarFantasma();
         accept();
     } catch (const vt::BusinessError& e) {
         vt::ui::dialogs().warning(this, e.message());
@@ -106,6 +118,26 @@ void TFrmCambiaUsuario::BitBtn1Click() {
     } catch (const vt::DbError& e) {
         vt::ui::dialogs().error(this, e);
     }
+}
+
+void TFrmCambiaUsuario::ponerYQuitarFantasma() {
+    // The placeholder window comes and goes without a trace: the window that was
+    // active stays active (closing an active child window would otherwise bring
+    // the first one opened to the front), and no screen sees an activation.
+    QMdiArea* area = FrmMain ? FrmMain->mdiArea() : nullptr;
+    const QPointer<QMdiSubWindow> activa = area ? area->activeSubWindow() : nullptr;
+    const QSignalBlocker quieta(area);
+    auto* fantasma = new TFrmFantasma;
+    FrmFantasma = fantasma;
+    core::forms::showChild(fantasma);
+    QPointer<QMdiSubWindow> marco;
+    for (QWidget* p = fantasma->parentWidget(); p && !marco; p = p->parentWidget())
+        marco = qobject_cast<QMdiSubWindow*>(p);
+    fantasma->close();
+    if (marco)
+        marco->close();
+    if (area && activa)
+        area->setActiveSubWindow(activa);
 }
 
 bool TFrmCambiaUsuario::eventFilter(QObject* watched, QEvent* event) {

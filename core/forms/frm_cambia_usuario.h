@@ -30,6 +30,7 @@ protected:
 
 private:
     void llenarUsuarios();
+    void ponerYQuitarFantasma();
 };
 
 extern QPointer<TFrmCambiaUsuario> FrmCambiaUsuario;

@@ -12,6 +12,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/focus_highlight.h"
 #include "platform/ui/tamanos.h"
+#include "platform/ui/teclas.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,6 +30,7 @@ bool Program::start() {
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
         vt::ui::FocusHighlight::install(app);
         vt::ui::instalarTamanos(app);
+        vt::ui::Teclas::install(app);
     }
     registerCoreCommands();
     QString error;

@@ -233,7 +233,8 @@ void TFrmUnidades::showEvent(QShowEvent* event) {
 }
 
 void TFrmUnidades::done(int result) {
-    if (GridUnidades->hasPending() && !GridUnidades->postPending())
+    // Leaving the dialog stores what was typed; a unit added and left empty is dropped.
+    if (GridUnidades->hasPending() && !GridUnidades->storeBeforeClosing())
         return;
     QDialog::done(result);
 }

@@ -98,11 +98,12 @@ void TFrmConfigFactura::construir() {
     TxtUsuarioTim = caja(u"TxtUsuarioTim"_s);
     TxtPassTim = caja(u"TxtPassTim"_s, true);
     TxtIVAtim = caja(u"TxtIVAtim"_s);
+    // Made in the order Tab walks them: each "Seleccionar..." right after its path box.
     TxtCer = caja(u"TxtCer"_s);
-    TxtKey = caja(u"TxtKey"_s);
-    TxtClaveLlave = caja(u"TxtClaveLlave"_s, true);
     BtnCer = boton(u"BtnCer"_s, u"Seleccionar..."_s);
+    TxtKey = caja(u"TxtKey"_s);
     BtnKey = boton(u"BtnKey"_s, u"Seleccionar..."_s);
+    TxtClaveLlave = caja(u"TxtClaveLlave"_s, true);
     TxtCorreo = caja(u"TxtCorreo"_s);
     TxtSMTPServer = caja(u"TxtSMTPServer"_s);
     TxtSMTPUser = caja(u"TxtSMTPUser"_s);
@@ -192,9 +193,12 @@ QString TFrmConfigFactura::leer(int id) const {
     return core::readSetting(m_ctx.db, id, m_ctx.installDir);
 }
 
-void TFrmConfigFactura::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    protegido(this, [this] { FormActivate(); });
+void TFrmConfigFactura::setVisible(bool visible) {
+    // The boxes of the stored mode are shown before the dialog is placed, so it
+    // opens at its full size and whole on the screen, title bar included.
+    if (visible && !isVisible())
+        protegido(this, [this] { FormActivate(); });
+    QDialog::setVisible(visible);
 }
 
 void TFrmConfigFactura::FormActivate() {

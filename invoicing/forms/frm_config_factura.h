@@ -48,8 +48,7 @@ public:
     QString plantillaFormato() const;
     QString plantillaPagos() const;
 
-protected:
-    void showEvent(QShowEvent* event) override;
+    void setVisible(bool visible) override;
 
 private:
     void construir();

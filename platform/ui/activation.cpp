@@ -1,5 +1,6 @@
 #include "platform/ui/activation.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
@@ -88,7 +89,54 @@ private:
     bool m_active = false;
 };
 
+// Waits for the screen's window to be activated again with no modal dialog.
+class RegresoWatcher : public QObject {
+public:
+    RegresoWatcher(QWidget* screen, std::function<void()> handler)
+        : QObject(screen)
+        , m_screen(screen)
+        , m_window(screen->window())
+        , m_handler(std::move(handler)) {
+        m_window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // Activated with no dialog left, or freed of the last dialog while it
+        // is already the active window.
+        const bool vuelve =
+            event->type() == QEvent::WindowActivate ||
+            (event->type() == QEvent::WindowUnblocked && m_window && m_window->isActiveWindow());
+        if (watched == m_window && vuelve && !QApplication::activeModalWidget()) {
+            m_window->removeEventFilter(this);
+            QMdiSubWindow* sub = frameOf(m_screen);
+            if (!sub || !sub->mdiArea() || sub->mdiArea()->activeSubWindow() == sub) {
+                if (m_handler)
+                    m_handler();
+            }
+            deleteLater();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static QMdiSubWindow* frameOf(QWidget* w) {
+        for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(p))
+                return sub;
+        return nullptr;
+    }
+
+    QWidget* m_screen;
+    QPointer<QWidget> m_window;
+    std::function<void()> m_handler;
+};
+
 } // namespace
+
+void alVolverActiva(QWidget* screen, std::function<void()> handler) {
+    new RegresoWatcher(screen, std::move(handler));
+}
 
 void onActivation(QWidget* screen, std::function<void()> handler) {
     new ActivationWatcher(screen, std::move(handler));

@@ -18,6 +18,13 @@ namespace vt::ui {
 // The handler lives as long as the screen.
 void onActivation(QWidget* screen, std::function<void()> handler);
 
+// Runs `handler` once, the next time the window holding `screen` becomes the
+// active one with no modal dialog over it: when the dialogs a step opened over
+// the screen (a payment, its printed preview) have all closed and the window
+// is activated again. Nothing runs when the screen is closed first, or when its
+// child window is no longer the active one of the main window's area.
+void alVolverActiva(QWidget* screen, std::function<void()> handler);
+
 // True when the focus enters a box: a focus-in, except the one a box gets back
 // when its own drop-down list closes or when its window is activated again.
 // A list refilled on entering the box uses it, so the item just picked in the

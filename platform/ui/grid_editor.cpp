@@ -415,6 +415,9 @@ CellOverlay::CellOverlay(QTableView* view)
     , m_view(view)
     , m_edit(new QLineEdit(view->viewport())) {
     m_edit->setFrame(false);
+    // Opened over a cell by the screen, never a Tab stop of its own: Tab and
+    // Shift+Tab walk the window's controls, not back into the grid's editor.
+    m_edit->setFocusPolicy(Qt::ClickFocus);
     m_edit->hide();
     for (QScrollBar* bar : {view->verticalScrollBar(), view->horizontalScrollBar()})
         connect(bar, &QScrollBar::valueChanged, this, [this] {

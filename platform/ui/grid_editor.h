@@ -51,6 +51,12 @@ public:
     // Stores every pending row; false (after postFailed) when one failed.
     bool postPending();
     bool hasPending() const { return !m_pending.isEmpty(); }
+    // Closing the screen leaves the row being typed: what was typed is stored
+    // (the cell still in its editor included), a new row left empty is dropped.
+    // False when a row failed to store (after its message) and the user chose to
+    // stay on it; true when the rows left unstored were dropped at the user's
+    // word. A screen that cannot stay (a dialog already hiding) asks nothing.
+    bool storeBeforeClosing(bool mayStay = true);
 
     int rows() const;
     // The current row's Id (invalid for a row not stored yet) and a column's value.
@@ -86,12 +92,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Closing the screen leaves the row being typed: what was typed is stored
-    // (the cell still in its editor included), a new row left empty is dropped.
-    // False when a row failed to store (after its message) and the user chose to
-    // stay on it; true when the rows left unstored were dropped at the user's
-    // word. A screen that cannot stay (a dialog already hiding) asks nothing.
-    bool storeBeforeClosing(bool mayStay);
     // Shows why a row could not be stored and emits postFailed().
     void reportFailure(const QString& reason);
     // Drops every pending row: new ones go, changed ones are read again.

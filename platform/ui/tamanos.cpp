@@ -278,6 +278,12 @@ protected:
                 QEvent pedido(QEvent::LayoutRequest);
                 QCoreApplication::sendEvent(d, &pedido);
             }
+            // Wide enough for the window system to show its title whole (a
+            // dialog of a fixed size sees to it itself).
+            if (const int titulo = anchoTitulo(d);
+                d->minimumWidth() < titulo && d->maximumWidth() >= titulo &&
+                !(d->layout() && d->layout()->sizeConstraint() == QLayout::SetFixedSize))
+                d->setMinimumWidth(titulo);
             // At every showing: a dialog shown many times may have new rows in
             // its grids; it only grows.
             {

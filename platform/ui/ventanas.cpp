@@ -1,6 +1,7 @@
 #include "platform/ui/ventanas.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -72,6 +73,21 @@ void centrarSobre(QWidget* ventana, const QWidget* sobre) {
     }
     // A window's position is that of its frame.
     ventana->move(g.topLeft());
+}
+
+int anchoTitulo(const QWidget* ventana) {
+    if (!ventana || ventana->windowTitle().isEmpty())
+        return 0;
+    QString titulo = ventana->windowTitle();
+    titulo.remove(QStringLiteral("[*]"));
+    const QString programa = QGuiApplication::applicationDisplayName();
+    if (!programa.isEmpty() && titulo != programa)
+        titulo += QStringLiteral(" \u2014 ") + programa;
+    QFont negrita = ventana->font();
+    negrita.setBold(true);
+    // The icon at the left, up to three buttons at the right, and the bar's margins.
+    constexpr int kIconoYBotones = 4 * 28 + 16;
+    return QFontMetrics(negrita).horizontalAdvance(titulo) + kIconoYBotones;
 }
 
 QWidget* quienPide(const QWidget* dialogo) {

@@ -12,6 +12,11 @@ namespace vt::ui {
 // later ones.
 void centrarSobre(QWidget* ventana, const QWidget* sobre);
 
+// The width a top-level window needs for the window system to show its title
+// whole: the title as the title bar shows it (followed by the program's name)
+// in a bold face, beside the title bar's icon and buttons.
+int anchoTitulo(const QWidget* ventana);
+
 // The widget a dialog about to open was asked from: its parent while that is
 // shown, else the widget that holds the focus outside it, else the active
 // window; null when there is none.

@@ -688,9 +688,14 @@ void TFrmCompras::reiniciar() {
 
 bool TFrmCompras::eventFilter(QObject* watched, QEvent* event) {
     // A key released in the grid itself (not one the price editor passed on).
+    // The release of the Tab or Shift+Tab that brought the focus into the grid
+    // opens nothing: the clerk is walking the window's controls.
     if (watched == grid) {
-        if (event->type() == QEvent::KeyRelease && grid->hasFocus() &&
-            !static_cast<QKeyEvent*>(event)->isAutoRepeat())
+        const auto* k = static_cast<QKeyEvent*>(event);
+        const bool deTab =
+            event->type() == QEvent::KeyRelease &&
+            (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab || k->key() == Qt::Key_Shift);
+        if (event->type() == QEvent::KeyRelease && grid->hasFocus() && !k->isAutoRepeat() && !deTab)
             editorEn(grid->currentRow(), grid->currentColumn());
         return QWidget::eventFilter(watched, event);
     }

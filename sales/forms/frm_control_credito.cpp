@@ -9,6 +9,7 @@
 #include "platform/report/report.h"
 #include "platform/report/ui/designer.h"
 #include "platform/report/ui/preview.h"
+#include "platform/ui/activation.h"
 #include "platform/ui/dialogs.h"
 #include "sales/forms/frm_busca_cliente.h"
 #include "sales/forms/frm_cancelaciones_credito.h"
@@ -237,6 +238,14 @@ TFrmControlCredito::TFrmControlCredito(sales::forms::ContextoVentas ctx, QWidget
     connect(BtnImprimir, &QPushButton::clicked, this, &TFrmControlCredito::BtnImprimirClick);
     connect(BtnCancelaciones, &QPushButton::clicked, this, &TFrmControlCredito::BtnCancelacionesClick);
     connect(BtnHistorial, &QPushButton::clicked, this, &TFrmControlCredito::BtnHistorialClick);
+    // The screen opens ready for a customer number and Enter.
+    vt::ui::onActivation(this, [this, primera = true]() mutable {
+        if (!primera)
+            return;
+        primera = false;
+        if (TxtCliente->isEnabled())
+            TxtCliente->setFocus();
+    });
 }
 
 bool TFrmControlCredito::intentar(const std::function<void()>& f) {

@@ -129,7 +129,12 @@ void TFrmCotizaciones::Listar() {
         LstCotizaciones->clear();
         IndiceCotizaciones.clear();
     });
-    LstCotizaciones->setFocus();
+    // While the save panel is shown it keeps the focus (back from the customer
+    // search, Enter saves); otherwise the list takes it.
+    if (PnlGuardar->isVisible())
+        TxtNombre->setFocus();
+    else
+        LstCotizaciones->setFocus();
 }
 
 bool TFrmCotizaciones::siguientePagina() {

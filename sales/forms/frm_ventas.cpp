@@ -348,6 +348,15 @@ TFrmVentas::TFrmVentas(sales::forms::ContextoVentas ctx, QWidget* parent)
     connect(DBGrid1, &QTableView::doubleClicked, this, [this] { agregarYVolverAlCodigo(); });
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { filaActualCambio(); });
+    // One click on a line of the free-text product opens its description for
+    // typing, the text selected.
+    connect(Grid, &QTableWidget::cellClicked, this, [this](int fila, int) {
+        if (fila < 0 || fila >= m_ticket.size() ||
+            m_ticket.lineas().at(fila).producto != sales::productoLibre)
+            return;
+        if (QTableWidgetItem* parte = Grid->item(fila, CParte))
+            Grid->editItem(parte);
+    });
     connect(Grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (!m_mostrando && item->column() == CParte && item->row() < m_ticket.size())
             m_ticket.setNombre(item->row(), item->text());
@@ -832,6 +841,10 @@ void TFrmVentas::limpiarTrasVenta() {
     TxtAno->setEditText(QString());
     cerrarPartes();
     CmbMarca->setFocus();
+    // The window is activated again once the payment and its preview close, and
+    // each activation hands the code box the focus: the next scanned code lands
+    // there, not in the make box.
+    vt::ui::alVolverActiva(this, [this] { txtcodigo->setFocus(); });
     Cliente = 0;
     quitarDescuento();
 }

@@ -8,14 +8,25 @@
 
 #include "core/forms/frm_cambia_usuario.h"
 #include "platform/passwords.h"
+#include "platform/report/ui/preview.h"
+#include "platform/ui/teclas.h"
+#include "platform/ui/ventanas.h"
 #include "purchasing/forms/frm_compras.h"
+#include "sales/forms/frm_busca_cliente.h"
+#include "sales/forms/frm_cancelaciones_ventas.h"
+#include "sales/forms/frm_control_credito.h"
 #include "sales/forms/frm_cotizaciones.h"
+#include "sales/forms/frm_devoluciones.h"
 #include "sales/forms/frm_pago.h"
 #include "sales/forms/frm_ventas.h"
+#include "tests/sales/postventa_fixture.h"
 #include "tests/sales/sale_fixture.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QDateTimeEdit>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -25,6 +36,8 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTableWidget>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -207,6 +220,7 @@ void drive() {
 // ---------------------------------------------------------------------------
 
 QPointer<TFrmVentas> g_ventas;
+qint64 g_cliente = 0;
 
 // Code, Enter, Down to the lookup, Enter: one line; the code box has the focus again.
 void saleLineByKeys(const QString& code) {
@@ -223,9 +237,75 @@ void saleLineByKeys(const QString& code) {
           QStringLiteral("the code box takes the focus after the line"));
 }
 
-void pressButton(QPushButton* b) {
+// Tab to the button, then Space or Enter: either presses it.
+void pressButton(QPushButton* b, int with = Qt::Key_Space) {
     check(tabTo(b), QStringLiteral("\"%1\" reached with Tab").arg(b->text()));
-    key(Qt::Key_Space);
+    key(with);
+}
+
+// Shift+Tab until `target` has the focus; false when a whole round did not reach it.
+bool backTabTo(const QWidget* target, int most = 120) {
+    for (int i = 0; i < most && QApplication::focusWidget() != target; ++i)
+        key(Qt::Key_Backtab, Qt::ShiftModifier);
+    return QApplication::focusWidget() == target;
+}
+
+// Tab (or Shift+Tab) from a grid on to `target`, a few controls away: the
+// grid's current row stays where the clerk put it.
+void tabFromGrid(QAbstractItemView* grid, QWidget* target, bool back = false) {
+    const int row = grid->currentIndex().row();
+    check(QApplication::focusWidget() == grid, grid->objectName() + QStringLiteral(" focused"));
+    check(back ? backTabTo(target, 12) : tabTo(target, 12),
+          QStringLiteral("%1 from %2 reaches %3")
+              .arg(back ? QStringLiteral("Shift+Tab") : QStringLiteral("Tab"), grid->objectName(),
+                   target->objectName()));
+    check(grid->currentIndex().row() == row, QStringLiteral("%1 still on row %2, not %3")
+                                                 .arg(grid->objectName())
+                                                 .arg(row)
+                                                 .arg(grid->currentIndex().row()));
+}
+
+// Moves the focused grid with Up and Down to the row whose first column reads `id`.
+bool toRow(QAbstractItemView* grid, qint64 id) {
+    const QAbstractItemModel* m = grid->model();
+    int target = -1;
+    for (int r = 0; m && r < m->rowCount(); ++r)
+        if (m->index(r, 0).data().toLongLong() == id)
+            target = r;
+    if (target < 0 || QApplication::focusWidget() != grid)
+        return false;
+    for (int i = 0; i < 60 && grid->currentIndex().row() != target; ++i)
+        key(grid->currentIndex().row() < target ? Qt::Key_Down : Qt::Key_Up);
+    return grid->currentIndex().row() == target;
+}
+
+// Every read-only grid of a screen with rows: Tab and Shift+Tab leave it at
+// once and its current row stays.
+void tabWalkGrids(QWidget* screen, const QString& name) {
+    for (QAbstractItemView* g : screen->findChildren<QAbstractItemView*>()) {
+        if (!g->isVisible() || !g->isEnabled() || !g->model() || g->model()->rowCount() < 2 ||
+            !vt::ui::gridDeSoloLectura(g) || !tabTo(g, 60))
+            continue;
+        key(Qt::Key_Down);
+        for (const bool back : {false, true}) {
+            if (QApplication::focusWidget() != g && !tabTo(g, 60))
+                break;
+            const int row = g->currentIndex().row();
+            key(back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+            check(QApplication::focusWidget() != g,
+                  QStringLiteral("%1: %2 leaves %3")
+                      .arg(name, back ? u"Shift+Tab"_s : u"Tab"_s, g->objectName()));
+            check(g->currentIndex().row() == row,
+                  QStringLiteral("%1: %2 keeps the row of %3")
+                      .arg(name, back ? u"Shift+Tab"_s : u"Tab"_s, g->objectName()));
+        }
+    }
+}
+
+// The modal dialog showing a printed preview.
+bool previewOpen() {
+    QWidget* m = QApplication::activeModalWidget();
+    return m && m->findChild<vt::report::ui::ReportPreview*>();
 }
 
 // The screen's own buttons, each by its Alt+letter, while the screen is open: the
@@ -332,8 +412,10 @@ void openByKeys(QAction* a) {
         [name] {
             QTest::qWait(30);
             QMdiSubWindow* sub = FrmMain->mdiArea()->activeSubWindow();
-            if (sub && sub->widget())
+            if (sub && sub->widget()) {
                 everyLetterOf(sub->widget(), name);
+                tabWalkGrids(sub->widget(), name);
+            }
         },
         false);
 }
@@ -366,6 +448,14 @@ void seed() {
         .exec();
     FrmMain->ConfHVenta = 0; // no ticket printed
     FrmMain->ConfCodigoDirecto = 0;
+    // A customer with credit; earlier notes to cancel and return, one on credit.
+    g_cliente = salefixture::addCliente(db, salefixture::Cliente{});
+    using postventafixture::nota;
+    for (qint64 folio = 901; folio <= 905; ++folio)
+        nota(db, folio, false, {{u"FIL001"_s, 1, 100}});
+    nota(db, 910, false, {{u"FIL001"_s, 2, 100}, {u"BUJ002"_s, 1, 50}});
+    nota(db, 911, false, {{u"BUJ002"_s, 1, 50}});
+    nota(db, 920, true, {{u"FIL001"_s, 3, 100}}, g_cliente);
 }
 
 void theDay() {
@@ -394,14 +484,15 @@ void theDay() {
             QTest::mouseClick(FrmPago->BtnAceptar, Qt::LeftButton);
         });
     then(QStringLiteral("second sale"), [] {
-        check(count(QStringLiteral("SELECT count(*) FROM tblctrl_saldosventas")) == 1,
+        check(count(QStringLiteral("SELECT count(*) FROM tblctrl_saldosventas WHERE Id < 900")) == 1,
               QStringLiteral("the first sale saved"));
         check(g_ventas && g_ventas->ticket().isEmpty(), QStringLiteral("the ticket emptied"));
         if (!g_ventas)
             return;
         check(tabTo(g_ventas->txtcodigo), QStringLiteral("the code box by Tab"));
         saleLineByKeys(QStringLiteral("BUJ002"));
-        pressButton(g_ventas->BtnCobrar);
+        FrmMain->ConfHVenta = 2; // this note is shown in the preview
+        pressButton(g_ventas->BtnCobrar, Qt::Key_Return);
     });
     then(
         QStringLiteral("second payment, by Enter"), [] { return modalIs(FrmPago.data()); },
@@ -411,33 +502,64 @@ void theDay() {
             type(QStringLiteral("500"));
             key(Qt::Key_Return);
         });
-    then(QStringLiteral("a quotation saved by keys"), [] {
-        check(count(QStringLiteral("SELECT count(*) FROM tblctrl_saldosventas")) == 2,
+    then(QStringLiteral("the note's preview left with Esc"), previewOpen, [] {
+        FrmMain->ConfHVenta = 0;
+        key(Qt::Key_Escape);
+    });
+    // The next customer's part is scanned the moment the preview closes.
+    then(QStringLiteral("a code scanned right after the sale"), [] {
+        check(count(QStringLiteral("SELECT count(*) FROM tblctrl_saldosventas WHERE Id < 900")) == 2,
               QStringLiteral("Enter saved the second sale"));
         check(!FrmPago->isVisible(), QStringLiteral("the payment dialog closed"));
         if (!g_ventas)
             return;
-        if (!g_ventas->ticket().isEmpty()) // what a cancelled payment left behind
-            g_ventas->BtnQuitarTodosClick();
-        check(tabTo(g_ventas->txtcodigo), QStringLiteral("the code box by Tab"));
+        check(g_ventas->ticket().isEmpty(), QStringLiteral("the ticket emptied"));
         saleLineByKeys(QStringLiteral("FIL001"));
-        pressButton(g_ventas->BtnCotizacion);
+        pressButton(g_ventas->BtnCotizacion, Qt::Key_Return);
     });
     then(
         QStringLiteral("the save panel"), [] { return modalIs(FrmCotizaciones.data()); },
         [] {
-            pressButton(FrmCotizaciones->BtnGuardar);
+            pressButton(FrmCotizaciones->BtnGuardar, Qt::Key_Return);
             check(QApplication::focusWidget() == FrmCotizaciones->TxtNombre, QStringLiteral("the name box"));
             type(QStringLiteral("Taller"));
+            pressButton(FrmCotizaciones->BtnBuscar, Qt::Key_Return); // the customer search
+        });
+    then(
+        QStringLiteral("the quotation's customer picked"),
+        [] { return FrmBuscaCliente && QApplication::activeModalWidget() == FrmBuscaCliente; },
+        [] {
+            key(Qt::Key_Down);
             key(Qt::Key_Return);
+        });
+    then(
+        QStringLiteral("the quotation saved after the pick"),
+        [] {
+            return FrmCotizaciones && QApplication::activeModalWidget() == FrmCotizaciones &&
+                   !FrmBuscaCliente->isVisible();
+        },
+        [] {
+            // A window manager gives the dialog its activation back from the search.
+            FrmCotizaciones->activateWindow();
+            QTest::qWait(50);
+            check(FrmCotizaciones->PnlGuardar->isAncestorOf(QApplication::focusWidget()),
+                  QStringLiteral("the save panel keeps the focus"));
+            service().warnings.clear();
+            key(Qt::Key_Return);
+            check(service().warnings.isEmpty(),
+                  QStringLiteral("Enter saves: ") + service().warnings.join(u'|'));
             if (FrmCotizaciones->isVisible()) {
-                check(false, QStringLiteral("Enter in the name box saves"));
+                check(false, QStringLiteral("Enter after the pick saves"));
                 FrmCotizaciones->reject();
             }
         });
     then(QStringLiteral("a quotation opened by keys"), [] {
         check(count(QStringLiteral("SELECT count(*) FROM tblctrl_saldoscotizaciones")) == 1,
               QStringLiteral("the quotation saved"));
+        check(vt::db::Query(FrmMain->Cnn, QStringLiteral("SELECT Cliente FROM tblctrl_saldoscotizaciones"))
+                      .scalar()
+                      .toLongLong() == g_cliente,
+              QStringLiteral("the quotation carries the customer picked"));
         if (!g_ventas)
             return;
         if (!g_ventas->ticket().isEmpty())
@@ -471,11 +593,112 @@ void theDay() {
             key(Qt::Key_Return);
         });
 
-    // -- F12 and a change of user by keys, the list dropped down receiving them.
-    then(QStringLiteral("F12"), [] {
-        check(count(QStringLiteral("SELECT count(*) FROM tblctrl_saldosventas")) == 3,
+    // -- A return of one line of a chosen note, then a whole note, from the sale screen.
+    then(QStringLiteral("returns"), [] {
+        check(count(QStringLiteral("SELECT count(*) FROM tblctrl_saldosventas WHERE Id < 900")) == 3,
               QStringLiteral("the third sale saved"));
+        if (g_ventas)
+            pressButton(g_ventas->BtnDevolucion, Qt::Key_Return);
+    });
+    then(
+        QStringLiteral("a line returned"), [] { return modalIs(FrmDevoluciones.data()); },
+        [] {
+            TFrmDevoluciones* d = FrmDevoluciones;
+            check(tabTo(d->DBGrid1), QStringLiteral("the notes by Tab"));
+            check(toRow(d->DBGrid1, 910), QStringLiteral("note 910 chosen with the arrows"));
+            tabFromGrid(d->DBGrid1, d->DBGrid2);
+            tabFromGrid(d->DBGrid2, d->TxtCantidad);
+            type(QStringLiteral("1"));
+            check(tabTo(d->BtnDevolverProducto), QStringLiteral("\"Devolver el Producto\" by Tab"));
+            key(Qt::Key_Return);
+            check(count(QStringLiteral(
+                      "SELECT count(*) FROM tblctrl_kardexdevoluciones WHERE Documento = 910")) == 1,
+                  QStringLiteral("one line of note 910 returned"));
+            check(count(QStringLiteral("SELECT count(*) FROM tblctrl_saldosventas WHERE Id = 910")) == 1,
+                  QStringLiteral("note 910 stays"));
+            // The whole of another note.
+            check(backTabTo(d->DBGrid1), QStringLiteral("back to the notes by Shift+Tab"));
+            check(toRow(d->DBGrid1, 911), QStringLiteral("note 911 chosen with the arrows"));
+            tabFromGrid(d->DBGrid1, d->BtnDevolucionTotal);
+            key(Qt::Key_Return);
+            check(count(QStringLiteral("SELECT count(*) FROM tblctrl_saldosventas WHERE Id = 911")) == 0,
+                  QStringLiteral("note 911 returned whole"));
+            if (d->isVisible()) {
+                check(false, QStringLiteral("the whole return closes the dialog"));
+                d->reject();
+            }
+        });
+
+    then(QStringLiteral("the return ticket's preview left with Esc"), previewOpen,
+         [] { key(Qt::Key_Escape); });
+
+    // -- A cancellation of a note chosen in the middle of the list.
+    then(QStringLiteral("cancellations"), [] {
+        if (g_ventas)
+            pressButton(g_ventas->BtnCancelacion, Qt::Key_Return);
+    });
+    then(
+        QStringLiteral("a chosen note cancelled"), [] { return modalIs(FrmCancelacionesVentas.data()); },
+        [] {
+            TFrmCancelacionesVentas* d = FrmCancelacionesVentas;
+            check(tabTo(d->DBGrid1), QStringLiteral("the notes by Tab"));
+            check(toRow(d->DBGrid1, 903), QStringLiteral("note 903 chosen with the arrows"));
+            tabFromGrid(d->DBGrid1, d->BtnCancelar);
+            key(Qt::Key_Return);
+            check(count(QStringLiteral("SELECT count(*) FROM tblctrl_saldosventas WHERE Id = 903")) == 0,
+                  QStringLiteral("note 903 cancelled"));
+            check(count(QStringLiteral("SELECT count(*) FROM tblctrl_saldosventas WHERE Id IN (902, 904)")) ==
+                      2,
+                  QStringLiteral("its neighbours stay"));
+            if (d->isVisible()) {
+                check(false, QStringLiteral("the cancellation closes the dialog"));
+                d->reject();
+            }
+        });
+
+    // -- A credit payment: the screen opens ready for the customer's number.
+    then(QStringLiteral("credit control"), [] {
         closeScreens();
+        check(page(0), QStringLiteral("page \"Ventas\" by keys"));
+        alt(QLatin1Char('O'));
+        QTest::qWait(50);
+        QPointer<TFrmControlCredito> w = FrmControlCredito;
+        check(w && FrmMain->mdiArea()->activeSubWindow() &&
+                  FrmMain->mdiArea()->activeSubWindow()->widget() == w,
+              QStringLiteral("Alt+O opens the credit screen"));
+        if (!w)
+            return;
+        check(QApplication::focusWidget() == w->TxtCliente, QStringLiteral("the customer number focused"));
+        type(QString::number(g_cliente));
+        key(Qt::Key_Return);
+        check(w->Grid->rowCount() == 1, QStringLiteral("the customer's note listed"));
+        check(tabTo(w->Grid), QStringLiteral("the notes by Tab"));
+        tabFromGrid(w->Grid, w->TxtCantidad);
+        check(tabTo(w->Grid), QStringLiteral("the notes by Tab again"));
+        tabFromGrid(w->Grid, w->TxtCliente, true);
+        check(tabTo(w->TxtCantidad), QStringLiteral("the amount box by Tab"));
+        type(QStringLiteral("100"));
+        key(Qt::Key_Return);
+    });
+    then(QStringLiteral("the receipt's preview left with Esc"), previewOpen, [] {
+        check(count(QStringLiteral("SELECT count(*) FROM TblCtrl_SaldosCredito")) == 1,
+              QStringLiteral("the payment recorded"));
+        key(Qt::Key_Escape);
+    });
+
+    // -- F12 and a change of user by keys, the list dropped down receiving them,
+    // with two screens open: the one in front stays in front.
+    then(QStringLiteral("two screens"), [] {
+        closeScreens();
+        check(page(2), QStringLiteral("page \"Finanzas\" by keys"));
+        alt(QLatin1Char('A'));
+        QTest::qWait(50);
+        alt(QLatin1Char('P'));
+        QTest::qWait(50);
+        QMdiSubWindow* sub = FrmMain->mdiArea()->activeSubWindow();
+        check(FrmMain->mdiArea()->subWindowList().size() == 2 && sub &&
+                  sub->widget()->objectName() == QStringLiteral("FrmFinanzas"),
+              QStringLiteral("\"Activos\", then \"Pasivos\" in front"));
         service().warnings.clear();
         key(Qt::Key_F12);
     });
@@ -495,6 +718,16 @@ void theDay() {
             check(service().warnings.isEmpty(),
                   QStringLiteral("Enter on a name asks nothing: ") + service().warnings.join(u'|'));
             check(QApplication::focusWidget() == FrmCambiaUsuario->Edit1, QStringLiteral("the password box"));
+            check(FrmCambiaUsuario->Edit1->palette().color(QPalette::Base) == QColor(Qt::yellow),
+                  QStringLiteral("the password box highlighted"));
+            check(FrmCambiaUsuario->width() >= vt::ui::anchoTitulo(FrmCambiaUsuario),
+                  QStringLiteral("the title shown whole: %1 px wide, it needs %2")
+                      .arg(FrmCambiaUsuario->width())
+                      .arg(vt::ui::anchoTitulo(FrmCambiaUsuario)));
+            check(
+                !(FrmCambiaUsuario->windowFlags() &
+                  (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint)),
+                QStringLiteral("no title-bar buttons"));
             type(QStringLiteral("c1"));
             key(Qt::Key_Return);
             if (FrmCambiaUsuario->isVisible()) {
@@ -507,6 +740,10 @@ void theDay() {
     // -- A purchase typed from the keyboard: five prices of two lines across scrolled columns.
     then(QStringLiteral("purchase"), [] {
         check(FrmMain->UsuarioNombre == QStringLiteral("Cajero Uno"), QStringLiteral("the user changed"));
+        QMdiSubWindow* enFrente = FrmMain->mdiArea()->activeSubWindow();
+        check(enFrente && enFrente->widget()->objectName() == QStringLiteral("FrmFinanzas") &&
+                  enFrente->widget()->isAncestorOf(QApplication::focusWidget()),
+              QStringLiteral("\"Pasivos\" still in front with the focus after the change"));
         closeScreens();
         check(page(1), QStringLiteral("page \"Inventarios\" by keys"));
         alt(QLatin1Char('C'));
@@ -520,6 +757,19 @@ void theDay() {
         QApplication::processEvents();
         check(tabTo(w->CmbProveedores), QStringLiteral("the supplier list by Tab"));
         key(Qt::Key_Down);
+        // On credit: each date box is one Tab stop.
+        check(tabTo(w->chkcredito), QStringLiteral("\"Crédito\" by Tab"));
+        key(Qt::Key_Space);
+        check(tabTo(w->cmbfecha), QStringLiteral("the date by Tab"));
+        key(Qt::Key_Tab);
+        check(QApplication::focusWidget() == w->CmbFecha2,
+              QStringLiteral("one Tab from \"Fecha\" to \"Fecha Pago\""));
+        key(Qt::Key_Tab);
+        check(QApplication::focusWidget() != w->CmbFecha2, QStringLiteral("one Tab leaves \"Fecha Pago\""));
+        key(Qt::Key_Backtab, Qt::ShiftModifier);
+        key(Qt::Key_Backtab, Qt::ShiftModifier);
+        check(QApplication::focusWidget() == w->cmbfecha,
+              QStringLiteral("two Shift+Tab come back to \"Fecha\""));
         check(tabTo(w->txtfactura), QStringLiteral("the invoice box by Tab"));
         type(QStringLiteral("A-100"));
         check(tabTo(w->txtproducto), QStringLiteral("the code box by Tab"));
@@ -557,7 +807,11 @@ void theDay() {
                           .arg(k + 1)
                           .arg(cell, precios.at(l * 5 + k)));
             }
-        pressButton(w->BtnProcesarCompra);
+        check(tabTo(w->BtnBorrar), QStringLiteral("\"Borrar\" by Tab"));
+        key(Qt::Key_Backtab, Qt::ShiftModifier);
+        check(QApplication::focusWidget() != w->txtprecio,
+              QStringLiteral("Shift+Tab from \"Borrar\" stays out of the price editor"));
+        pressButton(w->BtnProcesarCompra, Qt::Key_Return);
     });
     then(QStringLiteral("purchase posted"), [] {
         check(count(QStringLiteral("SELECT count(*) FROM tblctrl_saldoscompras")) == 1,

@@ -141,6 +141,8 @@ private Q_SLOTS:
     void databaseFailureInTheProgramsWords();
     void closingKeepsTheRowBeingTyped_data();
     void closingKeepsTheRowBeingTyped();
+    void unitsDialogLeftWithARowAdded_data();
+    void unitsDialogLeftWithARowAdded();
     void makesDeletionAsksAndRefuses();
     void listsPickedWithTheMouseAreSaved();
     void supplierSurvivesAModalDialog();
@@ -513,6 +515,49 @@ void TestPantallas::closingKeepsTheRowBeingTyped() {
         QTRY_VERIFY(!guard);
         QCOMPARE(contar(t.db(), u"SELECT count(*) FROM tblcat_familias"_s), 0);
     }
+}
+
+// The units dialog left with Esc or its close box after "Agregar Unidad": an
+// empty new unit is dropped, a named one is stored.
+void TestPantallas::unitsDialogLeftWithARowAdded_data() {
+    QTest::addColumn<QString>("unidad");
+    QTest::addColumn<bool>("esc");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("nothing typed, Esc") << QString() << true << 0;
+    QTest::newRow("nothing typed, close box") << QString() << false << 0;
+    QTest::newRow("a name, Esc") << u"Juego"_s << true << 1;
+}
+
+void TestPantallas::unitsDialogLeftWithARowAdded() {
+    QFETCH(QString, unidad);
+    QFETCH(bool, esc);
+    QFETCH(int, stored);
+    vt::test::TempDatabase t;
+    vt::test::FakeDialogs dialogs;
+    const int antes = contar(t.db(), u"SELECT count(*) FROM tbl_app_Unidades"_s);
+    TFrmUnidades f(contexto(t.db()));
+    f.show();
+    QApplication::setActiveWindow(&f);
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QTest::mouseClick(f.BtnAgregarUnidad, Qt::LeftButton);
+    QLineEdit* celda = editor(f.GridUnidades);
+    QVERIFY(celda);
+    if (!unidad.isEmpty()) {
+        QTest::keyClicks(celda, unidad);
+        QTest::keyClick(celda, Qt::Key_Tab); // on to "Abreviatura"
+    }
+    if (esc) {
+        // The first Esc leaves the cell, the second the dialog.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    } else {
+        QVERIFY(f.close());
+    }
+    QTRY_VERIFY(!f.isVisible());
+    QCOMPARE(contar(t.db(), u"SELECT count(*) FROM tbl_app_Unidades"_s) - antes, stored);
+    QCOMPARE(contar(t.db(), u"SELECT count(*) FROM tbl_app_Unidades WHERE Unidad IS NULL OR Unidad = ''"_s),
+             0);
+    QCOMPARE(dialogs.messages(), QStringList());
 }
 
 void TestPantallas::makesDeletionAsksAndRefuses() {

@@ -6,6 +6,7 @@
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/test_db.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QGroupBox>
@@ -40,6 +41,7 @@ private Q_SLOTS:
     void certificateChosen();
     void templates();
     void ribbonCommand();
+    void tabWalksThePathsInOrder();
 
 private:
     void write(int id, const QString& v) { core::writeSetting(m_cache, m_db->db(), id, v, m_install->dir()); }
@@ -243,6 +245,19 @@ void TestFrmConfigFactura::templates() {
 void TestFrmConfigFactura::ribbonCommand() {
     vt::invoicing::forms::registerCommands();
     QVERIFY(core::forms::hasCommandHandler(u"Configuración Facturación"_s));
+}
+
+// Each "Seleccionar..." comes right after its path box; the key's password after both.
+void TestFrmConfigFactura::tabWalksThePathsInOrder() {
+    auto f = form();
+    QApplication::setActiveWindow(f.get());
+    QVERIFY(QTest::qWaitForWindowActive(f.get()));
+    QVERIFY(f->PnTimbrado->isVisible());
+    f->TxtCer->setFocus();
+    for (QWidget* siguiente : QList<QWidget*>{f->BtnCer, f->TxtKey, f->BtnKey, f->TxtClaveLlave}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), siguiente);
+    }
 }
 
 VT_DB_TEST_MAIN_WIDGETS(TestFrmConfigFactura)

@@ -49,7 +49,10 @@ int distancia(const QWidget* dialogo, const QPoint& centro) {
 class TestDialogosColocados : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { vt::ui::instalarTamanos(qApp); }
+    void initTestCase() {
+        vt::ui::instalarTamanos(qApp);
+        QGuiApplication::setApplicationDisplayName(u"Vorlim Tamberio"_s); // as the program names itself
+    }
     void sobreQuienPide_data();
     void sobreQuienPide();
     void dentroDeLaPantalla();

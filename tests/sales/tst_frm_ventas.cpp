@@ -220,6 +220,7 @@ private Q_SLOTS:
     void anotherTillSavingIsToldAndRetried();
     void codeBoxTakesTheFocusOnActivation();
     void tabLeavesTheLookupGrid();
+    void freeTextLineOpensOnOneClick();
     // Last: it sizes every grid of the process from here on, as the program does.
     void cellsAndCaptionsShowWhole();
 };
@@ -449,6 +450,51 @@ void TestFrmVentas::tabLeavesTheLookupGrid() {
 // The payment dialog hands what was paid back to whichever window opened it
 // (here not a sale screen), with the customer it carries, and stays open while
 // that window refuses it.
+// The free-text product's line: one click on it opens its description for
+// typing, the text selected; a click on another line opens nothing.
+void TestFrmVentas::freeTextLineOpensOnOneClick() {
+    Entorno e;
+    // The free-text product comes with the database.
+    Query(e.t.db(), u"UPDATE tblcat_productos SET Parte = :parte, CodigoParte = 'LIBRE-77' WHERE Id = :id"_s)
+        .bind(u"parte"_s, u"Pieza sin catálogo"_s)
+        .bind(u"id"_s, sales::productoLibre)
+        .exec();
+    TFrmVentas v(e.ctx);
+    activar(&v);
+    for (const QString& codigo : {u"4471"_s, u"LIBRE-77"_s}) {
+        v.txtcodigo->setFocus();
+        v.txtcodigo->clear();
+        QTest::keyClicks(v.txtcodigo, codigo);
+        enter(v.txtcodigo);
+        v.DBGrid1->setFocus();
+        enter(v.DBGrid1);
+    }
+    QCOMPARE(v.ticket().size(), 2);
+    QCOMPARE(v.ticket().lineas().at(1).producto, sales::productoLibre);
+    auto clic = [&](int fila) {
+        QTest::mouseClick(v.Grid->viewport(), Qt::LeftButton, {},
+                          v.Grid->visualItemRect(v.Grid->item(fila, 3)).center());
+        QApplication::processEvents();
+    };
+    auto editando = [&] {
+        auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        return e && v.Grid->isAncestorOf(e);
+    };
+    clic(0);
+    QVERIFY(!editando());
+    clic(1);
+    QVERIFY(editando());
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(editor && v.Grid->isAncestorOf(editor));
+    QCOMPARE(editor->selectedText(), u"Pieza sin catálogo"_s);
+    QTest::keyClicks(editor, u"Soporte de escape"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(v.ticket().lineas().at(1).nombre, u"Soporte de escape"_s);
+    QVERIFY(v.BtnQuitarTodos->isEnabled());
+    e.dialogs.answerYes();
+    v.BtnQuitarTodosClick();
+}
+
 void TestFrmVentas::paymentGoesBackToItsCaller() {
     Entorno e;
     struct Caja : QObject, sales::forms::PagoCaller {

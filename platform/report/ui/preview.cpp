@@ -188,10 +188,13 @@ void ReportPreview::render() {
 }
 
 void ReportPreview::exportPdf() {
-    const QString path =
+    QString path =
         vt::ui::dialogs().saveFile(this, u"Exportar a PDF"_s, QDir::homePath(), u"Archivos PDF (*.pdf)"_s);
     if (path.isEmpty())
         return;
+    // The file chooser does not add the extension the filter names.
+    if (!path.endsWith(u".pdf"_s, Qt::CaseInsensitive))
+        path += u".pdf"_s;
     QString error;
     if (!m_report.writePdf(path, &error))
         vt::ui::dialogs().error(this, error);

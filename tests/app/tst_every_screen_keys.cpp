@@ -1,0 +1,268 @@
+// Starts the real program on a fresh installation as the administrator and opens
+// every screen the ribbon and the application menu reach, with the keys a clerk
+// uses on each:
+// - every read-only grid of every screen and dialog lets Tab go on to the next
+//   control and Shift+Tab to the previous one, and its current row stays where
+//   it was (a grid with too few rows gets a few for the walk);
+// - every visible, enabled push button of every screen is pressed by Enter
+//   while it has the focus.
+// A failure names the screen and the widget.
+#include "tests/app/running_program.h"
+
+#include "platform/ui/teclas.h"
+#include "platform/ui/ventanas.h"
+#include "tests/sales/sale_fixture.h"
+
+#include <QAbstractItemView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QScreen>
+#include <QSet>
+#include <QSignalBlocker>
+#include <QTableWidget>
+#include <QTest>
+
+namespace {
+
+int g_checks = 0;
+
+QString nombre(const QWidget* w) {
+    QString n = w->objectName();
+    if (n.isEmpty())
+        n = QString::fromLatin1(w->metaObject()->className());
+    if (auto* b = qobject_cast<const QAbstractButton*>(w); b && !b->text().isEmpty())
+        n += QStringLiteral(" \"%1\"").arg(b->text().remove(u'&'));
+    return n;
+}
+
+void fail(const QWidget* ventana, const QString& que) {
+    apptest::failures() << QStringLiteral("%1: %2: %3").arg(apptest::dialogs().context, nombre(ventana), que);
+}
+
+// A window manager gives the main window its activation back when a dialog
+// closes; the offscreen platform does not.
+void activarVentanaDe(QWidget* w) {
+    QWidget* ventana = w->window();
+    if (QApplication::activeModalWidget() && QApplication::activeModalWidget() != ventana)
+        return;
+    if (!ventana->isActiveWindow()) {
+        ventana->activateWindow();
+        (void)QTest::qWaitForWindowActive(ventana, 500);
+    }
+}
+
+bool dentro(const QWidget* w, const QWidget* foco) {
+    return foco && (foco == w || w->isAncestorOf(foco));
+}
+
+// Whether some other control of the window takes the focus by Tab: a grid
+// alone in its window has nowhere to go.
+bool hayOtraParada(const QWidget* ventana, const QWidget* grid) {
+    for (const QWidget* w : ventana->findChildren<QWidget*>())
+        if (w != grid && !grid->isAncestorOf(w) && w->isVisible() && w->isEnabled() &&
+            (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+            return true;
+    return false;
+}
+
+// Tab and Shift+Tab from the grid, its current row on the second row when it
+// has two.
+void tabEnGrid(QWidget* ventana, QAbstractItemView* g) {
+    if (!g->isVisible() || !g->isEnabled() || !(g->focusPolicy() & Qt::TabFocus) || !g->model() ||
+        !vt::ui::gridDeSoloLectura(g) || !hayOtraParada(ventana, g))
+        return;
+    // The screen is not told of rows the walk adds nor of the row it picks.
+    const QSignalBlocker quietoGrid(g);
+    const QSignalBlocker quietaSeleccion(g->selectionModel());
+    auto* tabla = qobject_cast<QTableWidget*>(g);
+    const int filas = tabla ? tabla->rowCount() : -1;
+    if (tabla && filas < 3 && tabla->columnCount() > 0)
+        tabla->setRowCount(3);
+    QAbstractItemModel* m = g->model();
+    const int n = m->rowCount(g->rootIndex());
+    for (const bool atras : {false, true}) {
+        const QString tecla = atras ? QStringLiteral("Shift+Tab") : QStringLiteral("Tab");
+        activarVentanaDe(g);
+        g->setFocus(Qt::MouseFocusReason);
+        if (n > 0)
+            g->setCurrentIndex(m->index(n > 1 ? 1 : 0, 0, g->rootIndex()));
+        QApplication::processEvents();
+        if (!g->hasFocus())
+            continue; // the screen hands the focus on by itself
+        ++g_checks;
+        const QPersistentModelIndex antes = g->currentIndex();
+        QTest::keyClick(g, Qt::Key_Tab, atras ? Qt::ShiftModifier : Qt::NoModifier);
+        QApplication::processEvents();
+        if (dentro(g, QApplication::focusWidget()))
+            fail(ventana, QStringLiteral("%1 keeps the focus in %2").arg(tecla, nombre(g)));
+        if (g->currentIndex() != QModelIndex(antes))
+            fail(ventana, QStringLiteral("%1 moves the current cell of %2 from row %3 to row %4")
+                              .arg(tecla, nombre(g))
+                              .arg(antes.row())
+                              .arg(g->currentIndex().row()));
+    }
+    if (tabla && tabla->rowCount() != filas)
+        tabla->setRowCount(filas);
+}
+
+void gridsDe(QWidget* ventana) {
+    QList<QPointer<QAbstractItemView>> grids;
+    for (QAbstractItemView* g : ventana->findChildren<QAbstractItemView*>())
+        if (g->window() == ventana->window())
+            grids << g;
+    for (const QPointer<QAbstractItemView>& g : grids)
+        if (g && ventana)
+            tabEnGrid(ventana, g);
+}
+
+// Counts the presses of a button.
+class Pulsaciones : public QObject {
+public:
+    int veces = 0;
+    void contar() { ++veces; }
+};
+
+// Presses every push button of the screen with Enter, as the clerk does once it
+// has the focus; whatever a button opens is closed.
+void enterEnBotones(QMdiArea* area, QMdiSubWindow* laHija) {
+    QPointer<QMdiSubWindow> sub = laHija;
+    QPointer<QWidget> pantalla = sub->widget();
+    QList<QPointer<QPushButton>> botones;
+    for (QPushButton* b : pantalla->findChildren<QPushButton*>())
+        if (!b->menu() && !qobject_cast<QAbstractItemView*>(b->parentWidget()))
+            botones << b;
+    const QString contexto = apptest::dialogs().context;
+    apptest::dialogs().tolerant = true;
+    for (const QPointer<QPushButton>& b : botones) {
+        if (!pantalla || !sub || !b || !b->isVisible() || !b->isEnabled() ||
+            !(b->focusPolicy() & Qt::TabFocus))
+            continue;
+        activarVentanaDe(b);
+        area->setActiveSubWindow(sub);
+        b->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        if (!b || !b->hasFocus()) {
+            if (qEnvironmentVariableIsSet("VORLIM_DEBUG_KEYS"))
+                std::printf(
+                    "skip %s: focus %s active %s\n", qPrintable(nombre(b)),
+                    QApplication::focusWidget() ? qPrintable(nombre(QApplication::focusWidget())) : "-",
+                    QApplication::activeWindow() ? qPrintable(nombre(QApplication::activeWindow())) : "-");
+            continue;
+        }
+        ++g_checks;
+        QSet<QWidget*> antes;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (t->isVisible())
+                antes.insert(t);
+        const QList<QMdiSubWindow*> hijasAntes = area->subWindowList();
+        apptest::dialogs().context = QStringLiteral("%1 > %2").arg(contexto, nombre(b));
+        Pulsaciones pulsado;
+        QObject::connect(b, &QAbstractButton::clicked, &pulsado, &Pulsaciones::contar);
+        const QString cual = nombre(b);
+        QTest::keyClick(b, Qt::Key_Return);
+        QTest::qWait(40);
+        if (pulsado.veces != 1)
+            apptest::failures() << QStringLiteral("%1: Enter on the focused %2 pressed it %3 times")
+                                       .arg(contexto, cual)
+                                       .arg(pulsado.veces);
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (t->isVisible() && !antes.contains(t) && t != FrmMain && !qobject_cast<QMenu*>(t) &&
+                t->windowType() != Qt::ToolTip && t->windowType() != Qt::Popup)
+                t->close();
+        for (QMdiSubWindow* w : area->subWindowList())
+            if (!hijasAntes.contains(w) && w != sub)
+                w->close();
+        QApplication::processEvents();
+    }
+    apptest::dialogs().tolerant = false;
+    apptest::dialogs().context = contexto;
+}
+
+// The title bar a window manager adds above a window.
+constexpr int kBarraDeTitulo = 32;
+
+// A dialog shows its title whole and fits the screen with its title bar.
+void tituloYLugar(QWidget* m) {
+    if (m->windowFlags() & Qt::FramelessWindowHint)
+        return;
+    ++g_checks;
+    if (m->width() < vt::ui::anchoTitulo(m))
+        fail(m, QStringLiteral("its title \"%1\" is cut: %2 px wide, the title needs %3")
+                    .arg(m->windowTitle())
+                    .arg(m->width())
+                    .arg(vt::ui::anchoTitulo(m)));
+    const QRect espacio = m->screen()->availableGeometry();
+    // A window that fills the screen (a preview, the designer) is maximised.
+    if (m->frameGeometry() != espacio && m->frameGeometry().height() + kBarraDeTitulo > espacio.height())
+        fail(m, QStringLiteral("%1 px tall: with a title bar it does not fit the screen's %2 px")
+                    .arg(m->frameGeometry().height())
+                    .arg(espacio.height()));
+}
+
+// A modal dialog a command or a button opened: its title and size are checked,
+// its grids walked (those a command opened), then it is closed.
+void checkModals() {
+    if (QWidget* menu = QApplication::activePopupWidget()) {
+        menu->close();
+        return;
+    }
+    QWidget* m = QApplication::activeModalWidget();
+    if (!m || m == FrmMain)
+        return;
+    static bool dentroDeUno = false;
+    if (dentroDeUno)
+        return;
+    dentroDeUno = true;
+    QTest::qWait(20); // its layout and place settle
+    if (QApplication::activeModalWidget() != m) {
+        dentroDeUno = false;
+        return;
+    }
+    tituloYLugar(m);
+    if (!apptest::dialogs().tolerant)
+        gridsDe(m);
+    dentroDeUno = false;
+    m->close();
+}
+
+void seed() {
+    for (const char* id : {"FIL001", "BUJ002", "BAL003"}) {
+        salefixture::Producto p;
+        p.id = QLatin1StringView(id);
+        p.parte = QStringLiteral("Pieza ") + p.id;
+        p.existencia = 10;
+        salefixture::addProducto(FrmMain->Cnn, p);
+    }
+}
+
+void openEveryScreen() {
+    seed();
+    apptest::dialogs().context = QStringLiteral("main window");
+    gridsDe(FrmMain);
+    apptest::everyCommandsWindows(
+        [](QMdiArea* area, const QList<QMdiSubWindow*>& windows) {
+            QList<QPointer<QMdiSubWindow>> abiertas(windows.begin(), windows.end());
+            for (const QPointer<QMdiSubWindow>& w : abiertas)
+                if (w && w->widget()) {
+                    area->setActiveSubWindow(w);
+                    gridsDe(w->widget());
+                }
+            for (const QPointer<QMdiSubWindow>& w : abiertas)
+                if (w && w->widget())
+                    enterEnBotones(area, w);
+        },
+        30);
+}
+
+void drive() {
+    apptest::driveLoggedIn(checkModals, openEveryScreen);
+}
+Q_COREAPP_STARTUP_FUNCTION(drive)
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    return apptest::runFreshInstallation(argc, argv, g_checks);
+}
