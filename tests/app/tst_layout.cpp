@@ -308,6 +308,10 @@ QStringList fallasDe(const QWidget* ventana, const QRect& marco) {
 }
 
 void check(const QWidget* ventana, const QRect& marco, const QString& que) {
+    // A layout already asked for runs before the window is looked at: on a busy
+    // machine the check can come before the event loop got to it, and the user
+    // never sees a window between its change and its layout.
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     ++g_windows;
     for (const QString& f : fallasDe(ventana, marco))
         apptest::failures() << QStringLiteral("%1: %2: %3").arg(apptest::dialogs().context, que, f);
