@@ -277,6 +277,20 @@ void PreparedReport::paintPage(QPainter& p, int index) const {
 QImage PreparedReport::pageImage(int index, double dpi) const {
     if (index < 0 || index >= pages.size())
         return {};
+    // Texts are laid out to fit at the screen's resolution and above; below it
+    // (a preview zoomed out) fonts no longer shrink in step and a wrapped text's
+    // last line would fall outside its box. The page is drawn at the screen's
+    // resolution and made smaller instead.
+    constexpr double kLeastDpi = 96;
+    if (dpi < kLeastDpi) {
+        const QSizeF size = pages[index].size * (dpi / 25.4);
+        QImage img = pageImage(index, kLeastDpi)
+                         .scaled(qMax(1, qCeil(size.width())), qMax(1, qCeil(size.height())),
+                                 Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        img.setDotsPerMeterX(qRound(dpi / 0.0254));
+        img.setDotsPerMeterY(qRound(dpi / 0.0254));
+        return img;
+    }
     const QSizeF size = pages[index].size * (dpi / 25.4);
     QImage img(qMax(1, qCeil(size.width())), qMax(1, qCeil(size.height())), QImage::Format_RGB32);
     img.setDotsPerMeterX(qRound(dpi / 0.0254));

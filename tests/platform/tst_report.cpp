@@ -179,6 +179,7 @@ private Q_SLOTS:
     void deeplyNestedTemplateIsUnreadable();
     void rowLimitAndEmptyData();
     void textsFitFixedBoxes_data();
+    void zoomedOutKeepsTheLastLine();
     void textsFitFixedBoxes();
     void pagesCountedBeforeLayingOut();
     void longReportsAskFirst();
@@ -439,6 +440,63 @@ void TestReport::textsFitFixedBoxes() {
         cabe = cabe && need.width() <= box.width() + 0.01 * px && need.height() <= box.height() + 0.01 * px;
     }
     QCOMPARE(cabe, fits);
+}
+
+// A wrapped text keeps its last line however small the page is shown: the
+// preview zoomed out draws what the screen lays out, made smaller.
+void TestReport::zoomedOutKeepsTheLastLine() {
+    const QStringList texts{u"Total de la venta del día $416.85"_s,
+                            u"Pago con tarjeta de crédito bancaria, folio 12345, $1,416.85"_s,
+                            u"Devolución de la nota 9981 por producto dañado $416.85"_s};
+    int cortes = 0;
+    QStringList casos;
+    for (const QString& text : texts)
+        for (double width : {18.0, 22.0, 27.0, 33.0})
+            for (int size : {7, 8, 9, 10}) {
+                Template t;
+                t.page.height = 0;
+                Band b;
+                b.type = BandType::ReportTitle;
+                b.height = 4;
+                b.canGrow = true;
+                ReportObject o;
+                o.x = 5;
+                o.y = 2;
+                o.width = width;
+                o.height = 4;
+                o.wordWrap = true;
+                o.fontSize = size;
+                o.text = text;
+                b.objects.append(o);
+                t.bands.append(b);
+                Report r;
+                r.layout() = t;
+                r.prepare();
+                const PreparedObject p = r.prepared().pages.at(0).objects.at(0);
+                for (double dpi : {40.0, 48.0, 60.0, 72.0, 84.0}) {
+                    const QImage small = r.pageImage(0, dpi);
+                    const QImage ref = r.pageImage(0, 96).scaled(small.size(), Qt::IgnoreAspectRatio,
+                                                                 Qt::SmoothTransformation);
+                    // Ink in the lowest line's place: the bottom fifth of the text's box.
+                    const double px = dpi / 25.4;
+                    const QRect box = QRectF(p.rect.x() * px, (p.rect.bottom() - p.rect.height() / 5) * px,
+                                             p.rect.width() * px, p.rect.height() / 5 * px)
+                                          .toAlignedRect()
+                                          .intersected(small.rect());
+                    auto tinta = [&box](const QImage& img) {
+                        int n = 0;
+                        for (int y = box.top(); y <= box.bottom(); ++y)
+                            for (int x = box.left(); x <= box.right(); ++x)
+                                n += qGray(img.pixel(x, y)) < 160;
+                        return n;
+                    };
+                    if (tinta(ref) > 3 && tinta(small) * 4 < tinta(ref)) {
+                        ++cortes;
+                        casos << u"%1 | %2 mm | %3 pt | %4 dpi"_s.arg(text).arg(width).arg(size).arg(dpi);
+                    }
+                }
+            }
+    QVERIFY2(cortes == 0, qPrintable(casos.join(u'\n')));
 }
 
 void TestReport::rowLimitAndEmptyData() {
