@@ -188,6 +188,22 @@ QToolButton* Ribbon::makeButton(QAction* a, const RibbonCommand& c, QMenu* menu)
     if (menu) {
         b->setMenu(menu);
         b->setPopupMode(QToolButton::InstantPopup);
+        // The drop-down takes the pointer while it is open, so the button is never
+        // told the pointer left it: once the drop-down closes the button drops its
+        // highlight (a pointer still over it lights it again as soon as it moves).
+        connect(menu, &QMenu::aboutToHide, b, [b] {
+            QMetaObject::invokeMethod(
+                b,
+                [b] {
+                    if (!b->testAttribute(Qt::WA_UnderMouse))
+                        return;
+                    b->setAttribute(Qt::WA_UnderMouse, false);
+                    QEvent leave(QEvent::Leave);
+                    QCoreApplication::sendEvent(b, &leave);
+                    b->update();
+                },
+                Qt::QueuedConnection);
+        });
     } else {
         connect(b, &QToolButton::clicked, a, &QAction::trigger);
     }

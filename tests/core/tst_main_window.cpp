@@ -30,6 +30,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -60,6 +61,7 @@ private Q_SLOTS:
     // Users and keys are hashed here many times: at the real cost this test would take minutes.
     void initTestCase() { vt::setPasswordIterationsForTests(1000); }
     void ribbonRights_data();
+    void ribbonDropDownLeavesNoHighlight();
     void ribbonRights();
     void administratorReachesEveryCommand();
     void rightsFollowEachActivation();
@@ -77,6 +79,30 @@ private Q_SLOTS:
     void helpPanelOverAnyWindow();
     void focusHighlight();
 };
+
+// A ribbon button whose drop-down was opened and closed is not left lit as if
+// the pointer were still over it.
+void TestMainWindow::ribbonDropDownLeavesNoHighlight() {
+    vt::test::StartedProgram s;
+    QVERIFY(s.started);
+    FrmMain->usuario = 1;
+    FrmMain->AplicarPermisos();
+    FrmMain->show();
+    QToolButton* b = nullptr;
+    for (QToolButton* t : FrmMain->ribbon()->findChildren<QToolButton*>())
+        if (t->menu() && t != FrmMain->ribbon()->applicationButton() && t->isVisible() && t->isEnabled()) {
+            b = t;
+            break;
+        }
+    QVERIFY(b);
+    b->setAttribute(Qt::WA_UnderMouse, true); // the pointer on it as it is pressed
+    QTimer::singleShot(50, [] {
+        if (QWidget* m = QApplication::activePopupWidget())
+            m->close();
+    });
+    b->showMenu();
+    QTRY_VERIFY(!b->testAttribute(Qt::WA_UnderMouse));
+}
 
 void TestMainWindow::ribbonRights_data() {
     QTest::addColumn<QList<int>>("grants");
