@@ -13,6 +13,14 @@
 namespace vt::ui {
 namespace {
 
+// The child window of the main area a screen is shown in; none for a window of its own.
+QMdiSubWindow* frameOf(QWidget* w) {
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(p))
+            return sub;
+    return nullptr;
+}
+
 class ActivationWatcher : public QObject {
 public:
     ActivationWatcher(QWidget* screen, std::function<void()> handler)
@@ -38,13 +46,6 @@ protected:
     }
 
 private:
-    static QMdiSubWindow* frameOf(QWidget* w) {
-        for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
-            if (auto* sub = qobject_cast<QMdiSubWindow*>(p))
-                return sub;
-        return nullptr;
-    }
-
     void attach() {
         QMdiSubWindow* sub = frameOf(m_screen);
         QMdiArea* area = sub ? sub->mdiArea() : nullptr;
@@ -120,13 +121,6 @@ protected:
     }
 
 private:
-    static QMdiSubWindow* frameOf(QWidget* w) {
-        for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
-            if (auto* sub = qobject_cast<QMdiSubWindow*>(p))
-                return sub;
-        return nullptr;
-    }
-
     QWidget* m_screen;
     QPointer<QWidget> m_window;
     std::function<void()> m_handler;

@@ -9,6 +9,7 @@
 #include "platform/db/query.h"
 #include "platform/report/report.h"
 #include "platform/report/ui/preview.h"
+#include "tests/support/esquema_sat.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/fake_provider.h"
 #include "tests/support/fake_smtp_server.h"
@@ -23,11 +24,6 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
-
-#include <libxml/catalog.h>
-#include <libxml/parser.h>
-#include <libxml/xmlIO.h>
-#include <libxml/xmlschemas.h>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -66,17 +62,12 @@ FakeSoapServer::Reply sellado() {
     return FakeSoapServer::Reply::answer(provider::timbrarStamped(provider::Contract::V33, timbrado()));
 }
 
-void juntaErrores(void* ctx, const xmlError* e) {
-    *static_cast<QString*>(ctx) += QString::fromUtf8(e->message).trimmed() + u"; "_s;
-}
-
 } // namespace
 
 class TestComplementoPagos : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
     void complementOfTwoInvoicedNotes();
@@ -108,7 +99,7 @@ private:
     void pagoSobreDosNotas(qint64 facturaNota11 = 2);
     // Issues the complement of payment 50 through the Pagos tab.
     void generar(TFrmFacturacion& w);
-    QString validar(const QByteArray& xml);
+    QString validar(const QByteArray& xml) const { return m_esquema.validar(xml); }
 
     core::ConfigCache m_cache;
     std::unique_ptr<vt::test::TempDatabase> m_db;
@@ -119,40 +110,13 @@ private:
     std::unique_ptr<vt::clock::ScopedFixed> m_clock;
     QList<vt::net::MailMessage> m_correos;
     quint16 m_puertoSmtp = 0; // a real SMTP server to talk to, instead of recording
-    xmlSchemaPtr m_esquema = nullptr;
+    vt::test::EsquemaSat m_esquema;
 };
 
 void TestComplementoPagos::initTestCase() {
     QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Mexico));
     vt::invoicing::forms::registrarAccionesFacturacion();
-    xmlInitParser();
-    xmlSetExternalEntityLoader(xmlNoNetExternalEntityLoader);
-    QVERIFY(xmlLoadCatalog(QFile::encodeName(satDir() + u"catalog.xml"_s).constData()) == 0);
-    xmlSchemaParserCtxtPtr pc =
-        xmlSchemaNewParserCtxt(QFile::encodeName(satDir() + u"cfdi33-bundle.xsd"_s).constData());
-    QVERIFY(pc);
-    m_esquema = xmlSchemaParse(pc);
-    xmlSchemaFreeParserCtxt(pc);
-    QVERIFY(m_esquema);
-}
-
-void TestComplementoPagos::cleanupTestCase() {
-    xmlSchemaFree(m_esquema);
-}
-
-QString TestComplementoPagos::validar(const QByteArray& xml) {
-    xmlDocPtr doc = xmlReadMemory(xml.constData(), int(xml.size()), "cfdi.xml", nullptr, XML_PARSE_NONET);
-    if (!doc)
-        return u"not well-formed"_s;
-    QString errores;
-    xmlSchemaValidCtxtPtr vc = xmlSchemaNewValidCtxt(m_esquema);
-    xmlSchemaSetValidStructuredErrors(vc, reinterpret_cast<xmlStructuredErrorFunc>(&juntaErrores), &errores);
-    const int r = xmlSchemaValidateDoc(vc, doc);
-    xmlSchemaFreeValidCtxt(vc);
-    xmlFreeDoc(doc);
-    if (r != 0 && errores.isEmpty())
-        errores = u"invalid"_s;
-    return errores;
+    QVERIFY(m_esquema.cargar(satDir(), u"cfdi33-bundle.xsd"_s));
 }
 
 void TestComplementoPagos::init() {

@@ -1,14 +1,11 @@
 #include "invoicing/cadena_original.h"
 #include "invoicing/comprobantes.h"
+#include "tests/support/esquema_sat.h"
 
 #include <QFile>
 #include <QTest>
 #include <QXmlStreamReader>
 
-#include <libxml/catalog.h>
-#include <libxml/parser.h>
-#include <libxml/xmlIO.h>
-#include <libxml/xmlschemas.h>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
@@ -199,11 +196,6 @@ bool verificaSello(const QByteArray& datos, const QString& sello, const QString&
     return ok;
 }
 
-void juntaErrores(void* ctx, const xmlError* e) {
-    auto* out = static_cast<QString*>(ctx);
-    *out += QString::fromUtf8(e->message).trimmed() + u"; "_s;
-}
-
 const Emisor emisorDePrueba{u"EKU9003173C9"_s, u"ESCUELA KEMPER URGATE"_s,
                             u"601 General de Ley Personas Morales"_s, u"42501"_s};
 
@@ -240,7 +232,6 @@ class TestComprobantes : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
-    void cleanupTestCase();
     void limpiaCampo_data();
     void limpiaCampo();
     void agregarACadenaOriginal();
@@ -256,10 +247,10 @@ private Q_SLOTS:
     void ivaIncluidoSinDesgloseNoCobraDeMas();
 
 private:
-    QString validar(const QByteArray& xml);
+    QString validar(const QByteArray& xml) const { return m_esquema.validar(xml); }
     TOpenSSL m_sellador;
     CertificadoEmisor m_certificado;
-    xmlSchemaPtr m_esquema = nullptr;
+    vt::test::EsquemaSat m_esquema;
 };
 
 void TestComprobantes::initTestCase() {
@@ -267,34 +258,7 @@ void TestComprobantes::initTestCase() {
     m_certificado = CertificadoEmisor::leer(satDir() + u"csd/EKU9003173C9.cer"_s);
 
     // The schemas come from the copies beside the catalog, never from the network.
-    xmlInitParser();
-    xmlSetExternalEntityLoader(xmlNoNetExternalEntityLoader);
-    QVERIFY(xmlLoadCatalog(QFile::encodeName(satDir() + u"catalog.xml"_s).constData()) == 0);
-    xmlSchemaParserCtxtPtr pc =
-        xmlSchemaNewParserCtxt(QFile::encodeName(satDir() + u"cfdi33-bundle.xsd"_s).constData());
-    QVERIFY(pc);
-    m_esquema = xmlSchemaParse(pc);
-    xmlSchemaFreeParserCtxt(pc);
-    QVERIFY(m_esquema);
-}
-
-void TestComprobantes::cleanupTestCase() {
-    xmlSchemaFree(m_esquema);
-}
-
-QString TestComprobantes::validar(const QByteArray& xml) {
-    xmlDocPtr doc = xmlReadMemory(xml.constData(), int(xml.size()), "cfdi.xml", nullptr, XML_PARSE_NONET);
-    if (!doc)
-        return u"not well-formed"_s;
-    QString errores;
-    xmlSchemaValidCtxtPtr vc = xmlSchemaNewValidCtxt(m_esquema);
-    xmlSchemaSetValidStructuredErrors(vc, reinterpret_cast<xmlStructuredErrorFunc>(&juntaErrores), &errores);
-    const int r = xmlSchemaValidateDoc(vc, doc);
-    xmlSchemaFreeValidCtxt(vc);
-    xmlFreeDoc(doc);
-    if (r != 0 && errores.isEmpty())
-        errores = u"invalid"_s;
-    return errores;
+    QVERIFY(m_esquema.cargar(satDir(), u"cfdi33-bundle.xsd"_s));
 }
 
 void TestComprobantes::limpiaCampo_data() {

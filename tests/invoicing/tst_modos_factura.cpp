@@ -10,14 +10,12 @@
 #include "platform/clock.h"
 #include "platform/db/query.h"
 #include "platform/report/ui/preview.h"
+#include "tests/support/esquema_sat.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/fake_provider.h"
 #include "tests/support/fake_soap_server.h"
 #include "tests/support/test_db.h"
 
-#include <libxml/catalog.h>
-#include <libxml/parser.h>
-#include <libxml/xmlschemas.h>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
@@ -98,17 +96,12 @@ bool verificaSha1(const QString& texto, const QString& selloBase64, const QStrin
     return ok;
 }
 
-void juntaErrores(void* ctx, const xmlError* e) {
-    *static_cast<QString*>(ctx) += QString::fromUtf8(e->message).trimmed() + u"; "_s;
-}
-
 } // namespace
 
 class TestModosFactura : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
     void metodoDePago_data();
@@ -128,7 +121,7 @@ private Q_SLOTS:
 
 private:
     QSqlDatabase db() const { return m_db->db(); }
-    QString validar(const QByteArray& xml);
+    QString validar(const QByteArray& xml) const { return m_esquema.validar(xml); }
     std::unique_ptr<TFrmFacturacion> window(int modo);
     qint64 folio() const {
         return Query(db(), u"SELECT FacturaConsecutivo FROM Tbl_App_Consecutivos"_s).scalar().toLongLong();
@@ -143,7 +136,7 @@ private:
     void prepare(TFrmFacturacion& w);
     inv::Factura32 factura() const;
 
-    xmlSchemaPtr m_esquema = nullptr;
+    vt::test::EsquemaSat m_esquema;
     core::ConfigCache m_cache;
     std::unique_ptr<vt::test::TempDatabase> m_db;
     std::unique_ptr<vt::test::TempInstall> m_install;
@@ -156,15 +149,7 @@ private:
 
 void TestModosFactura::initTestCase() {
     QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Mexico));
-    xmlInitParser();
-    xmlSetExternalEntityLoader(xmlNoNetExternalEntityLoader);
-    QVERIFY(xmlLoadCatalog(QFile::encodeName(satDir() + u"catalog.xml"_s).constData()) == 0);
-    xmlSchemaParserCtxtPtr pc = xmlSchemaNewParserCtxt(
-        QFile::encodeName(satDir() + u"sitio_internet/cfd/3/cfdv32.xsd"_s).constData());
-    QVERIFY(pc);
-    m_esquema = xmlSchemaParse(pc);
-    xmlSchemaFreeParserCtxt(pc);
-    QVERIFY(m_esquema);
+    QVERIFY(m_esquema.cargar(satDir(), u"sitio_internet/cfd/3/cfdv32.xsd"_s));
     inv::forms::registrarAccionesFacturacion();
     inv::forms::registrarModosFactura([this] {
         inv::ServicioRemoto s;
@@ -175,25 +160,6 @@ void TestModosFactura::initTestCase() {
         s.http.totalTimeout = 1s;
         return s;
     });
-}
-
-void TestModosFactura::cleanupTestCase() {
-    xmlSchemaFree(m_esquema);
-}
-
-QString TestModosFactura::validar(const QByteArray& xml) {
-    xmlDocPtr doc = xmlReadMemory(xml.constData(), int(xml.size()), "cfdi.xml", nullptr, XML_PARSE_NONET);
-    if (!doc)
-        return u"not well-formed"_s;
-    QString errores;
-    xmlSchemaValidCtxtPtr vc = xmlSchemaNewValidCtxt(m_esquema);
-    xmlSchemaSetValidStructuredErrors(vc, reinterpret_cast<xmlStructuredErrorFunc>(&juntaErrores), &errores);
-    const int r = xmlSchemaValidateDoc(vc, doc);
-    xmlSchemaFreeValidCtxt(vc);
-    xmlFreeDoc(doc);
-    if (r != 0 && errores.isEmpty())
-        errores = u"invalid"_s;
-    return errores;
 }
 
 void TestModosFactura::init() {

@@ -3,15 +3,11 @@
 
 #include "invoicing/comprobantes.h"
 #include "platform/db/query.h"
+#include "tests/support/esquema_sat.h"
 #include "tests/support/test_db.h"
 
 #include <QFile>
 #include <QTest>
-
-#include <libxml/catalog.h>
-#include <libxml/parser.h>
-#include <libxml/xmlIO.h>
-#include <libxml/xmlschemas.h>
 
 using namespace Qt::StringLiterals;
 using namespace vt::invoicing;
@@ -23,59 +19,27 @@ QString satDir() {
     return qEnvironmentVariable("VORLIM_SOURCE_DIR") + u"/tests/data/sat/"_s;
 }
 
-void juntaErrores(void* ctx, const xmlError* e) {
-    *static_cast<QString*>(ctx) += QString::fromUtf8(e->message).trimmed() + u"; "_s;
-}
-
 } // namespace
 
 class TestUnidadesSat : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
-    void cleanupTestCase();
     void nombresRecortados_data();
     void nombresRecortados();
     void cadaUnidadDaUnCfdiValido();
 
 private:
-    QString validar(const QByteArray& xml);
+    QString validar(const QByteArray& xml) const { return m_esquema.validar(xml); }
     TOpenSSL m_sellador;
     CertificadoEmisor m_certificado;
-    xmlSchemaPtr m_esquema = nullptr;
+    vt::test::EsquemaSat m_esquema;
 };
 
 void TestUnidadesSat::initTestCase() {
     m_sellador.AsignarLlavePrivada(satDir() + u"csd/EKU9003173C9.key"_s, u"12345678a"_s);
     m_certificado = CertificadoEmisor::leer(satDir() + u"csd/EKU9003173C9.cer"_s);
-    xmlInitParser();
-    xmlSetExternalEntityLoader(xmlNoNetExternalEntityLoader);
-    QVERIFY(xmlLoadCatalog(QFile::encodeName(satDir() + u"catalog.xml"_s).constData()) == 0);
-    xmlSchemaParserCtxtPtr pc =
-        xmlSchemaNewParserCtxt(QFile::encodeName(satDir() + u"cfdi33-bundle.xsd"_s).constData());
-    QVERIFY(pc);
-    m_esquema = xmlSchemaParse(pc);
-    xmlSchemaFreeParserCtxt(pc);
-    QVERIFY(m_esquema);
-}
-
-void TestUnidadesSat::cleanupTestCase() {
-    xmlSchemaFree(m_esquema);
-}
-
-QString TestUnidadesSat::validar(const QByteArray& xml) {
-    xmlDocPtr doc = xmlReadMemory(xml.constData(), int(xml.size()), "cfdi.xml", nullptr, XML_PARSE_NONET);
-    if (!doc)
-        return u"not well-formed"_s;
-    QString errores;
-    xmlSchemaValidCtxtPtr vc = xmlSchemaNewValidCtxt(m_esquema);
-    xmlSchemaSetValidStructuredErrors(vc, reinterpret_cast<xmlStructuredErrorFunc>(&juntaErrores), &errores);
-    const int r = xmlSchemaValidateDoc(vc, doc);
-    xmlSchemaFreeValidCtxt(vc);
-    xmlFreeDoc(doc);
-    if (r != 0 && errores.isEmpty())
-        errores = u"invalid"_s;
-    return errores;
+    QVERIFY(m_esquema.cargar(satDir(), u"cfdi33-bundle.xsd"_s));
 }
 
 void TestUnidadesSat::nombresRecortados_data() {
