@@ -11,6 +11,7 @@
 #include "bench/catalogue.h"
 #include "inventory/product_search.h"
 #include "platform/db/connection.h"
+#include "platform/db/lista_paginada.h"
 #include "platform/db/query.h"
 #include "platform/db/schema_loader.h"
 #include "platform/db/transaction.h"
@@ -50,7 +51,15 @@ constexpr int kFirstBatch = 255;
 struct Case {
     QString name;
     std::function<QSqlQuery(const ProductSearch&, int)> run;
+    // The dialog's searches: their filter. The dialog reads its first page alone,
+    // so that is what "screen" times for them.
+    std::function<ProductFilter(int)> filter = {};
 };
+
+// A case of the search dialog over the filter `f` makes for run i.
+Case dialogCase(const QString& name, std::function<ProductFilter(int)> f) {
+    return Case{name, [f](const ProductSearch& s, int i) { return *s.search(f(i)); }, f};
+}
 
 } // namespace
 
@@ -79,27 +88,27 @@ int main(int argc, char** argv) {
              [&](const ProductSearch& s, int i) { return s.byCode(at(c.codes, i).toLower(), true); }},
             {u"barcode (sale screen, contains mode)"_s,
              [&](const ProductSearch& s, int i) { return s.byCode(at(c.barcodes, i), false); }},
-            {u"internal code prefix (dialog, BAL0123%)"_s,
-             [&](const ProductSearch& s, int i) {
-                 ProductFilter f;
-                 f.codigoInterno = at(c.ids, i).left(7) + u'%';
-                 return *s.search(f);
-             }},
-            {u"part code contains (dialog)"_s,
-             [&](const ProductSearch& s, int i) {
-                 ProductFilter f;
-                 f.codigoParte = at(c.codes, i).mid(4, 5);
-                 return *s.search(f);
-             }},
-            {u"make + model + year (dialog)"_s,
-             [&](const ProductSearch& s, int i) {
-                 const auto [mk, md] = c.makeModel[(i * 31) % c.makeModel.size()];
-                 ProductFilter f;
-                 f.marca = mk;
-                 f.modelo = md;
-                 f.ano = QString::number(1995 + i % 25);
-                 return *s.search(f);
-             }},
+            dialogCase(u"internal code prefix (dialog, BAL0123%)"_s,
+                       [&](int i) {
+                           ProductFilter f;
+                           f.codigoInterno = at(c.ids, i).left(7) + u'%';
+                           return f;
+                       }),
+            dialogCase(u"part code contains (dialog)"_s,
+                       [&](int i) {
+                           ProductFilter f;
+                           f.codigoParte = at(c.codes, i).mid(4, 5);
+                           return f;
+                       }),
+            dialogCase(u"make + model + year (dialog)"_s,
+                       [&](int i) {
+                           const auto [mk, md] = c.makeModel[(i * 31) % c.makeModel.size()];
+                           ProductFilter f;
+                           f.marca = mk;
+                           f.modelo = md;
+                           f.ano = QString::number(1995 + i % 25);
+                           return f;
+                       }),
             {u"model + year + description (sale screen)"_s,
              [&](const ProductSearch& s, int i) {
                  VehicleFilter f;
@@ -108,44 +117,56 @@ int main(int argc, char** argv) {
                  f.descripcion = u"bal"_s;
                  return s.byVehicle(f);
              }},
-            {u"description words (dialog, 'Parte')"_s,
-             [&](const ProductSearch& s, int i) {
-                 ProductFilter f;
-                 f.parte = kFamilies[i % kFamilies.size()].noun.toLower() + u' ' +
-                           kQualifiers[i % kQualifiers.size()].left(5).toLower();
-                 return *s.search(f);
-             }},
+            dialogCase(u"description words (dialog, 'Parte')"_s,
+                       [&](int i) {
+                           ProductFilter f;
+                           f.parte = kFamilies[i % kFamilies.size()].noun.toLower() + u' ' +
+                                     kQualifiers[i % kQualifiers.size()].left(5).toLower();
+                           return f;
+                       }),
             // Broad searches of the dialog: thousands of rows, of which a grid shows the first.
-            {u"broad: part BALATA (dialog)"_s,
-             [&](const ProductSearch& s, int) {
-                 ProductFilter f;
-                 f.parte = u"BALATA"_s;
-                 return *s.search(f);
-             }},
-            {u"broad: part AM (dialog)"_s,
-             [&](const ProductSearch& s, int) {
-                 ProductFilter f;
-                 f.parte = u"AM"_s;
-                 return *s.search(f);
-             }},
-            {u"broad: year 2004 alone (dialog)"_s,
-             [&](const ProductSearch& s, int) {
-                 ProductFilter f;
-                 f.ano = u"2004"_s;
-                 return *s.search(f);
-             }},
-            {u"broad: part brand BOSCH (dialog)"_s,
-             [&](const ProductSearch& s, int) {
-                 ProductFilter f;
-                 f.marcaProducto = u"BOSCH"_s;
-                 return *s.search(f);
-             }},
-            {u"broad: Bodega A (dialog)"_s,
-             [&](const ProductSearch& s, int) {
-                 ProductFilter f;
-                 f.bodega = u"A"_s;
-                 return *s.search(f);
-             }},
+            dialogCase(u"broad: part BALATA (dialog)"_s,
+                       [&](int) {
+                           ProductFilter f;
+                           f.parte = u"BALATA"_s;
+                           return f;
+                       }),
+            dialogCase(u"broad: part AM (dialog)"_s,
+                       [&](int) {
+                           ProductFilter f;
+                           f.parte = u"AM"_s;
+                           return f;
+                       }),
+            dialogCase(u"broad: year 2004 alone (dialog)"_s,
+                       [&](int) {
+                           ProductFilter f;
+                           f.ano = u"2004"_s;
+                           return f;
+                       }),
+            dialogCase(u"broad: part brand BOSCH (dialog)"_s,
+                       [&](int) {
+                           ProductFilter f;
+                           f.marcaProducto = u"BOSCH"_s;
+                           return f;
+                       }),
+            dialogCase(u"broad: make alone (dialog)"_s,
+                       [&](int i) {
+                           ProductFilter f;
+                           f.marca = c.makeModel[(i * 31) % c.makeModel.size()].first;
+                           return f;
+                       }),
+            dialogCase(u"broad: family alone (dialog)"_s,
+                       [&](int i) {
+                           ProductFilter f;
+                           f.familia = 1 + i % kFamilies.size();
+                           return f;
+                       }),
+            dialogCase(u"broad: Bodega A (dialog)"_s,
+                       [&](int) {
+                           ProductFilter f;
+                           f.bodega = u"A"_s;
+                           return f;
+                       }),
             {u"free words (sale screen)"_s,
              [&](const ProductSearch& s, int i) {
                  return *s.byWords(kFamilies[i % kFamilies.size()].noun.section(u' ', 0, 0) + u' ' +
@@ -164,7 +185,8 @@ int main(int argc, char** argv) {
             // the first time since the program started (nothing of it in SQLite's page
             // cache nor in the index statistics kept in memory), "indexed" the same
             // search again, as at a counter where the same words come back all day.
-            // "screen" is the indexed search until the rows a grid shows first are read.
+            // "screen" is the indexed search until the rows a grid shows first are read
+            // (for the dialog, its first page read as the dialog reads it).
             out << QStringLiteral("%1 %2 %3 %4 %5 %6\n")
                        .arg(u"search"_s, -44)
                        .arg(u"first ms"_s, 9)
@@ -188,6 +210,18 @@ int main(int argc, char** argv) {
                 for (int i = 0; i < runs; ++i) {
                     QElapsedTimer e;
                     e.start();
+                    if (k.filter) {
+                        const std::optional<ProductSearch::Statement> st =
+                            indexed.searchStatement(k.filter(i));
+                        vt::db::ModeloPaginado page;
+                        page.cargar(db, st->sql, st->values);
+                        screen << e.nsecsElapsed() / 1e6;
+                        e.restart();
+                        QSqlQuery q = k.run(indexed, i);
+                        rows += count(q);
+                        fast << e.nsecsElapsed() / 1e6;
+                        continue;
+                    }
                     QSqlQuery q = k.run(indexed, i);
                     int n = 0;
                     while (n < kFirstBatch && q.next())

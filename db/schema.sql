@@ -17,6 +17,9 @@
 -- TEXT         long text                              TEXT                    TEXT
 -- {NOCASE}     after a text type: equal ignoring case COLLATE NOCASE          (nothing: lower() indexes)
 -- {ROUND(x)}   x rounded half away from zero          ROUND(x)                ROUND(CAST(x AS NUMERIC))
+-- {BLANK(x)}   x is null or empty                     COALESCE(x, '') = ''    (x IS NULL OR x = '')
+--              (each form the one the engine's planner reads best: SQLite walks no index for it,
+--              PostgreSQL estimates its rows from the column's statistics)
 -- Anything else is written as both engines take it. A column added here is on both engines; the test
 -- platform_tst_schema_engines says at once if the two empty databases disagree.
 --
@@ -87,6 +90,9 @@ CREATE INDEX ix_tblcat_productos_proveedor ON tblcat_productos (Proveedor);
 CREATE INDEX ix_tblcat_productos_equivalencia ON tblcat_productos (Equivalencia);
 CREATE INDEX ix_tblcat_productos_motor ON tblcat_productos (Motor);
 CREATE INDEX ix_tblcat_productos_marcaproducto ON tblcat_productos (MarcaProducto);
+-- The product search dialog walks the catalogue in description order (see view_busca_productos).
+CREATE INDEX ix_tblcat_productos_parte ON tblcat_productos (Parte, Id);
+CREATE INDEX ix_tblcat_productos_familia_parte ON tblcat_productos (Familia, Parte, Id);
 
 -- Further vehicle applications of a product.
 CREATE TABLE tblcat_semejantes (
@@ -103,6 +109,7 @@ CREATE INDEX ix_tblcat_semejantes_producto ON tblcat_semejantes (Producto);
 CREATE INDEX ix_tblcat_semejantes_modelo ON tblcat_semejantes (Modelo);
 CREATE INDEX ix_tblcat_semejantes_marca ON tblcat_semejantes (Marca);
 CREATE INDEX ix_tblcat_semejantes_motor ON tblcat_semejantes (Motor);
+CREATE INDEX ix_tblcat_semejantes_parte ON tblcat_semejantes (Parte, Producto, Id);
 
 -- Vehicle makes.
 CREATE TABLE tblcat_marcas (
@@ -1259,6 +1266,105 @@ LEFT JOIN tblcat_modelos mo ON mo.Id = s.Modelo
 LEFT JOIN tblcat_motores mt ON mt.Id = s.Motor
 LEFT JOIN tblcat_familias f ON f.Id = p.Familia
 LEFT JOIN tblcat_MarcasProductos mp ON mp.Id = p.MarcaProducto;
+-- The rows of view_partes2 with the columns of the product search dialog, in three views that each
+-- list their rows by one table's own columns, so that the dialog reads a page in description order
+-- through the indexes on Parte, however many rows match: a product's own row
+-- (view_busca_productos), a further application with a description of its own
+-- (view_busca_semejantes) and one that shows the product's (view_busca_semejantes_parte). aplicacion
+-- is 0 on a product's own row and the application's Id on the others, so that (parte, clave,
+-- aplicacion) tells every row apart; clave is the product's key as the view's own table holds it
+-- (equal to id, but read from the index the view is walked by). Names are looked up per row: a page
+-- reads a few hundred.
+CREATE VIEW view_busca_productos AS
+SELECT
+    p.Id AS id,
+    p.Id AS clave,
+    CAST(0 AS {BIGINT}) AS aplicacion,
+    p.Parte AS parte,
+    p.CodigoParte AS codigoparte,
+    (SELECT ma.Marca FROM tblcat_marcas ma WHERE ma.Id = p.Marca) AS marca,
+    (SELECT mo.Modelo FROM tblcat_modelos mo WHERE mo.Id = p.Modelo) AS modelo,
+    p.Ano AS ano,
+    p.Precio1 AS precio1,
+    p.Existencia AS existencia,
+    p.CodigoDeBarras AS CodigoDeBarras,
+    p.CodigoOriginal AS codigooriginal,
+    p.Marca AS marcaid,
+    p.Modelo AS modeloid,
+    p.AnoDesplegado AS anodesplegado,
+    p.Familia AS familia,
+    (SELECT f.Familia FROM tblcat_familias f WHERE f.Id = p.Familia) AS famnom,
+    p.Costo1 AS costo1,
+    p.Bodega_Linea AS bodega_linea,
+    p.Bodega_Anaquel AS bodega_anaquel,
+    p.Bodega_Nivel AS bodega_nivel,
+    p.Moneda AS moneda,
+    p.Medidas AS medidas,
+    p.MarcaProducto AS marcaproducto,
+    (SELECT mp.Marca FROM tblcat_MarcasProductos mp WHERE mp.Id = p.MarcaProducto) AS NomMarcaProd
+FROM tblcat_productos p;
+
+CREATE VIEW view_busca_semejantes AS
+SELECT
+    p.Id AS id,
+    s.Producto AS clave,
+    s.Id AS aplicacion,
+    s.Parte AS parte,
+    p.CodigoParte AS codigoparte,
+    (SELECT ma.Marca FROM tblcat_marcas ma WHERE ma.Id = s.Marca) AS marca,
+    (SELECT mo.Modelo FROM tblcat_modelos mo WHERE mo.Id = s.Modelo) AS modelo,
+    s.Ano AS ano,
+    p.Precio1 AS precio1,
+    p.Existencia AS existencia,
+    p.CodigoDeBarras AS CodigoDeBarras,
+    p.CodigoOriginal AS codigooriginal,
+    s.Marca AS marcaid,
+    s.Modelo AS modeloid,
+    s.AnoDesplegado AS anodesplegado,
+    p.Familia AS familia,
+    (SELECT f.Familia FROM tblcat_familias f WHERE f.Id = p.Familia) AS famnom,
+    p.Costo1 AS costo1,
+    p.Bodega_Linea AS bodega_linea,
+    p.Bodega_Anaquel AS bodega_anaquel,
+    p.Bodega_Nivel AS bodega_nivel,
+    p.Moneda AS moneda,
+    p.Medidas AS medidas,
+    p.MarcaProducto AS marcaproducto,
+    (SELECT mp.Marca FROM tblcat_MarcasProductos mp WHERE mp.Id = p.MarcaProducto) AS NomMarcaProd
+FROM tblcat_semejantes s
+INNER JOIN tblcat_productos p ON p.Id = s.Producto
+WHERE s.Parte <> '';
+
+CREATE VIEW view_busca_semejantes_parte AS
+SELECT
+    p.Id AS id,
+    p.Id AS clave,
+    s.Id AS aplicacion,
+    p.Parte AS parte,
+    p.CodigoParte AS codigoparte,
+    (SELECT ma.Marca FROM tblcat_marcas ma WHERE ma.Id = s.Marca) AS marca,
+    (SELECT mo.Modelo FROM tblcat_modelos mo WHERE mo.Id = s.Modelo) AS modelo,
+    s.Ano AS ano,
+    p.Precio1 AS precio1,
+    p.Existencia AS existencia,
+    p.CodigoDeBarras AS CodigoDeBarras,
+    p.CodigoOriginal AS codigooriginal,
+    s.Marca AS marcaid,
+    s.Modelo AS modeloid,
+    s.AnoDesplegado AS anodesplegado,
+    p.Familia AS familia,
+    (SELECT f.Familia FROM tblcat_familias f WHERE f.Id = p.Familia) AS famnom,
+    p.Costo1 AS costo1,
+    p.Bodega_Linea AS bodega_linea,
+    p.Bodega_Anaquel AS bodega_anaquel,
+    p.Bodega_Nivel AS bodega_nivel,
+    p.Moneda AS moneda,
+    p.Medidas AS medidas,
+    p.MarcaProducto AS marcaproducto,
+    (SELECT mp.Marca FROM tblcat_MarcasProductos mp WHERE mp.Id = p.MarcaProducto) AS NomMarcaProd
+FROM tblcat_productos p
+INNER JOIN tblcat_semejantes s ON s.Producto = p.Id
+WHERE {BLANK(s.Parte)};
 
 -- One row per product with the names of its make, model, family, supplier, unit and part brand.
 -- Ubicacion is Bodega_Linea-Bodega_Anaquel-Bodega_Nivel. Its column names avoid those of the document

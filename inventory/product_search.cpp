@@ -17,16 +17,21 @@ namespace {
 
 using Binder = std::function<void(QSqlQuery&)>;
 
-// A select being put together: conditions joined by "and", and what binds them.
-struct Statement {
+// A select being put together: conditions joined by "and", and the values they bind
+// (names without the colon).
+struct Select {
     QStringList where;
-    QList<Binder> binds;
+    QList<std::pair<QString, QVariant>> values;
     int next = 0;
 
     QString param() { return QStringLiteral("p%1").arg(next++); }
     void bind(const QString& name, const QVariant& value) {
         vt::db::checkStorable(value);
-        binds << [name, value](QSqlQuery& q) { q.bindValue(u':' + name, value); };
+        values.append({name, value});
+    }
+    void bindTo(QSqlQuery& q) const {
+        for (const auto& [name, value] : values)
+            q.bindValue(u':' + name, value);
     }
 };
 
@@ -57,6 +62,10 @@ struct Candidates {
 
 // More products than this and narrowing by a list of keys no longer pays.
 constexpr int kMaxCandidates = 20000;
+// The dialog reads its rows in description order a page at a time: where a
+// condition keeps more products than this, walking the catalogue in that order
+// finds a page of them sooner than listing and sorting them all.
+constexpr int kWalkFrom = 2000;
 
 class Builder {
 public:
@@ -67,15 +76,15 @@ public:
         , m_indexed(indexed) {}
 
     // column LIKE '%text%' (wild cards typed by the user stay wild cards).
-    QString contains(Statement& s, const QString& column, const QString& text) const {
+    QString contains(Select& s, const QString& column, const QString& text) const {
         return like(s, column, u'%' + text + u'%');
     }
-    QString like(Statement& s, const QString& column, const QString& pattern) const {
+    QString like(Select& s, const QString& column, const QString& pattern) const {
         const QString p = s.param();
         s.bind(p, pattern);
         return m_dialect.likeCi(column, p);
     }
-    QString codeEquals(Statement& s, const QString& column, const QString& text) const {
+    QString codeEquals(Select& s, const QString& column, const QString& text) const {
         const QString p = s.param();
         s.bind(p, text);
         return m_text.codeEquals(column, p);
@@ -121,7 +130,7 @@ public:
     // when none; empty when there are no sets or too many products to list. The
     // keys are fetched first and bound as a list (on PostgreSQL one array value), so
     // the condition reaches each branch of the view and its key index.
-    QString narrow(Statement& s, const QList<Candidates>& sets) const {
+    QString narrow(Select& s, const QList<Candidates>& sets, int cap = kMaxCandidates) const {
         if (sets.isEmpty())
             return {};
         QStringList selects;
@@ -131,7 +140,7 @@ public:
             binds << [c = sets[i]](QSqlQuery& q) { c.bind(q); };
         }
         const QString sql =
-            selects.join(QStringLiteral(" INTERSECT ")) + QStringLiteral(" LIMIT %1").arg(kMaxCandidates + 1);
+            selects.join(QStringLiteral(" INTERSECT ")) + QStringLiteral(" LIMIT %1").arg(cap + 1);
         QSqlQuery q(m_db);
         q.setForwardOnly(true);
         if (!q.prepare(sql))
@@ -142,7 +151,7 @@ public:
             throw vt::DbError(q.lastError().text(), sql);
         QStringList keys;
         while (q.next()) {
-            if (keys.size() >= kMaxCandidates)
+            if (keys.size() >= cap)
                 return {};
             keys << q.value(0).toString();
         }
@@ -203,9 +212,27 @@ public:
     bool codesIndexed() const { return m_indexed && !m_text.isSqlite(); }
     bool sqlite() const { return m_text.isSqlite(); }
 
+    // Whether more than `cap` products have `id` in `column` (through its index).
+    bool many(QLatin1StringView column, qint64 id, int cap) const {
+        if (!m_indexed)
+            return false;
+        const QString sql =
+            QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM tblcat_productos WHERE %1 = :v LIMIT %2) n")
+                .arg(column)
+                .arg(cap + 1);
+        QSqlQuery q(m_db);
+        q.setForwardOnly(true);
+        if (!q.prepare(sql))
+            throw vt::DbError(q.lastError().text(), sql);
+        q.bindValue(QStringLiteral(":v"), id);
+        if (!q.exec() || !q.next())
+            throw vt::DbError(q.lastError().text(), sql);
+        return q.value(0).toInt() > cap;
+    }
+
     // Narrowing for "id LIKE pattern": the code index on its plain prefix, else the
     // trigram index on its longest plain run.
-    QString idPattern(Statement& s, const QString& pattern) const {
+    QString idPattern(Select& s, const QString& pattern) const {
         if (!m_indexed)
             return {};
         const QString prefix = vt::db::literalPrefix(pattern);
@@ -213,7 +240,7 @@ public:
         const QString range = m_text.codePrefix(QStringLiteral("id"), stem, prefix);
         if (!range.isEmpty()) {
             const vt::db::TextSearch text = m_text;
-            s.binds << [text, stem, prefix](QSqlQuery& q) { text.bindPrefix(q, stem, prefix); };
+            s.values.append(m_text.prefixValues(stem, prefix));
             return range;
         }
         if (auto c = ownText(pattern))
@@ -264,14 +291,13 @@ private:
     bool m_set;
 };
 
-QSqlQuery run(const QSqlDatabase& db, const QString& sql, const Statement& s) {
+QSqlQuery run(const QSqlDatabase& db, const QString& sql, const Select& s) {
     const WrittenJoinOrder order(db);
     QSqlQuery q(db);
     q.setForwardOnly(false);
     if (!q.prepare(sql))
         throw vt::DbError(q.lastError().text(), sql);
-    for (const Binder& b : s.binds)
-        b(q);
+    s.bindTo(q);
     if (!q.exec())
         throw vt::DbError(q.lastError().text(), sql);
     return q;
@@ -317,16 +343,18 @@ const QStringList& ProductSearch::searchColumns() {
                                      QStringLiteral("medidas"),
                                      QStringLiteral("marcaproducto"),
                                      QStringLiteral("NomMarcaProd"),
-                                     QStringLiteral("datos")};
+                                     QStringLiteral("clave"),
+                                     QStringLiteral("aplicacion")};
     return columns;
 }
 
-std::optional<QSqlQuery> ProductSearch::search(const ProductFilter& f) const {
+std::optional<ProductSearch::Statement> ProductSearch::searchStatement(const ProductFilter& f,
+                                                                       bool paged) const {
     if (f.isEmpty())
         return std::nullopt;
     const Builder b(m_db, m_mode == Mode::Indexed);
-    Statement s;
-    QString order = QStringLiteral(" ORDER BY parte");
+    Select s;
+    QString order = QStringLiteral(" ORDER BY parte, clave, aplicacion");
     QList<Candidates> sets;
     auto narrowBy = [&](std::optional<Candidates> c) {
         if (c)
@@ -336,23 +364,29 @@ std::optional<QSqlQuery> ProductSearch::search(const ProductFilter& f) const {
         s.where << b.contains(s, QStringLiteral("codigoparte"), f.codigoParte);
         if (!b.codesIndexed())
             narrowBy(b.ownText(f.codigoParte));
-        order.clear();
+        order = QStringLiteral(" ORDER BY clave, aplicacion");
     } else if (!f.codigoInterno.isEmpty()) {
         s.where << b.like(s, QStringLiteral("id"), f.codigoInterno);
         addIf(s.where, b.idPattern(s, f.codigoInterno));
-        order.clear();
+        order = QStringLiteral(" ORDER BY clave, aplicacion");
     } else {
-        auto equals = [&](const char* column, qint64 id) {
+        // A key that many products share (a make, a family) is better walked in
+        // description order than looked up and sorted: when the key holds many
+        // products, an expression over it keeps the engine off the key's index.
+        auto equals = [&](const char* column, const char* table, qint64 id, bool walk) {
             const QString p = s.param();
             s.bind(p, id);
-            s.where << QStringLiteral("%1 = :%2").arg(QLatin1StringView(column), p);
+            QString c = QLatin1StringView(column);
+            if (walk && b.many(QLatin1StringView(table), id, kWalkFrom))
+                c = b.sqlite() ? QString(u'+' + c) : QString(c + QStringLiteral(" + 0"));
+            s.where << QStringLiteral("%1 = :%2").arg(c, p);
         };
         // A model belongs to one make: PostgreSQL would otherwise read the make's
         // index (a tenth of the catalogue) to intersect it with the model's few rows.
         if (f.marca)
-            equals(f.modelo && !b.sqlite() ? "marcaid + 0" : "marcaid", *f.marca);
+            equals(f.modelo && !b.sqlite() ? "marcaid + 0" : "marcaid", "Marca", *f.marca, !f.modelo);
         if (f.modelo)
-            equals("modeloid", *f.modelo);
+            equals("modeloid", "Modelo", *f.modelo, false);
         if (!f.ano.isEmpty())
             s.where << b.contains(s, QStringLiteral("anodesplegado"), f.ano);
         if (!f.parte.isEmpty()) {
@@ -361,7 +395,7 @@ std::optional<QSqlQuery> ProductSearch::search(const ProductFilter& f) const {
                 narrowBy(b.ownText(f.parte));
         }
         if (f.familia)
-            equals("familia", *f.familia);
+            equals("familia", "Familia", *f.familia, false); // its own index walks it in order
         if (!f.marcaProducto.isEmpty())
             s.where << b.contains(s, QStringLiteral("NomMarcaProd"), f.marcaProducto);
         const std::pair<const char*, const QString*> places[] = {
@@ -374,15 +408,56 @@ std::optional<QSqlQuery> ProductSearch::search(const ProductFilter& f) const {
                 narrowBy(b.ownText(*text));
         }
     }
-    addIf(s.where, b.narrow(s, b.smallest(sets)));
-    const QString sql = QStringLiteral("SELECT %1 FROM view_partes2%2%3")
-                            .arg(searchColumns().join(QStringLiteral(", ")), whereClause(s.where), order);
-    return run(m_db, sql, s);
+    // Listing the candidates pays only while they are few: past that the walk in
+    // the list's order reaches a page of rows sooner.
+    addIf(s.where, b.narrow(s, b.smallest(sets), kWalkFrom));
+    const QString columns = searchColumns().join(QStringLiteral(", "));
+    const QString where = whereClause(s.where);
+    // Each view is read in the list's order on its own, up to the rows a page
+    // needs, so that each engine walks its index (or sorts a few rows) for it
+    // alone; the rows of the three are then put in order.
+    const QString limit =
+        paged ? QStringLiteral(" LIMIT CAST(:vt_limite AS BIGINT) + CAST(:vt_desde AS BIGINT)") : QString();
+    // A family's products are walked in order through the family's own index; the
+    // applications with a description of their own are then better found through
+    // their products and sorted than walked by description, which would pass over
+    // every other family's: an expression over parte keeps that index out (same order).
+    const bool byFamily = f.familia && f.codigoParte.isEmpty() && f.codigoInterno.isEmpty();
+    QStringList arms;
+    int n = 0;
+    for (const char* view : {"view_busca_productos", "view_busca_semejantes", "view_busca_semejantes_parte"}) {
+        const QString armOrder = byFamily && n == 1 && paged
+                                     ? QStringLiteral(" ORDER BY parte || '', clave, aplicacion")
+                                     : order;
+        arms << QStringLiteral("SELECT * FROM (SELECT %1 FROM %2%3%4%5) v%6")
+                    .arg(columns, QLatin1StringView(view), where, armOrder, limit)
+                    .arg(n++);
+    }
+    Statement out;
+    out.sql = QStringLiteral("SELECT * FROM (%1) u%2").arg(arms.join(QStringLiteral(" UNION ALL ")), order);
+    for (const auto& [name, value] : s.values)
+        out.values.insert(name, value);
+    return out;
+}
+
+std::optional<QSqlQuery> ProductSearch::search(const ProductFilter& f) const {
+    const std::optional<Statement> st = searchStatement(f, false);
+    if (!st)
+        return std::nullopt;
+    QSqlQuery q(m_db);
+    q.setForwardOnly(false);
+    if (!q.prepare(st->sql))
+        throw vt::DbError(q.lastError().text(), st->sql);
+    for (auto it = st->values.cbegin(); it != st->values.cend(); ++it)
+        q.bindValue(u':' + it.key(), it.value());
+    if (!q.exec())
+        throw vt::DbError(q.lastError().text(), st->sql);
+    return q;
 }
 
 QSqlQuery ProductSearch::byCode(const QString& text, bool exact) const {
     const Builder b(m_db, m_mode == Mode::Indexed);
-    Statement s;
+    Select s;
     QString cond;
     if (exact) {
         cond = QStringList{b.codeEquals(s, QStringLiteral("v.CodigoDeBarras"), text),
@@ -416,7 +491,7 @@ std::optional<QSqlQuery> ProductSearch::byWords(const QString& text) const {
     if (words.isEmpty())
         return std::nullopt;
     const Builder b(m_db, m_mode == Mode::Indexed);
-    Statement s;
+    Select s;
     // In a database whose characters take several bytes, PostgreSQL's ilike lowers
     // the whole text again for each word: the row's text is lowered once, and each
     // word compared with like, which is what ilike does.
@@ -441,7 +516,7 @@ std::optional<QSqlQuery> ProductSearch::byWords(const QString& text) const {
 
 QSqlQuery ProductSearch::byVehicle(const VehicleFilter& f) const {
     const Builder b(m_db, m_mode == Mode::Indexed);
-    Statement s;
+    Select s;
     auto equals = [&](const char* column, qint64 id) {
         const QString p = s.param();
         s.bind(p, id);

@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -47,10 +48,21 @@ public:
 
     explicit ProductSearch(const QSqlDatabase& db, Mode mode = Mode::Indexed);
 
-    // The dialog's search over view_partes2 (columns: searchColumns()). Ordered by
-    // parte; when "Código Interno" or "Código de Parte/Proveedor" is filled that
-    // box alone decides (the part code over the internal code) and no order is
-    // imposed. Nothing when no filter is set.
+    // The dialog's search: the rows of view_partes2 (columns: searchColumns(), the
+    // last two `clave` and `aplicacion`, which with parte tell the rows apart), from the three
+    // view_busca_* views. Ordered by parte; when "Código Interno" or "Código de
+    // Parte/Proveedor" is filled that box alone decides (the part code over the
+    // internal code) and the rows come by code. The statement's order gives every
+    // row one place. Paged, it is read a page at a time by vt::db::ModeloPaginado,
+    // which appends LIMIT :vt_limite OFFSET :vt_desde and binds both (each view is
+    // read up to :vt_limite + :vt_desde rows); otherwise it is the whole list.
+    // Nothing when no filter is set.
+    struct Statement {
+        QString sql;
+        QVariantMap values; // by parameter name, without the colon
+    };
+    std::optional<Statement> searchStatement(const ProductFilter& filter, bool paged = true) const;
+    // The same statement run whole.
     std::optional<QSqlQuery> search(const ProductFilter& filter) const;
     static const QStringList& searchColumns();
 

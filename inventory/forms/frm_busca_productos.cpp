@@ -1,13 +1,14 @@
 #include "inventory/forms/frm_busca_productos.h"
 
 #include "core/forms/frm_main.h"
+#include "platform/db/lista_paginada.h"
 #include "platform/db/query.h"
 #include "platform/errors.h"
 #include "platform/logging.h"
 #include "platform/ui/activation.h"
 #include "platform/ui/dialogs.h"
-#include "platform/ui/grid_rows.h"
 #include "platform/ui/list_choice.h"
+#include "platform/ui/paginas.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,8 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQueryModel>
-#include <QSqlRecord>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -61,6 +60,19 @@ const QStringList kHeaders = {QStringLiteral("Clave"),         QStringLiteral("C
                               QStringLiteral("Precio"),        QStringLiteral("Existencia"),
                               QStringLiteral("Codigo Barras"), QStringLiteral("Codigo Original")};
 
+// The search's rows under the dialog's own headings.
+class ModeloBusqueda : public vt::db::ModeloPaginado {
+public:
+    using ModeloPaginado::ModeloPaginado;
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+            section < kHeaders.size())
+            return kHeaders[section];
+        return ModeloPaginado::headerData(section, orientation, role);
+    }
+};
+
 QLineEdit* lineEdit(const char* name, QWidget* parent) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QLatin1StringView(name));
@@ -72,7 +84,7 @@ QLineEdit* lineEdit(const char* name, QWidget* parent) {
 TFrmBuscaProductos::TFrmBuscaProductos(const QSqlDatabase& db, QWidget* parent)
     : QDialog(parent)
     , m_db(db)
-    , m_model(new QSqlQueryModel(this)) {
+    , m_model(new ModeloBusqueda(this)) {
     setWindowTitle(QStringLiteral("Buscar Producto"));
     setObjectName(QStringLiteral("FrmBuscaProductos"));
     CmbMarca = new QComboBox(this);
@@ -107,6 +119,7 @@ TFrmBuscaProductos::TFrmBuscaProductos(const QSqlDatabase& db, QWidget* parent)
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setModel(m_model);
+    vt::ui::paginar(DBGrid1);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -230,7 +243,7 @@ std::optional<qint64> TFrmBuscaProductos::chosen(const QComboBox* box, const QLi
 }
 
 void TFrmBuscaProductos::closeResults() {
-    m_model->clear();
+    m_model->limpiar();
 }
 
 void TFrmBuscaProductos::makeChanged() {
@@ -267,28 +280,25 @@ void TFrmBuscaProductos::BuscaProductos() {
     f.pasillo = TxtPasillo->text();
     f.nivel = TxtNivel->text();
     try {
-        std::optional<QSqlQuery> q = inventory::ProductSearch(m_db).search(f);
-        if (!q)
+        const std::optional<inventory::ProductSearch::Statement> st =
+            inventory::ProductSearch(m_db).searchStatement(f);
+        if (!st)
             return;
-        m_model->setQuery(std::move(*q));
-        vt::ui::readRestLater(m_model);
+        m_model->cargar(m_db, st->sql, st->values);
     } catch (const vt::DbError& e) {
         qCWarning(lcInventory) << "product search:" << e.text();
         vt::ui::dialogs().error(this, e);
         return;
     }
-    for (int c = 0; c < m_model->columnCount(); ++c) {
-        if (c < kHeaders.size())
-            m_model->setHeaderData(c, Qt::Horizontal, kHeaders[c]);
+    for (int c = 0; c < m_model->columnCount(); ++c)
         DBGrid1->setColumnHidden(c, c >= kHeaders.size());
-    }
 }
 
 void TFrmBuscaProductos::Seleccionar() {
     if (m_model->rowCount() == 0)
         return;
     const int row = std::max(0, DBGrid1->currentIndex().row());
-    const QString id = m_model->record(row).value(QStringLiteral("id")).toString();
+    const QString id = m_model->valor(row, QStringLiteral("id")).toString();
     const inventory::forms::CallerRef* ref = nullptr;
     switch (Ventana) {
     case 1:
@@ -355,8 +365,14 @@ void TFrmBuscaProductos::showEvent(QShowEvent* event) {
     m_filling = false;
     if (ChkModelo->isChecked() || ChkParte->isChecked() || ChkFamilia->isChecked()) {
         BuscaProductos();
-        if (lastRow >= 0)
-            vt::ui::readUpTo(m_model, lastRow);
+        if (lastRow >= 0) {
+            try {
+                m_model->leerHasta(lastRow);
+            } catch (const vt::DbError& e) {
+                qCWarning(lcInventory) << "product search:" << e.text();
+                vt::ui::dialogs().error(this, e);
+            }
+        }
         if (lastRow >= 0 && lastRow < m_model->rowCount())
             DBGrid1->setCurrentIndex(m_model->index(lastRow, 0));
         if (ChkFamilia->isChecked())

@@ -12,7 +12,6 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class QSqlQueryModel;
 class QTableView;
 class QTimer;
 
@@ -23,6 +22,10 @@ class QTimer;
 //   3 barcode labels (padre3)         4 sales or purchases by product (Padre5)
 //   5 SAT key picker, bulk (Padre6)  10 purchase orders (Padre4)
 // Any other code keeps the dialog open and hands nothing back.
+namespace vt::db {
+class ModeloPaginado;
+}
+
 class TFrmBuscaProductos : public QDialog {
     Q_OBJECT
 public:
@@ -72,7 +75,7 @@ private:
     std::optional<qint64> chosen(const QComboBox* box, const QList<qint64>& ids) const;
 
     QSqlDatabase m_db;
-    QSqlQueryModel* m_model;
+    vt::db::ModeloPaginado* m_model; // read a page at a time as the grid shows it
     QTimer* m_esperaMarca; // the search after a change of the make, once the typing pauses
     bool m_filling = false;
 };

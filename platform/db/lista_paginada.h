@@ -64,7 +64,9 @@ public:
     // DbError (the rows shown stay as they were).
     void cargar(const QSqlDatabase& db, ListaPaginada lista, int pagina = kPagina);
     // The same for `sql`, which ends in an ORDER BY that gives every row one place,
-    // with its parameters.
+    // with its parameters. Each page appends LIMIT :vt_limite OFFSET :vt_desde; the
+    // statement may use both itself (a union that reads each part only up to
+    // :vt_limite + :vt_desde rows).
     void cargar(const QSqlDatabase& db, const QString& sql, const QVariantMap& parametros,
                 int pagina = kPagina);
     // Whether the last load read the list it replaced again (same statement, same

@@ -43,6 +43,9 @@ QString typeForm(const QString& name, const QString& arg, bool hasArg, Engine en
             throw DbError(QStringLiteral("bad text width {TEXT(%1)} in db/schema.sql").arg(arg));
         return lite ? QStringLiteral("TEXT") : QStringLiteral("VARCHAR(%1)").arg(arg);
     }
+    if (name == u"BLANK" && hasArg)
+        return lite ? QStringLiteral("COALESCE(%1, '') = ''").arg(arg)
+                    : QStringLiteral("(%1 IS NULL OR %1 = '')").arg(arg);
     if (name == u"ROUND" && hasArg)
         return lite ? QStringLiteral("ROUND(%1)").arg(arg)
                     : QStringLiteral("ROUND(CAST(%1 AS NUMERIC))").arg(arg);

@@ -592,11 +592,19 @@ QString TextSearch::codePrefix(const QString& column, const QString& stem, const
 }
 
 void TextSearch::bindPrefix(QSqlQuery& q, const QString& stem, const QString& prefix) const {
+    for (const auto& [name, value] : prefixValues(stem, prefix))
+        q.bindValue(u':' + name, value);
+}
+
+QList<std::pair<QString, QVariant>> TextSearch::prefixValues(const QString& stem,
+                                                             const QString& prefix) const {
     const QStringList lows = m_sqlite ? sqliteLowBounds(prefix) : QStringList{prefix.toLower()};
+    QList<std::pair<QString, QVariant>> out;
     for (qsizetype i = 0; i < lows.size(); ++i) {
-        q.bindValue(QStringLiteral(":%1_lo%2").arg(stem).arg(i), lows[i]);
-        q.bindValue(QStringLiteral(":%1_hi%2").arg(stem).arg(i), upperBound(lows[i]));
+        out.append({QStringLiteral("%1_lo%2").arg(stem).arg(i), lows[i]});
+        out.append({QStringLiteral("%1_hi%2").arg(stem).arg(i), upperBound(lows[i])});
     }
+    return out;
 }
 
 QString longestLiteral(QStringView pattern) {

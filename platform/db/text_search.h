@@ -68,6 +68,8 @@ public:
     // bindPrefix() under the same parameter stem.
     QString codePrefix(const QString& column, const QString& stem, const QString& prefix) const;
     void bindPrefix(QSqlQuery& q, const QString& stem, const QString& prefix) const;
+    // The same values as names (without the colon) and values.
+    QList<std::pair<QString, QVariant>> prefixValues(const QString& stem, const QString& prefix) const;
 
     // PostgreSQL: a condition keeping the rows whose `column` is one of a list of
     // keys bound as one array value, keyListValue() (a long list of parameters costs

@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 #include "tests/support/test_db.h"
 
+#include "platform/db/lista_paginada.h"
 #include "platform/db/transaction.h"
 
 #include <QCoreApplication>
@@ -27,6 +28,7 @@ private Q_SLOTS:
     void yearBox();
     void keysOfAnyShape();
     void largerCatalogue();
+    void pagesGiveTheWholeList();
     void indexWithPositions();
 
 private:
@@ -420,6 +422,68 @@ void TestProductSearch::largerCatalogue() {
 
 // A database file written by an earlier version keeps token positions in its
 // SQLite text indexes; the searches ask them the same way and find the same rows.
+// The dialog reads its list a page at a time: the pages, one after the other, are
+// the whole list in the same order, where many rows share a description and a
+// product (its own row and applications without a description of their own), and
+// where a make or family holds enough products to be walked in description order.
+void TestProductSearch::pagesGiveTheWholeList() {
+    const QSqlDatabase db = m_t->db();
+    {
+        vt::db::Transaction tx(db);
+        Query app(db, QStringLiteral(
+                          "INSERT INTO tblcat_semejantes (Producto, Marca, Modelo, Ano, "
+                          "AnoDesplegado, Parte) VALUES (:p, 2, 11, '2001-2003', '2001,2002,2003', :parte)"));
+        for (int i = 0; i < 2300; ++i) {
+            const QString id = QStringLiteral("P%1").arg(i, 5, 10, QChar(u'0'));
+            product(db, id, QStringLiteral("BALATA %1").arg(i % 7), 1, 1, 10, QStringLiteral("2002-2002"),
+                    QStringLiteral("2002"), QStringLiteral("C-%1").arg(i));
+            if (i % 5 == 0) {
+                app.bind(QStringLiteral("p"), id).bind(QStringLiteral("parte"), QString()).exec();
+                app.bind(QStringLiteral("p"), id).bind(QStringLiteral("parte"), QVariant()).exec();
+            }
+            if (i % 11 == 0)
+                app.bind(QStringLiteral("p"), id)
+                    .bind(QStringLiteral("parte"), QStringLiteral("BALATA 3"))
+                    .exec();
+        }
+        tx.commit();
+    }
+    const ProductSearch search(db);
+    for (const QString& spec :
+         {QStringLiteral("marca=1"), QStringLiteral("familia=1"), QStringLiteral("parte=balata 3"),
+          QStringLiteral("ano=2002"), QStringLiteral("marca=2"), QStringLiteral("interno=P00%"),
+          QStringLiteral("codparte=C-1")}) {
+        const ProductFilter f = filterOf(spec);
+        std::optional<QSqlQuery> whole = search.search(f);
+        QVERIFY(whole);
+        QStringList expected;
+        while (whole->next())
+            expected << whole->value(QStringLiteral("id")).toString() + u'/' +
+                            whole->value(QStringLiteral("aplicacion")).toString();
+        QVERIFY2(expected.size() > 40, qPrintable(spec));
+        QStringList unique = expected;
+        unique.removeDuplicates();
+        QCOMPARE(unique.size(), expected.size());
+
+        const std::optional<ProductSearch::Statement> st = search.searchStatement(f);
+        QVERIFY(st);
+        vt::db::ModeloPaginado pages;
+        pages.cargar(db, st->sql, st->values, 37);
+        pages.leerHasta(int(expected.size()));
+        QStringList paged;
+        for (int r = 0; r < pages.rowCount(); ++r)
+            paged << pages.valor(r, QStringLiteral("id")).toString() + u'/' +
+                         pages.valor(r, QStringLiteral("aplicacion")).toString();
+        QCOMPARE(paged, expected);
+
+        std::optional<QSqlQuery> plain = ProductSearch(db, ProductSearch::Mode::Plain).search(f);
+        int n = 0;
+        while (plain->next())
+            ++n;
+        QCOMPARE(n, int(expected.size()));
+    }
+}
+
 void TestProductSearch::indexWithPositions() {
     if (vt::test::currentEngine() != vt::db::Engine::SQLite)
         QSKIP("SQLite's text indexes only");

@@ -144,14 +144,18 @@ void TestProductSearchDialog::longResultsShowTheirFirstRowsAtOnce() {
     d.show();
     d.TxtParte->setText(QStringLiteral("soporte"));
     QTest::keyClick(d.TxtParte, Qt::Key_Return);
-    // The grid has its first rows before the rest is read; the rest follows. (An
-    // engine that tells the size of a result lets the grid count every row at once
-    // and read only those it shows.)
+    // The grid reads a page, as much as it shows; going down reads the rest.
     QVERIFY(d.rowCount() > 0);
-    if (!m_t->db().driver()->hasFeature(QSqlDriver::QuerySize))
-        QVERIFY(d.rowCount() < kRows);
+    QVERIFY(d.rowCount() < kRows);
     QCOMPARE(d.DBGrid1->model()->index(0, 2).data().toString(), QStringLiteral("Soporte de motor 00000"));
-    QTRY_COMPARE(d.rowCount(), kRows);
+    d.DBGrid1->setFocus();
+    for (int i = 0; i < 50 && d.rowCount() < kRows; ++i) {
+        QTest::keyClick(d.DBGrid1, Qt::Key_End, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(d.rowCount(), kRows);
+    QCOMPARE(d.DBGrid1->model()->index(kRows - 1, 2).data().toString(),
+             QStringLiteral("Soporte de motor %1").arg(kRows - 1, 5, 10, QChar(u'0')));
 
     // Reopened with the part ticked: the same search, back on the same row even
     // far down the list.
@@ -230,7 +234,7 @@ void TestProductSearchDialog::makeTypedSearchesOnceItPauses() {
     int busquedas = 0;
     QAbstractItemModel* modelo = d.DBGrid1->model();
     connect(modelo, &QAbstractItemModel::modelReset, this, [&] {
-        if (modelo->columnCount() > 0)
+        if (modelo->rowCount() > 0)
             ++busquedas;
     });
     d.CmbMarca->setFocus();
