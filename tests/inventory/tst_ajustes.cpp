@@ -55,6 +55,7 @@ class TestAjustes : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void pricesByFamily();
+    void priceChangeKeepsRowsInTheirPages();
     void priceChangeNeedsEveryChoice_data();
     void priceChangeNeedsEveryChoice();
     void quickCount();
@@ -81,6 +82,44 @@ void TestAjustes::pricesByFamily() {
     const QList<double> c = precios(t.db(), u"C"_s);
     QCOMPARE(c[2], 0.0002);
     QCOMPARE(c[3], 1.8518);
+}
+
+// On PostgreSQL a family's price change rewrites each row in its own page, so no
+// index of the products is written (each would take a new entry for every row
+// that moved): the table's pages keep room for it, and again once it is done.
+void TestAjustes::priceChangeKeepsRowsInTheirPages() {
+    vt::test::TempDatabase t;
+    if (t.engine() != vt::db::Engine::PostgreSQL)
+        QSKIP("pages and indexes of PostgreSQL's tables");
+    QList<qint64> familias;
+    for (int i = 0; i < 20; ++i)
+        familias << familia(t.db(), u"Familia "_s + QString::number(i));
+    // Products of the families in turn, as a store adds them over the years.
+    Query(t.db(), u"INSERT INTO tblcat_productos (Id, Parte, Familia, Existencia, Precio1, Precio2, Precio3, "
+                  u"Precio4, Precio5) SELECT 'P' || n, 'PIEZA DE PRUEBA ' || n, :primera + n % 20, 1, 100, "
+                  u"200, 3000000, 4000000, 5000000 FROM generate_series(1, 2000) n"_s)
+        .bind(u"primera"_s, familias.first())
+        .exec();
+    auto paginas = [&] {
+        Query q(t.db(), u"SELECT Id, (ctid::text::point)[0] AS pagina FROM tblcat_productos WHERE Familia = "
+                        u":f ORDER BY Id"_s);
+        q.bind(u"f"_s, familias[7]).exec();
+        QStringList r;
+        while (q.next())
+            r << q.text(u"Id"_s) + u'@' + q.text(u"pagina"_s);
+        return r;
+    };
+    const QStringList antes = paginas();
+    QCOMPARE(antes.size(), 100);
+    for (const Accion a : {Accion::Aumentar, Accion::Decrementar, Accion::Aumentar}) {
+        ajustarPrecios(t.db(), familias[7], a, u"10"_s);
+        const QStringList despues = paginas();
+        int movidas = 0;
+        for (int i = 0; i < antes.size(); ++i)
+            movidas += antes[i] != despues[i];
+        QVERIFY2(movidas <= 5, qPrintable(QString::number(movidas) + u" rows moved"_s));
+    }
+    QVERIFY(iguales(precios(t.db(), u"P7"_s), {108.9, 217.8, 326.7, 435.6, 544.5}));
 }
 
 void TestAjustes::priceChangeNeedsEveryChoice_data() {
