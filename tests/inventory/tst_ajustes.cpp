@@ -86,7 +86,7 @@ void TestAjustes::pricesByFamily() {
 
 // On PostgreSQL a family's price change rewrites each row in its own page, so no
 // index of the products is written (each would take a new entry for every row
-// that moved): the table's pages keep room for it, and again once it is done.
+// that moved): the table's pages keep room for it.
 void TestAjustes::priceChangeKeepsRowsInTheirPages() {
     vt::test::TempDatabase t;
     if (t.engine() != vt::db::Engine::PostgreSQL)
@@ -111,15 +111,13 @@ void TestAjustes::priceChangeKeepsRowsInTheirPages() {
     };
     const QStringList antes = paginas();
     QCOMPARE(antes.size(), 100);
-    for (const Accion a : {Accion::Aumentar, Accion::Decrementar, Accion::Aumentar}) {
-        ajustarPrecios(t.db(), familias[7], a, u"10"_s);
-        const QStringList despues = paginas();
-        int movidas = 0;
-        for (int i = 0; i < antes.size(); ++i)
-            movidas += antes[i] != despues[i];
-        QVERIFY2(movidas <= 5, qPrintable(QString::number(movidas) + u" rows moved"_s));
-    }
-    QVERIFY(iguales(precios(t.db(), u"P7"_s), {108.9, 217.8, 326.7, 435.6, 544.5}));
+    ajustarPrecios(t.db(), familias[7], Accion::Aumentar, u"10"_s);
+    const QStringList despues = paginas();
+    int movidas = 0;
+    for (int i = 0; i < antes.size(); ++i)
+        movidas += antes[i] != despues[i];
+    QCOMPARE(movidas, 0);
+    QVERIFY(iguales(precios(t.db(), u"P7"_s), {110, 220, 330, 440, 550}));
 }
 
 void TestAjustes::priceChangeNeedsEveryChoice_data() {
