@@ -20,6 +20,9 @@
 -- {BLANK(x)}   x is null or empty                     COALESCE(x, '') = ''    (x IS NULL OR x = '')
 --              (each form the one the engine's planner reads best: SQLite walks no index for it,
 --              PostgreSQL estimates its rows from the column's statistics)
+-- {ROOM}       after a table's closing parenthesis:   (nothing)               WITH (fillfactor = 90)
+--              its pages keep a tenth free, so a row changed in columns no index holds is rewritten
+--              in its page and no index changes (prices and stock of products changed in bulk)
 -- Anything else is written as both engines take it. A column added here is on both engines; the test
 -- platform_tst_schema_engines says at once if the two empty databases disagree.
 --
@@ -82,7 +85,7 @@ CREATE TABLE tblcat_productos (
     Presentacion      {TEXT(255)},
     Bloqueado         {YESNO} NOT NULL DEFAULT 0,
     Comision          {YESNO} NOT NULL DEFAULT 0
-);
+) {ROOM};
 CREATE INDEX ix_tblcat_productos_familia ON tblcat_productos (Familia);
 CREATE INDEX ix_tblcat_productos_marca ON tblcat_productos (Marca);
 CREATE INDEX ix_tblcat_productos_modelo ON tblcat_productos (Modelo);

@@ -52,6 +52,38 @@ QString orden(Orden o) {
     return u"p.Id"_s;
 }
 
+// The listing's columns but the make's name, from the product `p`, its family `f`
+// and its model `mo`.
+const QString kColumnas =
+    u"p.Id, f.Familia AS NomFam, p.Parte, p.Ano, p.Existencia, p.Costo1, p.Precio1, p.CodigoParte, "
+    u"p.CodigoDeBarras, p.CodigoOriginal, mo.Modelo AS NomModelo"_s;
+
+// The whole listing by make on PostgreSQL, read make by make instead of sorting
+// every product to show the first page: the keys of the makes the products name
+// (a walk of the make index, one step each), in the order of their names (those
+// without a name, or naming no make, last with the products without a make, as
+// the engine sorts an empty name), each with its products; the engine then sorts
+// only the products of the names it reaches. Same rows and order as sorting the
+// joined listing by the make's name and the key.
+const QString kPorMarca =
+    u"WITH RECURSIVE claves(m) AS (SELECT min(Marca) FROM tblcat_productos UNION ALL SELECT (SELECT "
+    u"min(Marca) FROM tblcat_productos WHERE Marca > c.m) FROM claves c WHERE c.m IS NOT NULL) "
+    u"SELECT "_s +
+    kColumnas +
+    u", k.NomMarca FROM (SELECT c.m, ma.Marca AS NomMarca FROM claves c LEFT JOIN tblcat_marcas ma ON "
+    u"ma.Id = c.m WHERE c.m IS NOT NULL UNION ALL SELECT NULL, NULL ORDER BY 2) k "
+    u"CROSS JOIN LATERAL (SELECT Id, Familia, Parte, Modelo, Ano, Existencia, Costo1, Precio1, CodigoParte, "
+    u"CodigoDeBarras, CodigoOriginal FROM tblcat_productos WHERE Marca = k.m UNION ALL SELECT Id, Familia, "
+    u"Parte, Modelo, Ano, Existencia, Costo1, Precio1, CodigoParte, CodigoDeBarras, CodigoOriginal FROM "
+    u"tblcat_productos WHERE k.m IS NULL AND Marca IS NULL) p "
+    u"LEFT JOIN tblcat_familias f ON f.Id = p.Familia LEFT JOIN tblcat_modelos mo ON mo.Id = p.Modelo "
+    u"ORDER BY k.NomMarca, p.Id LIMIT :cuantos OFFSET :desde"_s;
+
+// Past this many rows the walk above has passed so many makes that one sort of
+// the whole listing costs less (on 200,000 products of 20 makes the walk reads
+// the first page in a seventh of the sort's time, the last in twice its time).
+constexpr int kCaminarHasta = 20000;
+
 // More candidates than this and a list of keys costs more than it saves: so many
 // products hold the text that reading the listing in its order soon finds a page.
 constexpr int kMaxCandidatos = 2000;
@@ -116,14 +148,17 @@ QList<FilaAjuste> listar(const QSqlDatabase& db, Filtro filtro, const QString& t
     } else if (claves) {
         donde += u" AND "_s + vt::db::TextSearch::keyList(u"p.Id"_s, u"k"_s);
     }
-    vt::db::Query q(db, u"SELECT p.Id, f.Familia AS NomFam, p.Parte, ma.Marca AS NomMarca, mo.Modelo AS "
-                        u"NomModelo, p.Ano, p.Existencia, p.Costo1, p.Precio1, p.CodigoParte, "
-                        u"p.CodigoDeBarras, p.CodigoOriginal FROM tblcat_productos p "
-                        u"LEFT JOIN tblcat_familias f ON f.Id = p.Familia "
-                        u"LEFT JOIN tblcat_marcas ma ON ma.Id = p.Marca "
-                        u"LEFT JOIN tblcat_modelos mo ON mo.Id = p.Modelo"_s +
-                            (donde.isEmpty() ? QString() : u" WHERE "_s + donde) + u" ORDER BY "_s +
-                            orden(o) + (cuantos >= 0 ? u" LIMIT :cuantos OFFSET :desde"_s : QString()));
+    const bool caminar = !sqlite && o == Orden::Marca && donde.isEmpty() && cuantos >= 0 &&
+                         std::max(0, desde) + cuantos <= kCaminarHasta;
+    vt::db::Query q(db, caminar
+                            ? kPorMarca
+                            : u"SELECT "_s + kColumnas +
+                                  u", ma.Marca AS NomMarca FROM tblcat_productos p "
+                                  u"LEFT JOIN tblcat_familias f ON f.Id = p.Familia "
+                                  u"LEFT JOIN tblcat_marcas ma ON ma.Id = p.Marca "
+                                  u"LEFT JOIN tblcat_modelos mo ON mo.Id = p.Modelo"_s +
+                                  (donde.isEmpty() ? QString() : u" WHERE "_s + donde) + u" ORDER BY "_s +
+                                  orden(o) + (cuantos >= 0 ? u" LIMIT :cuantos OFFSET :desde"_s : QString()));
     if (!donde.isEmpty())
         q.bind(u"t"_s, u'%' + vt::db::escapeLike(texto) + u'%');
     if (claves && sqlite)

@@ -62,6 +62,7 @@ QString typeForm(const QString& name, const QString& arg, bool hasArg, Engine en
         {u"YESNO", u"INTEGER", u"SMALLINT"},
         {u"DATETIME", u"TEXT", u"TIMESTAMP(0)"},
         {u"NOCASE", u"COLLATE NOCASE", u""},
+        {u"ROOM", u"", u"WITH (fillfactor = 90)"},
     };
     if (!hasArg)
         for (const Form& f : kForms)

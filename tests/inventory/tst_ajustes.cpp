@@ -55,10 +55,13 @@ class TestAjustes : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void pricesByFamily();
+    void priceChangeKeepsRowsInTheirPages();
     void priceChangeNeedsEveryChoice_data();
     void priceChangeNeedsEveryChoice();
     void quickCount();
     void listingAndGrid();
+    void sortByMake_data();
+    void sortByMake();
 };
 
 void TestAjustes::pricesByFamily() {
@@ -79,6 +82,42 @@ void TestAjustes::pricesByFamily() {
     const QList<double> c = precios(t.db(), u"C"_s);
     QCOMPARE(c[2], 0.0002);
     QCOMPARE(c[3], 1.8518);
+}
+
+// On PostgreSQL a family's price change rewrites each row in its own page, so no
+// index of the products is written (each would take a new entry for every row
+// that moved): the table's pages keep room for it.
+void TestAjustes::priceChangeKeepsRowsInTheirPages() {
+    vt::test::TempDatabase t;
+    if (t.engine() != vt::db::Engine::PostgreSQL)
+        QSKIP("pages and indexes of PostgreSQL's tables");
+    QList<qint64> familias;
+    for (int i = 0; i < 20; ++i)
+        familias << familia(t.db(), u"Familia "_s + QString::number(i));
+    // Products of the families in turn, as a store adds them over the years.
+    Query(t.db(), u"INSERT INTO tblcat_productos (Id, Parte, Familia, Existencia, Precio1, Precio2, Precio3, "
+                  u"Precio4, Precio5) SELECT 'P' || n, 'PIEZA DE PRUEBA ' || n, :primera + n % 20, 1, 100, "
+                  u"200, 3000000, 4000000, 5000000 FROM generate_series(1, 2000) n"_s)
+        .bind(u"primera"_s, familias.first())
+        .exec();
+    auto paginas = [&] {
+        Query q(t.db(), u"SELECT Id, (ctid::text::point)[0] AS pagina FROM tblcat_productos WHERE Familia = "
+                        u":f ORDER BY Id"_s);
+        q.bind(u"f"_s, familias[7]).exec();
+        QStringList r;
+        while (q.next())
+            r << q.text(u"Id"_s) + u'@' + q.text(u"pagina"_s);
+        return r;
+    };
+    const QStringList antes = paginas();
+    QCOMPARE(antes.size(), 100);
+    ajustarPrecios(t.db(), familias[7], Accion::Aumentar, u"10"_s);
+    const QStringList despues = paginas();
+    int movidas = 0;
+    for (int i = 0; i < antes.size(); ++i)
+        movidas += antes[i] != despues[i];
+    QCOMPARE(movidas, 0);
+    QVERIFY(iguales(precios(t.db(), u"P7"_s), {110, 220, 330, 440, 550}));
 }
 
 void TestAjustes::priceChangeNeedsEveryChoice_data() {
@@ -163,6 +202,68 @@ void TestAjustes::listingAndGrid() {
     const FilaAjuste g = listar(t.db(), Filtro::Codigo, u"B7"_s).first();
     QCOMPARE(g.costo, 42.0);
     QCOMPARE(g.existencia, 9.0);
+}
+
+void TestAjustes::sortByMake_data() {
+    QTest::addColumn<int>("pagina");
+    QTest::newRow("whole listing") << -1;
+    QTest::newRow("pages of 2") << 2;
+    QTest::newRow("pages of 3") << 3;
+}
+
+// Sorted by make, the rows are those of the plain join in the order of the make's
+// name then the key, whatever the makes' own keys, with makes that share a name,
+// a make without a name and products without a make (or with a make that does
+// not exist) where the engine sorts an empty name; pages read one after another
+// give the same rows.
+void TestAjustes::sortByMake() {
+    QFETCH(int, pagina);
+    vt::test::TempDatabase t;
+    const qint64 fam = familia(t.db(), u"Frenos"_s);
+    QList<qint64> marcas;
+    for (const QVariant& nombre :
+         {QVariant(u"ZAPATA"_s), QVariant(u"ACME"_s), QVariant(u"Moto"_s), QVariant(u"ACME"_s),
+          QVariant(QMetaType(QMetaType::QString)), QVariant(u"acme"_s), QVariant(u"BOSCH"_s)})
+        marcas << Query(t.db(), u"INSERT INTO tblcat_marcas (Marca) VALUES (:m) RETURNING Id"_s)
+                      .bind(u"m"_s, nombre)
+                      .insertReturningId();
+    // Keys whose order differs from the order they were added in, spread over the makes.
+    const QStringList claves = {u"K9"_s, u"a3"_s, u"K10"_s, u"B1"_s, u"k2"_s, u"Z0"_s, u"K1"_s,
+                                u"C5"_s, u"K7"_s, u"b2"_s,  u"KA"_s, u"A4"_s, u"K3"_s, u"Y8"_s};
+    for (int i = 0; i < claves.size(); ++i) {
+        producto(t.db(), claves[i], fam, {1, 1, 1, 1, 1});
+        // Every eighth without a make, every eighth with a make that does not exist.
+        const QVariant marca = i % 8 == 3   ? QVariant(QMetaType(QMetaType::LongLong))
+                               : i % 8 == 6 ? QVariant(qint64(999999))
+                                            : QVariant(marcas[i % marcas.size()]);
+        Query(t.db(), u"UPDATE tblcat_productos SET Marca = :m WHERE Id = :id"_s)
+            .bind(u"m"_s, marca)
+            .bind(u"id"_s, claves[i])
+            .exec();
+    }
+    Query q(t.db(), u"SELECT p.Id, ma.Marca FROM tblcat_productos p LEFT JOIN tblcat_marcas ma ON ma.Id = "
+                    u"p.Marca ORDER BY ma.Marca, p.Id"_s);
+    q.exec();
+    QStringList esperadas;
+    while (q.next())
+        esperadas << q.text(u"Id"_s) + u'|' + q.text(u"Marca"_s);
+    QCOMPARE(esperadas.size(), claves.size() + 1); // and the fixed row "0"
+
+    QStringList leidas;
+    if (pagina < 0) {
+        for (const FilaAjuste& r : listar(t.db(), Filtro::Todos, {}, Orden::Marca))
+            leidas << r.id + u'|' + r.marca;
+    } else {
+        for (int desde = 0;; desde += pagina) {
+            const QList<FilaAjuste> filas = listar(t.db(), Filtro::Todos, {}, Orden::Marca, desde, pagina);
+            QVERIFY(filas.size() <= pagina);
+            for (const FilaAjuste& r : filas)
+                leidas << r.id + u'|' + r.marca;
+            if (filas.size() < pagina)
+                break;
+        }
+    }
+    QCOMPARE(leidas, esperadas);
 }
 
 VT_DB_TEST_MAIN(TestAjustes)
