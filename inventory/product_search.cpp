@@ -210,6 +210,16 @@ public:
     // code's own trigram index (PostgreSQL): no list of candidates is needed, and the
     // rows whose other text holds the code's common trigrams are never read.
     bool codesIndexed() const { return m_indexed && !m_text.isSqlite(); }
+
+    // The part brand's name containing `text`: the brands are few, so their keys
+    // are found once and each row's key looked up among them, where the name
+    // would be read again for every row the search passes over.
+    QString partBrand(Select& s, const QString& text) const {
+        if (!m_indexed)
+            return contains(s, QStringLiteral("NomMarcaProd"), text);
+        return QStringLiteral("marcaproducto IN (SELECT mp.Id FROM tblcat_MarcasProductos mp WHERE %1)")
+            .arg(contains(s, QStringLiteral("mp.Marca"), text));
+    }
     bool sqlite() const { return m_text.isSqlite(); }
 
     // Whether more than `cap` products have `id` in `column` (through its index).
@@ -397,7 +407,7 @@ std::optional<ProductSearch::Statement> ProductSearch::searchStatement(const Pro
         if (f.familia)
             equals("familia", "Familia", *f.familia, false); // its own index walks it in order
         if (!f.marcaProducto.isEmpty())
-            s.where << b.contains(s, QStringLiteral("NomMarcaProd"), f.marcaProducto);
+            s.where << b.partBrand(s, f.marcaProducto);
         const std::pair<const char*, const QString*> places[] = {
             {"Bodega_Anaquel", &f.bodega}, {"Bodega_Linea", &f.pasillo}, {"Bodega_Nivel", &f.nivel}};
         for (const auto& [column, text] : places) {
