@@ -94,16 +94,17 @@ Datasets ganancias(const QSqlDatabase& db, const Periodo& periodo) {
 }
 
 Datasets comisionesVendedores(const QSqlDatabase& db, const Periodo& periodo) {
-    return {
-        run(u"FdComVendedores"_s,
-            enPeriodo(
-                db,
-                u"SELECT SUM(A.Comision) AS totalComision, A.Vendedor AS vendedor, V.Nombre AS NomVendedor, "
-                u"A.Saldo AS Saldo, MAX(A.Fecha) AS fecha "
-                u"FROM tblctrl_kardexventas A LEFT JOIN tbl_app_vendedores V ON V.Id = A.Vendedor "
-                u"WHERE A.Vendedor <> 0 AND A.Fecha BETWEEN :f1 AND :f2 "
-                u"GROUP BY A.Saldo, A.Vendedor, V.Nombre ORDER BY A.Vendedor, A.Saldo"_s,
-                periodo))};
+    return {run(
+        u"FdComVendedores"_s,
+        enPeriodo(db,
+                  // The lines are grouped per note and seller first; each group then
+                  // reads its seller's name.
+                  u"SELECT S.totalComision, S.vendedor, V.Nombre AS NomVendedor, S.Saldo, S.fecha "
+                  u"FROM (SELECT SUM(A.Comision) AS totalComision, A.Vendedor AS vendedor, A.Saldo AS Saldo, "
+                  u"MAX(A.Fecha) AS fecha FROM tblctrl_kardexventas A "
+                  u"WHERE A.Vendedor <> 0 AND A.Fecha BETWEEN :f1 AND :f2 GROUP BY A.Saldo, A.Vendedor) S "
+                  u"LEFT JOIN tbl_app_vendedores V ON V.Id = S.vendedor ORDER BY S.vendedor, S.Saldo"_s,
+                  periodo))};
 }
 
 Datasets flujoEfectivo(const QSqlDatabase& db, const Periodo& periodo) {

@@ -19,7 +19,7 @@ const QStringList kDineroNota{u"Total"_s,  u"Efectivo"_s,       u"Tarjeta"_s,
                               u"Cheque"_s, u"EfectivoPagado"_s, u"Cambio"_s};
 const QStringList kDineroLinea{u"Precio"_s, u"Costo"_s};
 
-// A whole number taken from a moment's text "yyyy-MM-dd HH:mm:ss".
+// A whole number taken from a moment's text "yyyy-MM-dd HH:mm:ss" (or a day's).
 QString parteFecha(const vt::db::Dialect& d, const QString& columna, int desde, int largo) {
     return u"CAST(SUBSTR(%1, %2, %3) AS INTEGER)"_s.arg(d.toText(columna)).arg(desde).arg(largo);
 }
@@ -71,16 +71,19 @@ Datasets ventasPorDia(const QSqlDatabase& db, const Periodo& periodo, qint64 usu
     const QString notas = delPeriodo(u"A"_s, usuario);
     const QString lineas = delPeriodo(u"K"_s, usuario);
     Datasets sets;
+    // The notes are grouped by their day's text ("yyyy-MM-dd", sorted as days are);
+    // each day is then split in its numbers, once.
+    const QString dia = u"SUBSTR("_s + d.toText(u"A.Fecha"_s) + u", 1, 10)"_s;
     sets << correr(
         u"DSVEntas"_s,
         enPeriodo(db,
-                  u"SELECT N.dia, N.mes, N.ano, CAST(SUM(N.Total) AS BIGINT) AS venta, "
-                  u"COUNT(*) AS numeroclientes, SUM(N.Subtotal) AS Subtotal, SUM(N.TotalIVA) AS TotalIVA "
-                  u"FROM (SELECT "_s +
-                      parteFecha(d, u"A.Fecha"_s, 9, 2) + u" AS dia, "_s + parteFecha(d, u"A.Fecha"_s, 6, 2) +
-                      u" AS mes, "_s + parteFecha(d, u"A.Fecha"_s, 1, 4) +
-                      u" AS ano, A.Total, A.Subtotal, A.TotalIVA FROM tblctrl_saldosventas A WHERE "_s +
-                      notas + u") N GROUP BY N.ano, N.mes, N.dia ORDER BY N.ano, N.mes, N.dia"_s,
+                  u"SELECT "_s + parteFecha(d, u"N.dia"_s, 9, 2) + u" AS dia, "_s +
+                      parteFecha(d, u"N.dia"_s, 6, 2) + u" AS mes, "_s + parteFecha(d, u"N.dia"_s, 1, 4) +
+                      u" AS ano, N.venta, N.numeroclientes, N.Subtotal, N.TotalIVA FROM (SELECT "_s + dia +
+                      u" AS dia, CAST(SUM(A.Total) AS BIGINT) AS venta, COUNT(*) AS numeroclientes, "
+                      u"SUM(A.Subtotal) AS Subtotal, SUM(A.TotalIVA) AS TotalIVA "
+                      u"FROM tblctrl_saldosventas A WHERE "_s +
+                      notas + u" GROUP BY "_s + dia + u") N ORDER BY N.dia"_s,
                   periodo, usuario),
         {u"venta"_s});
     sets << correr(u"DSVentasPromedio"_s,

@@ -40,9 +40,16 @@ qint64 packMoment(const QDate& day, const QTime& time) {
 }
 
 QDateTime unpackMoment(qint64 packed) {
-    const qint64 day = packed / 86400;
-    return QDateTime(QDate::fromJulianDay(day),
-                     QTime::fromMSecsSinceStartOfDay(int(packed - day * 86400) * 1000));
+    QDate day;
+    QTime time;
+    unpackMoment(packed, &day, &time);
+    return QDateTime(day, time);
+}
+
+void unpackMoment(qint64 packed, QDate* day, QTime* time) {
+    const qint64 d = packed / 86400;
+    *day = QDate::fromJulianDay(d);
+    *time = QTime::fromMSecsSinceStartOfDay(int(packed - d * 86400) * 1000);
 }
 
 RowReader::RowReader(const QSqlQuery& query)

@@ -36,5 +36,7 @@ private:
 // local QDateTime the driver builds from the same text.
 qint64 packMoment(const QDate& day, const QTime& time);
 QDateTime unpackMoment(qint64 packed);
+// Its day and time alone, without the local QDateTime (nor the zone it looks up).
+void unpackMoment(qint64 packed, QDate* day, QTime* time);
 
 } // namespace vt::db

@@ -14,6 +14,10 @@ int Dataset::column(const QString& name) const {
     return m_index.value(name.toCaseFolded(), -1);
 }
 
+bool Dataset::momentAt(int, int, QDate*, QTime*) const {
+    return false;
+}
+
 void Dataset::indexColumns() {
     m_index.clear();
     const QStringList cols = columns();
@@ -118,6 +122,17 @@ QVariant SqlDataset::value(int row, int column) const {
     if (m_money[column] && !v.isNull())
         return QVariant::fromValue(Money::fromUnits(v.toLongLong()));
     return v;
+}
+
+bool SqlDataset::momentAt(int row, int column, QDate* day, QTime* time) const {
+    if (m_model || row < 0 || row >= m_rows.size() || column < 0 || column >= m_columns.size() ||
+        !m_moment[column] || m_money[column])
+        return false;
+    const QVariant& cell = m_rows[row][column];
+    if (cell.typeId() != QMetaType::LongLong) // a null, an unusual moment, or one already made
+        return false;
+    vt::db::unpackMoment(cell.toLongLong(), day, time);
+    return true;
 }
 
 } // namespace vt::report

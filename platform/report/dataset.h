@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -27,6 +28,10 @@ public:
     // -1 when the dataset has no such column.
     int column(const QString& name) const;
     virtual QVariant value(int row, int column) const = 0;
+    // The day and time of the moment value() gives at (row, column), read without
+    // making that QDateTime, where the dataset holds them so; false otherwise
+    // (value() then says what is there).
+    virtual bool momentAt(int row, int column, QDate* day, QTime* time) const;
 
 protected:
     void indexColumns();
@@ -65,6 +70,7 @@ public:
     int rowCount() const override;
     QStringList columns() const override { return m_columns; }
     QVariant value(int row, int column) const override;
+    bool momentAt(int row, int column, QDate* day, QTime* time) const override;
 
 private:
     void markMoney(const QStringList& moneyColumns);

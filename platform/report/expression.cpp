@@ -45,6 +45,26 @@ double toDouble(const QVariant& v) {
     return v.toDouble();
 }
 
+// The day and time written in the stored form "yyyy-MM-dd HH:mm:ss", read by its
+// fixed positions; false when `s` is not in that form or names no real moment.
+bool storedMoment(const QString& s, QDate* day, QTime* time) {
+    if (s.size() != 19 || s[4] != u'-' || s[7] != u'-' || s[10] != u' ' || s[13] != u':' || s[16] != u':')
+        return false;
+    const auto n = [&](qsizetype from, qsizetype len) {
+        int out = 0;
+        for (qsizetype i = from; i < from + len; ++i) {
+            const char16_t c = s[i].unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            out = out * 10 + (c - u'0');
+        }
+        return out;
+    };
+    *day = QDate(n(0, 4), n(5, 2), n(8, 2));
+    *time = QTime(n(11, 2), n(14, 2), n(17, 2));
+    return day->isValid() && time->isValid();
+}
+
 QDateTime toDateTime(const QVariant& v) {
     switch (v.metaType().id()) {
     case QMetaType::QDateTime:
@@ -55,23 +75,10 @@ QDateTime toDateTime(const QVariant& v) {
         break;
     }
     const QString s = v.toString().trimmed();
-    // The stored form "yyyy-MM-dd HH:mm:ss", read by its fixed positions.
-    if (s.size() == 19 && s[4] == u'-' && s[7] == u'-' && s[10] == u' ' && s[13] == u':' && s[16] == u':') {
-        const auto n = [&](qsizetype from, qsizetype len) {
-            int out = 0;
-            for (qsizetype i = from; i < from + len; ++i) {
-                const char16_t c = s[i].unicode();
-                if (c < u'0' || c > u'9')
-                    return -1;
-                out = out * 10 + (c - u'0');
-            }
-            return out;
-        };
-        const QDate d(n(0, 4), n(5, 2), n(8, 2));
-        const QTime t(n(11, 2), n(14, 2), n(17, 2));
-        if (d.isValid() && t.isValid())
-            return QDateTime(d, t);
-    }
+    QDate d;
+    QTime t;
+    if (storedMoment(s, &d, &t))
+        return QDateTime(d, t);
     QDateTime dt = QDateTime::fromString(s, u"yyyy-MM-dd HH:mm:ss"_s);
     if (!dt.isValid())
         dt = QDateTime::fromString(s, Qt::ISODate);
@@ -81,6 +88,32 @@ QDateTime toDateTime(const QVariant& v) {
             dt = QDateTime(d, QTime(0, 0));
     }
     return dt;
+}
+
+// The day and time a value names, as they stand: a moment's own fields, a date at
+// midnight, a text read as toDateTime reads it. The stored text is read without
+// making a local QDateTime (which asks the C library for the time zone).
+bool wallTime(const QVariant& v, QDate* day, QTime* time) {
+    switch (v.metaType().id()) {
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        *day = dt.date();
+        *time = dt.time();
+        return dt.isValid();
+    }
+    case QMetaType::QDate:
+        *day = v.toDate();
+        *time = QTime(0, 0);
+        return day->isValid();
+    default:
+        break;
+    }
+    if (v.metaType().id() == QMetaType::QString && storedMoment(v.toString().trimmed(), day, time))
+        return true;
+    const QDateTime dt = toDateTime(v);
+    *day = dt.date();
+    *time = dt.time();
+    return dt.isValid();
 }
 
 // "1234567.5" → "1,234,567.5" in the workstation's separators.
@@ -125,10 +158,36 @@ QString plainText(const QVariant& v) {
     }
 }
 
+// A year that QDate and QDateTime write as text (outside it they write nothing).
+bool writableYear(const QDate& d) {
+    return d.isValid() && d.year() >= 0 && d.year() <= 9999;
+}
+
 bool isBlank(const QVariant& v) {
     if (v.isNull() || !v.isValid())
         return true;
+    // (a moment's or a day's text is not made only to be looked at)
+    switch (v.metaType().id()) {
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        return !dt.isValid() || !writableYear(dt.date());
+    }
+    case QMetaType::QDate:
+        return !writableYear(v.toDate());
+    default:
+        break;
+    }
     return !isMoney(v) && v.toString().isEmpty();
+}
+
+const QLocale& spanish() {
+    static const QLocale l(QLocale::Spanish, QLocale::Mexico);
+    return l;
+}
+
+// Whether a date pattern writes the time zone ('t'), which needs the moment's zone.
+bool writesZone(const QString& pattern) {
+    return pattern.contains(u't');
 }
 
 } // namespace
@@ -149,18 +208,34 @@ QString formatValue(const QVariant& value, const QString& format) {
         return ok ? grouped(decimalText(d, places)) : plainText(value);
     }
     if (format.startsWith(u"date:")) {
+        const QString pattern = format.mid(5);
+        if (!writesZone(pattern)) {
+            QDate day;
+            QTime time;
+            if (!wallTime(value, &day, &time))
+                return plainText(value);
+            return momentText(day, time, format);
+        }
         const QDateTime dt = toDateTime(value);
         if (!dt.isValid())
             return plainText(value);
-        static const QLocale spanish(QLocale::Spanish, QLocale::Mexico);
-        const QString pattern = format.mid(5);
-        // The day and the hour as they stand: a pattern without a zone ('t') is
-        // written without asking the C library for the local zone on every row.
-        if (!pattern.contains(u't'))
-            return spanish.toString(QDateTime(dt.date(), dt.time(), Qt::UTC), pattern);
-        return spanish.toString(dt, pattern);
+        return spanish().toString(dt, pattern);
     }
     return plainText(value);
+}
+
+bool writesMomentAsItStands(const QString& format) {
+    return format.isEmpty() || (format.startsWith(u"date:") && !writesZone(format.mid(5)));
+}
+
+QString momentText(const QDate& day, const QTime& time, const QString& format) {
+    // The day and the hour as they stand, in a moment that has no zone to look up:
+    // a local one asks the C library for the time zone (a look at its file) each
+    // time it is made, and a year report writes tens of thousands.
+    const QDateTime asItStands(day, time, Qt::UTC);
+    if (format.isEmpty())
+        return asItStands.toString(u"dd/MM/yyyy HH:mm:ss"_s);
+    return spanish().toString(asItStands, format.mid(5));
 }
 
 void Sources::setVariable(const QString& name, const QVariant& value) {
@@ -365,11 +440,16 @@ QVariant Expression::partValue(const Part& p, const EvalContext& ctx) const {
 
 QString Expression::evaluate(const EvalContext& ctx, const QString& format) const {
     QString out;
+    QDate day;
+    QTime time;
     for (const Part& p : m_parts) {
         if (p.kind == Kind::Literal)
             out += p.text;
         else if (p.kind == Kind::Page || p.kind == Kind::TotalPages)
             out += partValue(p, ctx).toString();
+        else if (p.kind == Kind::Field && writesMomentAsItStands(format) &&
+                 p.ds->momentAt(ctx.currentRow(p.ds), p.column, &day, &time))
+            out += momentText(day, time, format);
         else
             out += formatValue(partValue(p, ctx), format);
     }

@@ -2,6 +2,7 @@
 
 #include "platform/report/dataset.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -15,6 +16,12 @@ namespace vt::report {
 // "currency" ($1,234.56), "number:N" (grouped, N decimals, half away from
 // zero), "date:PATTERN" (Qt date pattern, Spanish month and day names).
 QString formatValue(const QVariant& value, const QString& format);
+
+// A moment given by its day and time, written as formatValue writes a QDateTime
+// of that day and time in `format`, for the formats that write it as it stands
+// (writesMomentAsItStands: none, or a date pattern without the zone 't').
+bool writesMomentAsItStands(const QString& format);
+QString momentText(const QDate& day, const QTime& time, const QString& format);
 
 // The datasets and variables a template is filled from; names are matched
 // without regard to case.

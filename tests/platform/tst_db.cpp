@@ -7,6 +7,7 @@
 #include "platform/db/transaction.h"
 #include "platform/errors.h"
 #include "platform/report/dataset.h"
+#include "platform/report/expression.h"
 #include "tests/support/test_db.h"
 
 #include <QCoreApplication>
@@ -33,6 +34,7 @@ private Q_SLOTS:
     void storedMomentForms();
     void columnsByNameAcrossRuns();
     void datasetCopiesWhatTheQueryReads();
+    void momentsPrintAsStored();
     void columnsOnlyReadsNoRow();
     void moneyStoredAndSummedExactly();
     void transactionRollsBackUnlessCommitted();
@@ -275,6 +277,80 @@ void TestDb::datasetCopiesWhatTheQueryReads() {
                     }
         }
     }
+}
+
+// A moment of a report's dataset prints the day and time stored, in every date
+// pattern the shipped templates use and as plain text, the same from
+// PostgreSQL's timestamps (packed from the driver's text) as from SQLite's text
+// (with a pattern) and as from the local QDateTime the dataset gives; again once that QDateTime
+// was made; a pattern with the zone still names it; a missing moment prints empty.
+void TestDb::momentsPrintAsStored() {
+    vt::test::TempDatabase t;
+    const QStringList guardados{QStringLiteral("2024-03-05 13:07:09"), QStringLiteral("2024-02-29 00:00:00"),
+                                QStringLiteral("2026-12-31 23:59:59"), QString()};
+    for (int i = 0; i < guardados.size(); ++i) {
+        Query q(t.db(), QStringLiteral("INSERT INTO tblctrl_saldosventas (Id, Fecha, Cliente, Total) "
+                                       "VALUES (:id, :f, 1, 0)"));
+        q.bind(QStringLiteral("id"), i + 1);
+        if (guardados[i].isEmpty())
+            q.bindNull(QStringLiteral("f"));
+        else
+            q.bind(QStringLiteral("f"), guardados[i]);
+        q.exec();
+    }
+    const bool pg = t.engine() == vt::db::Engine::PostgreSQL;
+    Query q(t.db(), QStringLiteral("SELECT Id, Fecha FROM tblctrl_saldosventas ORDER BY Id"));
+    q.exec();
+    if (pg)
+        QVERIFY(vt::db::RowReader(q.raw()).packsMoments(1));
+    auto ds = std::make_shared<vt::report::SqlDataset>(QStringLiteral("DS"), q.raw());
+    q.finish();
+    vt::report::Sources fuentes;
+    fuentes.addDataset(ds);
+    const vt::report::Expression fecha(QStringLiteral("[DS.\"Fecha\"]"), fuentes);
+    struct Fila : vt::report::EvalContext {
+        int fila = 0;
+        int currentRow(const vt::report::Dataset*) const override { return fila; }
+        QList<int> scopeRows(const vt::report::Dataset*) const override { return {fila}; }
+        int pageNumber() const override { return 1; }
+    } ctx;
+    const QStringList formatos{QString(),
+                               QStringLiteral("date:dd/MM/yyyy HH:mm"),
+                               QStringLiteral("date:dd/MMM/yyyy HH:mm"),
+                               QStringLiteral("date:dd/MM/yyyy"),
+                               QStringLiteral("date:dd/MMMM/yyyy"),
+                               QStringLiteral("date:HH:mm"),
+                               QStringLiteral("date:HH:mm t")};
+    for (int vez = 0; vez < 2; ++vez) // the second time, after the dataset made its QDateTime
+        for (int r = 0; r < guardados.size(); ++r) {
+            ctx.fila = r;
+            const QVariant texto = guardados[r].isEmpty() ? QVariant() : QVariant(guardados[r]);
+            const QVariant local = guardados[r].isEmpty()
+                                       ? QVariant()
+                                       : QVariant(QDateTime::fromString(guardados[r], Qt::ISODate));
+            // What the dataset gives: PostgreSQL's driver gives a local QDateTime, SQLite the text.
+            const QVariant dado = pg ? local : texto;
+            for (const QString& formato : formatos) {
+                const QString escrito = fecha.evaluate(ctx, formato);
+                QCOMPARE(escrito, vt::report::formatValue(dado, formato));
+                if (!formato.isEmpty()) { // (without one, SQLite's text prints as it is stored)
+                    QCOMPARE(escrito, vt::report::formatValue(texto, formato));
+                    QCOMPARE(escrito, vt::report::formatValue(local, formato));
+                }
+            }
+            if (dado.isNull())
+                QVERIFY(ds->value(r, 1).isNull());
+            else
+                QCOMPARE(ds->value(r, 1), dado);
+        }
+    ctx.fila = 0;
+    QCOMPARE(fecha.evaluate(ctx, QString()),
+             pg ? QStringLiteral("05/03/2024 13:07:09") : QStringLiteral("2024-03-05 13:07:09"));
+    QCOMPARE(fecha.evaluate(ctx, QStringLiteral("date:dd/MM/yyyy HH:mm")),
+             QStringLiteral("05/03/2024 13:07"));
+    QCOMPARE(fecha.evaluate(ctx, QStringLiteral("date:dd/MMMM/yyyy")), QStringLiteral("05/marzo/2024"));
+    ctx.fila = 3;
+    QCOMPARE(fecha.evaluate(ctx, QStringLiteral("date:dd/MM/yyyy HH:mm")), QString());
 }
 
 // While a ColumnsOnly scope lives (the designer), a read gives the columns it

@@ -105,6 +105,8 @@ void TestVentas::ventasPorDia_data() {
     QTest::newRow("days") << 0 << u"DSVEntas"_s << u"venta"_s << QStringList{u"180.00"_s, u"200.00"_s};
     QTest::newRow("notes a day") << 0 << u"DSVEntas"_s << u"numeroclientes"_s << QStringList{u"3"_s, u"1"_s};
     QTest::newRow("day numbers") << 0 << u"DSVEntas"_s << u"dia"_s << QStringList{u"1"_s, u"3"_s};
+    QTest::newRow("month numbers") << 0 << u"DSVEntas"_s << u"mes"_s << QStringList{u"3"_s, u"3"_s};
+    QTest::newRow("years") << 0 << u"DSVEntas"_s << u"ano"_s << QStringList{u"2024"_s, u"2024"_s};
     QTest::newRow("average") << 0 << u"DSVentasPromedio"_s << u"promedio"_s << QStringList{u"95.00"_s};
     QTest::newRow("families") << 0 << u"DSVentasFamilia"_s << u"nombre"_s
                               << QStringList{u"Bujías"_s, u"Filtros"_s};
