@@ -432,15 +432,27 @@ std::optional<ProductSearch::Statement> ProductSearch::searchStatement(const Pro
     // applications with a description of their own are then better found through
     // their products and sorted than walked by description, which would pass over
     // every other family's: an expression over parte keeps that index out (same order).
+    // PostgreSQL would hash every application to join them with the family's
+    // products: the family's keys are handed to the applications' product index.
     const bool byFamily = f.familia && f.codigoParte.isEmpty() && f.codigoInterno.isEmpty();
+    QString familyKeys;
+    if (byFamily && paged && m_mode == Mode::Indexed && !b.sqlite()) {
+        const QString p = s.param();
+        s.bind(p, *f.familia);
+        familyKeys = QStringLiteral(" AND clave = ANY(ARRAY(SELECT pf.Id FROM tblcat_productos pf "
+                                    "WHERE pf.Familia = :%1))")
+                         .arg(p);
+    }
     QStringList arms;
     int n = 0;
-    for (const char* view : {"view_busca_productos", "view_busca_semejantes", "view_busca_semejantes_parte"}) {
-        const QString armOrder = byFamily && n == 1 && paged
-                                     ? QStringLiteral(" ORDER BY parte || '', clave, aplicacion")
-                                     : order;
-        arms << QStringLiteral("SELECT * FROM (SELECT %1 FROM %2%3%4%5) v%6")
-                    .arg(columns, QLatin1StringView(view), where, armOrder, limit)
+    for (const char* view :
+         {"view_busca_productos", "view_busca_semejantes", "view_busca_semejantes_parte"}) {
+        const bool applications = byFamily && n == 1 && paged;
+        const QString armOrder =
+            applications ? QStringLiteral(" ORDER BY parte || '', clave, aplicacion") : order;
+        arms << QStringLiteral("SELECT * FROM (SELECT %1 FROM %2%3%4%5%6) v%7")
+                    .arg(columns, QLatin1StringView(view), where, applications ? familyKeys : QString(),
+                         armOrder, limit)
                     .arg(n++);
     }
     Statement out;
