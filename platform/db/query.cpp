@@ -173,22 +173,32 @@ int digitsAt(QStringView s, qsizetype from, qsizetype n) {
     return v;
 }
 
-// "yyyy-MM-dd", "yyyy-MM-dd HH:mm" or "yyyy-MM-dd HH:mm:ss" read by position;
-// an invalid moment for any other text.
-QDateTime parseStored(QStringView s) {
+} // namespace
+
+bool readStoredMoment(QStringView s, QDate* day, QTime* time) {
     if (s.size() != 10 && s.size() != 16 && s.size() != 19)
-        return {};
+        return false;
     if (s[4] != u'-' || s[7] != u'-')
-        return {};
-    const QDate day(digitsAt(s, 0, 4), digitsAt(s, 5, 2), digitsAt(s, 8, 2));
-    if (!day.isValid())
-        return {};
-    if (s.size() == 10)
-        return QDateTime(day, QTime(0, 0));
+        return false;
+    *day = QDate(digitsAt(s, 0, 4), digitsAt(s, 5, 2), digitsAt(s, 8, 2));
+    if (!day->isValid())
+        return false;
+    if (s.size() == 10) {
+        *time = QTime(0, 0);
+        return true;
+    }
     if (s[10] != u' ' || s[13] != u':' || (s.size() == 19 && s[16] != u':'))
-        return {};
-    const QTime time(digitsAt(s, 11, 2), digitsAt(s, 14, 2), s.size() == 19 ? digitsAt(s, 17, 2) : 0);
-    return time.isValid() ? QDateTime(day, time) : QDateTime();
+        return false;
+    *time = QTime(digitsAt(s, 11, 2), digitsAt(s, 14, 2), s.size() == 19 ? digitsAt(s, 17, 2) : 0);
+    return time->isValid();
+}
+
+namespace {
+// The stored text read by position; an invalid moment for any other text.
+QDateTime parseStored(QStringView s) {
+    QDate day;
+    QTime time;
+    return readStoredMoment(s, &day, &time) ? QDateTime(day, time) : QDateTime();
 }
 } // namespace
 

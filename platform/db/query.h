@@ -81,6 +81,10 @@ QString toDbText(const QDateTime& moment);
 // A moment read back from either engine (text on SQLite, a timestamp on PostgreSQL).
 // The stored text form is read by its fixed positions, without a format parse.
 QDateTime fromDbValue(const QVariant& value);
+// The day and time of the stored text form ("yyyy-MM-dd", "yyyy-MM-dd HH:mm" or
+// "yyyy-MM-dd HH:mm:ss", read by position, no local date-time made); false for any
+// other text or a moment that does not exist.
+bool readStoredMoment(QStringView text, QDate* day, QTime* time);
 // The date-range convention: the first day at 00:00:00 and the last at 23:59:59.
 QString rangeStart(const QDate& day);
 QString rangeEnd(const QDate& day);

@@ -1,5 +1,6 @@
 #include "platform/report/expression.h"
 
+#include "platform/db/query.h"
 #include "platform/money.h"
 
 #include <QDateTime>
@@ -48,21 +49,7 @@ double toDouble(const QVariant& v) {
 // The day and time written in the stored form "yyyy-MM-dd HH:mm:ss", read by its
 // fixed positions; false when `s` is not in that form or names no real moment.
 bool storedMoment(const QString& s, QDate* day, QTime* time) {
-    if (s.size() != 19 || s[4] != u'-' || s[7] != u'-' || s[10] != u' ' || s[13] != u':' || s[16] != u':')
-        return false;
-    const auto n = [&](qsizetype from, qsizetype len) {
-        int out = 0;
-        for (qsizetype i = from; i < from + len; ++i) {
-            const char16_t c = s[i].unicode();
-            if (c < u'0' || c > u'9')
-                return -1;
-            out = out * 10 + (c - u'0');
-        }
-        return out;
-    };
-    *day = QDate(n(0, 4), n(5, 2), n(8, 2));
-    *time = QTime(n(11, 2), n(14, 2), n(17, 2));
-    return day->isValid() && time->isValid();
+    return s.size() == 19 && vt::db::readStoredMoment(s, day, time);
 }
 
 QDateTime toDateTime(const QVariant& v) {
