@@ -207,26 +207,28 @@ int main(int argc, char** argv) {
                     first << e.nsecsElapsed() / 1e6;
                 }
                 qint64 rows = 0;
-                for (int i = 0; i < runs; ++i) {
-                    QElapsedTimer e;
-                    e.start();
-                    if (k.filter) {
+                // The dialog's first page is timed on its own, before the whole
+                // searches: freeing a whole search's rows costs the allocator
+                // time at its next large request, which the dialog never pays.
+                if (k.filter)
+                    for (int i = 0; i < runs; ++i) {
+                        QElapsedTimer e;
+                        e.start();
                         const std::optional<ProductSearch::Statement> st =
                             indexed.searchStatement(k.filter(i));
                         vt::db::ModeloPaginado page;
                         page.cargar(db, st->sql, st->values);
                         screen << e.nsecsElapsed() / 1e6;
-                        e.restart();
-                        QSqlQuery q = k.run(indexed, i);
-                        rows += count(q);
-                        fast << e.nsecsElapsed() / 1e6;
-                        continue;
                     }
+                for (int i = 0; i < runs; ++i) {
+                    QElapsedTimer e;
+                    e.start();
                     QSqlQuery q = k.run(indexed, i);
                     int n = 0;
                     while (n < kFirstBatch && q.next())
                         ++n;
-                    screen << e.nsecsElapsed() / 1e6;
+                    if (!k.filter)
+                        screen << e.nsecsElapsed() / 1e6;
                     rows += n + count(q);
                     fast << e.nsecsElapsed() / 1e6;
                 }
