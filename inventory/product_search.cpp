@@ -249,7 +249,6 @@ public:
         const QString stem = s.param();
         const QString range = m_text.codePrefix(QStringLiteral("id"), stem, prefix);
         if (!range.isEmpty()) {
-            const vt::db::TextSearch text = m_text;
             s.values.append(m_text.prefixValues(stem, prefix));
             return range;
         }

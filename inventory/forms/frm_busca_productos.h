@@ -15,6 +15,10 @@ class QPushButton;
 class QTableView;
 class QTimer;
 
+namespace vt::db {
+class ModeloPaginado;
+}
+
 // "Buscar Producto": the shared product search. The caller sets its code
 // `Ventana` and the one caller field that code names, then shows the dialog; the
 // chosen product's Id goes to that caller and the dialog closes.
@@ -22,10 +26,6 @@ class QTimer;
 //   3 barcode labels (padre3)         4 sales or purchases by product (Padre5)
 //   5 SAT key picker, bulk (Padre6)  10 purchase orders (Padre4)
 // Any other code keeps the dialog open and hands nothing back.
-namespace vt::db {
-class ModeloPaginado;
-}
-
 class TFrmBuscaProductos : public QDialog {
     Q_OBJECT
 public:
