@@ -1,11 +1,22 @@
 #include "installer/installation.h"
 
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
+#include "platform/db/schema_loader.h"
+#include "platform/errors.h"
+#include "platform/passwords.h"
+
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QSaveFile>
+#include <QSet>
+#include <QUuid>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -19,10 +30,16 @@ QStringList emptyFolders() {
     return {QStringLiteral("Imagenes"), QStringLiteral("CBBs"), QStringLiteral("XML"),
             QStringLiteral("Certificados"), QStringLiteral("CFDi")};
 }
+QString newVersionBeside(const QString& templateName) {
+    const QFileInfo fi(templateName);
+    return fi.completeBaseName() + QStringLiteral("-version-nueva.") + fi.suffix();
+}
 } // namespace names
 
 namespace {
 
+constexpr QFileDevice::Permissions kPrivate =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
 constexpr QFileDevice::Permissions kNormal = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                              QFileDevice::ReadUser | QFileDevice::WriteUser |
                                              QFileDevice::ReadGroup | QFileDevice::ReadOther;
@@ -63,22 +80,20 @@ QString execArgument(const QString& s) {
     return out + u'"';
 }
 
-// Writes `data` over `to` through a temporary file made with mode 0600, so the
-// file is readable by its owner only from the moment it has its name.
-bool writePrivate(const QString& to, const QByteArray& data) {
+// Writes what `fill` gives over `to` through a temporary file made with mode
+// 0600, so the file is readable by its owner only from the moment it has its name.
+bool writePrivate(const QString& to, const std::function<bool(QFile&)>& fill) {
     const QFileInfo target(to);
     QByteArray temp =
         QFile::encodeName(target.dir().filePath(u'.' + target.fileName() + QStringLiteral(".XXXXXX")));
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
-    bool ok = true;
-    for (qsizetype done = 0; ok && done < data.size();) {
-        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        done += n;
+    bool ok = false;
+    {
+        QFile out;
+        if (out.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+            ok = fill(out) && out.flush();
     }
     ok = ::fsync(fd) == 0 && ok;
     ok = ::close(fd) == 0 && ok;
@@ -86,6 +101,23 @@ bool writePrivate(const QString& to, const QByteArray& data) {
     if (!ok)
         ::unlink(temp.constData());
     return ok;
+}
+
+// Copies `from` over `to`, readable by its owner only, a piece at a time (a
+// store's database may be large).
+bool copyPrivateFile(const QString& from, const QString& to) {
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    return writePrivate(to, [&](QFile& out) {
+        constexpr qint64 chunk = 1 << 20;
+        while (!in.atEnd()) {
+            const QByteArray piece = in.read(chunk);
+            if (piece.isEmpty() || out.write(piece) != piece.size())
+                return false;
+        }
+        return in.error() == QFileDevice::NoError;
+    });
 }
 
 bool sameContents(const QString& a, const QString& b) {
@@ -141,8 +173,7 @@ public:
 
     // Like copy(), but the copy is readable by its owner only.
     bool copyPrivate(const QString& from, const QString& to) {
-        QFile in(from);
-        if (!in.open(QIODevice::ReadOnly) || !writePrivate(to, in.readAll())) {
+        if (!copyPrivateFile(from, to)) {
             fail(from, to);
             return false;
         }
@@ -160,37 +191,35 @@ public:
         return true;
     }
 
-    // Like copy(), but a file holding the installation's data is first kept
-    // under a dated name when it differs from the package's. A secret file
-    // (and its kept copy) is readable by its owner only.
-    bool copyKeepingData(const QString& from, const QString& to, bool secret = false) {
-        const QString journal = to + QStringLiteral("-journal");
-        const bool hasJournal = QFileInfo::exists(journal);
-        if (QFileInfo::exists(to) && (hasJournal || !sameContents(from, to))) {
-            const QString backup = backupName(to);
-            if (!(secret ? writePrivateCopy(to, backup) : QFile::copy(to, backup))) {
-                m_r.failures << QStringLiteral("No se pudo respaldar %1; se dejó como estaba")
-                                    .arg(QDir::toNativeSeparators(to));
-                return false;
-            }
-            // A journal left by an interrupted write belongs to the old file:
-            // it goes with the copy, never onto the new one.
-            if (hasJournal && !QFile::rename(journal, backup + QStringLiteral("-journal"))) {
-                m_r.failures << QStringLiteral("No se pudo respaldar %1; se dejó como estaba")
-                                    .arg(QDir::toNativeSeparators(journal));
-                return false;
-            }
-            m_r.backups << backup;
+    // Writes `data` as the file `to`, readable by its owner only.
+    bool writePrivateData(const QString& to, const QByteArray& data) {
+        if (!writePrivate(to, [&](QFile& out) { return out.write(data) == data.size(); })) {
+            m_r.failures << QStringLiteral("No se pudo escribir %1").arg(QDir::toNativeSeparators(to));
+            return false;
         }
-        return secret ? copyPrivate(from, to) : copy(from, to);
+        return true;
+    }
+
+    // Keeps a copy of the store's database (and of the journal an interrupted
+    // write left beside it, which belongs to it) under a dated name, readable by
+    // its owner only. False when no copy could be taken.
+    bool backUp(const QString& file) {
+        const QString backup = backupName(file);
+        const QString journal = file + QStringLiteral("-journal");
+        bool ok = copyPrivateFile(file, backup);
+        if (ok && QFileInfo::exists(journal))
+            ok = copyPrivateFile(journal, backup + QStringLiteral("-journal"));
+        if (!ok) {
+            QFile::remove(backup);
+            m_r.failures << QStringLiteral("No se pudo guardar una copia de %1; no se cambió nada de ella")
+                                .arg(QDir::toNativeSeparators(file));
+            return false;
+        }
+        m_r.backups << backup;
+        return true;
     }
 
 private:
-    static bool writePrivateCopy(const QString& from, const QString& to) {
-        QFile in(from);
-        return in.open(QIODevice::ReadOnly) && writePrivate(to, in.readAll());
-    }
-
     void fail(const QString& from, const QString& to) {
         m_r.failures << QStringLiteral("No se pudo copiar %1 a %2")
                             .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to));
@@ -198,6 +227,124 @@ private:
 
     InstallResult& m_r;
 };
+
+// Every file under `dir`, relative to it.
+QStringList filesUnder(const QString& dir) {
+    QStringList out;
+    QDirIterator it(dir, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << QDir(dir).relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+
+// One line of an INI file: its key ("" for a section header, a blank line or a
+// comment) and, for a header, the section it opens.
+struct IniLine {
+    QString section; // set on a header line only
+    QString key;
+};
+
+IniLine parseIniLine(const QByteArray& raw) {
+    const QString line = QString::fromUtf8(raw).trimmed();
+    if (line.startsWith(u'[') && line.endsWith(u']'))
+        return {line.mid(1, line.size() - 2).trimmed(), {}};
+    if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
+        return {};
+    const qsizetype eq = line.indexOf(u'=');
+    return {{}, eq < 0 ? QString() : line.left(eq).trimmed()};
+}
+
+// The store's settings file with the keys of the package's that it lacks added,
+// each under its section with the package's value; every line the store's file
+// has stays as it is. `added` gets "Seccion/Clave" of each key added.
+QByteArray mergeSettings(const QByteArray& store, const QByteArray& package, QStringList* added) {
+    QList<QByteArray> lines = store.split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    // Where each section of the store's file ends (after its last non-blank line).
+    QSet<QString> present;
+    QMap<QString, qsizetype> sectionEnd;
+    QString section = QStringLiteral("General");
+    sectionEnd.insert(section, 0);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const IniLine l = parseIniLine(lines[i]);
+        if (!l.section.isEmpty()) {
+            section = l.section;
+            sectionEnd.insert(section, i + 1);
+        } else if (!l.key.isEmpty()) {
+            present.insert(section + u'/' + l.key);
+            sectionEnd.insert(section, i + 1);
+        }
+    }
+    // What the package has that the store's file lacks, by section, in order.
+    QStringList order;
+    QMap<QString, QList<QByteArray>> missing;
+    section = QStringLiteral("General");
+    for (const QByteArray& raw : package.split('\n')) {
+        const IniLine l = parseIniLine(raw);
+        if (!l.section.isEmpty()) {
+            section = l.section;
+        } else if (!l.key.isEmpty() && !present.contains(section + u'/' + l.key)) {
+            if (!missing.contains(section))
+                order << section;
+            QByteArray line = raw;
+            if (line.endsWith('\r'))
+                line.chop(1);
+            missing[section] << line;
+            *added << section + u'/' + l.key;
+            present.insert(section + u'/' + l.key);
+        }
+    }
+    // Inserted from the last section up, so earlier positions stay right.
+    QList<std::pair<qsizetype, QList<QByteArray>>> inserts;
+    QList<QByteArray> appended;
+    for (const QString& s : std::as_const(order)) {
+        if (sectionEnd.contains(s) && (s != u"General" || sectionEnd.value(s) > 0)) {
+            inserts.append({sectionEnd.value(s), missing.value(s)});
+        } else {
+            if (!appended.isEmpty() || !lines.isEmpty())
+                appended << QByteArray();
+            appended << '[' + s.toUtf8() + ']';
+            appended << missing.value(s);
+        }
+    }
+    std::stable_sort(inserts.begin(), inserts.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [at, block] : std::as_const(inserts))
+        for (qsizetype k = block.size() - 1; k >= 0; --k)
+            lines.insert(at, block[k]);
+    lines << appended;
+    return lines.join('\n') + '\n';
+}
+
+// The first line of a BaseDeDatos.ini; empty when there is none.
+QString firstLine(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QString line = QString::fromUtf8(f.readLine());
+    while (line.endsWith(u'\n') || line.endsWith(u'\r'))
+        line.chop(1);
+    return line;
+}
+
+// Runs `work` on a connection of its own to the SQLite file, closed afterwards.
+template <typename Work> void withDatabase(const QString& file, Work&& work) {
+    vt::db::ConnectionSpec spec;
+    spec.sqliteFile = file;
+    const QString name = QStringLiteral("vt-setup-") + QUuid::createUuid().toString(QUuid::Id128);
+    try {
+        {
+            const QSqlDatabase db = vt::db::open(spec, name);
+            work(db);
+        }
+        vt::db::close(name);
+    } catch (...) {
+        vt::db::close(name);
+        throw;
+    }
+}
 
 } // namespace
 
@@ -235,7 +382,8 @@ QStringList Installation::packageTemplates() const {
 QStringList Installation::missingPackageFiles() const {
     QStringList missing;
     for (const QString& f :
-         {names::emptyDatabase(), setupFile(names::program()), setupFile(names::settingsIni())}) {
+         {names::emptyDatabase(), setupFile(names::program()), setupFile(names::settingsIni()),
+          setupFile(names::dbinit()), setupFile(names::schemaFolder() + QStringLiteral("/fixed_rows.sql"))}) {
         if (!QFileInfo(pkg(f)).isFile())
             missing << f;
     }
@@ -260,6 +408,7 @@ InstallResult Installation::install(const std::function<void(int, StepState)>& s
         if (step)
             step(n, s);
     };
+    const auto native = [](const QString& path) { return QDir::toNativeSeparators(path); };
     Copier c(r);
 
     tell(1, StepState::Running);
@@ -269,15 +418,71 @@ InstallResult Installation::install(const std::function<void(int, StepState)>& s
     tell(2, StepState::Running);
     c.makeFolder(target(QStringLiteral("Db")));
     const QString db = target(names::database());
-    if (c.copyKeepingData(pkg(names::emptyDatabase()), db))
-        QFile::setPermissions(db, kNormal);
+    const QString schema = pkg(setupFile(names::schemaFolder()));
+    if (QFileInfo::exists(db)) {
+        // The store's database: a copy first, then upgraded in place in one
+        // transaction (a failed upgrade leaves it as it was).
+        if (c.backUp(db)) {
+            try {
+                vt::db::UpgradeResult u;
+                withDatabase(db, [&](const QSqlDatabase& d) { u = vt::db::upgradeDatabase(d, schema); });
+                r.kept << QStringLiteral(
+                              "Se conservó la base de datos %1 con todos sus datos%2; antes se guardó "
+                              "una copia en %3.")
+                              .arg(native(db),
+                                   u.changed() ? QStringLiteral(" y se actualizó a esta versión")
+                                               : QStringLiteral(" (ya estaba al día)"),
+                                   native(r.backups.last()));
+            } catch (const vt::DbError& e) {
+                r.failures << QStringLiteral(
+                                  "No se pudo actualizar la base de datos %1; quedó como estaba: %2")
+                                  .arg(native(db), e.message());
+            }
+        }
+    } else if (c.copyPrivate(pkg(names::emptyDatabase()), db)) {
+        // A password of this install's own: the package's was known only to
+        // whoever made the package.
+        const QString password = vt::randomPassword();
+        try {
+            withDatabase(db, [&](const QSqlDatabase& d) {
+                vt::db::Query q(d, QStringLiteral("UPDATE tblcat_usuarios SET Password = :p WHERE Id = 1"));
+                q.bind(QStringLiteral("p"), vt::hashPassword(password)).exec();
+                if (q.rowsAffected() != 1)
+                    throw vt::DbError(QStringLiteral("user 1 is missing"));
+            });
+            r.adminPassword = password;
+        } catch (const vt::DbError& e) {
+            r.failures << QStringLiteral("No se pudo poner la contraseña del administrador en %1: %2")
+                              .arg(native(db), e.message());
+        }
+    }
     tell(2, StepState::Done);
 
     tell(3, StepState::Running);
     c.copy(pkg(setupFile(names::program())), target(names::program()));
-    c.write(target(names::databaseIni()),
-            (QDir(m_layout.installDir).filePath(QStringLiteral("Db")) + QStringLiteral("\r\n")).toUtf8(),
-            kNormal);
+    c.copy(pkg(setupFile(names::dbinit())), target(names::dbinit()));
+    for (const QString& f : filesUnder(schema)) {
+        const QString to = target(names::schemaFolder() + u'/' + f);
+        c.makeFolder(QFileInfo(to).path());
+        c.copy(QDir(schema).filePath(f), to);
+    }
+    const QString ini = target(names::databaseIni());
+    const QString localFolder = QDir(m_layout.installDir).filePath(QStringLiteral("Db"));
+    const QString line = firstLine(ini);
+    if (line.isEmpty()) {
+        c.write(ini, (localFolder + QStringLiteral("\r\n")).toUtf8(), kNormal);
+    } else if (QDir::cleanPath(line) != QDir::cleanPath(localFolder)) {
+        // Another workstation's folder or a server: this workstation stays on it.
+        // That database is shared, so it is upgraded once every workstation is closed.
+        const bool pg = vt::db::specFromIniLine(line).engine == vt::db::Engine::PostgreSQL;
+        r.kept << QStringLiteral(
+                      "Se conservó BaseDeDatos.ini: esta estación sigue usando la base de datos %1. "
+                      "Para actualizarla, cierra el programa en todas las estaciones y ejecuta:\n%2 "
+                      "--upgrade %3 %4")
+                      .arg(line, native(target(names::dbinit())),
+                           pg ? QStringLiteral("--postgresql") : QStringLiteral("--folder"),
+                           pg ? line : u'"' + line + u'"');
+    }
     tell(3, StepState::Done);
 
     tell(4, StepState::Running);
@@ -285,11 +490,47 @@ InstallResult Installation::install(const std::function<void(int, StepState)>& s
     c.write(QDir(m_layout.desktopDir).filePath(names::shortcutTarget()), desktopEntry(m_layout.installDir),
             kNormal | QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup |
                 QFileDevice::ExeOther);
-    c.copyKeepingData(pkg(setupFile(names::settingsIni())), target(names::settingsIni()), true);
+    const QString settings = target(names::settingsIni());
+    if (QFileInfo::exists(settings)) {
+        QFile store(settings);
+        QFile package(pkg(setupFile(names::settingsIni())));
+        if (!store.open(QIODevice::ReadOnly) || !package.open(QIODevice::ReadOnly)) {
+            r.failures << QStringLiteral("No se pudo leer %1; se dejó como estaba").arg(native(settings));
+        } else {
+            QStringList added;
+            const QByteArray merged = mergeSettings(store.readAll(), package.readAll(), &added);
+            store.close();
+            if (added.isEmpty() || c.writePrivateData(settings, merged))
+                r.kept << (added.isEmpty()
+                               ? QStringLiteral("Se conservó %1 con todos sus valores.").arg(native(settings))
+                               : QStringLiteral("Se conservó %1 con todos sus valores; se agregaron "
+                                                "las claves nuevas de esta versión: %2.")
+                                     .arg(native(settings), added.join(QStringLiteral(", "))));
+        }
+    } else {
+        c.copyPrivate(pkg(setupFile(names::settingsIni())), settings);
+    }
     const QString reports = setupFile(names::reports()) + u'/';
     c.makeFolder(target(names::reports()));
-    for (const QString& t : packageTemplates())
-        c.copy(pkg(reports + t), target(names::reports() + u'/' + t));
+    for (const QString& t : packageTemplates()) {
+        const QString from = pkg(reports + t);
+        const QString to = target(names::reports() + u'/' + t);
+        const QString original = target(names::restoreReports() + u'/' + t);
+        // Edited by the store: differs from what the package brings and from the
+        // copy an earlier install kept of its own version (a template with no
+        // such copy that differs counts as edited).
+        const bool edited = QFileInfo::exists(to) && !sameContents(from, to) &&
+                            (!QFileInfo::exists(original) || !sameContents(original, to));
+        if (!edited) {
+            c.copy(from, to);
+            continue;
+        }
+        const QString beside = target(names::reports() + u'/' + names::newVersionBeside(t));
+        if (c.copy(from, beside))
+            r.kept << QStringLiteral("La plantilla %1 que editó la tienda sigue en uso; la de esta versión "
+                                     "quedó al lado como %2.")
+                          .arg(native(to), QFileInfo(beside).fileName());
+    }
     c.makeFolder(target(names::restoreReports()));
     for (const QString& t : packageTemplates()) {
         if (t != names::notRestored())
@@ -301,19 +542,48 @@ InstallResult Installation::install(const std::function<void(int, StepState)>& s
     return r;
 }
 
-QStringList Installation::uninstall() {
-    QStringList failures;
+Installation::UninstallResult Installation::uninstall() {
+    UninstallResult res;
     const auto remove = [&](const QString& path) {
         if (QFileInfo::exists(path) && !QFile::remove(path))
-            failures << QStringLiteral("No se pudo eliminar %1").arg(QDir::toNativeSeparators(path));
+            res.failures << QStringLiteral("No se pudo eliminar %1").arg(QDir::toNativeSeparators(path));
     };
-    remove(target(names::database()));
+    // A database that is not the package's empty one holds the store's data:
+    // it stays, under a dated name, with the journal an interrupted write left.
+    const QString db = target(names::database());
+    if (QFileInfo::exists(db)) {
+        if (sameContents(pkg(names::emptyDatabase()), db) &&
+            !QFileInfo::exists(db + QStringLiteral("-journal"))) {
+            remove(db);
+        } else {
+            const QString kept = backupName(db);
+            const QString journal = db + QStringLiteral("-journal");
+            if (!QFile::rename(db, kept) ||
+                (QFileInfo::exists(journal) && !QFile::rename(journal, kept + QStringLiteral("-journal"))))
+                res.failures << QStringLiteral("No se pudo guardar %1").arg(QDir::toNativeSeparators(db));
+            else
+                res.kept << kept;
+        }
+    }
     remove(target(names::program()));
+    remove(target(names::dbinit()));
     remove(target(names::databaseIni()));
     remove(target(names::settingsIni()));
+    const QString schema = pkg(setupFile(names::schemaFolder()));
+    QStringList schemaFolders;
+    for (const QString& f : filesUnder(schema)) {
+        remove(target(names::schemaFolder() + u'/' + f));
+        for (QString d = QFileInfo(f).path(); d != u"."; d = QFileInfo(d).path())
+            schemaFolders << names::schemaFolder() + u'/' + d;
+    }
+    schemaFolders.removeDuplicates();
+    std::sort(schemaFolders.begin(), schemaFolders.end(),
+              [](const QString& a, const QString& b) { return a.size() > b.size(); });
     const QStringList templates = packageTemplates();
-    for (const QString& t : templates)
+    for (const QString& t : templates) {
         remove(target(names::reports() + u'/' + t));
+        remove(target(names::reports() + u'/' + names::newVersionBeside(t)));
+    }
     for (const QString& t : templates) {
         if (t != names::notRestored())
             remove(target(names::restoreReports() + u'/' + t));
@@ -321,10 +591,13 @@ QStringList Installation::uninstall() {
     remove(QDir(m_layout.desktopDir).filePath(names::shortcutTarget()));
     // A folder that still holds something stays.
     QDir root(m_layout.installDir);
-    for (const QString& f : {names::reports(), names::restoreReports(), QStringLiteral("Db")})
+    for (const QString& f : std::as_const(schemaFolders))
+        root.rmdir(f);
+    for (const QString& f :
+         {names::schemaFolder(), names::reports(), names::restoreReports(), QStringLiteral("Db")})
         root.rmdir(f);
     QDir().rmdir(m_layout.installDir);
-    return failures;
+    return res;
 }
 
 } // namespace installer

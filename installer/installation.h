@@ -52,6 +52,16 @@ inline QString restoreReports() {
 inline QString notRestored() {
     return QStringLiteral("CFDi33.vtr");
 }
+// The database tool and the schema files it and Setup upgrade a database with.
+inline QString dbinit() {
+    return QStringLiteral("vorlim-dbinit");
+}
+inline QString schemaFolder() {
+    return QStringLiteral("db");
+}
+// Where the package's new version of a template the store edited is kept:
+// "NotaPI.vtr" -> "NotaPI-version-nueva.vtr".
+QString newVersionBeside(const QString& templateName);
 QStringList emptyFolders();
 } // namespace names
 
@@ -63,8 +73,13 @@ struct InstallResult {
     QStringList missing;
     // What could not be done, one Spanish line each.
     QStringList failures;
-    // Copies kept of data files that the install replaced.
+    // Copies taken of the store's files before the install changed them.
     QStringList backups;
+    // What the install kept of the installation as it was, one Spanish line each.
+    QStringList kept;
+    // The administrator's password of a database the install made; empty when the
+    // store's own database was kept. Shown once.
+    QString adminPassword;
     bool ok() const { return missing.isEmpty() && failures.isEmpty(); }
 };
 
@@ -84,16 +99,26 @@ public:
     QStringList packageTemplates() const;
 
     // Copies the package into the installation in four steps; `step` is told
-    // when each starts and ends, and writes BaseDeDatos.ini and the shortcut for
-    // the installation folder. Existing files are overwritten; an existing
-    // database or settings file that differs from the package's is first
-    // copied aside under a dated name. The settings file and its copies are
-    // readable by their owner only. An incomplete package installs nothing.
+    // when each starts and ends. An incomplete package installs nothing.
+    // Over an installation the store's data stays: its database is copied aside
+    // under a dated name and then upgraded in place with the package's schema
+    // files; BaseDeDatos.ini stays as it is; Vorlim.ini keeps every value and gets
+    // the keys it lacks with the package's values; a template the store edited
+    // stays in use, the package's version beside it. Into a new folder the
+    // package's empty database is placed with a new administrator's password,
+    // and BaseDeDatos.ini and the shortcut are written for the folder. The
+    // database, the settings file and their copies are readable by their owner
+    // only.
     InstallResult install(const std::function<void(int, StepState)>& step = {});
 
+    struct UninstallResult {
+        QStringList failures; // what could not be deleted, one Spanish line each
+        QStringList kept;     // the copies of the store's database left behind
+    };
     // Deletes what install() placed and removes the folders it made when they
-    // are empty. Returns what could not be deleted.
-    QStringList uninstall();
+    // are empty. A database that differs from the package's empty one holds the
+    // store's data: it is kept under a dated name, never deleted.
+    UninstallResult uninstall();
 
 private:
     QString pkg(const QString& relative) const;

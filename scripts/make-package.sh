@@ -6,14 +6,17 @@
 #   OUT/Setup
 #   OUT/trashdll.dll                     the empty store database (made by vorlim-dbinit)
 #   OUT/SetupFiles/Vorlim_Tamberio_2     the program
+#   OUT/SetupFiles/vorlim-dbinit         the database tool (upgrades, PostgreSQL)
+#   OUT/SetupFiles/db/                   the schema files Setup and the tool upgrade a database with
 #   OUT/SetupFiles/Vorlim.ini            the installation's settings with their shipped values
 #   OUT/SetupFiles/Reportes/*.vtr        the report templates
 #
 # The package names no installation folder, so whoever runs Setup gets a working
 # installation: Setup writes BaseDeDatos.ini and the desktop shortcut for the
-# folder it installs into. The administrator's password of the empty database
-# comes from VORLIM_ADMIN_PASSWORD, else vorlim-dbinit makes one and prints it
-# once. OUT must not exist yet, or be a package made before.
+# folder it installs into. Setup gives the database it places a new
+# administrator's password of its own and shows it once, so the password of the
+# package's empty database (VORLIM_ADMIN_PASSWORD, else one vorlim-dbinit makes)
+# is never the store's. OUT must not exist yet, or be a package made before.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$src/build}" && pwd)
@@ -33,10 +36,14 @@ cp "$build/installer/Setup" "$out/Setup"
 "$build/tools/vorlim-dbinit" --schema-dir "$src/db" --sqlite "$out/trashdll.dll"
 
 cp "$build/app/Vorlim_Tamberio_2" "$out/SetupFiles/Vorlim_Tamberio_2"
+cp "$build/tools/vorlim-dbinit" "$out/SetupFiles/vorlim-dbinit"
+mkdir -p "$out/SetupFiles/db"
+(cd "$src/db" && find . -type f \( -name '*.sql' -o -name '*.csv' \) -print0 |
+    xargs -0 cp --parents -t "$out/SetupFiles/db")
 
 cat > "$out/SetupFiles/Vorlim.ini" <<'INI'
 [BaseDeDatos]
-Password=qid507
+Password=
 
 [Timbrado]
 Direccion33=

@@ -51,6 +51,14 @@ QString TFrminstalacion::msgPreguntaDesinstalar() {
                           "definitivamente del sistema!!");
 }
 
+QString TFrminstalacion::msgAdministrador(const QString& password) {
+    return QStringLiteral(
+               "La base de datos de la tienda es nueva. Para entrar al sistema la primera vez, el "
+               "administrador usa el usuario \"admin\" con la contraseña:\n\n%1\n\nAnótala ahora: no "
+               "se vuelve a mostrar. Puede cambiarla después en Usuarios.")
+        .arg(password);
+}
+
 QString TFrminstalacion::msgDesinstalado() {
     return QStringLiteral("Desinstalación completada!");
 }
@@ -146,15 +154,19 @@ void TFrminstalacion::InstalarClick() {
                 .arg(lines(r.missing)));
         return;
     }
-    if (!r.backups.isEmpty())
-        installer::messages().information(
-            this,
-            QStringLiteral("La información que ya estaba instalada se guardó en:\n%1").arg(lines(r.backups)));
+    if (!r.kept.isEmpty())
+        installer::messages().information(this, QStringLiteral("Se conservó lo que la tienda ya tenía:\n\n%1")
+                                                    .arg(r.kept.join(QStringLiteral("\n\n"))));
     if (!r.failures.isEmpty()) {
-        installer::messages().warning(
-            this, QStringLiteral("La instalación no se completó:\n%1").arg(lines(r.failures)));
+        QString text = QStringLiteral("La instalación no se completó:\n%1").arg(lines(r.failures));
+        if (!r.backups.isEmpty())
+            text += QStringLiteral("\n\nLa copia de la base de datos de la tienda está en:\n%1")
+                        .arg(lines(r.backups));
+        installer::messages().warning(this, text);
         return;
     }
+    if (!r.adminPassword.isEmpty())
+        installer::messages().information(this, msgAdministrador(r.adminPassword));
     installer::messages().information(this, msgInstalado());
     close();
 }
@@ -162,10 +174,14 @@ void TFrminstalacion::InstalarClick() {
 void TFrminstalacion::DesinstalarClick() {
     if (!installer::messages().question(this, msgPreguntaDesinstalar()))
         return;
-    const QStringList failures = m_installation.uninstall();
-    if (!failures.isEmpty()) {
+    const installer::Installation::UninstallResult r = m_installation.uninstall();
+    if (!r.kept.isEmpty())
+        installer::messages().information(
+            this, QStringLiteral("La base de datos de la tienda no se eliminó; se guardó en:\n%1")
+                      .arg(lines(r.kept)));
+    if (!r.failures.isEmpty()) {
         installer::messages().warning(
-            this, QStringLiteral("La desinstalación no se completó:\n%1").arg(lines(failures)));
+            this, QStringLiteral("La desinstalación no se completó:\n%1").arg(lines(r.failures)));
         return;
     }
     installer::messages().information(this, msgDesinstalado());

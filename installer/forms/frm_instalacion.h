@@ -48,6 +48,8 @@ public:
     static QString msgInstalado();
     static QString msgPreguntaDesinstalar();
     static QString msgDesinstalado();
+    // Shown once, when the install made the store's database: how the administrator logs in.
+    static QString msgAdministrador(const QString& password);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,31 +1,66 @@
 #pragma once
 
 #include "installer/installation.h"
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
+#include "platform/db/schema_loader.h"
+#include "platform/passwords.h"
+#include "tests/support/test_db.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 
 #include <sys/stat.h>
 
 // A small installation package, an installation folder and a desktop, all in
-// one temporary folder.
+// one temporary folder. The package's database is the store's empty one and its
+// schema files are this version's; its program and tool are stand-ins.
 struct PackageFixture {
     QTemporaryDir tmp;
     installer::Layout layout;
 
+    // The package's settings file: a key the store's earlier file may lack.
+    static QByteArray packageSettings() {
+        return "[BaseDeDatos]\nPassword=\nEsperaBloqueo=5\n\n[Timbrado]\nDireccion33=\n\n[Soporte]\nCorreo="
+               "\n";
+    }
+
     PackageFixture() {
         QVERIFY(tmp.isValid());
+        vt::setPasswordIterationsForTests(1000);
         layout = {tmp.filePath(QStringLiteral("paquete")), tmp.filePath(QStringLiteral("Vorlim_Tamberio_2")),
                   tmp.filePath(QStringLiteral("Escritorio"))};
-        put(QStringLiteral("trashdll.dll"), "base vacia");
+        QDir().mkpath(layout.packageDir);
+        QVERIFY(QFile::copy(vt::test::emptySqliteFile(), pkg(QStringLiteral("trashdll.dll"))));
         put(QStringLiteral("SetupFiles/Vorlim_Tamberio_2"), "programa");
         QFile::setPermissions(pkg(QStringLiteral("SetupFiles/Vorlim_Tamberio_2")),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        put(QStringLiteral("SetupFiles/Vorlim.ini"), "[BaseDeDatos]\nPassword=qid507\n");
+        put(QStringLiteral("SetupFiles/vorlim-dbinit"), "herramienta");
+        QFile::setPermissions(pkg(QStringLiteral("SetupFiles/vorlim-dbinit")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString schema = vt::test::schemaDir();
+        QDirIterator it(schema, {QStringLiteral("*.sql")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            put(QStringLiteral("SetupFiles/db/") + QDir(schema).relativeFilePath(f), read(f));
+        }
+        put(QStringLiteral("SetupFiles/Vorlim.ini"), packageSettings());
         for (const char* t : {"NotaPI.vtr", "CFDi33.vtr", "CorteDeCaja.vtr"})
             put(QStringLiteral("SetupFiles/Reportes/") + QLatin1StringView(t), t);
+    }
+
+    // The files the package puts under db/ of the installation, relative to it.
+    QStringList schemaFiles() const {
+        QStringList out;
+        const QString root = pkg(QStringLiteral("SetupFiles"));
+        QDirIterator it(pkg(QStringLiteral("SetupFiles/db")), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            out << QDir(root).relativeFilePath(it.next());
+        return out;
     }
 
     QString pkg(const QString& rel) const { return QDir(layout.packageDir).filePath(rel); }
@@ -49,6 +84,45 @@ struct PackageFixture {
         return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 0777) : 0;
     }
 };
+
+// Runs `work` on a connection of its own to an SQLite file.
+template <typename Work> void onSqlite(const QString& file, Work&& work) {
+    vt::db::ConnectionSpec spec;
+    spec.sqliteFile = file;
+    const QString name = QStringLiteral("prueba-") + QUuid::createUuid().toString(QUuid::Id128);
+    {
+        const QSqlDatabase db = vt::db::open(spec, name);
+        work(db);
+    }
+    vt::db::close(name);
+}
+
+inline QVariant scalarOf(const QString& file, const QString& sql) {
+    QVariant v;
+    onSqlite(file, [&](const QSqlDatabase& db) { v = vt::db::Query(db, sql).scalar(); });
+    return v;
+}
+
+// A store's database as the previous version made it (its schema files are kept
+// in tests/data/db-anterior), holding data: a product, this workstation's ticket
+// printers and the administrator's own password.
+inline void makePreviousStore(const QString& file) {
+    vt::db::ConnectionSpec spec;
+    spec.sqliteFile = file;
+    vt::db::InitOptions o;
+    o.schemaDir = qEnvironmentVariable("VORLIM_SOURCE_DIR") + QStringLiteral("/tests/data/db-anterior");
+    o.adminPassword = QStringLiteral("clave-de-la-tienda");
+    o.loadSatCatalogues = false;
+    vt::db::createDatabase(spec, o);
+    onSqlite(file, [](const QSqlDatabase& db) {
+        for (const char* sql :
+             {"INSERT INTO tblcat_productos (Id, Parte) VALUES ('BAL1', 'Balata delantera')",
+              "UPDATE tbl_app_configuracion SET Valor = 'Caja 1' WHERE Id = 42",
+              "UPDATE tbl_app_configuracion SET Valor = 'Caja 2' WHERE Id = 46",
+              "UPDATE tbl_app_configuracion SET Valor = '1' WHERE Id = 54"})
+            vt::db::execRaw(db, QString::fromLatin1(sql));
+    });
+}
 
 // What a desktop shortcut starts, read as a desktop environment reads it.
 struct Shortcut {

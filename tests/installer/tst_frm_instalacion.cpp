@@ -88,7 +88,10 @@ private Q_SLOTS:
         msgs->answers = {true};
         QTest::mouseClick(w.ImgInstalar, Qt::LeftButton);
         QCOMPARE(msgs->questions, QStringList{TFrminstalacion::msgPreguntaInstalar()});
-        QCOMPARE(msgs->informations, QStringList{TFrminstalacion::msgInstalado()});
+        // A new database: how the administrator logs in is shown once, before the end.
+        QCOMPARE(msgs->informations.size(), 2);
+        QVERIFY2(msgs->informations.at(0).contains(u"\"admin\""), qPrintable(msgs->informations.at(0)));
+        QCOMPARE(msgs->informations.at(1), TFrminstalacion::msgInstalado());
         QVERIFY(msgs->warnings.isEmpty());
         QVERIFY(QFileInfo::exists(p.inst(dbFile())));
         QVERIFY(QFileInfo::exists(p.desk(QStringLiteral("Vorlim Tamberioa 2.desktop"))));
@@ -108,16 +111,22 @@ private Q_SLOTS:
         QVERIFY(w.isVisible());
     }
 
-    void reinstallTellsWhereTheOldDataIs() {
+    void reinstallTellsWhatItKept() {
         PackageFixture p;
         QVERIFY(installer::Installation(p.layout).install().ok());
-        PackageFixture::write(p.inst(dbFile()), "ventas de la tienda");
+        QVERIFY(QFile::remove(p.inst(dbFile())));
+        makePreviousStore(p.inst(dbFile()));
+        PackageFixture::write(p.inst(QStringLiteral("Reportes/NotaPI.vtr")), "editada");
         TFrminstalacion w(p.layout);
         w.show();
         msgs->answers = {true};
         QTest::mouseClick(w.ImgInstalar, Qt::LeftButton);
+        QVERIFY(msgs->warnings.isEmpty());
         QCOMPARE(msgs->informations.size(), 2);
-        QVERIFY(msgs->informations.at(0).contains(u"Vorlim_Autopartes_DB-respaldo-"));
+        const QString kept = msgs->informations.at(0);
+        for (const char* said : {"Vorlim_Autopartes_DB-respaldo-", "se actualizó a esta versión",
+                                 "Vorlim.ini", "NotaPI-version-nueva.vtr"})
+            QVERIFY2(kept.contains(QString::fromUtf8(said)), qPrintable(kept));
         QCOMPARE(msgs->informations.at(1), TFrminstalacion::msgInstalado());
     }
 
@@ -151,8 +160,13 @@ private Q_SLOTS:
         QTest::mouseClick(w.ImgDesinstalar, Qt::LeftButton);
         QCOMPARE(msgs->questions, QStringList{TFrminstalacion::msgPreguntaDesinstalar()});
         QCOMPARE(QFileInfo::exists(p.inst(dbFile())), !answer);
-        QCOMPARE(msgs->informations,
-                 answer ? QStringList{TFrminstalacion::msgDesinstalado()} : QStringList());
+        // The store's database is kept under a dated name, and Setup says where.
+        QCOMPARE(msgs->informations.size(), answer ? 2 : 0);
+        if (answer) {
+            QVERIFY2(msgs->informations.at(0).contains(u"Vorlim_Autopartes_DB-respaldo-"),
+                     qPrintable(msgs->informations.at(0)));
+            QCOMPARE(msgs->informations.at(1), TFrminstalacion::msgDesinstalado());
+        }
         QVERIFY(w.isVisible());
     }
 };

@@ -19,6 +19,13 @@ QStringList filesUnder(const QString& dir) {
     return out;
 }
 
+// The installed database made the package's empty one again.
+void putPackageDatabaseBack(const PackageFixture& p) {
+    const QString db = p.inst(QStringLiteral("Db/Vorlim_Autopartes_DB.sqlite"));
+    QVERIFY(QFile::remove(db));
+    QVERIFY(QFile::copy(p.pkg(QStringLiteral("trashdll.dll")), db));
+}
+
 } // namespace
 
 class TestInstallation : public QObject {
@@ -38,74 +45,173 @@ private Q_SLOTS:
             {3, StepState::Running}, {3, StepState::Done}, {4, StepState::Running}, {4, StepState::Done}};
         QCOMPARE(steps, expectedSteps);
 
-        QCOMPARE(filesUnder(p.layout.installDir),
-                 (QStringList{
-                     QStringLiteral("BaseDeDatos.ini"), QStringLiteral("Db/Vorlim_Autopartes_DB.sqlite"),
-                     QStringLiteral("Reportes/CFDi33.vtr"), QStringLiteral("Reportes/CorteDeCaja.vtr"),
-                     QStringLiteral("Reportes/NotaPI.vtr"), QStringLiteral("RestoreReports/CorteDeCaja.vtr"),
-                     QStringLiteral("RestoreReports/NotaPI.vtr"), QStringLiteral("Vorlim.ini"),
-                     QStringLiteral("Vorlim_Tamberio_2")}));
+        QStringList expected{
+            QStringLiteral("BaseDeDatos.ini"),           QStringLiteral("Db/Vorlim_Autopartes_DB.sqlite"),
+            QStringLiteral("Reportes/CFDi33.vtr"),       QStringLiteral("Reportes/CorteDeCaja.vtr"),
+            QStringLiteral("Reportes/NotaPI.vtr"),       QStringLiteral("RestoreReports/CorteDeCaja.vtr"),
+            QStringLiteral("RestoreReports/NotaPI.vtr"), QStringLiteral("Vorlim.ini"),
+            QStringLiteral("Vorlim_Tamberio_2"),         QStringLiteral("vorlim-dbinit")};
+        expected << p.schemaFiles();
+        expected.sort();
+        QCOMPARE(filesUnder(p.layout.installDir), expected);
         for (const char* d : {"Imagenes", "CBBs", "XML", "Certificados", "CFDi"})
             QVERIFY2(QFileInfo(p.inst(QLatin1StringView(d))).isDir(), d);
         QCOMPARE(filesUnder(p.layout.desktopDir), QStringList{QStringLiteral("Vorlim Tamberioa 2.desktop")});
 
-        QCOMPARE(PackageFixture::read(p.inst(QStringLiteral("Db/Vorlim_Autopartes_DB.sqlite"))),
-                 "base vacia");
+        // The package's empty database, readable by its owner only, whose
+        // administrator has a password of this install's own (shown once), not the
+        // package's.
+        const QString db = p.inst(QStringLiteral("Db/Vorlim_Autopartes_DB.sqlite"));
+        QCOMPARE(scalarOf(db, QStringLiteral("SELECT count(*) FROM tblcat_productos")).toInt(), 1);
+        QVERIFY(QFileInfo(db).isWritable());
+        QCOMPARE(PackageFixture::mode(db), mode_t(0600));
+        QVERIFY(!r.adminPassword.isEmpty());
+        const QString hash =
+            scalarOf(db, QStringLiteral("SELECT Password FROM tblcat_usuarios WHERE Id = 1")).toString();
+        QVERIFY(vt::verifyPassword(r.adminPassword, hash));
+        QVERIFY(!vt::verifyPassword(vt::test::adminPassword(), hash));
+        QVERIFY(r.kept.isEmpty());
         QCOMPARE(PackageFixture::read(p.inst(QStringLiteral("Reportes/NotaPI.vtr"))), "NotaPI.vtr");
-        QVERIFY(QFileInfo(p.inst(QStringLiteral("Db/Vorlim_Autopartes_DB.sqlite"))).isWritable());
         QVERIFY(QFileInfo(p.inst(QStringLiteral("Vorlim_Tamberio_2"))).isExecutable());
+        QVERIFY(QFileInfo(p.inst(QStringLiteral("vorlim-dbinit"))).isExecutable());
         // The settings file holds the database password.
         QCOMPARE(PackageFixture::read(p.inst(QStringLiteral("Vorlim.ini"))),
-                 "[BaseDeDatos]\nPassword=qid507\n");
+                 PackageFixture::packageSettings());
         QCOMPARE(PackageFixture::mode(p.inst(QStringLiteral("Vorlim.ini"))), mode_t(0600));
     }
 
-    void installAgainOverwritesAndKeepsChangedData() {
+    // Installing the new version over a store: its database (made by the previous
+    // version, holding data) is copied aside and upgraded in place; where
+    // BaseDeDatos.ini points stays; Vorlim.ini keeps every value and gets the new
+    // keys; a template the store edited stays in use with the new one beside it.
+    void installOverAStoreKeepsItAndUpgrades_data() {
+        QTest::addColumn<QString>("iniLine"); // empty: the installation's own Db folder
+        QTest::newRow("one workstation") << QString();
+        QTest::newRow("PostgreSQL workstation") << QStringLiteral("postgresql://tienda@servidor:5432/vorlim");
+        QTest::newRow("another workstation's folder") << QStringLiteral("/mnt/caja1/Vorlim_Tamberio_2/Db");
+    }
+    void installOverAStoreKeepsItAndUpgrades() {
+        QFETCH(QString, iniLine);
         PackageFixture p;
         Installation setup(p.layout);
         QVERIFY(setup.install().ok());
         const QString db = p.inst(QStringLiteral("Db/Vorlim_Autopartes_DB.sqlite"));
-        PackageFixture::write(db, "ventas de la tienda");
-        PackageFixture::write(db + QStringLiteral("-journal"), "diario");
-        PackageFixture::write(p.inst(QStringLiteral("Vorlim_Tamberio_2")), "programa viejo");
-        PackageFixture::write(p.inst(QStringLiteral("Reportes/NotaPI.vtr")), "editada");
-        p.put(QStringLiteral("SetupFiles/Vorlim_Tamberio_2"), "programa nuevo");
+        QVERIFY(QFile::remove(db));
+        makePreviousStore(db);
+        const QByteArray before = PackageFixture::read(db);
+        onSqlite(db, [](const QSqlDatabase& d) { QVERIFY(!vt::db::missingObjects(d).isEmpty()); });
+        const QString ini = p.inst(QStringLiteral("BaseDeDatos.ini"));
+        if (!iniLine.isEmpty())
+            PackageFixture::write(ini, (iniLine + QStringLiteral("\r\n")).toUtf8());
+        const QByteArray iniBefore = PackageFixture::read(ini);
+        const QByteArray storeSettings =
+            "[BaseDeDatos]\nPassword=secreto\n\n[Timbrado]\nDireccion33=https://timbrado.ejemplo.mx\n"
+            "\n[Soporte]\nCorreo=soporte@ejemplo.mx\nTelefonos=55 1234 5678\n";
+        PackageFixture::write(p.inst(QStringLiteral("Vorlim.ini")), storeSettings);
+        PackageFixture::write(p.inst(QStringLiteral("Reportes/NotaPI.vtr")), "nota editada por la tienda");
+        PackageFixture::write(p.inst(QStringLiteral("Reportes/CFDi33.vtr")), "CFDi33 editada");
+        PackageFixture::write(p.inst(QStringLiteral("Reportes/MiReporte.vtr")), "propio");
+        for (const char* t : {"NotaPI.vtr", "CFDi33.vtr", "CorteDeCaja.vtr"})
+            p.put(QStringLiteral("SetupFiles/Reportes/") + QLatin1StringView(t),
+                  QByteArray(t) + " versión nueva");
 
         const auto r = setup.install();
         QVERIFY2(r.ok(), qPrintable(r.failures.join(u'\n')));
-        QCOMPARE(PackageFixture::read(db), "base vacia");
-        QVERIFY(!QFileInfo::exists(db + QStringLiteral("-journal")));
-        QCOMPARE(PackageFixture::read(p.inst(QStringLiteral("Vorlim_Tamberio_2"))), "programa nuevo");
-        QCOMPARE(PackageFixture::read(p.inst(QStringLiteral("Reportes/NotaPI.vtr"))), "NotaPI.vtr");
+        QVERIFY(r.adminPassword.isEmpty());
 
-        // Only the database changed since it was installed: one copy, beside it,
-        // with its journal.
+        // The store's own database, upgraded, its rows and settings kept; a copy of
+        // it as it was, readable by its owner only.
+        onSqlite(db, [](const QSqlDatabase& d) {
+            QCOMPARE(vt::db::missingObjects(d), QStringList());
+            QCOMPARE(vt::db::Query(d, QStringLiteral("SELECT Parte FROM tblcat_productos WHERE Id = 'BAL1'"))
+                         .scalar()
+                         .toString(),
+                     QStringLiteral("Balata delantera"));
+            vt::db::Query printers(d,
+                                   QStringLiteral("SELECT Valor FROM tbl_app_configuracion WHERE Id IN (42, "
+                                                  "46, 54) ORDER BY Id"));
+            printers.exec();
+            QStringList values;
+            while (printers.next())
+                values << printers.value(0).toString();
+            QCOMPARE(values,
+                     (QStringList{QStringLiteral("Caja 1"), QStringLiteral("Caja 2"), QStringLiteral("1")}));
+            const QString hash =
+                vt::db::Query(d, QStringLiteral("SELECT Password FROM tblcat_usuarios WHERE Id = 1"))
+                    .scalar()
+                    .toString();
+            QVERIFY(vt::verifyPassword(QStringLiteral("clave-de-la-tienda"), hash));
+        });
         QCOMPARE(r.backups.size(), 1);
-        const QString backup = r.backups.first();
-        QCOMPARE(QFileInfo(backup).path(), p.inst(QStringLiteral("Db")));
-        QVERIFY(QFileInfo(backup).fileName().startsWith(u"Vorlim_Autopartes_DB-respaldo-"));
-        QVERIFY(backup.endsWith(u".sqlite"));
-        QCOMPARE(PackageFixture::read(backup), "ventas de la tienda");
-        QCOMPARE(PackageFixture::read(backup + QStringLiteral("-journal")), "diario");
+        QCOMPARE(QFileInfo(r.backups.first()).path(), p.inst(QStringLiteral("Db")));
+        QVERIFY(QFileInfo(r.backups.first()).fileName().startsWith(u"Vorlim_Autopartes_DB-respaldo-"));
+        QCOMPARE(PackageFixture::read(r.backups.first()), before);
+        QCOMPARE(PackageFixture::mode(r.backups.first()), mode_t(0600));
 
-        // A third install over untouched files keeps no further copies; a
-        // changed settings file is kept too.
-        PackageFixture::write(p.inst(QStringLiteral("Vorlim.ini")), "[Timbrado]\nDireccion33=https://x\n");
-        const auto again = setup.install();
-        QVERIFY(again.ok());
-        QCOMPARE(again.backups.size(), 1);
-        QVERIFY(QFileInfo(again.backups.first()).fileName().startsWith(u"Vorlim-respaldo-"));
-        QCOMPARE(PackageFixture::read(again.backups.first()), "[Timbrado]\nDireccion33=https://x\n");
-        QCOMPARE(PackageFixture::mode(again.backups.first()), mode_t(0600));
+        QCOMPARE(PackageFixture::read(ini), iniBefore);
+        QCOMPARE(PackageFixture::read(p.inst(QStringLiteral("Vorlim.ini"))),
+                 storeSettings.left(storeSettings.indexOf("\n\n")) + "\nEsperaBloqueo=5" +
+                     storeSettings.mid(storeSettings.indexOf("\n\n")));
         QCOMPARE(PackageFixture::mode(p.inst(QStringLiteral("Vorlim.ini"))), mode_t(0600));
-        QCOMPARE(QDir(p.inst(QStringLiteral("Db"))).entryList(QDir::Files).size(), 3);
+
+        QCOMPARE(PackageFixture::read(p.inst(QStringLiteral("Reportes/NotaPI.vtr"))),
+                 "nota editada por la tienda");
+        QCOMPARE(PackageFixture::read(p.inst(QStringLiteral("Reportes/NotaPI-version-nueva.vtr"))),
+                 "NotaPI.vtr versión nueva");
+        QCOMPARE(PackageFixture::read(p.inst(QStringLiteral("Reportes/CFDi33.vtr"))), "CFDi33 editada");
+        QCOMPARE(PackageFixture::read(p.inst(QStringLiteral("Reportes/CorteDeCaja.vtr"))),
+                 "CorteDeCaja.vtr versión nueva");
+        QVERIFY(!QFileInfo::exists(p.inst(QStringLiteral("Reportes/CorteDeCaja-version-nueva.vtr"))));
+        QCOMPARE(PackageFixture::read(p.inst(QStringLiteral("Reportes/MiReporte.vtr"))), "propio");
+        QCOMPARE(PackageFixture::read(p.inst(QStringLiteral("RestoreReports/NotaPI.vtr"))),
+                 "NotaPI.vtr versión nueva");
+
+        // Said in Spanish: the database, the settings, each kept template and,
+        // where BaseDeDatos.ini names another database, that it was kept.
+        const QString said = r.kept.join(u'\n');
+        QVERIFY2(said.contains(QDir::toNativeSeparators(r.backups.first())), qPrintable(said));
+        QVERIFY2(said.contains(u"Vorlim.ini") && said.contains(u"BaseDeDatos/EsperaBloqueo"),
+                 qPrintable(said));
+        QVERIFY2(said.contains(u"NotaPI-version-nueva.vtr") && said.contains(u"CFDi33-version-nueva.vtr"),
+                 qPrintable(said));
+        QCOMPARE(said.contains(u"BaseDeDatos.ini"), !iniLine.isEmpty());
+        QCOMPARE(r.kept.size(), iniLine.isEmpty() ? 4 : 5);
+
+        // Once more: nothing to upgrade, nothing added, the store's edits still there.
+        const auto again = setup.install();
+        QVERIFY2(again.ok(), qPrintable(again.failures.join(u'\n')));
+        QCOMPARE(again.backups.size(), 1);
+        QCOMPARE(PackageFixture::read(p.inst(QStringLiteral("Reportes/NotaPI.vtr"))),
+                 "nota editada por la tienda");
+        QVERIFY(!again.kept.join(u'\n').contains(u"claves nuevas"));
+    }
+
+    // A database the upgrade cannot open is left as it was, with its copy, and
+    // the install says so.
+    void storeDatabaseThatCannotBeUpgradedIsLeftAsItWas() {
+        PackageFixture p;
+        Installation setup(p.layout);
+        QVERIFY(setup.install().ok());
+        const QString db = p.inst(QStringLiteral("Db/Vorlim_Autopartes_DB.sqlite"));
+        PackageFixture::write(db, "esto no es una base de datos");
+        const auto r = setup.install();
+        QVERIFY(!r.ok());
+        QCOMPARE(r.failures.size(), 1);
+        QVERIFY2(r.failures.first().contains(u"quedó como estaba"), qPrintable(r.failures.first()));
+        QCOMPARE(PackageFixture::read(db), "esto no es una base de datos");
+        QCOMPARE(r.backups.size(), 1);
+        QCOMPARE(PackageFixture::read(r.backups.first()), "esto no es una base de datos");
     }
 
     void uninstallDeletesWhatWasPlaced() {
         PackageFixture p;
         Installation setup(p.layout);
         QVERIFY(setup.install().ok());
-        QVERIFY(setup.uninstall().isEmpty());
+        // A database that is still the package's empty one holds nothing of the store.
+        putPackageDatabaseBack(p);
+        const auto removed = setup.uninstall();
+        QVERIFY(removed.failures.isEmpty());
+        QVERIFY(removed.kept.isEmpty());
         QCOMPARE(filesUnder(p.layout.installDir), QStringList());
         QCOMPARE(filesUnder(p.layout.desktopDir), QStringList());
         for (const char* gone : {"Db", "Reportes", "RestoreReports"})
@@ -116,7 +222,36 @@ private Q_SLOTS:
         QCOMPARE(left,
                  (QStringList{QStringLiteral("CBBs"), QStringLiteral("CFDi"), QStringLiteral("Certificados"),
                               QStringLiteral("Imagenes"), QStringLiteral("XML")}));
-        QVERIFY(setup.uninstall().isEmpty()); // nothing left to delete is no failure
+        QVERIFY(setup.uninstall().failures.isEmpty()); // nothing left to delete is no failure
+    }
+
+    // A database that holds the store's data (the administrator's own password of
+    // a new install, or years of sales) is never deleted: it stays under a dated
+    // name, readable by its owner only, and with it the Db folder.
+    void uninstallKeepsACopyOfTheStoresDatabase_data() {
+        QTest::addColumn<bool>("previousStore");
+        QTest::newRow("as installed") << false;
+        QTest::newRow("a store of the previous version") << true;
+    }
+    void uninstallKeepsACopyOfTheStoresDatabase() {
+        QFETCH(bool, previousStore);
+        PackageFixture p;
+        Installation setup(p.layout);
+        QVERIFY(setup.install().ok());
+        const QString db = p.inst(QStringLiteral("Db/Vorlim_Autopartes_DB.sqlite"));
+        if (previousStore) {
+            QVERIFY(QFile::remove(db));
+            makePreviousStore(db);
+        }
+        const QByteArray data = PackageFixture::read(db);
+        const auto removed = setup.uninstall();
+        QVERIFY(removed.failures.isEmpty());
+        QCOMPARE(removed.kept.size(), 1);
+        QVERIFY(QFileInfo(removed.kept.first()).fileName().startsWith(u"Vorlim_Autopartes_DB-respaldo-"));
+        QCOMPARE(filesUnder(p.layout.installDir),
+                 QStringList{QStringLiteral("Db/") + QFileInfo(removed.kept.first()).fileName()});
+        QCOMPARE(PackageFixture::read(removed.kept.first()), data);
+        QCOMPARE(PackageFixture::mode(removed.kept.first()), mode_t(0600));
     }
 
     void uninstallKeepsWhatTheUserAdded() {
@@ -125,7 +260,8 @@ private Q_SLOTS:
         QVERIFY(setup.install().ok());
         PackageFixture::write(p.inst(QStringLiteral("Imagenes/A-100.jpg")), "foto");
         PackageFixture::write(p.inst(QStringLiteral("Reportes/MiReporte.vtr")), "propio");
-        QVERIFY(setup.uninstall().isEmpty());
+        putPackageDatabaseBack(p);
+        QVERIFY(setup.uninstall().failures.isEmpty());
         QCOMPARE(filesUnder(p.layout.installDir), (QStringList{QStringLiteral("Imagenes/A-100.jpg"),
                                                                QStringLiteral("Reportes/MiReporte.vtr")}));
         QVERIFY(!QFileInfo::exists(p.inst(QStringLiteral("Db"))));
@@ -133,7 +269,8 @@ private Q_SLOTS:
 
     void incompletePackageInstallsNothing_data() {
         QTest::addColumn<QString>("absent");
-        for (const char* f : {"trashdll.dll", "SetupFiles/Vorlim_Tamberio_2", "SetupFiles/Vorlim.ini"})
+        for (const char* f : {"trashdll.dll", "SetupFiles/Vorlim_Tamberio_2", "SetupFiles/Vorlim.ini",
+                              "SetupFiles/vorlim-dbinit", "SetupFiles/db/fixed_rows.sql"})
             QTest::newRow(f) << QString::fromLatin1(f);
     }
     void incompletePackageInstallsNothing() {
