@@ -1,6 +1,7 @@
 # The two commands of the README:
-#   make run   installs what is missing, builds, prepares the installation folder and starts the program
-#   make test  installs what is missing, builds and runs every test
+#   make run   installs what is missing, builds the program and its database tool, prepares the
+#              installation folder and starts the program
+#   make test  installs what is missing, builds everything (the tests too) and runs every test
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -8,18 +9,24 @@ ifeq ($(WERROR),1)
 CMAKE_FLAGS += -DVORLIM_WERROR=ON
 endif
 
-.PHONY: all deps build run test clean
+# What `make run` needs: the program and the database tool (not the tests).
+RUN_TARGETS = Vorlim_Tamberio_2 vorlim-dbinit
+
+.PHONY: all deps configure build run test clean
 
 all: build
 
 deps:
 	@bash scripts/install-deps.sh
 
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target $(RUN_TARGETS)
 	bash scripts/run.sh $(BUILD)
 
 test: build

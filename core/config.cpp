@@ -5,6 +5,8 @@
 #include "platform/errors.h"
 #include "platform/logging.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <variant>
@@ -156,6 +158,27 @@ ConfigConn connectionOf(int id) {
     return e ? e->conn : ConfigConn::Shared;
 }
 
+bool isPathSetting(int id) {
+    return id == setting::ArchivoCertificado || id == setting::ArchivoLlave;
+}
+
+QString storedPath(const QString& path, const QString& installDir) {
+    const QString trimmed = path.trimmed();
+    if (trimmed.isEmpty() || installDir.isEmpty() || QDir::isRelativePath(trimmed))
+        return path;
+    const QString base = QDir::cleanPath(QFileInfo(installDir).absoluteFilePath());
+    const QString cleaned = QDir::cleanPath(trimmed);
+    if (!cleaned.startsWith(base + u'/'))
+        return path;
+    return cleaned.mid(base.size() + 1);
+}
+
+QString resolvedPath(const QString& stored, const QString& installDir) {
+    if (stored.trimmed().isEmpty() || installDir.isEmpty() || !QDir::isRelativePath(stored.trimmed()))
+        return stored;
+    return QDir::cleanPath(QDir(installDir).absoluteFilePath(stored.trimmed()));
+}
+
 bool isSecretSetting(int id) {
     return id == setting::PasswordProveedor || id == setting::PasswordLlave || id == 156;
 }
@@ -175,12 +198,16 @@ void loadConfig(ConfigCache& cache, const QSqlDatabase& cnn, const QSqlDatabase&
 QString readSetting(const QSqlDatabase& db, int id, const QString& installDir) {
     vt::db::Query q(db, QStringLiteral("SELECT Valor FROM tbl_app_configuracion WHERE Id = :id"));
     const QString v = q.bind(QStringLiteral("id"), id).scalar().toString();
+    if (isPathSetting(id))
+        return resolvedPath(v, installDir);
     return isSecretSetting(id) ? Secrets(installDir).reveal(v) : v;
 }
 
 void writeSetting(ConfigCache& cache, const QSqlDatabase& db, int id, const QString& value,
                   const QString& installDir) {
-    const QString stored = isSecretSetting(id) ? Secrets(installDir).protect(value) : value;
+    const QString stored = isSecretSetting(id) ? Secrets(installDir).protect(value)
+                           : isPathSetting(id) ? storedPath(value, installDir)
+                                               : value;
     vt::db::Query q(db, QStringLiteral("UPDATE tbl_app_configuracion SET Valor = :v WHERE Id = :id"));
     q.bind(QStringLiteral("v"), stored).bind(QStringLiteral("id"), id).exec();
     if (q.rowsAffected() < 1)

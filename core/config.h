@@ -64,6 +64,16 @@ constexpr int PasswordLlave = 149;
 ConfigConn connectionOf(int id);
 // Whether a setting is a secret stored encrypted (key, stamping and mail passwords).
 bool isSecretSetting(int id);
+// Whether a setting is the path of a file of the installation (the certificate
+// and the private key). Workstations that share the database install into folders
+// of their own: a path inside the installation folder is stored relative to it
+// and read back inside the reading workstation's folder; any other path is kept
+// as written.
+bool isPathSetting(int id);
+// The text stored for a path setting written on the installation `installDir`.
+QString storedPath(const QString& path, const QString& installDir);
+// The path a stored text names on the installation `installDir`.
+QString resolvedPath(const QString& stored, const QString& installDir);
 
 // Fills the cache: every registered shared row from `cnn`, then the ticket rows
 // from `cnn2`. Rows of other ids are skipped; a missing row leaves its field at its
@@ -71,9 +81,11 @@ bool isSecretSetting(int id);
 void loadConfig(ConfigCache& cache, const QSqlDatabase& cnn, const QSqlDatabase& cnn2,
                 const QString& installDir);
 
-// The text of one setting, read from its row (decrypted when it is a secret).
+// The text of one setting, read from its row (decrypted when it is a secret; a
+// path setting resolved against the installation folder).
 QString readSetting(const QSqlDatabase& db, int id, const QString& installDir);
-// Updates the row (encrypting a secret) and, when the id has a cache field, sets
+// Updates the row (encrypting a secret, a path setting relative to the
+// installation folder when inside it) and, when the id has a cache field, sets
 // the field to the value written (an empty business name or tax id included).
 // Throws DbError when no row was written.
 void writeSetting(ConfigCache& cache, const QSqlDatabase& db, int id, const QString& value,

@@ -18,6 +18,10 @@ QString InstallSettings::filePath() const {
 }
 
 QString InstallSettings::value(const QString& key, const QString& fallback) const {
+    // Read when used: a line written into the file while the program runs (the
+    // stamping address a message asked for) counts at once. The file is read
+    // again only when it changed on disk.
+    m_settings->sync();
     return m_settings->value(key, fallback).toString();
 }
 
@@ -30,7 +34,7 @@ void InstallSettings::setValue(const QString& key, const QString& value) {
 }
 
 QString InstallSettings::databasePassword() const {
-    return Secrets(m_dir).reveal(value(QStringLiteral("BaseDeDatos/Password"), QStringLiteral("qid507")));
+    return Secrets(m_dir).reveal(value(QStringLiteral("BaseDeDatos/Password")));
 }
 
 vt::db::Timeouts InstallSettings::databaseTimeouts() const {
@@ -125,12 +129,11 @@ void InstallSettings::writeDefaultsIfMissing(const QString& installDir) {
     if (existed)
         return;
     QSettings s(path, QSettings::IniFormat);
-    s.setValue(QStringLiteral("BaseDeDatos/Password"), QStringLiteral("qid507"));
-    for (const char* key :
-         {"Timbrado/Direccion33", "Timbrado/Direccion32", "Timbrado/DireccionConexionRemota",
-          "Timbrado/ArchivoCA", "Soporte/Correo", "Soporte/Telefonos", "Soporte/AsistenciaRemota",
-          "Soporte/PaginaWeb", "SAT/PaginaWeb", "SAT/PortalCFDI", "CorreoAlterno/Remitente",
-          "CorreoAlterno/Servidor", "CorreoAlterno/Usuario", "CorreoAlterno/Password"})
+    for (const char* key : {"BaseDeDatos/Password", "Timbrado/Direccion33", "Timbrado/Direccion32",
+                            "Timbrado/DireccionConexionRemota", "Timbrado/ArchivoCA", "Soporte/Correo",
+                            "Soporte/Telefonos", "Soporte/AsistenciaRemota", "Soporte/PaginaWeb",
+                            "SAT/PaginaWeb", "SAT/PortalCFDI", "CorreoAlterno/Remitente",
+                            "CorreoAlterno/Servidor", "CorreoAlterno/Usuario", "CorreoAlterno/Password"})
         s.setValue(QLatin1StringView(key), QString());
     s.setValue(QStringLiteral("Timbrado/PermitirHttpSinCifrar"), QStringLiteral("0"));
     const vt::db::Timeouts t;

@@ -21,7 +21,8 @@ public:
     QString filePath() const;
 
     // The database password (for a PostgreSQL server; an SQLite file has none).
-    // The shipped installation carries "qid507".
+    // Shipped empty, so that libpq's own sources (~/.pgpass, PGPASSWORD) are used
+    // unless the installation names one.
     QString databasePassword() const;
 
     // How long the database connections wait before giving up (section
@@ -48,6 +49,8 @@ public:
     QString fallbackMailUser() const;
     QString fallbackMailPassword() const; // decrypted
 
+    // Every value is read from the file as it is when asked for, not as it was
+    // when the program started.
     QString value(const QString& key, const QString& fallback = {}) const;
     // What a message says in place of a setting left empty ("Seccion/Clave"):
     // the line to fill and the file that holds it, never an empty value.

@@ -573,8 +573,10 @@ void createDatabase(const ConnectionSpec& spec, const InitOptions& options) {
         const QString temp = spec.sqliteFile + QStringLiteral(".building");
         QFile::remove(temp);
         {
+            // The store's data: readable by its owner only from the start (the
+            // journals SQLite makes beside it take the same mode).
             QFile create(temp);
-            if (!create.open(QIODevice::WriteOnly))
+            if (!create.open(QIODevice::WriteOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
                 throw DbError(QStringLiteral("cannot create %1: %2").arg(temp, create.errorString()));
         }
         ConnectionSpec tempSpec = spec;

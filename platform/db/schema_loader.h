@@ -15,7 +15,7 @@ namespace vt::db {
 // user 1 its password. It refuses to touch a database that already exists: an SQLite file
 // that is there, or a PostgreSQL database that holds any table. An SQLite file is
 // built under a temporary name and renamed at the end, so a failed run leaves
-// nothing behind.
+// nothing behind; it is readable by its owner only.
 struct InitOptions {
     QString schemaDir;     // the db/ folder
     QString adminPassword; // user 1's password (stored hashed)

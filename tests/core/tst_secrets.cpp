@@ -149,7 +149,7 @@ private Q_SLOTS:
         }
         const core::InstallSettings s(dir.path());
         QCOMPARE(s.value(QStringLiteral("BaseDeDatos/Password")),
-                 earlier.isEmpty() ? QStringLiteral("qid507") : QStringLiteral("x"));
+                 earlier.isEmpty() ? QString() : QStringLiteral("x"));
         QCOMPARE(s.value(QStringLiteral("CorreoAlterno/Password")),
                  setValue ? QStringLiteral("secreto") : QString());
     }

@@ -34,6 +34,7 @@ private Q_SLOTS:
     void configQuirks();
     void ticketSettingsStayOnTheirFile();
     void connectionLimitsFromVorlimIni();
+    void settingsReadWhenUsed();
     void secretsAreStoredEncrypted();
     void failedStarts_data();
     void failedStarts();
@@ -233,15 +234,18 @@ void TestStartup::sharedDatabaseFromIni() {
 }
 
 void TestStartup::passwordFromLibpq_data() {
-    QTest::addColumn<bool>("pgpass"); // the password in a password file, else in PGPASSWORD
-    QTest::newRow("PGPASSWORD") << false;
-    QTest::newRow("~/.pgpass") << true;
+    QTest::addColumn<bool>("pgpass");  // the password in a password file, else in PGPASSWORD
+    QTest::addColumn<bool>("shipped"); // Vorlim.ini as the installation writes it
+    QTest::newRow("PGPASSWORD") << false << false;
+    QTest::newRow("~/.pgpass") << true << false;
+    QTest::newRow("~/.pgpass, the shipped settings") << true << true;
 }
 
 // With "Password=" left empty in Vorlim.ini, the shared database's password
 // comes from libpq's own sources, as the README says.
 void TestStartup::passwordFromLibpq() {
     QFETCH(bool, pgpass);
+    QFETCH(bool, shipped);
     vt::test::TempDatabase shared;
     if (shared.engine() != vt::db::Engine::PostgreSQL)
         QSKIP("a password is a server's");
@@ -249,7 +253,7 @@ void TestStartup::passwordFromLibpq() {
     if (password.isEmpty())
         QSKIP("the server asks no password");
     vt::test::TempInstall inst(shared.iniLine());
-    {
+    if (!shipped) {
         QFile ini(QDir(inst.dir()).filePath(core::InstallSettings::fileName()));
         QVERIFY(ini.open(QIODevice::WriteOnly));
         ini.write("[BaseDeDatos]\nPassword=\n");
@@ -285,6 +289,27 @@ void TestStartup::passwordFromLibpq() {
     c = {};
     vt::db::close(core::cnnName());
     vt::db::close(core::cnn2Name());
+}
+
+// A line written into Vorlim.ini while the program runs (the stamping address a
+// message asked for) is read at its next use, without a restart.
+void TestStartup::settingsReadWhenUsed() {
+    vt::test::TempInstall inst;
+    core::InstallSettings::writeDefaultsIfMissing(inst.dir());
+    const core::InstallSettings settings(inst.dir());
+    QCOMPARE(settings.stampingAddress33(), QString());
+    QVERIFY(settings.valueOrMissing(QStringLiteral("Timbrado/Direccion33")).contains(u"Direccion33="));
+    QFile ini(settings.filePath());
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    QByteArray text = ini.readAll();
+    ini.close();
+    text.replace("Direccion33=\n", "Direccion33=https://timbrado.ejemplo.mx\n");
+    QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(text);
+    ini.close();
+    QCOMPARE(settings.stampingAddress33(), QStringLiteral("https://timbrado.ejemplo.mx"));
+    QCOMPARE(settings.valueOrMissing(QStringLiteral("Timbrado/Direccion33")),
+             QStringLiteral("https://timbrado.ejemplo.mx"));
 }
 
 // The lock wait and the server's limits come from Vorlim.ini; a value missing or

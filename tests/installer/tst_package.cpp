@@ -140,8 +140,11 @@ private Q_SLOTS:
                                        QLatin1StringView(t) + QStringLiteral(".vtr")),
                      t);
 
+        // The package's empty database is readable by its maker only.
+        QCOMPARE(PackageFixture::mode(package + QStringLiteral("/trashdll.dll")), mode_t(0600));
+
         // The cashier runs Setup from the package's folder.
-        {
+        const auto runSetup = [&](QStringList* informations) {
             Environment env;
             env.set("HOME", cashier);
             for (const char* v : {"VORLIM_HOME", "XDG_CONFIG_HOME", "XDG_DESKTOP_DIR", "XDG_DATA_HOME"})
@@ -158,11 +161,27 @@ private Q_SLOTS:
             installer::setMessages(nullptr);
             QDir::setCurrent(cwd);
             QCOMPARE(msgs.warnings, QStringList());
-            QCOMPARE(msgs.informations, QStringList{TFrminstalacion::msgInstalado()});
-        }
+            *informations = msgs.informations;
+        };
+        QStringList said;
+        runSetup(&said);
+        if (QTest::currentTestFailed())
+            return;
         const QString installed = cashier + QStringLiteral("/Vorlim_Tamberio_2");
         const QString db = installed + QStringLiteral("/Db/Vorlim_Autopartes_DB.sqlite");
         QVERIFY(QFileInfo::exists(db));
+        QCOMPARE(PackageFixture::mode(db), mode_t(0600));
+        // The cashier is told once how the administrator logs in: a password of
+        // this install's own, not the one the package was made with.
+        QCOMPARE(said.size(), 2);
+        QCOMPARE(said.at(1), TFrminstalacion::msgInstalado());
+        const QStringList parts = said.at(0).split(QStringLiteral("\n\n"));
+        QVERIFY2(parts.size() > 1 && said.at(0) == TFrminstalacion::msgAdministrador(parts.at(1)),
+                 qPrintable(said.at(0)));
+        const QString hash =
+            scalarOf(db, QStringLiteral("SELECT Password FROM tblcat_usuarios WHERE Id = 1")).toString();
+        QVERIFY(vt::verifyPassword(parts.at(1), hash));
+        QVERIFY(!vt::verifyPassword(QStringLiteral("admin"), hash));
 
         // The shortcut on the cashier's desktop starts the installed program, which
         // opens the cashier's database (twice as the local file, once as the shared
@@ -185,6 +204,43 @@ private Q_SLOTS:
         const QDeadlineTimer deadline(60000);
         while (out.count(opened) < 3 && !out.contains(refused) && program.state() != QProcess::NotRunning &&
                !deadline.hasExpired()) {
+            program.waitForReadyRead(100);
+            out += program.readAll();
+        }
+        program.kill();
+        program.waitForFinished();
+        out += program.readAll();
+        QVERIFY2(out.count(opened) == 3 && !out.contains(refused), out.constData());
+
+        // A year later the store, made by the previous version and holding its
+        // data, gets this package again: the program starts on the store's own
+        // database, upgraded, and the tool beside it finds nothing left to do.
+        QVERIFY(QFile::remove(db));
+        makePreviousStore(db);
+        runSetup(&said);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(said.size(), 2);
+        QVERIFY2(said.at(0).contains(u"se actualizó a esta versión"), qPrintable(said.at(0)));
+        QCOMPARE(said.at(1), TFrminstalacion::msgInstalado());
+        QCOMPARE(
+            scalarOf(db, QStringLiteral("SELECT Parte FROM tblcat_productos WHERE Id = 'BAL1'")).toString(),
+            QStringLiteral("Balata delantera"));
+        QProcess tool;
+        tool.setProcessEnvironment(userEnvironment(cashier));
+        tool.setProcessChannelMode(QProcess::MergedChannels);
+        tool.start(
+            installed + QStringLiteral("/vorlim-dbinit"),
+            {QStringLiteral("--upgrade"), QStringLiteral("--folder"), installed + QStringLiteral("/Db")});
+        QVERIFY(tool.waitForFinished(60000));
+        QVERIFY2(tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0,
+                 tool.readAll().constData());
+        program.start(s.exec.first(), s.exec.mid(1));
+        QVERIFY(program.waitForStarted());
+        out.clear();
+        const QDeadlineTimer again(60000);
+        while (out.count(opened) < 3 && !out.contains(refused) && program.state() != QProcess::NotRunning &&
+               !again.hasExpired()) {
             program.waitForReadyRead(100);
             out += program.readAll();
         }

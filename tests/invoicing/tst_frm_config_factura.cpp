@@ -39,6 +39,8 @@ private Q_SLOTS:
     void taxRateNotANumber();
     void checkBoxesWrittenAtClick();
     void certificateChosen();
+    void certificateFoundOnEveryWorkstation_data();
+    void certificateFoundOnEveryWorkstation();
     void templates();
     void ribbonCommand();
     void tabWalksThePathsInOrder();
@@ -220,6 +222,51 @@ void TestFrmConfigFactura::certificateChosen() {
     f->BtnKey->click(); // cancelled: the box keeps its text
     QCOMPARE(f->TxtKey->text(), u"antes.key"_s);
     QCOMPARE(m_dialogs->pendingAnswers(), 0);
+}
+
+// Workstations that share the database install into folders of their own: a
+// certificate or key chosen inside the installation folder is found inside the
+// folder of whichever workstation reads it; a path elsewhere is kept as it is.
+void TestFrmConfigFactura::certificateFoundOnEveryWorkstation_data() {
+    QTest::addColumn<QString>("chosen");    // "@" stands for the first workstation's folder
+    QTest::addColumn<QString>("elsewhere"); // read on a second workstation; "@" its folder
+    QTest::newRow("inside the installation")
+        << u"@/Certificados/emisor.cer"_s << u"@/Certificados/emisor.cer"_s;
+    QTest::newRow("in a subfolder") << u"@/Certificados/2024/../2025/emisor.cer"_s
+                                    << u"@/Certificados/2025/emisor.cer"_s;
+    QTest::newRow("typed relative") << u"Certificados/emisor.cer"_s << u"@/Certificados/emisor.cer"_s;
+    QTest::newRow("outside") << u"/srv/certificados/emisor.cer"_s << u"/srv/certificados/emisor.cer"_s;
+    QTest::newRow("a folder named alike") << u"@2/emisor.cer"_s << u"#2/emisor.cer"_s;
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestFrmConfigFactura::certificateFoundOnEveryWorkstation() {
+    QFETCH(QString, chosen);
+    QFETCH(QString, elsewhere);
+    const QString first = m_install->dir();
+    QTemporaryDir second;
+    chosen.replace(u'@', first);
+    elsewhere.replace(u"#"_s, first).replace(u'@', second.path());
+
+    auto f = form();
+    QVERIFY(f->RB33->isChecked());
+    f->TxtCer->setText(chosen);
+    f->TxtKey->setText(chosen.isEmpty() ? QString() : chosen.chopped(4) + u".key"_s);
+    f->BitBtn4->click();
+    QCOMPARE(m_dialogs->lastMessage(), u"Cambios Guardados!"_s);
+
+    const QSqlDatabase db = m_db->db();
+    const QString key = elsewhere.isEmpty() ? QString() : elsewhere.chopped(4) + u".key"_s;
+    QCOMPARE(core::readSetting(db, core::setting::ArchivoCertificado, second.path()), elsewhere);
+    QCOMPARE(core::readSetting(db, core::setting::ArchivoLlave, second.path()), key);
+    // The first workstation still finds its own files.
+    if (!chosen.isEmpty())
+        QCOMPARE(core::readSetting(db, core::setting::ArchivoCertificado, first),
+                 QDir::cleanPath(QDir(first).absoluteFilePath(chosen)));
+    // The second workstation's dialog shows its own path.
+    TFrmConfigFactura otra(ContextoConfigFactura{db, &m_cache, second.path()});
+    otra.show();
+    QCOMPARE(otra.TxtCer->text(), elsewhere);
 }
 
 void TestFrmConfigFactura::templates() {
