@@ -415,6 +415,13 @@ InstallResult Installation::install(const std::function<void(int, StepState)>& s
     c.makeFolder(m_layout.installDir);
     tell(1, StepState::Done);
 
+    // Where this workstation's data is: its own Db folder, unless BaseDeDatos.ini
+    // already names another database (a server, another workstation's folder).
+    const QString ini = target(names::databaseIni());
+    const QString localFolder = QDir(m_layout.installDir).filePath(QStringLiteral("Db"));
+    const QString line = firstLine(ini);
+    const bool elsewhere = !line.isEmpty() && QDir::cleanPath(line) != QDir::cleanPath(localFolder);
+
     tell(2, StepState::Running);
     c.makeFolder(target(QStringLiteral("Db")));
     const QString db = target(names::database());
@@ -450,7 +457,9 @@ InstallResult Installation::install(const std::function<void(int, StepState)>& s
                 if (q.rowsAffected() != 1)
                     throw vt::DbError(QStringLiteral("user 1 is missing"));
             });
-            r.adminPassword = password;
+            // The administrator logs in to this database only where it is the store's.
+            if (!elsewhere)
+                r.adminPassword = password;
         } catch (const vt::DbError& e) {
             r.failures << QStringLiteral("No se pudo poner la contraseña del administrador en %1: %2")
                               .arg(native(db), e.message());
@@ -466,12 +475,9 @@ InstallResult Installation::install(const std::function<void(int, StepState)>& s
         c.makeFolder(QFileInfo(to).path());
         c.copy(QDir(schema).filePath(f), to);
     }
-    const QString ini = target(names::databaseIni());
-    const QString localFolder = QDir(m_layout.installDir).filePath(QStringLiteral("Db"));
-    const QString line = firstLine(ini);
     if (line.isEmpty()) {
         c.write(ini, (localFolder + QStringLiteral("\r\n")).toUtf8(), kNormal);
-    } else if (QDir::cleanPath(line) != QDir::cleanPath(localFolder)) {
+    } else if (elsewhere) {
         // Another workstation's folder or a server: this workstation stays on it.
         // That database is shared, so it is upgraded once every workstation is closed.
         const bool pg = vt::db::specFromIniLine(line).engine == vt::db::Engine::PostgreSQL;

@@ -186,6 +186,27 @@ private Q_SLOTS:
         QVERIFY(!again.kept.join(u'\n').contains(u"claves nuevas"));
     }
 
+    // A workstation of a server whose local database is gone gets the package's
+    // again for its own settings; the administrator logs in to the server's, so
+    // no password is shown, and BaseDeDatos.ini stays.
+    void newLocalDatabaseOfAServerWorkstation() {
+        PackageFixture p;
+        const QByteArray server = "postgresql://tienda@servidor:5432/vorlim\r\n";
+        PackageFixture::write(p.inst(QStringLiteral("BaseDeDatos.ini")), server);
+        const auto r = Installation(p.layout).install();
+        QVERIFY2(r.ok(), qPrintable(r.failures.join(u'\n')));
+        QVERIFY(r.adminPassword.isEmpty());
+        const QString db = p.inst(QStringLiteral("Db/Vorlim_Autopartes_DB.sqlite"));
+        QCOMPARE(PackageFixture::mode(db), mode_t(0600));
+        QVERIFY(!vt::verifyPassword(
+            vt::test::adminPassword(),
+            scalarOf(db, QStringLiteral("SELECT Password FROM tblcat_usuarios WHERE Id = 1")).toString()));
+        QCOMPARE(PackageFixture::read(p.inst(QStringLiteral("BaseDeDatos.ini"))), server);
+        QCOMPARE(r.kept.size(), 1);
+        QVERIFY2(r.kept.first().contains(u"--upgrade --postgresql postgresql://tienda@servidor:5432/vorlim"),
+                 qPrintable(r.kept.first()));
+    }
+
     // A database the upgrade cannot open is left as it was, with its copy, and
     // the install says so.
     void storeDatabaseThatCannotBeUpgradedIsLeftAsItWas() {
