@@ -14,6 +14,7 @@
 #include <QMap>
 #include <QSaveFile>
 #include <QSet>
+#include <QUrl>
 #include <QUuid>
 
 #include <algorithm>
@@ -481,13 +482,15 @@ InstallResult Installation::install(const std::function<void(int, StepState)>& s
         // Another workstation's folder or a server: this workstation stays on it.
         // That database is shared, so it is upgraded once every workstation is closed.
         const bool pg = vt::db::specFromIniLine(line).engine == vt::db::Engine::PostgreSQL;
+        // A password written into the address is not shown.
+        const QString shown = pg ? QUrl(line.trimmed()).toString(QUrl::RemovePassword) : line;
         r.kept << QStringLiteral(
                       "Se conservó BaseDeDatos.ini: esta estación sigue usando la base de datos %1. "
                       "Para actualizarla, cierra el programa en todas las estaciones y ejecuta:\n%2 "
                       "--upgrade %3 %4")
-                      .arg(line, native(target(names::dbinit())),
+                      .arg(shown, native(target(names::dbinit())),
                            pg ? QStringLiteral("--postgresql") : QStringLiteral("--folder"),
-                           pg ? line : u'"' + line + u'"');
+                           pg ? shown : u'"' + line + u'"');
     }
     tell(3, StepState::Done);
 

@@ -191,7 +191,8 @@ private Q_SLOTS:
     // no password is shown, and BaseDeDatos.ini stays.
     void newLocalDatabaseOfAServerWorkstation() {
         PackageFixture p;
-        const QByteArray server = "postgresql://tienda@servidor:5432/vorlim\r\n";
+        // A password written into the address is never shown.
+        const QByteArray server = "postgresql://tienda:secreto@servidor:5432/vorlim\r\n";
         PackageFixture::write(p.inst(QStringLiteral("BaseDeDatos.ini")), server);
         const auto r = Installation(p.layout).install();
         QVERIFY2(r.ok(), qPrintable(r.failures.join(u'\n')));
@@ -205,6 +206,7 @@ private Q_SLOTS:
         QCOMPARE(r.kept.size(), 1);
         QVERIFY2(r.kept.first().contains(u"--upgrade --postgresql postgresql://tienda@servidor:5432/vorlim"),
                  qPrintable(r.kept.first()));
+        QVERIFY(!r.kept.first().contains(u"secreto"));
     }
 
     // A database the upgrade cannot open is left as it was, with its copy, and
