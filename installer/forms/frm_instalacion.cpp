@@ -157,6 +157,9 @@ void TFrminstalacion::InstalarClick() {
     if (!r.kept.isEmpty())
         installer::messages().information(this, QStringLiteral("Se conservó lo que la tienda ya tenía:\n\n%1")
                                                     .arg(r.kept.join(QStringLiteral("\n\n"))));
+    // Shown even when a later step failed: it is the only way into the new database.
+    if (!r.adminPassword.isEmpty())
+        installer::messages().information(this, msgAdministrador(r.adminPassword));
     if (!r.failures.isEmpty()) {
         QString text = QStringLiteral("La instalación no se completó:\n%1").arg(lines(r.failures));
         if (!r.backups.isEmpty())
@@ -165,8 +168,6 @@ void TFrminstalacion::InstalarClick() {
         installer::messages().warning(this, text);
         return;
     }
-    if (!r.adminPassword.isEmpty())
-        installer::messages().information(this, msgAdministrador(r.adminPassword));
     installer::messages().information(this, msgInstalado());
     close();
 }

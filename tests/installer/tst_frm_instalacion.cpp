@@ -100,6 +100,21 @@ private Q_SLOTS:
         QVERIFY(!w.isVisible());
     }
 
+    // The new database's password is the only way in: shown even when a later
+    // step fails.
+    void newDatabasePasswordShownWhenAStepFails() {
+        PackageFixture p;
+        PackageFixture::write(p.layout.desktopDir, "un archivo donde iba el escritorio");
+        TFrminstalacion w(p.layout);
+        w.show();
+        msgs->answers = {true};
+        QTest::mouseClick(w.ImgInstalar, Qt::LeftButton);
+        QCOMPARE(msgs->warnings.size(), 1);
+        QCOMPARE(msgs->informations.size(), 1);
+        QVERIFY2(msgs->informations.first().contains(u"\"admin\""), qPrintable(msgs->informations.first()));
+        QVERIFY(w.isVisible());
+    }
+
     void installDeclinedTouchesNothing() {
         PackageFixture p;
         TFrminstalacion w(p.layout);
