@@ -390,8 +390,9 @@ void TestPantallas::catalogoPreguntaAntesDeLeer() {
     screen.BtnVerReporteClick();
     QCOMPARE(dialogs.pendingAnswers(), 0); // asked once
     QCOMPARE(screen.lecturas, 1);
-    QVERIFY(screen.columnas.contains(u"NomFamilia"_s));
-    QVERIFY(!screen.columnas.contains(u"NomProveedor"_s)); // the template does not print it
+    QVERIFY(screen.columnas.contains(u"NomFamilia"_s, Qt::CaseInsensitive));
+    QVERIFY(
+        !screen.columnas.contains(u"NomProveedor"_s, Qt::CaseInsensitive)); // the template does not print it
     QVERIFY(dialogs.messages().isEmpty());
 }
 
