@@ -251,16 +251,28 @@ int main(int argc, char** argv) {
                       [&] { conPlantilla(u"PopFamilias"_s, reports::popularidadFamilias(db, ano)); }};
         casos << Caso{u"year report: Comisiones Vendedores"_s, 3000,
                       [&] { conPlantilla(u"ComVendedores"_s, reports::comisionesVendedores(db, ano)); }};
-        // The period reports over a day and a month, as their screens print them.
-        for (int i : {0, 1}) {
-            const reports::Periodo periodo = periodos[i].second;
-            const QString cual = u", a "_s + periodos[i].first;
-            casos << Caso{u"Ventas por Día"_s + cual, 1000,
-                          [&, periodo] { conPlantilla(u"Ventas"_s, reports::ventasPorDia(db, periodo, 0)); }};
-            casos << Caso{u"Ganancias"_s + cual, 1000,
-                          [&, periodo] { conPlantilla(u"Ganancias"_s, reports::ganancias(db, periodo)); }};
-            casos << Caso{u"Popularidad por Familia"_s + cual, 1000, [&, periodo] {
-                              conPlantilla(u"PopFamilias"_s, reports::popularidadFamilias(db, periodo));
+        // The period reports over a day, a month and a year as their screens run
+        // them up to the preview or the question about a long one: the data read,
+        // the pages counted on the shipped template (shown as rows).
+        const auto hastaPreguntar = [&](const QString& plantilla, const reports::Datasets& sets) {
+            vt::report::Report r;
+            r.loadFromFile(QStringLiteral(VORLIM_SOURCE_DIR) + u"/templates/"_s + plantilla + u".vtr"_s);
+            for (const auto& set : sets)
+                r.addDataset(set);
+            r.addDataset(reports::datosEmpresa(db));
+            ultimaFila = r.pagesToLayOut();
+        };
+        for (const auto& [nombre, p] : periodos) {
+            const reports::Periodo periodo = p;
+            const QString cual = u", a "_s + nombre + u" (to the question)"_s;
+            const double objetivo = nombre == u"year"_s ? 3000.0 : 1000.0;
+            casos << Caso{u"Ventas por Día"_s + cual, objetivo, [&, periodo] {
+                              hastaPreguntar(u"Ventas"_s, reports::ventasPorDia(db, periodo, 0));
+                          }};
+            casos << Caso{u"Ganancias"_s + cual, objetivo,
+                          [&, periodo] { hastaPreguntar(u"Ganancias"_s, reports::ganancias(db, periodo)); }};
+            casos << Caso{u"Popularidad por Familia"_s + cual, objetivo, [&, periodo] {
+                              hastaPreguntar(u"PopFamilias"_s, reports::popularidadFamilias(db, periodo));
                           }};
         }
         casos << Caso{u"  Ventas por Día, a year: data only"_s, 0,
