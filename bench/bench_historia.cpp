@@ -251,6 +251,30 @@ int main(int argc, char** argv) {
                       [&] { conPlantilla(u"PopFamilias"_s, reports::popularidadFamilias(db, ano)); }};
         casos << Caso{u"year report: Comisiones Vendedores"_s, 3000,
                       [&] { conPlantilla(u"ComVendedores"_s, reports::comisionesVendedores(db, ano)); }};
+        // The period reports over a day, a month and a year as their screens run
+        // them up to the preview or the question about a long one: the data read,
+        // the pages counted on the shipped template (shown as rows).
+        const auto hastaPreguntar = [&](const QString& plantilla, const reports::Datasets& sets) {
+            vt::report::Report r;
+            r.loadFromFile(QStringLiteral(VORLIM_SOURCE_DIR) + u"/templates/"_s + plantilla + u".vtr"_s);
+            for (const auto& set : sets)
+                r.addDataset(set);
+            r.addDataset(reports::datosEmpresa(db));
+            ultimaFila = r.pagesToLayOut();
+        };
+        for (const auto& [nombre, p] : periodos) {
+            const reports::Periodo periodo = p;
+            const QString cual = u", a "_s + nombre + u" (to the question)"_s;
+            const double objetivo = nombre == u"year"_s ? 3000.0 : 1000.0;
+            casos << Caso{u"Ventas por Día"_s + cual, objetivo, [&, periodo] {
+                              hastaPreguntar(u"Ventas"_s, reports::ventasPorDia(db, periodo, 0));
+                          }};
+            casos << Caso{u"Ganancias"_s + cual, objetivo,
+                          [&, periodo] { hastaPreguntar(u"Ganancias"_s, reports::ganancias(db, periodo)); }};
+            casos << Caso{u"Popularidad por Familia"_s + cual, objetivo, [&, periodo] {
+                              hastaPreguntar(u"PopFamilias"_s, reports::popularidadFamilias(db, periodo));
+                          }};
+        }
         casos << Caso{u"  Ventas por Día, a year: data only"_s, 0,
                       [&] { ultimaFila = filas(reports::ventasPorDia(db, ano, 0)); }};
         casos << Caso{u"  Ganancias, a year: data only"_s, 0,
@@ -282,8 +306,49 @@ int main(int argc, char** argv) {
                       [&] { ultimaFila = filas(reports::ventasPorDia(db, periodos[1].second, 0)); }};
         casos << Caso{u"sales by day, a year"_s, 0,
                       [&] { ultimaFila = filas(reports::ventasPorDia(db, periodos[2].second, 0)); }};
-        casos << Caso{u"cash cut, a day"_s, 0,
-                      [&] { ultimaFila = filas(reports::corteDeCaja(db, hoy, 0, hoy)); }};
+        casos << Caso{u"cash cut, a day"_s, 300,
+                      [&] { ultimaFila = filas(reports::corteDeCaja(db, hoy, 0, hoy, false)); }};
+        casos << Caso{u"cash cut, a day, laid out"_s, 300, [&] {
+                          vt::report::Report r;
+                          r.loadFromFile(QStringLiteral(VORLIM_SOURCE_DIR) + u"/templates/CorteDeCaja.vtr"_s);
+                          for (const auto& set : reports::corteDeCaja(db, hoy, 0, hoy, false))
+                              r.addDataset(set);
+                          r.addDataset(reports::datosEmpresa(db));
+                          r.prepare();
+                          ultimaFila = r.pageCount();
+                      }};
+        // The whole-catalogue reports laid out, and what they hold once let go
+        // (the memory shown is what stays after the report is gone).
+        const auto catalogo = [&](const QString& plantilla, const std::function<reports::Datasets()>& datos) {
+            const qint64 antes = bench::residentKb();
+            qint64 pico = 0;
+            {
+                vt::report::Report r;
+                r.loadFromFile(QStringLiteral(VORLIM_SOURCE_DIR) + u"/templates/"_s + plantilla + u".vtr"_s);
+                for (const auto& set : datos())
+                    r.addDataset(set);
+                r.addDataset(reports::datosEmpresa(db));
+                r.prepare();
+                ultimaFila = r.pageCount();
+                pico = bench::residentKb();
+            }
+            vt::report::giveBackFreedMemory(); // as the preview does when it closes
+            out << "    (" << plantilla << ": " << ultimaFila << " pages, +" << (pico - antes) / 1024
+                << " MB while shown)" << Qt::endl;
+        };
+        casos << Caso{u"Catálogo de Partes, every family, laid out"_s, 0, [&] {
+                          catalogo(u"CatalogoDePartes"_s, [&] {
+                              return reports::catalogoPartes(db, familias, 1,
+                                                             reports::OrdenCatalogo::MarcaModeloAno, 16);
+                          });
+                      }};
+        casos << Caso{u"Existencias, every family, laid out"_s, 0, [&] {
+                          reports::FiltroExistencias filtro;
+                          filtro.familias = familias;
+                          catalogo(u"Existencias"_s, [&] { return reports::existencias(db, filtro); });
+                      }};
+        casos << Caso{u"Catálogo Exportación Excel, laid out"_s, 0,
+                      [&] { catalogo(u"CatExcel"_s, [&] { return reports::catalogoExcel(db); }); }};
         casos << Caso{u"balance sheet"_s, 0, [&] { ultimaFila = filas(reports::balanceGeneral(db, hoy)); }};
         casos << Caso{u"customer history (a credit customer, all)"_s, 0, [&] {
                           ultimaFila = sales::historyNotes(db, 7, sales::historyZeroDate(), ahora).size();

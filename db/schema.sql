@@ -310,6 +310,8 @@ CREATE TABLE tblctrl_credito (
     AumentoSaldoFactura {MONEY}
 );
 CREATE INDEX ix_tblctrl_credito_cliente ON tblctrl_credito (Cliente);
+-- A customer's overdue and current debt (the cash cut's payments) summed from the index alone.
+CREATE INDEX ix_tblctrl_credito_cliente_vencimiento ON tblctrl_credito (Cliente, FechaVencimiento, Saldo);
 CREATE INDEX ix_tblctrl_credito_documento ON tblctrl_credito (Documento);
 CREATE INDEX ix_tblctrl_credito_pagado ON tblctrl_credito (Pagado);
 

@@ -33,7 +33,8 @@ Money dinero(const vt::db::Query& q, const QString& column) {
 
 // The lines of the day's cash (credito false) or credit notes. An invoice
 // issued with its tax added on top (TipoIVA 2) shows the note's amounts with
-// that tax.
+// that tax. The product's names are read from its own tables for the day's
+// lines only (a left join of the products' view is built whole first on SQLite).
 vt::report::DatasetPtr lineasDeNotas(const QSqlDatabase& db, const QDate& dia, qint64 usuario, bool credito,
                                      const QString& name) {
     vt::db::Query q = consulta(
@@ -41,12 +42,13 @@ vt::report::DatasetPtr lineasDeNotas(const QSqlDatabase& db, const QDate& dia, q
         u"SELECT A.Id AS nota, (SELECT C.Nombre FROM tblcat_clientes C WHERE C.Id = A.Cliente) AS "
         u"nomcliente, "
         u"A.Total AS total, A.Iva AS iva, A.Factura AS factura, A.TipoIVA AS tipoiva, A.Credito AS credito, "
-        u"K.Producto AS noparte, COALESCE(V.parte, '') || ' ' || COALESCE(V.marca, '') || ' ' || "
-        u"COALESCE(V.modelo, '') || ' ' || COALESCE(V.ano, '') AS productos, K.Precio AS precio, "
+        u"K.Producto AS noparte, COALESCE(P.Parte, '') || ' ' || COALESCE(MA.Marca, '') || ' ' || "
+        u"COALESCE(MO.Modelo, '') || ' ' || COALESCE(P.Ano, '') AS productos, K.Precio AS precio, "
         u"K.Cantidad AS cantidad, A.Fecha AS fecha, P.CodigoDeBarras AS CodigoDeBarrasProd, "
         u"P.CodigoParte AS CodigoParteProd, P.CodigoOriginal AS CodigoOriginalProd "
         u"FROM tblctrl_saldosventas A INNER JOIN tblctrl_kardexventas K ON K.Saldo = A.Id "
-        u"LEFT JOIN view_productos V ON V.id = K.Producto LEFT JOIN tblcat_productos P ON P.Id = K.Producto "
+        u"LEFT JOIN tblcat_productos P ON P.Id = K.Producto LEFT JOIN tblcat_marcas MA ON MA.Id = P.Marca "
+        u"LEFT JOIN tblcat_modelos MO ON MO.Id = P.Modelo "
         u"WHERE A.Credito "_s +
             (credito ? u"<> 0"_s : u"= 0"_s) + u" AND "_s + delDia(u"A"_s, usuario) +
             u" ORDER BY A.Credito, A.Id, K.Id"_s,

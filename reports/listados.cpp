@@ -2,6 +2,8 @@
 
 #include "platform/db/query.h"
 
+#include <QSqlRecord>
+
 using namespace Qt::StringLiterals;
 
 namespace reports {
@@ -42,18 +44,40 @@ Datasets historialPagos(const QSqlDatabase& db, const Periodo& periodo) {
         {u"Cantidad"_s, u"CantidadCuenta"_s, u"Saldo"_s})};
 }
 
-Datasets catalogoExcel(const QSqlDatabase& db) {
-    return {
-        run(u"DSCatalogoExcel"_s,
-            vt::db::Query(
-                db, u"SELECT P.*, "
-                    u"(SELECT M.Marca FROM tblcat_marcas M WHERE M.Id = P.Marca) AS NomMarca, "
-                    u"(SELECT O.Modelo FROM tblcat_modelos O WHERE O.Id = P.Modelo) AS NomModelo, "
-                    u"(SELECT R.Nombre FROM tblcat_proveedores R WHERE R.Id = P.Proveedor) AS NomProveedor, "
-                    u"(SELECT F.Familia FROM tblcat_familias F WHERE F.Id = P.Familia) AS NomFamilia, "
-                    u"(SELECT B.Marca FROM tblcat_MarcasProductos B WHERE B.Id = P.MarcaProducto) "
-                    u"AS NomMarcaProducto FROM tblcat_productos P ORDER BY P.Id"_s),
-            {u"Precio3"_s, u"Precio4"_s, u"Precio5"_s})};
+Datasets catalogoExcel(const QSqlDatabase& db, const ColumnasUsadas& usadas) {
+    // Every column of the products, or those the template prints (and the Id).
+    const auto lista = usadas.constFind(u"dscatalogoexcel"_s);
+    const auto usada = [&](const QString& columna) {
+        return lista == usadas.constEnd() || lista->contains(columna.toLower());
+    };
+    QStringList select;
+    if (lista == usadas.constEnd()) {
+        select << u"P.*"_s;
+    } else {
+        // (in lower case: PostgreSQL's catalogue holds the names unquoted tables were given so)
+        const QSqlRecord rec = db.record(u"tblcat_productos"_s);
+        for (int i = 0; i < rec.count(); ++i)
+            if (usada(rec.fieldName(i)) || rec.fieldName(i).compare(u"Id"_s, Qt::CaseInsensitive) == 0)
+                select << u"P."_s + rec.fieldName(i);
+    }
+    const QList<std::pair<QString, QString>> nombres{
+        {u"NomMarca"_s, u"(SELECT M.Marca FROM tblcat_marcas M WHERE M.Id = P.Marca)"_s},
+        {u"NomModelo"_s, u"(SELECT O.Modelo FROM tblcat_modelos O WHERE O.Id = P.Modelo)"_s},
+        {u"NomProveedor"_s, u"(SELECT R.Nombre FROM tblcat_proveedores R WHERE R.Id = P.Proveedor)"_s},
+        {u"NomFamilia"_s, u"(SELECT F.Familia FROM tblcat_familias F WHERE F.Id = P.Familia)"_s},
+        {u"NomMarcaProducto"_s,
+         u"(SELECT B.Marca FROM tblcat_MarcasProductos B WHERE B.Id = P.MarcaProducto)"_s}};
+    for (const auto& [alias, expr] : nombres)
+        if (usada(alias))
+            select << expr + u" AS "_s + alias;
+    vt::db::Query q(db, u"SELECT "_s + select.join(u", "_s) + u" FROM tblcat_productos P ORDER BY P.Id"_s);
+    // Read once, in order: the driver keeps no second copy of the catalogue's rows.
+    q.raw().setForwardOnly(true);
+    return {run(u"DSCatalogoExcel"_s, std::move(q), {u"Precio3"_s, u"Precio4"_s, u"Precio5"_s})};
+}
+
+qint64 productosCatalogoExcel(const QSqlDatabase& db) {
+    return vt::db::Query(db, u"SELECT COUNT(*) FROM tblcat_productos"_s).scalar().toLongLong();
 }
 
 Datasets popularidadFamilias(const QSqlDatabase& db, const Periodo& periodo) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/datasets.h"
+#include "reports/ventas.h"
 
 namespace reports {
 
@@ -18,8 +19,11 @@ Datasets pagosPorVencimiento(const QSqlDatabase& db);
 Datasets historialPagos(const QSqlDatabase& db, const Periodo& periodo);
 
 // DSCatalogoExcel: every product with all its columns and the names NomMarca,
-// NomModelo, NomProveedor, NomFamilia and NomMarcaProducto.
-Datasets catalogoExcel(const QSqlDatabase& db);
+// NomModelo, NomProveedor, NomFamilia and NomMarcaProducto; with `usadas`
+// (columnasUsadas of the template), only the columns it prints and the Id.
+Datasets catalogoExcel(const QSqlDatabase& db, const ColumnasUsadas& usadas = {});
+// The rows catalogoExcel() gives, counted without reading them.
+qint64 productosCatalogoExcel(const QSqlDatabase& db);
 
 // DSPopFamilias: per product sold in the period, total (quantity sold),
 // producto, codigoparte, parte, marca, modelo, ano and familia; by family, then

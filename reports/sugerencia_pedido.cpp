@@ -38,11 +38,16 @@ Datasets resurtidoVentas(const QSqlDatabase& db, Agrupacion agrupacion, int dias
         agrupacion == Agrupacion::Proveedor ? u"COALESCE(V.NomProveedor, '')"_s : u"COALESCE(V.NomFam, '')"_s;
     vt::db::Query q(db, u"SELECT V.*, S.vendidos AS vendidos_ FROM view_productos V INNER JOIN "
                         u"(SELECT K.Producto, SUM(K.Cantidad) AS vendidos FROM tblctrl_kardexventas K "
-                        u"WHERE K.Fecha >= :desde GROUP BY K.Producto) S ON S.Producto = V.id "
+                        u"WHERE K.Fecha >= :desde GROUP BY K.Producto "
+                        u"HAVING SUM(K.Cantidad) * :diasStock >= :minimo) S ON S.Producto = V.id "
                         u"ORDER BY "_s +
                             orden + u", V.id"_s);
     q.raw().setForwardOnly(true);
     q.bind(u"desde"_s, ahora.addDays(-diasVentas));
+    // Only the products whose suggestion comes to a whole unit or more are read
+    // with their names (the rest would be left out below): the sold quantity
+    // rounds up from half a unit, kept here with a margin for the division.
+    q.bind(u"diasStock"_s, diasStock).bind(u"minimo"_s, 0.4999 * diasVentas);
     q.exec();
     return {copiarFilas(u"DRResurtidoVentas"_s, q, {u"precio3"_s, u"precio4"_s, u"precio5"_s},
                         {u"vendidos_"_s}, {u"Prom"_s}, [&](const vt::db::Query& fila) -> QVariantList {

@@ -224,7 +224,7 @@ Datasets ventasPorCliente(const QSqlDatabase& db, const Periodo& periodo, FormaV
                           parteFecha(d, u"A.Fecha"_s, 1, 4) +
                           u" AS ano FROM tblctrl_saldosventas A WHERE A.Fecha BETWEEN :f1 AND :f2) N "
                           u"ON N.Cliente = C.Id GROUP BY C.Id, N.mes, N.ano "
-                          u"ORDER BY COALESCE(C.Nombre, ''), C.Id, N.mes, N.ano"_s,
+                          u"ORDER BY COALESCE(C.Nombre, ''), C.Id, N.ano, N.mes"_s,
                       periodo),
             {u"sumtotal"_s, u"LimiteCredito"_s})};
     }

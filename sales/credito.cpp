@@ -68,7 +68,9 @@ QVariant vencido(const QSqlDatabase& db, qint64 cliente, const QDateTime& ahora,
                       : QStringLiteral("SELECT SUM(Saldo) AS total FROM tblctrl_credito WHERE Saldo > 0 "
                                        "AND FechaVencimiento >= :fecha AND Cliente = :cliente"));
     q.bind(QStringLiteral("fecha"), ahora).bind(QStringLiteral("cliente"), cliente);
-    return suma(q);
+    // Nothing owed is $0.00 on the receipt and the statement, not a blank.
+    const QVariant total = suma(q);
+    return total.isNull() ? QVariant::fromValue(Money()) : total;
 }
 
 std::shared_ptr<TableDataset> copia(const QString& name, const Dataset& from) {
@@ -498,14 +500,17 @@ void datosEstadoDeCuenta(vt::report::Report& r, const QSqlDatabase& db, qint64 c
             QStringLiteral("SELECT c.*, d.parte, d.marca, d.modelo, d.ano, d.CodigoDeBarras AS "
                            "codigodebarras, d.codigoparte, d.CodigoOriginal AS codigooriginal FROM "
                            "(SELECT a.Id, a.Cliente, a.Cantidad, a.Documento, a.Fecha, a.Pagado, "
-                           "a.FechaVencimiento, a.Saldo, a.Status, b.Producto AS productoid FROM "
+                           "a.FechaVencimiento, a.Saldo, a.Status, b.Producto AS productoid, b.Cantidad AS "
+                           "CantidadProd, b.Precio AS PrecioProd, CAST(ROUND(b.Cantidad * b.Precio) AS "
+                           "BIGINT) AS Importe, b.Id AS lineaid FROM "
                            "tblctrl_credito a INNER JOIN tblctrl_kardexventas b ON a.Documento = b.Saldo) "
                            "c LEFT JOIN view_productos d ON c.productoid = d.id WHERE c.Cliente = "
-                           ":cliente AND c.Pagado = 0 ORDER BY c.Fecha, c.Id"));
+                           ":cliente AND c.Pagado = 0 ORDER BY c.Fecha, c.Id, c.lineaid"));
     q.bind(QStringLiteral("cliente"), cliente).exec();
     r.addDataset(
         std::make_shared<SqlDataset>(QStringLiteral("DSEstadoDeCuenta"), q.raw(),
-                                     QStringList{QStringLiteral("Cantidad"), QStringLiteral("Saldo")}));
+                                     QStringList{QStringLiteral("Cantidad"), QStringLiteral("Saldo"),
+                                                 QStringLiteral("PrecioProd"), QStringLiteral("Importe")}));
     agregarEmpresa(r, db, {QStringLiteral("FDDatosEmpresa"), QStringLiteral("DSDatosEmpresa")});
 }
 

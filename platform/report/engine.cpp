@@ -132,6 +132,29 @@ public:
         for (QPainter& p : m_painters)
             p.end();
     }
+    // The width in millimetres of the text's widest word, the larger of the
+    // printer's and the screen's; only words long enough to reach `width` at the
+    // font's widest character are measured (0 when none is).
+    double widestWord(const PreparedObject& p, double width) {
+        double out = 0;
+        for (int i = 0; i < 2; ++i) {
+            const double pxPerMm = m_images[i].logicalDpiX() / 25.4;
+            const QFontMetricsF fm(p.font, &m_images[i]);
+            const double longest = width * pxPerMm / qMax(1.0, fm.maxWidth());
+            qsizetype start = -1;
+            for (qsizetype k = 0; k <= p.text.size(); ++k) {
+                const bool space = k == p.text.size() || p.text.at(k).isSpace();
+                if (!space && start < 0)
+                    start = k;
+                if (space && start >= 0) {
+                    if (double(k - start) >= longest)
+                        out = qMax(out, fm.horizontalAdvance(p.text.mid(start, k - start)) / pxPerMm);
+                    start = -1;
+                }
+            }
+        }
+        return out;
+    }
     // The height in millimetres of the text's lines in a box `width` mm wide: the
     // larger of the printer's and the screen's layouts.
     double height(const PreparedObject& p, double width) {
@@ -183,6 +206,7 @@ private:
     QString fontKey(const ReportObject& o) const;
     QFont fontFor(const ReportObject& o);
     double wrappedHeight(const PreparedObject& p, const ReportObject& o);
+    void fitWordsToWidth(PreparedObject& p, const ReportObject& o);
     QImage loadPicture(const QString& file);
     double bottomLimit() const;
 
@@ -205,7 +229,8 @@ private:
     QHash<QString, Expression> m_expressions;
     QHash<QString, QFont> m_fonts;
     QHash<const ReportObject*, QFont> m_objectFonts;
-    QHash<QString, double> m_wrapped; // text, box and font -> height of its wrapped lines
+    QHash<QString, double> m_wrapped;   // text, box and font -> height of its wrapped lines
+    QHash<QString, double> m_wordScale; // text, box and font -> size its longest word fits at
     std::unique_ptr<MeasureDevices> m_measure;
     QHash<QString, QImage> m_pictures;
     QHash<const Band*, QHash<QString, QList<int>>> m_detailIndex;
@@ -290,6 +315,37 @@ double Engine::wrappedHeight(const PreparedObject& p, const ReportObject& o) {
     return *it;
 }
 
+// A wrapped text breaks between words: where a word (a make such as
+// "VOLKSWAGEN" in a narrow column) is wider than its box, the text is set
+// smaller, in steps, until that word fits a line, down to kMinFitScale of its
+// size; a word that does not fit even then breaks inside, so that none of it is cut.
+void Engine::fitWordsToWidth(PreparedObject& p, const ReportObject& o) {
+    QString key = p.text;
+    key += QChar(0x1f);
+    key += QString::number(o.width, 'g', 17);
+    key += fontKey(o);
+    auto it = m_wordScale.constFind(key);
+    if (it == m_wordScale.constEnd()) {
+        if (!m_measure)
+            m_measure = std::make_unique<MeasureDevices>();
+        const double designed = p.font.pointSizeF();
+        double scale = 1;
+        if (m_measure->widestWord(p, o.width) > o.width + kEpsilon) {
+            for (double s = 0.95; s >= kMinFitScale - kEpsilon; s -= 0.05) {
+                p.font.setPointSizeF(designed * s);
+                if (m_measure->widestWord(p, o.width) <= o.width + kEpsilon) {
+                    scale = s;
+                    break;
+                }
+            }
+            p.font.setPointSizeF(designed);
+        }
+        it = m_wordScale.insert(key, scale);
+    }
+    if (*it != 1)
+        p.font.setPointSizeF(p.font.pointSizeF() * *it);
+}
+
 QList<PreparedObject> Engine::renderObjects(const Band& b, double* height) {
     *height = b.height;
     QList<PreparedObject> out;
@@ -310,6 +366,8 @@ QList<PreparedObject> Engine::renderObjects(const Band& b, double* height) {
         case ObjectKind::Text:
             p.text = expr(o.text).evaluate(*this, o.format);
             p.font = fontFor(o);
+            if (o.wordWrap && !p.text.isEmpty())
+                fitWordsToWidth(p, o);
             if (b.canGrow && o.wordWrap && !p.text.isEmpty()) {
                 const double h = wrappedHeight(p, o);
                 if (h > p.rect.height())
@@ -576,12 +634,18 @@ void Engine::processGroups(const Band& b, const Dataset* ds, int level, const QL
         m_scopes.append({ds, run});
         m_current[ds] = run.first();
         placeBand(*header);
+        // A group that goes on over a page break starts the new page with its
+        // header again (its column titles), after the data headers that repeat.
+        const qsizetype repeatMark = m_repeat.size();
+        if (header->repeatOnEveryPage)
+            m_repeat.append(header);
         processGroups(b, ds, level + 1, run, topLevel);
         m_current[ds] = run.last();
         for (const Band& c : b.bands)
             if (c.type == BandType::GroupFooter && !header->name.isEmpty() &&
                 c.group.compare(header->name, Qt::CaseInsensitive) == 0)
                 placeBand(c);
+        m_repeat.resize(repeatMark);
         m_scopes.removeLast();
         start = end;
     }

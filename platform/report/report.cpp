@@ -7,6 +7,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace vt::report {
@@ -229,6 +233,12 @@ bool Report::exportPdf(const QString& path, QString* error) const {
 
 bool Report::exportCsv(const QString& path, QString* error) const {
     return m_prepared.writeCsv(path, error);
+}
+
+void giveBackFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 } // namespace vt::report

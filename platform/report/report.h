@@ -123,4 +123,9 @@ private:
 // when it exists or nothing matches.
 QString findFileIgnoringCase(const QString& path);
 
+// Hands the heap's free pages back to the system: called once a large report
+// (its rows and pages) has been let go, so that what it held does not stay with
+// the program.
+void giveBackFreedMemory();
+
 } // namespace vt::report

@@ -95,7 +95,7 @@ struct Band {
     bool printIfEmpty = false;      // Data: headers and footers even without rows
     QString condition;              // GroupHeader: the expression whose change starts a group
     QString group;                  // GroupFooter: the name of its group header
-    bool repeatOnEveryPage = false; // DataHeader: again at the top of each new page
+    bool repeatOnEveryPage = false; // DataHeader, GroupHeader: again at the top of each new page
 
     QList<ReportObject> objects;
     QList<Band> bands; // Data only: its headers, groups, details and footers

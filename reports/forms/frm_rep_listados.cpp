@@ -3,6 +3,8 @@
 #include "platform/report/report.h"
 #include "reports/listados.h"
 
+#include <QFile>
+
 using namespace Qt::StringLiterals;
 using reports::forms::Contexto;
 using reports::forms::TFrmReporte;
@@ -32,8 +34,23 @@ TFrmRepCatExpExcel::TFrmRepCatExpExcel(Contexto contexto, QWidget* parent)
     setObjectName(u"FrmRepCatExpExcel"_s);
 }
 
+bool TFrmRepCatExpExcel::antesDeVer() {
+    m_usadas.reset();
+    // The whole catalogue is read only in the columns the template prints.
+    QFile archivo(rutaPlantilla());
+    if (archivo.open(QIODevice::ReadOnly))
+        m_usadas = reports::columnasUsadas(QString::fromUtf8(archivo.readAll()), {u"DSCatalogoExcel"_s});
+    return true;
+}
+
 void TFrmRepCatExpExcel::agregarDatos(vt::report::Report& report) {
-    agregar(reports::catalogoExcel(db()), report);
+    const reports::ColumnasUsadas usadas = m_usadas.value_or(reports::ColumnasUsadas());
+    m_usadas.reset();
+    agregar(reports::catalogoExcel(db(), usadas), report);
+}
+
+std::optional<TFrmReporte::Conteo> TFrmRepCatExpExcel::filasPorLeer() {
+    return Conteo{u"DSCatalogoExcel"_s, reports::productosCatalogoExcel(db())};
 }
 
 TFrmRepPopFamilia::TFrmRepPopFamilia(Contexto contexto, QWidget* parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/forms/frm_reporte.h"
+#include "reports/ventas.h"
 
 // The report screens that only list data.
 
@@ -34,7 +35,13 @@ public:
 
 protected:
     QString plantilla() const override { return QStringLiteral("CatExcel"); }
+    bool antesDeVer() override;
     void agregarDatos(vt::report::Report& report) override;
+    std::optional<Conteo> filasPorLeer() override;
+
+private:
+    // The columns the template prints, read by "Ver Reporte" (the designer gets every one).
+    std::optional<reports::ColumnasUsadas> m_usadas;
 };
 
 // "Reporte de Popularidad por Familia": quantities sold per product, by family.

@@ -24,6 +24,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace reports::forms {
@@ -118,16 +121,49 @@ void TFrmReporte::agregar(const Datasets& sets, vt::report::Report& report) cons
         report.addDataset(s);
 }
 
+namespace {
+
+// `filas` rows with nothing in them: what a report's pages are counted over
+// before its rows are read.
+class FilasVacias : public vt::report::Dataset {
+public:
+    FilasVacias(const QString& name, qint64 filas)
+        : Dataset(name)
+        , m_filas(int(std::clamp<qint64>(filas, 0, std::numeric_limits<int>::max()))) {}
+    int rowCount() const override { return m_filas; }
+    QStringList columns() const override { return {}; }
+    QVariant value(int, int) const override { return {}; }
+
+private:
+    int m_filas;
+};
+
+} // namespace
+
 void TFrmReporte::BtnVerReporteClick() {
     try {
         if (!antesDeVer())
             return;
+        // A report that names its rows' count asks about its pages before it reads them.
+        bool preguntado = false;
+        if (const std::optional<Conteo> conteo = filasPorLeer()) {
+            vt::report::Report vacio;
+            vacio.loadFromFile(rutaPlantilla());
+            vacio.addDataset(std::make_shared<FilasVacias>(conteo->dataset, conteo->filas));
+            const int paginas = vacio.pagesToLayOut();
+            if (paginas > vt::report::ui::longReportPages() &&
+                !vt::ui::dialogs().question(this, vt::report::ui::longReportQuestion(paginas)))
+                return;
+            preguntado = true;
+        }
         vt::report::Report r;
         // The template first: a screen may read only the datasets it prints.
         r.loadFromFile(rutaPlantilla());
         agregarDatos(r);
         r.setPageEditing(m_edicion);
-        if (!vt::report::ui::prepareReport(r, this))
+        if (preguntado)
+            r.prepare();
+        else if (!vt::report::ui::prepareReport(r, this))
             return;
         if (m_vistaModo == Vista::Modal) {
             vt::report::ui::showPreview(r, this);

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QCalendarWidget;
 class QCheckBox;
@@ -79,6 +80,14 @@ protected:
     virtual QString plantilla() const = 0;
     virtual void agregarDatos(vt::report::Report& report) = 0;
     virtual bool antesDeVer() { return true; }
+    // A screen that may read very many rows (the whole catalogue) gives their
+    // dataset's name and count, read cheaply: "Ver Reporte" then counts the pages
+    // over that many rows and asks about a long report before reading any.
+    struct Conteo {
+        QString dataset;
+        qint64 filas = 0;
+    };
+    virtual std::optional<Conteo> filasPorLeer() { return std::nullopt; }
 
     const Contexto& contexto() const { return m_contexto; }
     const QSqlDatabase& db() const { return m_contexto.db; }

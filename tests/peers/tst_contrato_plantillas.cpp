@@ -519,6 +519,42 @@ QStringList encimados(const vt::report::PreparedPage& pagina) {
     return out;
 }
 
+// The column titles of a data band: the fixed texts (no expression) of its
+// data and group headers.
+QStringList titulosDe(const vt::report::Band& datos) {
+    QStringList out;
+    for (const vt::report::Band& c : datos.bands)
+        if (c.type == vt::report::BandType::DataHeader || c.type == vt::report::BandType::GroupHeader)
+            for (const vt::report::ReportObject& o : c.objects)
+                if (o.kind == vt::report::ObjectKind::Text && !o.text.trimmed().isEmpty() &&
+                    !o.text.contains(u'['))
+                    out << o.text;
+    return out;
+}
+
+// A data band is a table when its rows are lines (no taller than a few of
+// them) of three fields or more; a single record (one row, or a form) is not.
+bool esTabla(const vt::report::Band& datos) {
+    if (datos.rowLimit == 1 || datos.height > 12)
+        return false;
+    int campos = 0;
+    for (const vt::report::ReportObject& o : datos.objects)
+        campos += o.kind == vt::report::ObjectKind::Text && o.text.contains(u'[') ? 1 : 0;
+    return campos >= 3;
+}
+
+// Whether every one of `titulos` prints on the page.
+bool tieneTitulos(const vt::report::PreparedPage& pagina, const QStringList& titulos) {
+    QSet<QString> textos;
+    for (const vt::report::PreparedObject& o : pagina.objects)
+        if (o.kind == vt::report::ObjectKind::Text)
+            textos.insert(o.text);
+    for (const QString& t : titulos)
+        if (!textos.contains(t))
+            return false;
+    return true;
+}
+
 QDir plantillasEnviadas() {
     return QDir(qEnvironmentVariable("VORLIM_SOURCE_DIR") + u"/templates"_s);
 }
@@ -544,6 +580,8 @@ private Q_SLOTS:
     void textosCompletos_data();
     void textosCompletos();
     void etiquetasDeTamanoFijo();
+    void titulosEnCadaPagina_data();
+    void titulosEnCadaPagina();
 
 private:
     std::unique_ptr<vt::test::TempDatabase> m_db;
@@ -668,6 +706,68 @@ void TestContratoPlantillas::etiquetasDeTamanoFijo() {
     for (qsizetype i = 0; i < arribas.size(); ++i)
         QVERIFY2(qAbs(arribas[i] - (12.5 + 25.4 * double(i / 3))) < 0.01,
                  qPrintable(u"label %1 at %2 mm"_s.arg(i + 1).arg(arribas[i])));
+}
+
+void TestContratoPlantillas::titulosEnCadaPagina_data() {
+    camposProvistos_data();
+}
+
+// Every table of a paged template has column titles, and a table whose rows go
+// on over a page break shows them again on the next page: each table's dataset
+// given enough rows for several pages (one group), the others one row.
+void TestContratoPlantillas::titulosEnCadaPagina() {
+    QFETCH(int, fuente);
+    const Fuente f = fuentes().at(fuente);
+    vt::clock::ScopedFixed reloj(QDateTime(QDate(2024, 3, 5), QTime(17, 45)));
+    Report r;
+    const QString plantilla = f.llenar(r, m_db->db(), m_install->dir());
+    QVERIFY(r.loadFromFile(archivoDe(plantilla)));
+    if (r.layout().page.isRoll() || r.layout().page.columns > 1)
+        QSKIP("a roll or a sheet of labels has no pages of rows");
+    bool titulosDePagina = false;
+    for (const vt::report::Band& b : r.layout().bands)
+        if (b.type == vt::report::BandType::PageHeader)
+            for (const vt::report::ReportObject& o : b.objects)
+                titulosDePagina |= o.kind == vt::report::ObjectKind::Text && !o.text.contains(u'[');
+    llenarConValoresLargos(r, 1);
+    QStringList faltan;
+    for (const vt::report::Band& b : r.layout().bands) {
+        if (b.type != vt::report::BandType::Data || !esTabla(b))
+            continue;
+        const QStringList titulos = titulosDe(b);
+        if (titulos.isEmpty()) {
+            if (!titulosDePagina)
+                faltan << u"the rows of %1 have no column titles"_s.arg(b.dataset);
+            continue;
+        }
+        const vt::report::Dataset* uno = nullptr;
+        for (const vt::report::Dataset* ds : r.datasets())
+            if (ds->name().compare(b.dataset, Qt::CaseInsensitive) == 0)
+                uno = ds;
+        if (!uno || b.rowLimit > 0)
+            continue;
+        QVariantList fila;
+        for (int c = 0; c < uno->columns().size(); ++c)
+            fila << uno->value(0, c);
+        const auto antes = std::make_shared<vt::report::TableDataset>(uno->name(), uno->columns(),
+                                                                      QList<QVariantList>{fila});
+        r.addDataset(std::make_shared<vt::report::TableDataset>(uno->name(), uno->columns(),
+                                                                QList<QVariantList>(150, fila)));
+        r.prepare();
+        const auto& paginas = r.prepared().pages;
+        qsizetype primera = 0;
+        while (primera < paginas.size() && !tieneTitulos(paginas[primera], titulos))
+            ++primera;
+        if (primera + 1 >= paginas.size())
+            faltan << u"the titles of %1 (%2) print on no page but the last"_s.arg(b.dataset,
+                                                                                   titulos.join(u", "_s));
+        else if (!tieneTitulos(paginas[primera + 1], titulos))
+            faltan << u"page %1 of %2 goes on without its titles (%3)"_s.arg(primera + 2)
+                          .arg(b.dataset, titulos.join(u", "_s));
+        r.addDataset(antes);
+    }
+    QVERIFY2(faltan.isEmpty(),
+             qPrintable(plantilla + u".vtr ("_s + f.pantalla + u"): "_s + faltan.join(u"; "_s)));
 }
 
 void TestContratoPlantillas::cadaPlantillaTieneSuPantalla() {

@@ -182,6 +182,9 @@ private Q_SLOTS:
     void zoomedOutKeepsTheLastLine();
     void textsFitFixedBoxes();
     void pagesCountedBeforeLayingOut();
+    void groupHeadersRepeatOnNewPages();
+    void wordsBreakBetweenWords_data();
+    void wordsBreakBetweenWords();
     void longReportsAskFirst();
     void templateNamesItsDatasets();
     void sqlDatasets();
@@ -595,6 +598,96 @@ std::shared_ptr<TableDataset> products(int rows) {
 }
 
 } // namespace
+
+// A group's header marked to repeat starts every page its group goes on over,
+// with the group's values and after the data header that repeats; one not
+// marked prints once; a page that starts a new group prints its header once.
+void TestReport::groupHeadersRepeatOnNewPages() {
+    for (bool repeat : {false, true}) {
+        Template t = listTemplate(false);
+        Band& data = t.bands.last();
+        data.bands[0].repeatOnEveryPage = repeat;
+        Band titles;
+        titles.type = BandType::DataHeader;
+        titles.height = 6;
+        titles.repeatOnEveryPage = true;
+        titles.objects.append(textObject(u"Producto"_s));
+        data.bands.prepend(titles);
+        Report r;
+        r.layout() = t;
+        r.addDataset(products(120)); // families of 37 rows: each goes over a page break
+        r.prepare();
+        QVERIFY(r.pageCount() >= 3);
+        for (qsizetype p = 1; p < r.prepared().pages.size(); ++p) {
+            QStringList top; // the page's first texts after its page header
+            for (const auto& o : r.prepared().pages[p].objects)
+                top << o.text;
+            top = top.mid(1, 2);
+            if (repeat)
+                QVERIFY2(top.value(0) == u"Producto"_s && top.value(1).startsWith(u"Familia "_s),
+                         qPrintable(u"page %1: "_s.arg(p + 1) + top.join(u" | "_s)));
+            else
+                QVERIFY2(top.value(0) == u"Producto"_s, qPrintable(top.join(u" | "_s)));
+        }
+        // Each family's header shows at least once, and with repeat never twice on a page.
+        for (const auto& page : r.prepared().pages) {
+            QStringList seen;
+            for (const auto& o : page.objects)
+                if (o.text.startsWith(u"Familia "_s)) {
+                    QVERIFY2(!seen.contains(o.text), qPrintable(o.text));
+                    seen << o.text;
+                }
+        }
+    }
+}
+
+// A wrapped text breaks between words: a word wider than its column is set
+// smaller until it fits a line (never "VOLKSWAGE" over "N"), down to a limit
+// past which it breaks inside rather than be cut.
+void TestReport::wordsBreakBetweenWords_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("make in a narrow column") << u"VOLKSWAGEN"_s << 19.3 << true;
+    QTest::newRow("model of two words") << u"TRANSPORTER COMBI"_s << 19.3 << true;
+    QTest::newRow("short words keep their size") << u"VW SEDAN"_s << 19.3 << true;
+    QTest::newRow("too long even at the smallest size") << u"ABCDEFGHIJKLMNOPQRSTUVWXYZ"_s << 19.3 << false;
+}
+
+void TestReport::wordsBreakBetweenWords() {
+    QFETCH(QString, text);
+    QFETCH(double, width);
+    QFETCH(bool, whole);
+    Template t;
+    t.page.height = 0;
+    Band data;
+    data.dataset = u"DS"_s;
+    data.height = 5;
+    data.canGrow = true;
+    ReportObject o = textObject(u"[DS.\"marca\"]"_s);
+    o.width = width;
+    o.height = 5;
+    o.wordWrap = true;
+    data.objects.append(o);
+    t.bands.append(data);
+    Report r;
+    r.layout() = t;
+    r.addDataset(table(u"DS"_s, {u"marca"_s}, {{text}}));
+    r.prepare();
+    const PreparedObject& p = r.prepared().pages.first().objects.first();
+    QCOMPARE(p.text, text);
+    const bool shrunk = p.font.pointSizeF() < t.page.fontSize - 0.001;
+    QCOMPARE(shrunk, whole && text != u"VW SEDAN"_s);
+    // Every word of the text on a line of its own width, on the printer and the screen.
+    for (double dpi : {96.0, 1200.0}) {
+        QImage device(1, 1, QImage::Format_RGB32);
+        device.setDotsPerMeterX(qRound(dpi / 0.0254));
+        device.setDotsPerMeterY(qRound(dpi / 0.0254));
+        const QFontMetricsF fm(p.font, &device);
+        for (const QString& word : text.split(u' '))
+            QCOMPARE(fm.horizontalAdvance(word) / (dpi / 25.4) <= p.rect.width() + 0.001, whole);
+    }
+}
 
 // The pages a report will lay out are counted before it is laid out: exactly
 // when no band grows, at most the pages laid out when some do.

@@ -70,6 +70,7 @@ private Q_SLOTS:
     void sugerenciaDiasSoloPorVentas();
     void pantallasSinDatosNoMuestran();
     void detalleLargoPreguntaAntes();
+    void catalogoPreguntaAntesDeLeer();
     void comandosAbrenSusPantallas_data();
     void comandosAbrenSusPantallas();
 };
@@ -346,6 +347,53 @@ void TestPantallas::detalleLargoPreguntaAntes() {
     QCOMPARE(dialogs.pendingAnswers(), 0);
     QVERIFY(dialogs.messages().isEmpty());
     QVERIFY(!screen.ultimaVista());
+}
+
+// The whole catalogue's export asks about its pages before it reads a product:
+// "No" reads none; "Sí" reads the products once, in the columns the template
+// prints, and shows them.
+void TestPantallas::catalogoPreguntaAntesDeLeer() {
+    vt::test::TempDatabase t;
+    vt::test::TempInstall inst;
+    copiarPlantillas(inst.dir());
+    vt::test::FakeDialogs dialogs;
+    for (const QString& id : {u"BAL-1"_s, u"FIL-1"_s, u"BUJ-1"_s})
+        vt::db::Query(t.db(), u"INSERT INTO tblcat_productos (Id, Parte) VALUES (:id, 'Parte')"_s)
+            .bind(u"id"_s, id)
+            .exec();
+    struct Contada : TFrmRepCatExpExcel {
+        using TFrmRepCatExpExcel::TFrmRepCatExpExcel;
+        int lecturas = 0;
+        QStringList columnas;
+        void agregarDatos(vt::report::Report& r) override {
+            ++lecturas;
+            TFrmRepCatExpExcel::agregarDatos(r);
+            for (const vt::report::Dataset* d : r.datasets())
+                if (d->name() == u"DSCatalogoExcel")
+                    columnas = d->columns();
+        }
+    } screen(contexto(t.db()));
+    const int paginas = vt::report::ui::longReportPages();
+    vt::report::ui::setLongReportPages(0);
+    const auto restaurar = qScopeGuard([paginas] { vt::report::ui::setLongReportPages(paginas); });
+    QTimer cerrar;
+    QObject::connect(&cerrar, &QTimer::timeout, [] {
+        if (QWidget* w = QApplication::activeModalWidget())
+            w->close();
+    });
+    cerrar.start(200);
+    dialogs.answerNo();
+    screen.BtnVerReporteClick();
+    QCOMPARE(dialogs.pendingAnswers(), 0);
+    QCOMPARE(screen.lecturas, 0);
+    dialogs.answerYes();
+    screen.BtnVerReporteClick();
+    QCOMPARE(dialogs.pendingAnswers(), 0); // asked once
+    QCOMPARE(screen.lecturas, 1);
+    QVERIFY(screen.columnas.contains(u"NomFamilia"_s, Qt::CaseInsensitive));
+    QVERIFY(
+        !screen.columnas.contains(u"NomProveedor"_s, Qt::CaseInsensitive)); // the template does not print it
+    QVERIFY(dialogs.messages().isEmpty());
 }
 
 void TestPantallas::comandosAbrenSusPantallas_data() {

@@ -162,15 +162,15 @@ void TestVentas::ventasPorCliente() {
     QCOMPARE(columna(g, u"FDVentasXCliente"_s, u"Cliente"_s), (QStringList{u"Taller Díaz"_s}));
     QCOMPARE(columna(g, u"FDVentasXCliente"_s, u"CompraTotal"_s), (QStringList{u"300.00"_s}));
     QCOMPARE(columna(g, u"FDVentasXCliente"_s, u"RFC"_s), (QStringList{u"TDI900101AAA"_s}));
-    // Month before year: January of the new year comes before February of the old one.
+    // Months in the order of the calendar: February of one year before January of the next.
     nota(6, "10", u"2023-02-10 10:00:00"_s, 1, 1);
     nota(7, "20", u"2024-01-10 10:00:00"_s, 1, 1);
     const reports::Datasets m = reports::ventasPorCliente(db(), {QDate(2023, 1, 1), QDate(2024, 3, 5)},
                                                           reports::FormaVentasCliente::Mensual);
     QCOMPARE(columna(m, u"DSVentasxMes"_s, u"ClienteNom"_s),
              (QStringList{u"Ana López"_s, u"Taller Díaz"_s, u"Taller Díaz"_s, u"Taller Díaz"_s}));
-    QCOMPARE(columna(m, u"DSVentasxMes"_s, u"mes"_s), (QStringList{u"-"_s, u"1"_s, u"2"_s, u"3"_s}));
-    QCOMPARE(columna(m, u"DSVentasxMes"_s, u"ano"_s), (QStringList{u"-"_s, u"2024"_s, u"2023"_s, u"2024"_s}));
+    QCOMPARE(columna(m, u"DSVentasxMes"_s, u"mes"_s), (QStringList{u"-"_s, u"2"_s, u"1"_s, u"3"_s}));
+    QCOMPARE(columna(m, u"DSVentasxMes"_s, u"ano"_s), (QStringList{u"-"_s, u"2023"_s, u"2024"_s, u"2024"_s}));
     const reports::Datasets f =
         reports::ventasPorCliente(db(), kMarzo, reports::FormaVentasCliente::PorFamilia);
     QCOMPARE(columna(f, u"DSPorFamilia"_s, u"NomFamilia"_s), (QStringList{u"Bujías"_s, u"Filtros"_s}));

@@ -85,6 +85,7 @@ private Q_SLOTS:
     void amountWithWords();
     void emptyHistory();
     void statementListsLinesOfUnpaidNotes();
+    void statementLinesHaveQuantityPriceAndAmount();
 
 private:
     QSqlDatabase db() const { return m_t->db(); }
@@ -308,6 +309,12 @@ void TestCredito::receipt() {
     QVERIFY2(text.contains(u"Taller Gómez"_s), qPrintable(text));
     for (const QString& s : {u"501"_s, u"502"_s, u"$60.00"_s, u"$40.00"_s, u"$140.00"_s, parcial(u"40"_s)})
         QVERIFY2(text.contains(s), qPrintable(s + u"\n"_s + text));
+    // Nothing is overdue once note 501 is paid off: the receipt says $0.00, not a blank.
+    QString vencido = u"(none)"_s;
+    for (const vt::report::PreparedObject& o : r.prepared().pages.first().objects)
+        if (o.name == u"Vencido")
+            vencido = o.text;
+    QCOMPARE(vencido, Money().toCurrencyString());
 }
 
 void TestCredito::amountWithWords_data() {
@@ -377,6 +384,41 @@ void TestCredito::statementListsLinesOfUnpaidNotes() {
     QCOMPARE(lineas->value(2, lineas->column(u"Saldo"_s)).value<Money>(), m(u"80"_s));
     QCOMPARE(ds.value(u"FDAdeudoVencido"_s)->value(0, 0).value<Money>(), m(u"60"_s));
     QCOMPARE(ds.value(u"FDAdeudoCorriente"_s)->value(0, 0).value<Money>(), m(u"80"_s));
+}
+
+// Each line of the statement carries its quantity, unit price and amount, and
+// the printed statement has its column titles.
+void TestCredito::statementLinesHaveQuantityPriceAndAmount() {
+    Producto balata;
+    balata.id = u"BAL-1"_s;
+    addProducto(db(), balata);
+    addNota(db(), m_cliente, 11, u"60"_s, 2);
+    Query(db(), u"INSERT INTO tblctrl_kardexventas (Saldo, Producto, Nombre, Cantidad, Precio) "
+                "VALUES (11, 'BAL-1', 'x', 2, :p)"_s)
+        .bind(u"p"_s, m(u"12.5"_s))
+        .exec();
+    vt::report::Report r;
+    QVERIFY(r.loadFromFile(qEnvironmentVariable("VORLIM_SOURCE_DIR") + u"/templates/EstadoDeCuenta.vtr"_s));
+    sales::datosEstadoDeCuenta(r, db(), m_cliente, m(u"60"_s), ahora);
+    const vt::report::Dataset* lineas = nullptr;
+    for (const vt::report::Dataset* d : r.datasets())
+        if (d->name() == u"DSEstadoDeCuenta")
+            lineas = d;
+    QVERIFY(lineas);
+    QCOMPARE(lineas->rowCount(), 1);
+    QCOMPARE(lineas->value(0, lineas->column(u"CantidadProd"_s)).toDouble(), 2.0);
+    QCOMPARE(lineas->value(0, lineas->column(u"PrecioProd"_s)).value<Money>(), m(u"12.5"_s));
+    QCOMPARE(lineas->value(0, lineas->column(u"Importe"_s)).value<Money>(), m(u"25"_s));
+    r.prepare();
+    QHash<QString, QString> textos;
+    for (const vt::report::PreparedObject& o : r.prepared().pages.first().objects)
+        textos.insert(o.name, o.text);
+    for (const auto& [nombre, texto] :
+         {std::pair{u"TitCantidadProd"_s, u"Cant."_s}, std::pair{u"TitPrecioProd"_s, u"Precio"_s},
+          std::pair{u"TitImporte"_s, u"Importe"_s}, std::pair{u"CantidadProd"_s, u"2.00"_s},
+          std::pair{u"PrecioProd"_s, m(u"12.5"_s).toCurrencyString()},
+          std::pair{u"Importe"_s, m(u"25"_s).toCurrencyString()}})
+        QCOMPARE(textos.value(nombre), texto);
 }
 
 VT_DB_TEST_MAIN_WIDGETS(TestCredito) // the receipt is laid out with fonts

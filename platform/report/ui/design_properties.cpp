@@ -404,6 +404,7 @@ void PropertyPanel::addBandRows(const Band& b, const QStringList& datasets) {
         break;
     case BandType::GroupHeader:
         addString<B>(u"Condicion"_s, u"Condición"_s, &B::condition);
+        addBool<B>(u"Repetir"_s, u"Repetir en cada página"_s, &B::repeatOnEveryPage);
         break;
     case BandType::GroupFooter:
         addString<B>(u"Grupo"_s, u"Grupo"_s, &B::group);

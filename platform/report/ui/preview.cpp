@@ -35,6 +35,11 @@ ReportPreview::ReportPreview(const Report& report, QWidget* parent)
     setPageEditing(report.pageEditing());
 }
 
+ReportPreview::~ReportPreview() {
+    m_report = {};
+    giveBackFreedMemory();
+}
+
 ReportPreview::ReportPreview(const PreparedReport& report, const QString& title, const QString& printerName,
                              QWidget* parent)
     : QWidget(parent)

@@ -24,6 +24,7 @@ public:
     explicit ReportPreview(const Report& report, QWidget* parent = nullptr);
     ReportPreview(const PreparedReport& report, const QString& title, const QString& printerName,
                   QWidget* parent = nullptr);
+    ~ReportPreview() override; // the pages let go, and the memory they held given back
 
     // The pages as shown, printed and exported (with the user's edits).
     const PreparedReport& prepared() const { return m_report; }
