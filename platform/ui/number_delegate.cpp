@@ -126,7 +126,14 @@ void NumberDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
     if (old == typed)
         return; // nothing changed: nothing is written
     QVariant value;
-    if (!typed) {
+    if (!typed && !e->text().trimmed().isEmpty()) {
+        // What cannot be read as a number never becomes an empty cell: a text cell
+        // keeps it as typed (what stores the row refuses it, saying why), any
+        // other cell keeps the value it had.
+        if (before.typeId() != QMetaType::QString && before.isValid() && !before.isNull())
+            return;
+        value = e->text();
+    } else if (!typed) {
         value = before.typeId() == QMetaType::QString ? QVariant(QString()) : QVariant();
     } else if (before.metaType() == QMetaType::fromType<Money>()) {
         value = QVariant::fromValue(*typed);
