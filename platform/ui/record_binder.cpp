@@ -247,6 +247,7 @@ void RecordBinder::checkBoxes() const
                 const bool lines = qobject_cast<QPlainTextEdit*>(b.box) || qobject_cast<QTextEdit*>(b.box);
                 comprobarTexto(*text, fieldName(b.box), lines);
             } else if (b.kind == Kind::Integer || b.kind == Kind::Real || b.kind == Kind::Money) {
+                comprobarTexto(*text, fieldName(b.box));
                 if (text->trimmed().isEmpty())
                     continue;
                 numeroCapturado(*text, fieldName(b.box), b.range);
