@@ -46,10 +46,9 @@ QString shown(const QVariant& stored, GridEditor::Kind kind) {
 // A cell's text in the column's stored form; throws BusinessError, naming the
 // column, for a number that is not one of its range or a text no document can carry.
 QVariant stored(const QString& text, const GridEditor::Column& column) {
-    if (column.kind == GridEditor::Kind::Text) {
-        comprobarTexto(text, column.title);
+    comprobarTexto(text, column.title);
+    if (column.kind == GridEditor::Kind::Text)
         return text;
-    }
     const QString t = text.trimmed();
     if (t.isEmpty())
         return QVariant(QMetaType::fromType<QString>());

@@ -71,6 +71,7 @@ public:
 
     int rows() const;
     const QList<Column>& columns() const { return m_columns; }
+    const QString& table() const { return m_table; }
     // The current row's Id (invalid for a row not stored yet) and a column's value.
     QVariant currentKey() const;
     QVariant currentValue(const QString& column) const;

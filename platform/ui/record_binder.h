@@ -73,6 +73,7 @@ public:
         Kind kind;
     };
     QList<Field> fields() const;
+    const QString& table() const { return m_table; }
     // Widgets enabled only while browsing (navigation, Agregar, Modificar, Borrar)
     // and only while capturing (Guardar, Cancelar), besides the bound boxes.
     void setBrowseWidgets(const QList<QWidget*>& widgets);
