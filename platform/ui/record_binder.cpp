@@ -191,8 +191,7 @@ QString nombreDeCampo(const QWidget* box)
     return {};
 }
 
-RecordBinder::RecordBinder(const QSqlDatabase& db, const QString& table, const QString& keyColumn,
-                           QObject* parent)
+RecordBinder::RecordBinder(const QSqlDatabase& db, const QString& table, const QString& keyColumn, QObject* parent)
     : QObject(parent)
     , m_db(db)
     , m_table(identifier(table))
@@ -250,10 +249,18 @@ void RecordBinder::checkBoxes() const
                 comprobarTexto(*text, fieldName(b.box));
                 if (text->trimmed().isEmpty())
                     continue;
-                numeroCapturado(*text, fieldName(b.box), b.range);
-                if (b.kind == Kind::Money && !Money::parse(text->trimmed(), QLocale()))
-                    throw BusinessError(QStringLiteral("El valor de \"%1\" no es una cantidad: \"%2\".")
-                                            .arg(fieldName(b.box), text->trimmed()));
+                if (b.kind == Kind::Money) {
+                    // An amount as the money boxes take it ("$" and thousands separators too).
+                    const auto m = Money::parse(text->trimmed(), QLocale());
+                    if (!m) {
+                        numeroCapturado(*text, fieldName(b.box), b.range); // says why
+                        throw BusinessError(QStringLiteral("El valor de \"%1\" no es una cantidad: \"%2\".")
+                                                .arg(fieldName(b.box), text->trimmed()));
+                    }
+                    comprobarNumero(m->toDouble(), text->trimmed(), fieldName(b.box), b.range);
+                } else {
+                    numeroCapturado(*text, fieldName(b.box), b.range);
+                }
             } else {
                 comprobarTexto(*text, fieldName(b.box), false);
             }
@@ -288,8 +295,7 @@ bool RecordBinder::moveTo(const QString& where, const QVariant& key, bool descen
     QString sql = QStringLiteral("SELECT * FROM %1").arg(m_table);
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE %1 %2 :key").arg(m_key, where);
-    sql +=
-        QStringLiteral(" ORDER BY %1%2 LIMIT 1").arg(m_key, descending ? QStringLiteral(" DESC") : QString());
+    sql += QStringLiteral(" ORDER BY %1%2 LIMIT 1").arg(m_key, descending ? QStringLiteral(" DESC") : QString());
     db::Query q(m_db, sql);
     if (!where.isEmpty())
         q.bind(QStringLiteral("key"), key);
@@ -420,11 +426,10 @@ QVariant RecordBinder::post()
     }
     QVariant key;
     if (m_state == State::Insert) {
-        const QString sql =
-            cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING %2").arg(m_table, m_key)
-                           : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
-                                 .arg(m_table, cols.join(QStringLiteral(", ")),
-                                      params.join(QStringLiteral(", ")), m_key);
+        const QString sql = cols.isEmpty()
+            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING %2").arg(m_table, m_key)
+            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
+                  .arg(m_table, cols.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")), m_key);
         db::Query q(m_db, sql);
         i = 0;
         for (auto it = values.cbegin(); it != values.cend(); ++it, ++i)
@@ -532,7 +537,8 @@ void RecordBinder::writeBox(QWidget* box, Kind kind, const QVariant& stored)
     if (auto* e = qobject_cast<QLineEdit*>(box)) {
         e->setText(shown(stored, kind));
         e->setCursorPosition(0);
-    } else if (auto* e = qobject_cast<QPlainTextEdit*>(box))
+    }
+    else if (auto* e = qobject_cast<QPlainTextEdit*>(box))
         e->setPlainText(shown(stored, kind));
     else if (auto* e = qobject_cast<QTextEdit*>(box))
         e->setPlainText(shown(stored, kind));
@@ -542,11 +548,11 @@ void RecordBinder::writeBox(QWidget* box, Kind kind, const QVariant& stored)
         c->setCurrentText(shown(stored, kind));
         if (c->lineEdit())
             c->lineEdit()->setCursorPosition(0);
-    } else if (auto* s = qobject_cast<QSpinBox*>(box))
+    }
+    else if (auto* s = qobject_cast<QSpinBox*>(box))
         s->setValue(stored.toInt());
     else if (auto* s = qobject_cast<QDoubleSpinBox*>(box))
-        s->setValue(kind == Kind::Money ? Money::fromUnits(stored.toLongLong()).toDouble()
-                                        : stored.toDouble());
+        s->setValue(kind == Kind::Money ? Money::fromUnits(stored.toLongLong()).toDouble() : stored.toDouble());
     else if (auto* d = qobject_cast<QDateTimeEdit*>(box))
         d->setDateTime(stored.isNull() ? QDateTime() : db::fromDbValue(stored));
     else if (auto* l = qobject_cast<QLabel*>(box))

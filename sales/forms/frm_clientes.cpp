@@ -15,6 +15,7 @@
 #include "sales/forms/frm_busca_cliente.h"
 #include "sales/forms/frm_historial_clientes.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -477,11 +478,13 @@ void TFrmClientes::BtnBorrarClick() {
 void TFrmClientes::BtnAceptarClick() {
     if (!QClientes->isCapturing())
         return;
+    const QWidget* antes = QApplication::focusWidget();
     try {
         QClientes->post();
     } catch (const std::exception& e) {
         reportar(e);
-        if (QClientes->isCapturing())
+        // A box the save refused keeps the focus; otherwise the name takes it.
+        if (QClientes->isCapturing() && QApplication::focusWidget() == antes)
             TxtNombre->setFocus();
     }
 }
