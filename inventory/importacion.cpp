@@ -8,6 +8,7 @@
 #include "platform/db/text_limits.h"
 #include "platform/db/text_search.h"
 #include "platform/db/transaction.h"
+#include "platform/entrada.h"
 #include "platform/errors.h"
 #include "platform/logging.h"
 
@@ -195,30 +196,64 @@ struct ReglasFila::Celdas {
         return hoja.rows.at(fila).value(*c);
     }
 
+    // The box's label, as a refusal names it.
+    static QString etiqueta(const QString& caja) {
+        static const QHash<QString, QString> etiquetas = [] {
+            QHash<QString, QString> e;
+            for (const Caja& c : cajasProducto())
+                e.insert(c.nombre, c.etiqueta);
+            for (int n = 1; n <= 10; ++n)
+                for (const Caja& c : cajasSemejante(n))
+                    e.insert(c.nombre, c.etiqueta);
+            return e;
+        }();
+        return etiquetas.value(caja, caja);
+    }
+
+    // A text no document can carry (a control character, a NUL that would cut
+    // it) fails the row.
     QString texto(const QString& caja) const {
         const QVariant v = valor(caja);
         if (v.isNull())
             return {};
         if (v.typeId() == QMetaType::Double)
             return QString::number(v.toDouble(), 'g', 15);
-        return v.toString();
+        const QString t = v.toString();
+        try {
+            vt::comprobarTexto(t, etiqueta(caja));
+        } catch (const vt::BusinessError& e) {
+            throw ErrorFila(kConversion, e.message());
+        }
+        return t;
     }
 
+    // A number that is not finite ("inf", "NaN") or past the largest figure the
+    // store takes (1e308) fails the row, as text that is not a number does.
     double numero(const QString& caja) const {
         const QVariant v = valor(caja);
         if (v.isNull())
             return 0;
-        if (v.typeId() == QMetaType::Double)
-            return v.toDouble();
-        const QString t = v.toString().trimmed();
-        if (t.isEmpty())
-            return 0;
-        bool ok = false;
-        double d = QLocale::c().toDouble(t, &ok);
-        if (!ok)
-            d = QLocale().toDouble(t, &ok);
-        if (!ok)
-            throw ErrorFila(kConversion, u"'%1' no es un número válido"_s.arg(t));
+        double d = 0;
+        QString mostrado;
+        if (v.typeId() == QMetaType::Double) {
+            d = v.toDouble();
+            mostrado = QString::number(d, 'g', 15);
+        } else {
+            mostrado = texto(caja).trimmed();
+            if (mostrado.isEmpty())
+                return 0;
+            bool ok = false;
+            d = QLocale::c().toDouble(mostrado, &ok);
+            if (!ok)
+                d = QLocale().toDouble(mostrado, &ok);
+            if (!ok)
+                throw ErrorFila(kConversion, u"'%1' no es un número válido"_s.arg(mostrado));
+        }
+        try {
+            vt::comprobarNumero(d, mostrado, etiqueta(caja), vt::kDecimal);
+        } catch (const vt::BusinessError& e) {
+            throw ErrorFila(kConversion, e.message());
+        }
         return d;
     }
 

@@ -5,6 +5,7 @@
 #include "platform/db/query.h"
 #include "platform/db/text_search.h"
 #include "platform/db/transaction.h"
+#include "platform/entrada.h"
 #include "platform/errors.h"
 #include "platform/money.h"
 
@@ -22,16 +23,13 @@ bool blank(const QString& text) {
     return text.trimmed().isEmpty();
 }
 
-// A number typed in a box: the workstation's form first, then the plain one.
+// A number typed in a box (the workstation's decimal point or '.'), finite and
+// within the figures the store takes: "inf", "NaN" and "1e308" are none.
 std::optional<double> numero(const QString& text) {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
+    const auto d = vt::leerNumero(text);
+    if (!d || *d < vt::kDecimal.minimo || *d > vt::kDecimal.maximo)
         return std::nullopt;
-    bool ok = false;
-    double d = QLocale().toDouble(t, &ok);
-    if (!ok)
-        d = QLocale::c().toDouble(t, &ok);
-    return ok ? std::optional<double>(d) : std::nullopt;
+    return d;
 }
 
 std::optional<vt::Money> dinero(const QString& text) {
@@ -166,12 +164,12 @@ void CatalogoProductos::revisarCodigos(const QString& idActual, const QString& c
                     break;
                 }
                 ramas << u"SELECT 1 FROM tblcat_productos WHERE %1 AND %2 AND Id <> :idprod"_s.arg(
-                             rango, d.equalsCi(columnas[i], parametros[i]));
+                    rango, d.equalsCi(columnas[i], parametros[i]));
             }
         }
-        vt::db::Query q(m_db, ramas.isEmpty() ? sql
-                                              : u"SELECT count(*) FROM ("_s + ramas.join(u" UNION ALL "_s) +
-                                                    u") r"_s);
+        vt::db::Query q(m_db, ramas.isEmpty()
+                                  ? sql
+                                  : u"SELECT count(*) FROM ("_s + ramas.join(u" UNION ALL "_s) + u") r"_s);
         if (!ramas.isEmpty())
             for (qsizetype i = 0; i < columnas.size(); ++i)
                 text.bindPrefix(q.raw(), u"r%1"_s.arg(i), *codigo);
@@ -198,6 +196,20 @@ QString CatalogoProductos::guardar(ProductoCaptura& c, bool codigosUnicos) const
         numerosValidos = numerosValidos && numeroValido(p);
     if (!completo || !numerosValidos)
         throw vt::BusinessError(mensaje::faltanDatos());
+    // Texts that go on notes and invoices: nothing they cannot carry.
+    for (const auto& [texto, campo] : {std::pair{&c.parte, u"Descripción Producto"_s},
+                                       {&c.ano, u"Años"_s},
+                                       {&c.codigoDeBarras, u"Código de Barras"_s},
+                                       {&c.codigoParte, u"Código Parte/Proveedor"_s},
+                                       {&c.codigoOriginal, u"Código Original"_s},
+                                       {&c.medidas, u"Medidas"_s},
+                                       {&c.equivalencia, u"Equivalencia"_s},
+                                       {&c.bodegaAnaquel, u"Bodega"_s},
+                                       {&c.bodegaLinea, u"Pasillo"_s},
+                                       {&c.bodegaNivel, u"Nivel"_s},
+                                       {&c.claveSat, u"Clave SAT"_s},
+                                       {&c.unidadSat, u"Unidad"_s}})
+        vt::comprobarTexto(*texto, campo);
 
     // 2. Codes shared with another product.
     revisarCodigos(c.id, c.codigoDeBarras, c.codigoParte, c.codigoOriginal, codigosUnicos);

@@ -113,7 +113,42 @@ Money Money::fromDouble(double value) {
     return Money(clampUnits(shiftDownRounded(d.mantissa, -(d.exponent + 4))));
 }
 
+namespace {
+
+// Thousands separators stand only between groups of three digits of the whole
+// part ("1,234.5", not "1,5" nor "12,34").
+bool groupedRight(QStringView text) {
+    const qsizetype point = text.indexOf(u'.');
+    const QStringView whole = point < 0 ? text : text.left(point);
+    if (point >= 0 && text.mid(point).contains(u','))
+        return false;
+    const qsizetype first = whole.indexOf(u',');
+    if (first < 0)
+        return true;
+    qsizetype digits = 0;
+    for (qsizetype i = 0; i < first; ++i)
+        if (whole[i].isDigit())
+            ++digits;
+    if (digits < 1 || digits > 3)
+        return false;
+    qsizetype run = -1; // digits since the last separator
+    for (qsizetype i = first; i < whole.size(); ++i) {
+        if (whole[i] == u',') {
+            if (run >= 0 && run != 3)
+                return false;
+            run = 0;
+        } else if (whole[i].isDigit()) {
+            ++run;
+        }
+    }
+    return run == 3;
+}
+
+} // namespace
+
 std::optional<Money> Money::parse(QStringView text) {
+    if (!groupedRight(text))
+        return std::nullopt;
     QString clean;
     clean.reserve(text.size());
     for (QChar c : text) {
@@ -121,21 +156,44 @@ std::optional<Money> Money::parse(QStringView text) {
             continue;
         clean += c;
     }
-    const Decimal d = parseDecimal(clean);
-    if (!d.valid || clean.contains(u'e', Qt::CaseInsensitive))
+    if (clean.contains(u'e', Qt::CaseInsensitive))
         return std::nullopt;
-    return Money(clampUnits(shiftDownRounded(d.mantissa, -(d.exponent + 4))));
+    const Decimal d = parseDecimal(clean);
+    if (!d.valid)
+        return std::nullopt;
+    // An amount past what the type holds is refused, never cut to its largest value.
+    const int up = d.exponent + 4;
+    if (up > 0 && d.mantissa != 0) {
+        const i128 size = d.mantissa < 0 ? -d.mantissa : d.mantissa;
+        if (up > 19 || size > i128(std::numeric_limits<qint64>::max()) / pow10(up))
+            return std::nullopt;
+    }
+    const i128 units = shiftDownRounded(d.mantissa, -(d.exponent + 4));
+    if (units > std::numeric_limits<qint64>::max() || units < std::numeric_limits<qint64>::min())
+        return std::nullopt;
+    return Money(qint64(units));
 }
 
 std::optional<Money> Money::parse(QStringView text, const QLocale& locale) {
-    QString clean;
     const QString group = locale.groupSeparator();
     const QString decimal = locale.decimalPoint();
     QString t = text.toString();
     t.remove(locale.currencySymbol());
-    t.remove(group);
-    t.replace(decimal, QStringLiteral("."));
-    return parse(t);
+    // In the plain form: ',' groups and '.' is the decimal point.
+    QString plain;
+    plain.reserve(t.size());
+    for (qsizetype i = 0; i < t.size();) {
+        if (!decimal.isEmpty() && QStringView(t).mid(i).startsWith(decimal)) {
+            plain += u'.';
+            i += decimal.size();
+        } else if (!group.isEmpty() && QStringView(t).mid(i).startsWith(group)) {
+            plain += u',';
+            i += group.size();
+        } else {
+            plain += t[i++];
+        }
+    }
+    return parse(plain);
 }
 
 Money Money::rounded(int places) const {

@@ -49,6 +49,7 @@ TFrmProveedores::TFrmProveedores(inventory::forms::Contexto contexto, QWidget* p
     TxtCuenta = caja(u"TxtCuenta"_s, u"Cuenta"_s);
     TxtCLABE = caja(u"TxtCLABE"_s, u"CLABE"_s);
     TxtDiasCredito = caja(u"TxtDiasCredito"_s, u"DiasCredito"_s, RecordBinder::Kind::Integer);
+    QProveedores->setRange(TxtDiasCredito, vt::kDias);
 
     auto boton = [this](const QString& nombre, const QString& texto) {
         auto* b = new QPushButton(texto, this);

@@ -43,27 +43,20 @@ QString shown(const QVariant& stored, GridEditor::Kind kind) {
     return stored.toString();
 }
 
-// A cell's text in the column's stored form; throws BusinessError for a number
-// that is not one.
-QVariant stored(const QString& text, GridEditor::Kind kind) {
-    const QString t = text.trimmed();
-    if (kind == GridEditor::Kind::Text)
+// A cell's text in the column's stored form; throws BusinessError, naming the
+// column, for a number that is not one of its range or a text no document can carry.
+QVariant stored(const QString& text, const GridEditor::Column& column) {
+    comprobarTexto(text, column.title);
+    if (column.kind == GridEditor::Kind::Text)
         return text;
+    const QString t = text.trimmed();
     if (t.isEmpty())
         return QVariant(QMetaType::fromType<QString>());
-    bool ok = false;
-    if (kind == GridEditor::Kind::Integer) {
-        const qint64 n = t.toLongLong(&ok);
-        if (ok)
-            return n;
-    } else {
-        double d = QLocale().toDouble(t, &ok);
-        if (!ok)
-            d = QLocale::c().toDouble(t, &ok);
-        if (ok)
-            return d;
-    }
-    throw BusinessError(u"\"%1\" no es un número"_s.arg(t));
+    const Rango rango = column.range.value_or(column.kind == GridEditor::Kind::Integer ? kEntero : kDecimal);
+    const double d = numeroCapturado(t, column.title, rango);
+    if (column.kind == GridEditor::Kind::Integer)
+        return qint64(d);
+    return d;
 }
 
 } // namespace
@@ -255,7 +248,7 @@ void GridEditor::dropPending() {
 void GridEditor::postRow(int row) {
     QVariantMap values;
     for (int c = 0; c < m_columns.size(); ++c)
-        values.insert(m_columns[c].name, stored(m_model->item(row, c)->text(), m_columns[c].kind));
+        values.insert(m_columns[c].name, stored(m_model->item(row, c)->text(), m_columns[c]));
     QStandardItem* first = m_model->item(row, 0);
     const QVariant key = first->data(KeyRole);
     const bool inserting = !key.isValid();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/entrada.h"
+
 #include <QList>
 #include <QPersistentModelIndex>
 #include <QPointer>
@@ -10,6 +12,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <optional>
 
 class QLineEdit;
 class QStandardItemModel;
@@ -24,9 +27,14 @@ namespace vt::ui {
 // postFailed(). Closing the screen while such a row is pending asks whether to
 // drop it: "No" keeps the window open on the row. The Delete key asks the screen
 // to delete (deleteRequested()) instead of deleting a row itself.
+//
+// A row is stored only when every cell can be: a number column refuses what is
+// not a number of its range, a text column a character no document can carry;
+// the message names the column and the row stays pending with what was typed.
 class GridEditor : public QTableView {
     Q_OBJECT
 public:
+    using Rango = vt::Rango;
     enum class Kind { Text, Integer, Real };
     struct Column {
         QString name;  // the table's column
@@ -34,6 +42,9 @@ public:
         Kind kind = Kind::Text;
         // Decimals a Real column shows and takes (up to 4).
         int decimals = 4;
+        // The values a number column takes; by default whole numbers that fit the
+        // column, or decimals up to vt::kMayorNumero.
+        std::optional<Rango> range = std::nullopt;
     };
 
     GridEditor(const QSqlDatabase& db, const QString& table, QWidget* parent = nullptr);
@@ -59,6 +70,8 @@ public:
     bool storeBeforeClosing(bool mayStay = true);
 
     int rows() const;
+    const QList<Column>& columns() const { return m_columns; }
+    const QString& table() const { return m_table; }
     // The current row's Id (invalid for a row not stored yet) and a column's value.
     QVariant currentKey() const;
     QVariant currentValue(const QString& column) const;

@@ -123,6 +123,15 @@ void NumberDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
     const QVariant before = index.data(Qt::EditRole);
     const auto old = asDecimal(before, m_decimals);
     const auto typed = asDecimal(e->text(), m_decimals);
+    if (!typed && !e->text().trimmed().isEmpty()) {
+        // What cannot be read as a number never becomes an empty cell: a text cell
+        // keeps it as typed (what stores the row refuses it, saying why), any
+        // other cell keeps the value it had.
+        if (before.typeId() != QMetaType::QString && before.isValid() && !before.isNull())
+            return;
+        model->setData(index, e->text(), Qt::EditRole);
+        return;
+    }
     if (old == typed)
         return; // nothing changed: nothing is written
     QVariant value;

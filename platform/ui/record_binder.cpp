@@ -4,10 +4,13 @@
 #include "platform/errors.h"
 #include "platform/money.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -16,6 +19,8 @@
 #include <QSpinBox>
 #include <QSqlRecord>
 #include <QTextEdit>
+
+#include <optional>
 
 namespace vt::ui {
 
@@ -55,6 +60,7 @@ QString shown(const QVariant& stored, RecordBinder::Kind kind)
     }
 }
 
+// (text that is not a number never reaches here on a post: checkBoxes() refused it)
 QVariant fromText(const QString& text, RecordBinder::Kind kind)
 {
     const QString t = text.trimmed();
@@ -62,14 +68,12 @@ QVariant fromText(const QString& text, RecordBinder::Kind kind)
     case RecordBinder::Kind::Text:
         return text;
     case RecordBinder::Kind::Integer: {
-        bool ok = false;
-        const qint64 n = t.toLongLong(&ok);
-        return ok ? QVariant(n) : QVariant();
+        const auto n = leerNumero(t);
+        return n ? QVariant(qint64(*n)) : QVariant();
     }
     case RecordBinder::Kind::Real: {
-        bool ok = false;
-        const double d = QLocale().toDouble(t, &ok);
-        return ok ? QVariant(d) : (t.isEmpty() ? QVariant() : QVariant(QLocale::c().toDouble(t)));
+        const auto n = leerNumero(t);
+        return n ? QVariant(*n) : QVariant();
     }
     case RecordBinder::Kind::Money: {
         const auto m = Money::parse(t, QLocale());
@@ -85,7 +89,107 @@ QVariant fromText(const QString& text, RecordBinder::Kind kind)
     return text;
 }
 
+QString sinAdornos(QString t)
+{
+    t.remove(u'&');
+    t = t.trimmed();
+    while (t.endsWith(u':'))
+        t.chop(1);
+    return t.trimmed();
+}
+
+bool tieneLetra(const QString& t)
+{
+    for (const QChar c : t)
+        if (c.isLetter())
+            return true;
+    return false;
+}
+
+// The caption beside item `index` of `layout`: a form's label, or the label or
+// option just before it in a grid's row or a box layout.
+QString captionAt(QLayout* layout, int index)
+{
+    QLayoutItem* item = layout->itemAt(index);
+    QWidget* before = nullptr;
+    if (auto* form = qobject_cast<QFormLayout*>(layout)) {
+        before = item->widget() ? form->labelForField(item->widget()) : form->labelForField(item->layout());
+    } else if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(index, &row, &column, &rows, &columns);
+        if (column > 0)
+            if (QLayoutItem* left = grid->itemAtPosition(row, column - 1))
+                before = left->widget();
+    } else if (index > 0) {
+        before = layout->itemAt(index - 1)->widget();
+    }
+    QString text;
+    if (auto* l = qobject_cast<QLabel*>(before))
+        text = l->text();
+    else if (auto* b = qobject_cast<QAbstractButton*>(before))
+        text = b->text();
+    text = sinAdornos(text);
+    return tieneLetra(text) ? text : QString();
+}
+
+// Whether `box` stands in `layout` (or a layout within it); `caption` receives the
+// caption of the innermost level that has one.
+bool captionIn(QLayout* layout, const QWidget* box, QString& caption)
+{
+    if (!layout)
+        return false;
+    if (const int index = layout->indexOf(box); index >= 0) {
+        caption = captionAt(layout, index);
+        return true;
+    }
+    for (int i = 0; i < layout->count(); ++i)
+        if (QLayout* inner = layout->itemAt(i)->layout())
+            if (captionIn(inner, box, caption)) {
+                if (caption.isEmpty())
+                    caption = captionAt(layout, i);
+                return true;
+            }
+    return false;
+}
+
+const Rango& rangoPorOmision(RecordBinder::Kind kind)
+{
+    return kind == RecordBinder::Kind::Integer ? kEntero : kDecimal;
+}
+
+// The text a box holds, when it is a box typed into.
+std::optional<QString> typedText(const QWidget* box)
+{
+    if (auto* e = qobject_cast<const QLineEdit*>(box))
+        return e->text();
+    if (auto* e = qobject_cast<const QPlainTextEdit*>(box))
+        return e->toPlainText();
+    if (auto* e = qobject_cast<const QTextEdit*>(box))
+        return e->toPlainText();
+    if (auto* c = qobject_cast<const QComboBox*>(box))
+        return c->currentText();
+    return std::nullopt;
+}
+
 } // namespace
+
+QString nombreDeCampo(const QWidget* box)
+{
+    if (!box)
+        return {};
+    if (!box->accessibleName().trimmed().isEmpty())
+        return box->accessibleName().trimmed();
+    if (const QWidget* w = box->window())
+        for (const QLabel* l : w->findChildren<QLabel*>())
+            if (l->buddy() == box)
+                if (const QString t = sinAdornos(l->text()); tieneLetra(t))
+                    return t;
+    QString caption;
+    for (const QWidget* p = box->parentWidget(); p; p = p->isWindow() ? nullptr : p->parentWidget())
+        if (captionIn(p->layout(), box, caption))
+            return caption;
+    return {};
+}
 
 RecordBinder::RecordBinder(const QSqlDatabase& db, const QString& table, const QString& keyColumn, QObject* parent)
     : QObject(parent)
@@ -97,9 +201,77 @@ RecordBinder::RecordBinder(const QSqlDatabase& db, const QString& table, const Q
 
 void RecordBinder::bind(QWidget* box, const QString& column, Kind kind)
 {
-    m_bindings.append({box, identifier(column), kind});
+    m_bindings.append({box, identifier(column), kind, rangoPorOmision(kind)});
     legibleAlNavegar(box);
     applyEnabled();
+}
+
+void RecordBinder::setRange(QWidget* box, const Rango& range)
+{
+    for (Binding& b : m_bindings)
+        if (b.box == box)
+            b.range = range;
+}
+
+QString RecordBinder::fieldName(QWidget* box) const
+{
+    const QString name = nombreDeCampo(box);
+    if (!name.isEmpty())
+        return name;
+    for (const Binding& b : m_bindings)
+        if (b.box == box)
+            return b.column;
+    return box ? box->objectName() : QString();
+}
+
+QList<RecordBinder::Field> RecordBinder::fields() const
+{
+    QList<Field> out;
+    for (const Binding& b : m_bindings)
+        if (b.box)
+            out.append({b.box, b.column, b.kind});
+    return out;
+}
+
+void RecordBinder::checkBoxes() const
+{
+    for (const Binding& b : m_bindings) {
+        if (!b.box || qobject_cast<QLabel*>(b.box) || b.column.compare(m_key, Qt::CaseInsensitive) == 0)
+            continue;
+        const std::optional<QString> text = typedText(b.box);
+        if (!text)
+            continue;
+        try {
+            if (b.kind == Kind::Text) {
+                const bool lines = qobject_cast<QPlainTextEdit*>(b.box) || qobject_cast<QTextEdit*>(b.box);
+                comprobarTexto(*text, fieldName(b.box), lines);
+            } else if (b.kind == Kind::Integer || b.kind == Kind::Real || b.kind == Kind::Money) {
+                comprobarTexto(*text, fieldName(b.box));
+                if (text->trimmed().isEmpty())
+                    continue;
+                if (b.kind == Kind::Money) {
+                    // An amount as the money boxes take it ("$" and thousands separators too).
+                    const auto m = Money::parse(text->trimmed(), QLocale());
+                    if (!m) {
+                        numeroCapturado(*text, fieldName(b.box), b.range); // says why
+                        throw BusinessError(QStringLiteral("El valor de \"%1\" no es una cantidad: \"%2\".")
+                                                .arg(fieldName(b.box), text->trimmed()));
+                    }
+                    comprobarNumero(m->toDouble(), text->trimmed(), fieldName(b.box), b.range);
+                } else {
+                    numeroCapturado(*text, fieldName(b.box), b.range);
+                }
+            } else {
+                comprobarTexto(*text, fieldName(b.box), false);
+            }
+        } catch (const BusinessError&) {
+            // The box that holds what was refused takes the focus, its text kept.
+            b.box->setFocus(Qt::OtherFocusReason);
+            if (auto* e = qobject_cast<QLineEdit*>(b.box))
+                e->selectAll();
+            throw;
+        }
+    }
 }
 
 void RecordBinder::setBrowseWidgets(const QList<QWidget*>& widgets)
@@ -235,6 +407,7 @@ QVariant RecordBinder::post()
 {
     if (!isCapturing())
         return currentKey();
+    checkBoxes();
     QVariantMap values = captured();
     if (m_state == State::Insert)
         for (auto it = m_newValues.cbegin(); it != m_newValues.cend(); ++it)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/entrada.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -20,6 +22,11 @@ namespace vt::ui {
 // screen calls it for the other boxes it disables while browsing.
 void legibleAlNavegar(QWidget* box);
 
+// A box's name as a message gives it: its accessible name when set, else the
+// label whose buddy it is, else the caption beside it in its layout (a form's
+// label, the label or option just before it). Empty when it has none.
+QString nombreDeCampo(const QWidget* box);
+
 // One record at a time on a screen: the rows of a table in the order of its key,
 // a current row shown in bound boxes, and the two states of the store's record
 // screens — browsing (boxes disabled, navigation allowed) and capturing after
@@ -34,6 +41,7 @@ void legibleAlNavegar(QWidget* box);
 class RecordBinder : public QObject {
     Q_OBJECT
 public:
+    using Rango = vt::Rango;
     enum class State { Browse, Insert, Edit };
     // How a column's stored value shows in its box.
     enum class Kind { Text, Integer, Real, Money, Flag, DateTime };
@@ -45,7 +53,27 @@ public:
     // browsing): QLineEdit, QPlainTextEdit, QTextEdit, QCheckBox,
     // QComboBox (its current text), QSpinBox, QDoubleSpinBox, QDateEdit/QDateTimeEdit,
     // or a QLabel (shown only, never posted).
+    //
+    // What a box holds is checked when the capture is posted: a text box refuses a
+    // character no document can carry (a line break too, unless the box takes
+    // several lines), a number box refuses what is not a number of its range
+    // (by default whole numbers that fit the column, or decimals up to
+    // vt::kMayorNumero). The message names the field by the box's label (its
+    // accessible name when set, else the label beside it, else the column); the
+    // capture stays open with what was typed and the box takes the focus.
     void bind(QWidget* box, const QString& column, Kind kind = Kind::Text);
+    // The values a bound number box takes (a percentage 0 to 100, whole days…).
+    void setRange(QWidget* box, const Rango& range);
+    // The field's name as messages give it.
+    QString fieldName(QWidget* box) const;
+    // The bound boxes, in the order they were bound.
+    struct Field {
+        QWidget* box;
+        QString column;
+        Kind kind;
+    };
+    QList<Field> fields() const;
+    const QString& table() const { return m_table; }
     // Widgets enabled only while browsing (navigation, Agregar, Modificar, Borrar)
     // and only while capturing (Guardar, Cancelar), besides the bound boxes.
     void setBrowseWidgets(const QList<QWidget*>& widgets);
@@ -99,7 +127,10 @@ private:
         QPointer<QWidget> box;
         QString column;
         Kind kind;
+        Rango range;
     };
+    // Throws vt::BusinessError for the first posted box whose text cannot be stored.
+    void checkBoxes() const;
     void show();
     // Reads the first row of `where` ordered by the key (descending when asked) and,
     // when there is one, makes it the current row.

@@ -108,6 +108,7 @@ TFrmCatVendedores::TFrmCatVendedores(const QSqlDatabase& db, std::function<bool(
     QVendedores->bind(TxtCorreo, QStringLiteral("Correo"));
     QVendedores->bind(TxtCampoExtra2, QStringLiteral("CampoExtra2"));
     QVendedores->bind(TxtComision, QStringLiteral("Sobrecomision"), RecordBinder::Kind::Real);
+    QVendedores->setRange(TxtComision, vt::kPorcentaje);
     QVendedores->setBrowseWidgets({BtnInicio, BtnAnterior, BtnSiguiente, BtnFinal, BtnBuscar});
     QVendedores->setCaptureWidgets({BtnAceptar, BtnCancelar, TxtClave});
     // The key box is not bound: the stored hash never reaches it.
@@ -196,7 +197,7 @@ void TFrmCatVendedores::mostrarModo(const QString& modo) {
     if (m.isEmpty())
         m = QVendedores->state() == RecordBinder::State::Insert ? QStringLiteral("nuevo")
             : QVendedores->state() == RecordBinder::State::Edit ? QStringLiteral("modificar")
-                                                                 : QStringLiteral("normal");
+                                                                : QStringLiteral("normal");
     ImgModo->setPixmap(vt::ui::drawnIcon(m, QColor(0x2e, 0x8b, 0x57)).pixmap(48, 48));
     ImgModo->setProperty("modo", m);
 }

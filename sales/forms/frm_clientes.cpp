@@ -4,6 +4,7 @@
 
 #include "core/forms/commands.h"
 #include "core/permissions.h"
+#include "platform/entrada.h"
 #include "platform/errors.h"
 #include "platform/logging.h"
 #include "platform/ui/dialogs.h"
@@ -14,6 +15,7 @@
 #include "sales/forms/frm_busca_cliente.h"
 #include "sales/forms/frm_historial_clientes.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -248,6 +250,14 @@ TFrmClientes::TFrmClientes(const QSqlDatabase& db, std::function<bool(int)> perm
     bind(CmbEstadoFAC, "EstadoFAC");
     bind(TxtCiudad, "Ciudad");
     TxtId->setReadOnly(true);
+    // Discounts are percentages of a price; days of credit a whole count.
+    QClientes->setRange(TxtPorcentaje, {0, 100, true});
+    for (QLineEdit* d : {TxtDescuento1, TxtDescuento2, TxtDescuento3})
+        QClientes->setRange(d, vt::kPorcentaje);
+    QClientes->setRange(TxtDiasCredito, vt::kDias);
+    TxtDescuento1->setAccessibleName(QStringLiteral("Descuento 1"));
+    TxtDescuento2->setAccessibleName(QStringLiteral("Descuento 2"));
+    TxtDescuento3->setAccessibleName(QStringLiteral("Descuento 3"));
     QClientes->setBrowseWidgets(
         {BtnNuevo, BtnModificar, BtnBorrar, BtnInicio, BtnAnterior, BtnSiguiente, BtnFinal});
     QClientes->setCaptureWidgets(
@@ -379,14 +389,13 @@ void TFrmClientes::guardarDescuento(int row) {
         return;
     const QString text = item->text().trimmed();
     std::optional<int> porcentaje;
-    if (!text.isEmpty()) {
-        bool ok = false;
-        porcentaje = text.toInt(&ok);
-        if (!ok)
-            return;
-    }
     try {
+        // A discount is a whole percentage, 0 to 100.
+        if (!text.isEmpty())
+            porcentaje = int(vt::numeroCapturado(text, QStringLiteral("Porcentaje"), {0, 100, true}));
         sales::setFamilyDiscount(m_db, item->data(RowIdRole).toLongLong(), porcentaje);
+    } catch (const vt::BusinessError& e) {
+        reportar(e); // nothing stored; the grid still moves on
     } catch (const vt::DbError& e) {
         reportar(e); // reported; the grid still moves on
     }
@@ -469,11 +478,13 @@ void TFrmClientes::BtnBorrarClick() {
 void TFrmClientes::BtnAceptarClick() {
     if (!QClientes->isCapturing())
         return;
+    const QWidget* antes = QApplication::focusWidget();
     try {
         QClientes->post();
     } catch (const std::exception& e) {
         reportar(e);
-        if (QClientes->isCapturing())
+        // A box the save refused keeps the focus; otherwise the name takes it.
+        if (QClientes->isCapturing() && QApplication::focusWidget() == antes)
             TxtNombre->setFocus();
     }
 }
@@ -489,8 +500,8 @@ void TFrmClientes::BtnBloquearClick() {
 void TFrmClientes::mostrarBloqueo(bool bloqueado) {
     // A blocked customer is offered the unlocking, with the open padlock.
     BtnBloquear->setText(bloqueado ? textoDesbloquear : textoBloquear);
-    BtnBloquear->setIcon(vt::ui::drawnIcon(bloqueado ? QStringLiteral("candado_abierto") : QStringLiteral("candado"),
-                                           QColor(0x2e, 0x8b, 0x57)));
+    BtnBloquear->setIcon(vt::ui::drawnIcon(
+        bloqueado ? QStringLiteral("candado_abierto") : QStringLiteral("candado"), QColor(0x2e, 0x8b, 0x57)));
 }
 
 void TFrmClientes::BtnBuscarClick() {

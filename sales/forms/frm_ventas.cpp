@@ -6,6 +6,7 @@
 #include "core/permissions.h"
 #include "inventory/product_search.h"
 #include "platform/clock.h"
+#include "platform/entrada.h"
 #include "platform/errors.h"
 #include "platform/logging.h"
 #include "platform/report/ui/preview.h"
@@ -358,8 +359,19 @@ TFrmVentas::TFrmVentas(sales::forms::ContextoVentas ctx, QWidget* parent)
             Grid->editItem(parte);
     });
     connect(Grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-        if (!m_mostrando && item->column() == CParte && item->row() < m_ticket.size())
-            m_ticket.setNombre(item->row(), item->text());
+        if (m_mostrando || item->column() != CParte || item->row() >= m_ticket.size())
+            return;
+        try {
+            // The description goes on the note and the invoice: nothing they cannot carry.
+            vt::comprobarTexto(item->text(), QStringLiteral("Parte"));
+        } catch (const vt::BusinessError& e) {
+            m_mostrando = true;
+            item->setText(m_ticket.lineas().at(item->row()).nombre);
+            m_mostrando = false;
+            vt::ui::dialogs().warning(this, e.message());
+            return;
+        }
+        m_ticket.setNombre(item->row(), item->text());
     });
     connect(BtnDescuento, &QPushButton::clicked, this, [this] { BtnDescuentoClick(); });
     connect(BtnQuitar, &QPushButton::clicked, this, [this] { BtnQuitarClick(); });

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 using namespace inventory::importacion;
 using vt::db::Query;
@@ -107,6 +109,9 @@ private Q_SLOTS:
     void importedProductsAreFoundAsOnesAddedOneByOne();
     void aFailedRowsBoxHoldsNothing();
     void aRefusedFurtherApplicationKeepsItsProduct();
+    void cellsThatCannotBeStoredFailTheirRow_data();
+    void cellsThatCannotBeStoredFailTheirRow();
+    void aWorkbooksUnreadableCellsAreFailedRows();
 };
 
 void TestImportacion::readsWorkbook() {
@@ -744,3 +749,106 @@ void TestImportacion::aRefusedFurtherApplicationKeepsItsProduct() {
 
 VT_DB_TEST_MAIN(TestImportacion)
 #include "tst_importacion.moc"
+
+void TestImportacion::cellsThatCannotBeStoredFailTheirRow_data() {
+    QTest::addColumn<Modo>("modo");
+    QTest::addColumn<QString>("caja");
+    QTest::addColumn<QVariant>("celda");
+    QTest::addColumn<QString>("nombrada"); // the box the message names
+
+    const QString precio = u"Precio 1"_s, parte = u"Parte (Descripción)"_s;
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("price inf") << Modo::Agregar << u"txtprecio"_s << QVariant(u"inf"_s) << precio;
+    QTest::newRow("price NaN") << Modo::Agregar << u"txtprecio"_s << QVariant(u"NaN"_s) << precio;
+    QTest::newRow("price 1e308 as text") << Modo::Agregar << u"txtprecio"_s << QVariant(u"1e308"_s) << precio;
+    QTest::newRow("price 1e308") << Modo::Agregar << u"txtprecio"_s << QVariant(1e308) << precio;
+    QTest::newRow("price an infinite number") << Modo::Agregar << u"txtprecio"_s << QVariant(inf) << precio;
+    QTest::newRow("price not a number") << Modo::Agregar << u"txtprecio"_s << QVariant(nan) << precio;
+    QTest::newRow("price 3 1e308") << Modo::Agregar << u"txtprecio3"_s << QVariant(1e308) << u"Precio 3"_s;
+    QTest::newRow("price 3 -inf") << Modo::Agregar << u"txtprecio3"_s << QVariant(u"-inf"_s) << u"Precio 3"_s;
+    QTest::newRow("stock inf") << Modo::Agregar << u"txtexistencia"_s << QVariant(u"inf"_s)
+                               << u"Existencia"_s;
+    QTest::newRow("minimum 1e308") << Modo::Agregar << u"TxtMinimo"_s << QVariant(1e308) << u"Minimo"_s;
+    QTest::newRow("update: cost NaN")
+        << Modo::Actualizar << u"TxtCosto"_s << QVariant(u"NaN"_s) << u"Costo"_s;
+    QTest::newRow("description with 0x1D")
+        << Modo::Agregar << u"TxtProducto"_s << QVariant(u"Bal\x1D"_s + u"ata"_s) << parte;
+    QTest::newRow("description with 0x0B")
+        << Modo::Agregar << u"TxtProducto"_s << QVariant(u"Bal\x0B"_s + u"ata"_s) << parte;
+    QTest::newRow("description with NUL")
+        << Modo::Agregar << u"TxtProducto"_s << QVariant(u"Bal"_s + QChar(0) + u"ata"_s) << parte;
+    QTest::newRow("description with U+FFFE")
+        << Modo::Agregar << u"TxtProducto"_s << QVariant(u"Balata"_s + QChar(0xFFFE)) << parte;
+    QTest::newRow("description with a lone surrogate")
+        << Modo::Agregar << u"TxtProducto"_s << QVariant(u"Balata"_s + QChar(0xD800)) << parte;
+    QTest::newRow("description with a line break")
+        << Modo::Agregar << u"TxtProducto"_s << QVariant(u"Balata\ntrasera"_s) << parte;
+    QTest::newRow("original code with an escape")
+        << Modo::Agregar << u"TxtCodOriginal"_s << QVariant(u"\x1B"_s + u"A-1"_s) << u"Código Original"_s;
+    QTest::newRow("update: original code with 0x01")
+        << Modo::Actualizar << u"TxtCodOriginal"_s << QVariant(u"A-1\x01"_s) << u"Código Original"_s;
+    QTest::newRow("application's make with 0x1D")
+        << Modo::Agregar << u"TxtMarca1"_s << QVariant(u"VW\x1D"_s) << u"Marca 1"_s;
+}
+
+// A number that is not finite or past any figure of the store, and a text no
+// document can carry, fail their row: nothing of what they carry is stored.
+void TestImportacion::cellsThatCannotBeStoredFailTheirRow() {
+    QFETCH(Modo, modo);
+    QFETCH(QString, caja);
+    QFETCH(QVariant, celda);
+    QFETCH(QString, nombrada);
+    vt::test::TempDatabase t;
+    QStringList cajas{u"TxtProducto"_s, u"txtprecio"_s, u"TxtCodOriginal"_s};
+    QVariantList celdas{u"TxtProducto"_s, u"Balata"_s, u"txtprecio"_s, 100.0, u"TxtCodOriginal"_s, u"A-1"_s};
+    if (caja.endsWith(u'1') && caja != u"txtprecio"_s) {
+        // A further application: its description, model and years too.
+        cajas << u"TxtDesc1"_s << u"TxtModelo1"_s << u"TxtAno1"_s;
+        celdas << u"TxtDesc1"_s << u"Otra"_s << u"TxtModelo1"_s << u"Golf"_s << u"TxtAno1"_s
+               << u"2001-2003"_s;
+    }
+    if (!cajas.contains(caja))
+        cajas << caja;
+    const qsizetype i = celdas.indexOf(caja);
+    if (i >= 0)
+        celdas[i + 1] = celda;
+    else
+        celdas << caja << celda;
+    const vt::xls::Sheet s = hoja(nombres(cajas), celdas);
+    ReglasFila reglas(t.db(), columnas(s, cajas), modo);
+    reglas.iniciar();
+    try {
+        reglas.importar(s, 0);
+        QFAIL("the row was imported");
+    } catch (const ErrorFila& e) {
+        QVERIFY2(e.mensaje().contains(nombrada), qPrintable(e.mensaje()));
+    }
+    // Product "0" alone; a further application fails after its product was saved.
+    QCOMPARE(contar(t.db(), u"tblcat_productos"_s), caja == u"TxtMarca1"_s ? 2 : 1);
+    QCOMPARE(contar(t.db(), u"tblcat_semejantes"_s), 0);
+}
+
+// Through the workbook and the run: the rows whose cells cannot be stored are
+// reported as failed rows, one message each, and the others are imported.
+void TestImportacion::aWorkbooksUnreadableCellsAreFailedRows() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"libro.xls"_s);
+    const QList<QVariantList> filas{{u"Parte"_s, u"Precio"_s}, {u"Uno"_s, 1.0},        {u"Dos"_s, u"inf"_s},
+                                    {u"Tres"_s, 1e308},        {u"Cua\x1Dtro"_s, 4.0}, {u"Cinco"_s, 5.0}};
+    vt::test::writeXls(path, {{u"Hoja1"_s, filas}});
+    vt::xls::Workbook libro(path);
+    const vt::xls::Sheet s = libro.sheet(u"Hoja1"_s);
+    vt::test::TempDatabase t;
+    QStringList fallos;
+    Importacion::Avisos avisos;
+    avisos.fallo = [&](const QString& m) { fallos << m; };
+    const Columnas c = columnas(s, {u"TxtProducto=Parte"_s, u"txtprecio=Precio"_s});
+    QCOMPARE(Importacion(t.db(), s, c, Modo::Agregar).ejecutar(avisos), Importacion::Fin::Terminado);
+    QCOMPARE(fallos.size(), 3);
+    for (const QString& f : fallos)
+        QVERIFY2(f.startsWith(u"EConvertError error raised, with message : "_s), qPrintable(f));
+    QCOMPARE(valor(t.db(), u"SELECT COUNT(*) FROM tblcat_productos WHERE Parte IN ('Uno', 'Cinco')"_s),
+             u"2"_s);
+    QCOMPARE(contar(t.db(), u"tblcat_productos"_s), 3);
+}

@@ -408,7 +408,7 @@ void TestPantallas::familiesGridStoresAndReportsFailures() {
     QTest::keyClick(f.GridFamilias, Qt::Key_Return);
     QCOMPARE(
         dialogs.lastMessage(),
-        u"Por favor revisa que tengas todos los datos captuados, gracias!\n\n\"doce\" no es un número"_s);
+        u"Por favor revisa que tengas todos los datos captuados, gracias!\n\nEl valor de \"Porcentaje para Sugerido\" no es un número: \"doce\". Escríbelo con cifras y, si lleva decimales, con punto decimal, por favor."_s);
     QVERIFY(f.GridFamilias->hasPending());
     model->setData(model->index(0, 1), u"12"_s);
     QTest::keyClick(f.GridFamilias, Qt::Key_Return);
@@ -505,7 +505,7 @@ void TestPantallas::closingKeepsTheRowBeingTyped() {
     } else {
         QCOMPARE(
             dialogs.lastMessage(),
-            u"Por favor revisa que tengas todos los datos captuados, gracias!\n\n\"doce\" no es un número"_s);
+            u"Por favor revisa que tengas todos los datos captuados, gracias!\n\nEl valor de \"Porcentaje para Sugerido\" no es un número: \"doce\". Escríbelo con cifras y, si lleva decimales, con punto decimal, por favor."_s);
         QCOMPARE(dialogs.pendingAnswers(), 0);
         QVERIFY(guard);
         // Asked again, the clerk drops the row: the window closes, nothing stored.

@@ -110,6 +110,8 @@ private Q_SLOTS:
     void codeUniqueness_data();
     void codeUniqueness();
     void missingDataIsRefused();
+    void unstorableValuesAreRefused_data();
+    void unstorableValuesAreRefused();
     void yearErrorKeepsTheDrawnKey();
     void modifyKeepsStockAndDateOfUnchangedCost();
     void deleteProductAndReservedOne();
@@ -248,6 +250,53 @@ void TestProductos::missingDataIsRefused() {
                  .scalar()
                  .toInt(),
              0);
+}
+
+void TestProductos::unstorableValuesAreRefused_data() {
+    QTest::addColumn<QString>("campo"); // the capture's box
+    QTest::addColumn<QString>("valor");
+    QTest::addColumn<QString>("mensaje"); // what the refusal says ("" for the missing data message)
+    QTest::newRow("description with 0x1D") << u"parte"_s << u"Balata\x1D"_s << u"\"Descripción Producto\""_s;
+    QTest::newRow("description with 0x0B")
+        << u"parte"_s << u"Bal\x0B"_s + u"ata"_s << u"\"Descripción Producto\""_s;
+    QTest::newRow("description with U+FFFE")
+        << u"parte"_s << u"Balata"_s + QChar(0xFFFE) << u"\"Descripción Producto\""_s;
+    QTest::newRow("original code with an escape")
+        << u"codigoOriginal"_s << u"\x1B"_s + u"A-1"_s << u"\"Código Original\""_s;
+    QTest::newRow("SAT key with 0x01") << u"claveSat"_s << u"25101503\x01"_s << u"\"Clave SAT\""_s;
+    QTest::newRow("price inf") << u"precio1"_s << u"inf"_s << QString();
+    QTest::newRow("price 1e308") << u"precio1"_s << u"1e308"_s << QString();
+    QTest::newRow("cost NaN") << u"costo"_s << u"NaN"_s << QString();
+    QTest::newRow("minimum past any figure") << u"minimo"_s << u"99999999999999999"_s << QString();
+    QTest::newRow("price 3 past any amount") << u"precio3"_s << u"99999999999999999999"_s << QString();
+}
+
+// A product holding a text no note or invoice can carry, or a number that is not
+// finite or past any figure, is refused before a key is drawn and nothing is stored.
+void TestProductos::unstorableValuesAreRefused() {
+    QFETCH(QString, campo);
+    QFETCH(QString, valor);
+    QFETCH(QString, mensaje);
+    vt::test::TempDatabase t;
+    const qint64 fam = familia(t.db(), u"ABC"_s);
+    ProductoCaptura c = capturaCompleta(fam, 1, 1);
+    const QHash<QString, QString*> cajas{
+        {u"parte"_s, &c.parte},       {u"codigoOriginal"_s, &c.codigoOriginal},
+        {u"claveSat"_s, &c.claveSat}, {u"precio1"_s, &c.precio[0]},
+        {u"precio3"_s, &c.precio[2]}, {u"costo"_s, &c.costo},
+        {u"minimo"_s, &c.minimo}};
+    *cajas.value(campo) = valor;
+    try {
+        CatalogoProductos(t.db()).guardar(c, true);
+        QFAIL("the product was stored");
+    } catch (const vt::BusinessError& e) {
+        if (mensaje.isEmpty())
+            QCOMPARE(e.message(), inventory::mensaje::faltanDatos());
+        else
+            QVERIFY2(e.message().contains(mensaje), qPrintable(e.message()));
+    }
+    QVERIFY(c.id.isEmpty());
+    QCOMPARE(Query(t.db(), u"SELECT COUNT(*) FROM tblcat_productos"_s).scalar().toInt(), 1); // product "0"
 }
 
 void TestProductos::yearErrorKeepsTheDrawnKey() {

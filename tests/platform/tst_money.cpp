@@ -10,6 +10,8 @@ class TestMoney : public QObject {
 private Q_SLOTS:
     void parse_data();
     void parse();
+    void parseInTheLocale_data();
+    void parseInTheLocale();
     void rounding_data();
     void rounding();
     void decimalRoundOfDoubles_data();
@@ -36,6 +38,46 @@ void TestMoney::parse_data() {
     QTest::newRow("letters") << "12a" << false << qint64(0);
     QTest::newRow("two points") << "1.2.3" << false << qint64(0);
     QTest::newRow("exponent refused") << "1e3" << false << qint64(0);
+    QTest::newRow("huge exponent refused") << "1e308" << false << qint64(0);
+    QTest::newRow("infinity") << "inf" << false << qint64(0);
+    QTest::newRow("not a number") << "NaN" << false << qint64(0);
+    QTest::newRow("largest amount") << "922337203685477.5807" << true << qint64(9223372036854775807);
+    QTest::newRow("past the largest amount") << "922337203685477.5808" << false << qint64(0);
+    QTest::newRow("twenty digits") << "99999999999999999999" << false << qint64(0);
+    QTest::newRow("forty digits") << "9999999999999999999999999999999999999999" << false << qint64(0);
+    QTest::newRow("below the smallest amount") << "-922337203685477.5809" << false << qint64(0);
+    QTest::newRow("comma as a decimal point") << "1,5" << false << qint64(0);
+    QTest::newRow("groups of two") << "12,34" << false << qint64(0);
+    QTest::newRow("comma among decimals") << "1.234,5" << false << qint64(0);
+    QTest::newRow("two groups") << "1,234,567" << true << qint64(12345670000);
+}
+
+void TestMoney::parseInTheLocale_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<qint64>("units");
+    QTest::newRow("mx grouped") << "es_MX"
+                                << "$1,234.50" << true << qint64(12345000);
+    QTest::newRow("mx comma as a decimal point") << "es_MX"
+                                                 << "1,5" << false << qint64(0);
+    QTest::newRow("mx too many digits") << "es_MX"
+                                        << "99999999999999999999" << false << qint64(0);
+    QTest::newRow("es decimal comma") << "es_ES"
+                                      << "1.234,5" << true << qint64(12345000);
+    QTest::newRow("es point out of place") << "es_ES"
+                                           << "1.5" << false << qint64(0);
+}
+
+void TestMoney::parseInTheLocale() {
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    QFETCH(qint64, units);
+    const auto m = Money::parse(text, QLocale(locale));
+    QCOMPARE(m.has_value(), ok);
+    if (ok)
+        QCOMPARE(m->units(), units);
 }
 
 void TestMoney::parse() {

@@ -59,6 +59,8 @@ private Q_SLOTS:
     void pricingSchemeStoredAndRead();
     void familyDiscountGrid();
     void creditBlockAndName();
+    void discountsAndDaysHaveTheirRange_data();
+    void discountsAndDaysHaveTheirRange();
     void rightsHideButtons();
     void history();
     void longHistoryReadByPages();
@@ -161,6 +163,12 @@ void TestCustomers::familyDiscountGrid() {
     QCOMPARE(s.GridFamilias->item(0, 0)->text(), QStringLiteral("Frenos"));
     QCOMPARE(s.GridFamilias->item(1, 1)->text(), QString());
     s.GridFamilias->item(0, 1)->setText(QStringLiteral("15"));
+    // A discount over 100 % would sell at a negative price: refused, naming the column.
+    dialogs.clear();
+    s.GridFamilias->item(1, 1)->setText(QStringLiteral("150"));
+    QCOMPARE(dialogs.messages().size(), 1);
+    QVERIFY2(dialogs.lastMessage().contains(QStringLiteral("\"Porcentaje\"")),
+             qPrintable(dialogs.lastMessage()));
     s.BtnAceptarClick();
 
     QCOMPARE(sales::pricingSchemeOf(t.db(), id).kind, PricingScheme::Kind::PerFamily);
@@ -239,6 +247,53 @@ void TestCustomers::creditBlockAndName() {
     QCOMPARE(s.TxtNombre->text(), QStringLiteral("Sin nivel"));
     QVERIFY(s.RbCosto->isChecked());
     QCOMPARE(s.BtnBloquear->text(), TFrmClientes::textoBloquear);
+}
+
+void TestCustomers::discountsAndDaysHaveTheirRange_data() {
+    QTest::addColumn<QString>("caja");
+    QTest::addColumn<QString>("escrito");
+    QTest::addColumn<QString>("campo"); // the field the message names; empty: stored
+    QTest::newRow("general discount") << u"TxtPorcentaje"_s << u"15"_s << QString();
+    QTest::newRow("general discount over 100") << u"TxtPorcentaje"_s << u"150"_s << u"Descuento General"_s;
+    QTest::newRow("cascade discount over 100") << u"TxtDescuento2"_s << u"100.5"_s << u"Descuento 2"_s;
+    QTest::newRow("days") << u"TxtDiasCredito"_s << u"45"_s << QString();
+    QTest::newRow("days as letters") << u"TxtDiasCredito"_s << u"abc"_s << u"Días de Crédito"_s;
+    QTest::newRow("days past the range") << u"TxtDiasCredito"_s << u"100000"_s << u"Días de Crédito"_s;
+    QTest::newRow("name with 0x1D") << u"TxtNombre"_s << u"Taller\x1DRuiz"_s << u"Nombre"_s;
+    QTest::newRow("RFC with 0x0B") << u"TxtRFC"_s << u"XAXX010101000\x0B"_s << u"RFC"_s;
+}
+
+// A discount is a percentage, days of credit a whole count, and a name pasted
+// with an invisible character is refused: the screen names the field, keeps the
+// capture with the focus on the box and stores nothing.
+void TestCustomers::discountsAndDaysHaveTheirRange() {
+    QFETCH(QString, caja);
+    QFETCH(QString, escrito);
+    QFETCH(QString, campo);
+    vt::test::TempDatabase t;
+    vt::test::FakeDialogs dialogs;
+    TFrmClientes s(t.db(), allRights());
+    s.show();
+    QVERIFY(QTest::qWaitForWindowActive(&s));
+    s.BtnNuevoClick();
+    s.TxtNombre->setText(QStringLiteral("Taller Ruiz"));
+    s.ChkCredito->setChecked(true);
+    auto* box = s.findChild<QLineEdit*>(caja);
+    QVERIFY(box && box->isEnabled());
+    box->setText(escrito);
+    s.BtnAceptar->setFocus();
+    s.BtnAceptarClick();
+    if (campo.isEmpty()) {
+        QVERIFY2(dialogs.messages().isEmpty(), qPrintable(dialogs.messages().join(u'\n')));
+        QCOMPARE(countRows(t.db(), QStringLiteral("tblcat_clientes")), 1);
+        return;
+    }
+    QCOMPARE(dialogs.messages().size(), 1);
+    QVERIFY2(dialogs.lastMessage().contains(u'"' + campo + u'"'), qPrintable(dialogs.lastMessage()));
+    QVERIFY(s.QClientes->isCapturing());
+    QCOMPARE(QApplication::focusWidget(), box);
+    QCOMPARE(box->text(), escrito);
+    QCOMPARE(countRows(t.db(), QStringLiteral("tblcat_clientes")), 0);
 }
 
 void TestCustomers::rightsHideButtons() {

@@ -451,7 +451,8 @@ void TestFrmVentas::tabLeavesTheLookupGrid() {
 // (here not a sale screen), with the customer it carries, and stays open while
 // that window refuses it.
 // The free-text product's line: one click on it opens its description for
-// typing, the text selected; a click on another line opens nothing.
+// typing, the text selected; a click on another line opens nothing; what it
+// cannot carry is refused.
 void TestFrmVentas::freeTextLineOpensOnOneClick() {
     Entorno e;
     // The free-text product comes with the database.
@@ -490,6 +491,17 @@ void TestFrmVentas::freeTextLineOpensOnOneClick() {
     QTest::keyClicks(editor, u"Soporte de escape"_s);
     QTest::keyClick(editor, Qt::Key_Return);
     QTRY_COMPARE(v.ticket().lineas().at(1).nombre, u"Soporte de escape"_s);
+    // A description pasted with a character no note or invoice can carry is
+    // refused, naming the column, and the line keeps its description.
+    clic(1);
+    editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(editor && v.Grid->isAncestorOf(editor));
+    editor->setText(u"Soporte\x1D"_s + u"de escape"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(e.dialogs.messages().size(), 1);
+    QVERIFY2(e.dialogs.lastMessage().contains(u"\"Parte\""_s), qPrintable(e.dialogs.lastMessage()));
+    QCOMPARE(v.ticket().lineas().at(1).nombre, u"Soporte de escape"_s);
+    QCOMPARE(v.Grid->item(1, 3)->text(), u"Soporte de escape"_s);
     QVERIFY(v.BtnQuitarTodos->isEnabled());
     e.dialogs.answerYes();
     v.BtnQuitarTodosClick();
