@@ -75,7 +75,7 @@ private Q_SLOTS:
     void respuestaPerdida();
     void creditoSinPagar();
     void fallaAlGuardarConservaElXml();
-    void errorDeLlaveConservaFolio();
+    void errorDeLlaveNoTomaFolio();
     void facturaImpresa_data();
     void facturaImpresa();
     void facturaImpresaRechazos_data();
@@ -446,7 +446,7 @@ void TestFacturacion::fallaAlGuardarConservaElXml() {
     QVERIFY(QFile::exists(QDir(m_install->dir()).filePath(u"XML/A27_"_s + kUuid + u".xml"_s)));
 }
 
-void TestFacturacion::errorDeLlaveConservaFolio() {
+void TestFacturacion::errorDeLlaveNoTomaFolio() {
     nota(10, kAhora, false, Money::fromPesos(116));
     linea(10, u"P1"_s, u"Balata"_s, 1, Money::fromPesos(116));
     core::ConfigCache cache;
@@ -459,7 +459,8 @@ void TestFacturacion::errorDeLlaveConservaFolio() {
     } catch (const vt::BusinessError& e) {
         QCOMPARE(e.message(), u"La clave de la llave privada fue incorrecta"_s);
     }
-    QCOMPARE(folio(), qint64(27));
+    // Refused before the folio is drawn: the store's next invoice keeps its number.
+    QCOMPARE(folio(), qint64(26));
     QVERIFY(m_server->requests().isEmpty());
 }
 
