@@ -166,12 +166,12 @@ void CatalogoProductos::revisarCodigos(const QString& idActual, const QString& c
                     break;
                 }
                 ramas << u"SELECT 1 FROM tblcat_productos WHERE %1 AND %2 AND Id <> :idprod"_s.arg(
-                             rango, d.equalsCi(columnas[i], parametros[i]));
+                    rango, d.equalsCi(columnas[i], parametros[i]));
             }
         }
-        vt::db::Query q(m_db, ramas.isEmpty() ? sql
-                                              : u"SELECT count(*) FROM ("_s + ramas.join(u" UNION ALL "_s) +
-                                                    u") r"_s);
+        vt::db::Query q(m_db, ramas.isEmpty()
+                                  ? sql
+                                  : u"SELECT count(*) FROM ("_s + ramas.join(u" UNION ALL "_s) + u") r"_s);
         if (!ramas.isEmpty())
             for (qsizetype i = 0; i < columnas.size(); ++i)
                 text.bindPrefix(q.raw(), u"r%1"_s.arg(i), *codigo);
@@ -279,7 +279,10 @@ QString CatalogoProductos::guardar(ProductoCaptura& c, bool codigosUnicos) const
     }
     q.exec();
     if (!c.nuevo && q.rowsAffected() == 0)
-        throw vt::DbError(u"the product %1 no longer exists"_s.arg(c.id), sql);
+        throw vt::DbError(
+            u"El producto %1 ya no existe: otra estación lo borró. Los cambios no se guardaron, "
+            u"gracias"_s.arg(c.id),
+            sql, vt::DbError::Kind::Refused);
     c.nuevo = false;
     return c.id;
 }
