@@ -2,8 +2,10 @@
 
 #include "platform/db/connection.h"
 
+#include <QIODevice>
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -21,7 +23,7 @@ public:
     QString filePath() const;
 
     // The database password (for a PostgreSQL server; an SQLite file has none).
-    // The shipped installation carries "qid507".
+    // No default: empty, the server's ~/.pgpass or PGPASSWORD answers.
     QString databasePassword() const;
 
     // How long the database connections wait before giving up (section
@@ -46,7 +48,21 @@ public:
     QString fallbackMailSender() const;
     QString fallbackMailServer() const;
     QString fallbackMailUser() const;
-    QString fallbackMailPassword() const; // decrypted
+    // Decrypted. A value written in the clear is refused (vt::BusinessError
+    // naming the command that stores it encrypted).
+    QString fallbackMailPassword() const;
+
+    // The secrets this file holds, which setSecret() stores encrypted.
+    static QStringList secretKeys();
+    // Stores a secret of secretKeys() encrypted with the installation's key.
+    void setSecret(const QString& key, const QString& plain);
+    // The program's option that stores a secret read from its standard input.
+    static QString secretOption() { return QStringLiteral("--guardar-secreto"); }
+    // What that option does: the first line of `in` stored encrypted as `key`
+    // of the installation in `installDir`. Returns the exit code; `mensaje`
+    // says, in Spanish, what was done or why not.
+    static int storeSecretFromInput(const QString& installDir, const QString& key, QIODevice& in,
+                                    QString& mensaje);
 
     QString value(const QString& key, const QString& fallback = {}) const;
     // What a message says in place of a setting left empty ("Seccion/Clave"):
