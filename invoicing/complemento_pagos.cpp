@@ -151,13 +151,19 @@ void guardar(const QSqlDatabase& db, const SolicitudComplemento& s, const Pago& 
                                   .bind(u"rfc"_s, receptor.rfc)
                                   .insertReturningId();
     for (const DoctoRelacionado& d : docs)
-        Query(db,
-              u"INSERT INTO Tbl_App_KardexCFDIPagos (Saldo, IdDocumento, Folio, MonedaDR, MetodoDePagoDR, "
-              u"NumParcialidad, ImpSaldoAnt, ImpPago, ImpSaldoInsoluto, FormaDePagoP) VALUES (:saldo, :id, "
-              u":folio, 'MXN', 'PPD', :parcialidad, :anterior, :pagado, :insoluto, :forma)"_s)
+        Query(
+            db,
+            u"INSERT INTO Tbl_App_KardexCFDIPagos (Saldo, IdDocumento, Folio, MonedaDR, MetodoDePagoDR, "
+            u"NumParcialidad, ImpSaldoAnt, ImpPago, ImpSaldoInsoluto, FormaDePagoP, Serie, FechaPago) VALUES "
+            u"(:saldo, :id, :folio, 'MXN', 'PPD', :parcialidad, :anterior, :pagado, :insoluto, :forma, "
+            u":serie, "
+            u":fechaPago)"_s)
             .bind(u"saldo"_s, encabezado)
             .bind(u"id"_s, d.idDocumento)
             .bind(u"folio"_s, d.folio)
+            .bind(u"serie"_s, d.serie)
+            // As the document says it, so that the printed complement reads the same.
+            .bind(u"fechaPago"_s, pago.fecha.toString(u"yyyy-MM-dd'T'HH:mm:ss"_s))
             .bind(u"parcialidad"_s, QString::number(d.numParcialidad))
             .bind(u"anterior"_s, d.impSaldoAnt.toString(2))
             .bind(u"pagado"_s, d.impPagado.toString(2))
