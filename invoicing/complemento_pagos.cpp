@@ -300,10 +300,12 @@ void cargarReporteComplemento(vt::report::Report& r, const QSqlDatabase& db, con
     r.setVariable(u"cancelada"_s, QString());
     agregarDatosComunes(r, db, folio);
     {
-        Query q(db, u"SELECT s.*, c.Nombre, c.NombreFiscal, c.RFC, c.DireccionComercial, c.Numero, "
-                    u"c.Numeroint, c.ColoniaFac, c.CiudadFAC, c.EstadoFAC, c.CPFAC, c.Email "
-                    u"FROM Tbl_App_SaldosCFDIPagos s LEFT JOIN TblCat_Clientes c ON c.Id = s.Cliente "
-                    u"WHERE s.Folio = :f ORDER BY s.Id"_s);
+        Query q(
+            db,
+            u"SELECT s.*, c.Nombre, c.NombreFiscal, c.RFC, c.DireccionComercial, c.Numero, "
+            u"c.Numeroint, c.ColoniaFac, c.CiudadFAC, c.Ciudad, c.Municipio, c.EstadoFAC, c.CPFAC, c.Email "
+            u"FROM Tbl_App_SaldosCFDIPagos s LEFT JOIN TblCat_Clientes c ON c.Id = s.Cliente "
+            u"WHERE s.Folio = :f ORDER BY s.Id"_s);
         q.bind(u"f"_s, folio).exec();
         r.addDataset(std::make_shared<SqlDataset>(u"DSSaldosCFDIPagos"_s, q.raw()));
     }
