@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 namespace vt::invoicing {
 namespace {
 
-const QString kDatosEmpresa = u"en Configuraciones, «Datos de la Empresa»"_s;
+const QString kDatosEmpresa = u"Configuraciones, «Datos de la Empresa»"_s;
 
 [[noreturn]] void rechazar(const QString& mensaje) {
     throw vt::BusinessError(mensaje);
@@ -22,10 +22,10 @@ QString codigo(char32_t c) {
 // The empty or badly formed RFC of the issuer or of a customer.
 void revisarRfc(const QString& rfc, const QString& quien, const QString& donde) {
     if (rfc.trimmed().isEmpty())
-        rechazar(u"Falta el RFC %1. Escríbelo %2 antes de facturar, gracias."_s.arg(quien, donde));
+        rechazar(u"Falta el RFC %1. Escríbelo en %2 antes de facturar, gracias."_s.arg(quien, donde));
     if (!rfcValido(rfc.trimmed()))
         rechazar(u"El RFC %1 («%2») no es válido: deben ser 3 o 4 letras mayúsculas, la fecha (aammdd) y 3 "
-                 u"letras o dígitos. Corrígelo %3, gracias."_s.arg(quien, rfc.trimmed().left(40), donde));
+                 u"letras o dígitos. Corrígelo en %3, gracias."_s.arg(quien, rfc.trimmed().left(40), donde));
 }
 
 QString fechaTexto(const QDateTime& t) {
@@ -71,29 +71,29 @@ void revisarTexto(const TextoComprobante& t) {
 void revisarAntesDeSellar(const RevisionPrevia& r) {
     const bool v33 = r.tipo == TipoComprobante::Cfdi33 || r.tipo == TipoComprobante::Pagos;
     const QString empresa = u"de la empresa"_s;
-    revisarRfc(r.rfcEmisor, empresa, kDatosEmpresa + u", campo «RFC»,"_s);
+    revisarRfc(r.rfcEmisor, empresa, kDatosEmpresa + u", campo «RFC»"_s);
     const QString regimen = r.regimen.trimmed();
     if (regimen.isEmpty())
-        rechazar(u"Falta el régimen fiscal de la empresa. Elígelo %1, campo «Regimen Fiscal», antes de "
+        rechazar(u"Falta el régimen fiscal de la empresa. Elígelo en %1, campo «Regimen Fiscal», antes de "
                  u"facturar, gracias."_s.arg(kDatosEmpresa));
     if (v33 && !QRegularExpression(u"^[0-9]{3}"_s).match(regimen).hasMatch())
         rechazar(u"El régimen fiscal de la empresa («%1») no empieza con su clave del SAT de 3 dígitos. "
-                 u"Elígelo de la lista %2, campo «Regimen Fiscal», gracias."_s.arg(regimen.left(60),
-                                                                                   kDatosEmpresa));
+                 u"Elígelo de la lista en %2, campo «Regimen Fiscal», gracias."_s.arg(regimen.left(60),
+                                                                                      kDatosEmpresa));
     const QString lugar = r.lugarExpedicion.trimmed();
     if (v33) {
         if (lugar.isEmpty())
             rechazar(u"Falta el código postal de la empresa, que es el lugar de expedición de la factura. "
-                     u"Escríbelo %1, campo «C.P.», antes de facturar, gracias."_s.arg(kDatosEmpresa));
+                     u"Escríbelo en %1, campo «C.P.», antes de facturar, gracias."_s.arg(kDatosEmpresa));
         if (!QRegularExpression(u"^[0-9]{5}$"_s).match(lugar).hasMatch())
-            rechazar(u"El código postal de la empresa («%1») debe tener 5 dígitos. Corrígelo %2, campo "
+            rechazar(u"El código postal de la empresa («%1») debe tener 5 dígitos. Corrígelo en %2, campo "
                      u"«C.P.», gracias."_s.arg(lugar.left(40), kDatosEmpresa));
     } else if (lugar.isEmpty()) {
-        rechazar(u"Falta el lugar de expedición de la factura. Escríbelo %1, campo «Lugar de Expedición», "
+        rechazar(u"Falta el lugar de expedición de la factura. Escríbelo en %1, campo «Lugar de Expedición», "
                  u"antes de facturar, gracias."_s.arg(kDatosEmpresa));
     }
     const QString cliente = u"del cliente %1"_s.arg(r.cliente);
-    const QString fichaCliente = u"en su ficha del catálogo de Clientes (cliente %1)"_s.arg(r.cliente);
+    const QString fichaCliente = u"su ficha del catálogo de Clientes (cliente %1)"_s.arg(r.cliente);
     revisarRfc(r.rfcReceptor, cliente, fichaCliente);
 
     revisarTexto({u"El RFC de la empresa"_s, kDatosEmpresa, r.rfcEmisor});

@@ -448,7 +448,7 @@ RevisionPrevia revisionFactura32(const Emisor32& emisor, const SolicitudFactura3
     r.cliente = s.cliente;
     r.rfcReceptor = receptor.rfc;
     r.nombreReceptor = receptor.nombre;
-    const QString empresa = u"en Configuraciones, «Datos de la Empresa»"_s;
+    const QString empresa = u"Configuraciones, «Datos de la Empresa»"_s;
     agregarDomicilio(r.textos, emisor.domicilio, u"de la empresa"_s, empresa);
     agregarDomicilio(r.textos, receptor.domicilio, u"del cliente %1"_s.arg(s.cliente),
                      u"su ficha del catálogo de Clientes"_s);
