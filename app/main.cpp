@@ -4,6 +4,7 @@
 #include "core/forms/frm_login.h"
 #include "core/forms/frm_main.h"
 #include "core/forms/program.h"
+#include "core/install_settings.h"
 #include "inventory/forms/commands.h"
 #include "inventory/forms/frm_ajustes.h"
 #include "inventory/forms/frm_busca_productos.h"
@@ -13,6 +14,7 @@
 #include "invoicing/forms/frm_timbrado.h"
 #include "invoicing/forms/invoicing_forms.h"
 #include "invoicing/forms/modos_factura.h"
+#include "platform/paths.h"
 #include "platform/report/report.h"
 #include "platform/report/ui/printing.h"
 #include "platform/ui/dialogs.h"
@@ -25,8 +27,48 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
+
+#include <cstdio>
+
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// "--guardar-secreto Seccion/Clave": stores a secret of the installation's
+// settings file encrypted, reading it from standard input (never from the
+// command line, which other users of the machine can see), without echo at
+// a terminal. Nothing else of the program runs.
+int guardarSecreto(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    termios antes{};
+    const bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &antes) == 0;
+    if (terminal) {
+        termios sinEco = antes;
+        sinEco.c_lflag &= tcflag_t(~ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &sinEco);
+        std::fputs("Valor: ", stderr);
+    }
+    QFile entrada;
+    entrada.open(stdin, QIODevice::ReadOnly);
+    QString mensaje;
+    const int r = core::InstallSettings::storeSecretFromInput(
+        vt::paths::installDir(), QString::fromLocal8Bit(argv[2]), entrada, mensaje);
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &antes);
+        std::fputs("\n", stderr);
+    }
+    std::fputs(mensaje.toLocal8Bit().append('\n').constData(), stderr);
+    return r;
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
+    if (argc == 3 && QString::fromLocal8Bit(argv[1]) == core::InstallSettings::secretOption())
+        return guardarSecreto(argc, argv);
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vorlim Tamberio 2"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vorlim Tamberio"));

@@ -2,6 +2,7 @@
 
 #include "core/private_file.h"
 #include "core/secrets.h"
+#include "platform/errors.h"
 #include "platform/logging.h"
 
 #include <QDir>
@@ -116,7 +117,49 @@ QString InstallSettings::fallbackMailUser() const {
 }
 
 QString InstallSettings::fallbackMailPassword() const {
-    return Secrets(m_dir).reveal(value(QStringLiteral("CorreoAlterno/Password")));
+    const QString key = QStringLiteral("CorreoAlterno/Password");
+    const QString stored = value(key);
+    if (!stored.isEmpty() && !Secrets::isProtected(stored))
+        throw vt::BusinessError(
+            QStringLiteral("La contraseña de la cuenta de correo alterna (línea \"Password=\" de la sección "
+                           "[CorreoAlterno] del archivo %1) está escrita sin cifrar, por lo que no se usó. "
+                           "Guárdala cifrada con el comando: Vorlim_Tamberio_2 %2 %3 (escribe la contraseña "
+                           "y Enter), gracias")
+                .arg(fileName(), secretOption(), key));
+    return Secrets(m_dir).reveal(stored);
+}
+
+QStringList InstallSettings::secretKeys() {
+    return {QStringLiteral("CorreoAlterno/Password"), QStringLiteral("BaseDeDatos/Password")};
+}
+
+void InstallSettings::setSecret(const QString& key, const QString& plain) {
+    if (!secretKeys().contains(key))
+        throw vt::BusinessError(
+            QStringLiteral("«%1» no es un dato protegido del archivo %2; los protegidos son: %3")
+                .arg(key, fileName(), secretKeys().join(QStringLiteral(", "))));
+    setValue(key, Secrets(m_dir).protect(plain));
+}
+
+int InstallSettings::storeSecretFromInput(const QString& installDir, const QString& key, QIODevice& in,
+                                          QString& mensaje) {
+    QByteArray linea = in.readLine();
+    while (linea.endsWith('\n') || linea.endsWith('\r'))
+        linea.chop(1);
+    if (linea.isEmpty()) {
+        mensaje = QStringLiteral("No se escribió ningún valor; %1 quedó como estaba.").arg(key);
+        return 1;
+    }
+    try {
+        writeDefaultsIfMissing(installDir);
+        InstallSettings(installDir).setSecret(key, QString::fromUtf8(linea));
+    } catch (const vt::BusinessError& e) {
+        mensaje = e.message();
+        return 1;
+    }
+    mensaje =
+        QStringLiteral("%1 quedó guardado cifrado en %2.").arg(key, QDir(installDir).filePath(fileName()));
+    return 0;
 }
 
 void InstallSettings::writeDefaultsIfMissing(const QString& installDir) {

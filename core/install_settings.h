@@ -2,8 +2,10 @@
 
 #include "platform/db/connection.h"
 
+#include <QIODevice>
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -47,7 +49,21 @@ public:
     QString fallbackMailSender() const;
     QString fallbackMailServer() const;
     QString fallbackMailUser() const;
-    QString fallbackMailPassword() const; // decrypted
+    // Decrypted. A value written in the clear is refused (vt::BusinessError
+    // naming the command that stores it encrypted).
+    QString fallbackMailPassword() const;
+
+    // The secrets this file holds, which setSecret() stores encrypted.
+    static QStringList secretKeys();
+    // Stores a secret of secretKeys() encrypted with the installation's key.
+    void setSecret(const QString& key, const QString& plain);
+    // The program's option that stores a secret read from its standard input.
+    static QString secretOption() { return QStringLiteral("--guardar-secreto"); }
+    // What that option does: the first line of `in` stored encrypted as `key`
+    // of the installation in `installDir`. Returns the exit code; `mensaje`
+    // says, in Spanish, what was done or why not.
+    static int storeSecretFromInput(const QString& installDir, const QString& key, QIODevice& in,
+                                    QString& mensaje);
 
     // Every value is read from the file as it is when asked for, not as it was
     // when the program started.

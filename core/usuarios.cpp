@@ -18,6 +18,28 @@ QString msgBorrarUsuario() {
     return QStringLiteral("¿Borrar el usuario permanentemente?");
 }
 
+QString msgAdminConservaAcceso() {
+    return QStringLiteral(
+        "El usuario administrador conserva siempre el acceso a «Usuarios» y «Configuraciones», "
+        "gracias");
+}
+QString msgSinPermiso(int derecho) {
+    switch (derecho) {
+    case modulo::AgregarUsuario:
+        return QStringLiteral("No tienes permiso para agregar usuarios, gracias");
+    case modulo::BorrarUsuario:
+        return QStringLiteral("No tienes permiso para borrar usuarios, gracias");
+    default:
+        break;
+    }
+    return QStringLiteral("No tienes permiso para modificar usuarios y permisos, gracias");
+}
+
+bool esAccesoDelAdministrador(qint64 m) {
+    return m == modulo::Usuarios || m == modulo::ModificarUsuarios || m == modulo::Configuracion ||
+           m == modulo::ConfGeneral;
+}
+
 namespace {
 Usuario fromRow(const vt::db::Query& q) {
     return {q.integer(QStringLiteral("Id")), q.text(QStringLiteral("Nombre")),
@@ -73,7 +95,9 @@ void modificar(const QSqlDatabase& db, qint64 id, const QString& nombre, const Q
         q.bind(QStringLiteral("p"), vt::hashPassword(password));
     q.exec();
     if (q.rowsAffected() < 1)
-        throw vt::DbError(QStringLiteral("user %1 no longer exists").arg(id));
+        throw vt::DbError(QStringLiteral("El usuario ya no existe: otra estación lo borró. Los cambios no se "
+                                         "guardaron, gracias"),
+                          {}, vt::DbError::Kind::Refused);
 }
 
 void borrar(const QSqlDatabase& db, qint64 id) {
@@ -103,6 +127,8 @@ QList<Modulo> modulos(const QSqlDatabase& db, qint64 padre, qint64 usuario) {
 }
 
 void otorgar(const QSqlDatabase& db, qint64 usuario, qint64 modulo, bool otorgado) {
+    if (!otorgado && usuario == kAdministrador && esAccesoDelAdministrador(modulo))
+        throw vt::BusinessError(msgAdminConservaAcceso());
     if (otorgado) {
         if (Permisos(db, usuario).activado(int(modulo)))
             return; // already held: one row is enough

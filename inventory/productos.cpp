@@ -291,7 +291,10 @@ QString CatalogoProductos::guardar(ProductoCaptura& c, bool codigosUnicos) const
     }
     q.exec();
     if (!c.nuevo && q.rowsAffected() == 0)
-        throw vt::DbError(u"the product %1 no longer exists"_s.arg(c.id), sql);
+        throw vt::DbError(
+            u"El producto %1 ya no existe: otra estación lo borró. Los cambios no se guardaron, "
+            u"gracias"_s.arg(c.id),
+            sql, vt::DbError::Kind::Refused);
     c.nuevo = false;
     return c.id;
 }

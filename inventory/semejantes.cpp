@@ -126,7 +126,8 @@ QString copiarProducto(const QSqlDatabase& db, const QString& id, std::optional<
     vt::db::Query original(db, u"SELECT Parte FROM tblcat_productos WHERE Id = :id"_s);
     original.bind(u"id"_s, id).exec();
     if (!original.next())
-        throw vt::DbError(u"the product %1 no longer exists"_s.arg(id));
+        throw vt::DbError(u"El producto %1 ya no existe: otra estación lo borró, gracias"_s.arg(id), {},
+                          vt::DbError::Kind::Refused);
     const QString parte = original.text(u"Parte"_s);
     original.finish();
 

@@ -1,5 +1,10 @@
 #include "invoicing/cadena_original.h"
 
+#include "invoicing/antes_de_sellar.h"
+#include "platform/errors.h"
+
+using namespace Qt::StringLiterals;
+
 namespace vt::invoicing {
 namespace {
 
@@ -57,6 +62,11 @@ QString LimpiaCampo(const QString& sTexto) {
 }
 
 void CadenaOriginal::AgregarACadenaOriginal(const QString& valor) {
+    // The document's XML cannot carry such a character: a string that kept it
+    // would seal something other than the document.
+    if (caracterNoAdmitido(valor) >= 0)
+        throw vt::BusinessError(u"El comprobante contiene un carácter invisible o inválido que no puede ir "
+                                u"en un comprobante fiscal; no se selló."_s);
     const QString limpio = LimpiaCampo(valor);
     if (limpio.trimmed().isEmpty())
         return;

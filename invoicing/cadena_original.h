@@ -19,6 +19,7 @@ QString LimpiaCampo(const QString& sTexto);
 class CadenaOriginal {
 public:
     CadenaOriginal() { m_texto.reserve(1024); }
+    // Throws vt::BusinessError for a value holding a character XML cannot carry.
     void AgregarACadenaOriginal(const QString& valor);
     void terminar() { m_texto += u'|'; }
     const QString& texto() const { return m_texto; }

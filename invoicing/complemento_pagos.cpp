@@ -1,6 +1,7 @@
 #include "invoicing/complemento_pagos.h"
 
 #include "core/config.h"
+#include "invoicing/antes_de_sellar.h"
 #include "invoicing/codigo_qr.h"
 #include "invoicing/comprobantes.h"
 #include "invoicing/factura33.h"
@@ -150,13 +151,19 @@ void guardar(const QSqlDatabase& db, const SolicitudComplemento& s, const Pago& 
                                   .bind(u"rfc"_s, receptor.rfc)
                                   .insertReturningId();
     for (const DoctoRelacionado& d : docs)
-        Query(db,
-              u"INSERT INTO Tbl_App_KardexCFDIPagos (Saldo, IdDocumento, Folio, MonedaDR, MetodoDePagoDR, "
-              u"NumParcialidad, ImpSaldoAnt, ImpPago, ImpSaldoInsoluto, FormaDePagoP) VALUES (:saldo, :id, "
-              u":folio, 'MXN', 'PPD', :parcialidad, :anterior, :pagado, :insoluto, :forma)"_s)
+        Query(
+            db,
+            u"INSERT INTO Tbl_App_KardexCFDIPagos (Saldo, IdDocumento, Folio, MonedaDR, MetodoDePagoDR, "
+            u"NumParcialidad, ImpSaldoAnt, ImpPago, ImpSaldoInsoluto, FormaDePagoP, Serie, FechaPago) VALUES "
+            u"(:saldo, :id, :folio, 'MXN', 'PPD', :parcialidad, :anterior, :pagado, :insoluto, :forma, "
+            u":serie, "
+            u":fechaPago)"_s)
             .bind(u"saldo"_s, encabezado)
             .bind(u"id"_s, d.idDocumento)
             .bind(u"folio"_s, d.folio)
+            .bind(u"serie"_s, d.serie)
+            // As the document says it, so that the printed complement reads the same.
+            .bind(u"fechaPago"_s, pago.fecha.toString(u"yyyy-MM-dd'T'HH:mm:ss"_s))
             .bind(u"parcialidad"_s, QString::number(d.numParcialidad))
             .bind(u"anterior"_s, d.impSaldoAnt.toString(2))
             .bind(u"pagado"_s, d.impPagado.toString(2))
@@ -293,10 +300,12 @@ void cargarReporteComplemento(vt::report::Report& r, const QSqlDatabase& db, con
     r.setVariable(u"cancelada"_s, QString());
     agregarDatosComunes(r, db, folio);
     {
-        Query q(db, u"SELECT s.*, c.Nombre, c.NombreFiscal, c.RFC, c.DireccionComercial, c.Numero, "
-                    u"c.Numeroint, c.ColoniaFac, c.CiudadFAC, c.EstadoFAC, c.CPFAC, c.Email "
-                    u"FROM Tbl_App_SaldosCFDIPagos s LEFT JOIN TblCat_Clientes c ON c.Id = s.Cliente "
-                    u"WHERE s.Folio = :f ORDER BY s.Id"_s);
+        Query q(
+            db,
+            u"SELECT s.*, c.Nombre, c.NombreFiscal, c.RFC, c.DireccionComercial, c.Numero, "
+            u"c.Numeroint, c.ColoniaFac, c.CiudadFAC, c.Ciudad, c.Municipio, c.EstadoFAC, c.CPFAC, c.Email "
+            u"FROM Tbl_App_SaldosCFDIPagos s LEFT JOIN TblCat_Clientes c ON c.Id = s.Cliente "
+            u"WHERE s.Folio = :f ORDER BY s.Id"_s);
         q.bind(u"f"_s, folio).exec();
         r.addDataset(std::make_shared<SqlDataset>(u"DSSaldosCFDIPagos"_s, q.raw()));
     }
@@ -327,14 +336,39 @@ ResultadoComplemento emitirComplementoPago(const QSqlDatabase& db, const Solicit
     }
     const QList<DoctoRelacionado> docs = relacionados(db, s.pago);
 
-    // A payment given a complement, or held by one not yet recorded, takes no folio.
+    // A payment given a complement, or held by one not yet recorded, takes no
+    // folio; neither does a document the tax authority would refuse.
     revisarDisponibles(db, {}, s.pago);
+    const Emisor emisor = leerEmisor(db);
+    const Receptor receptor = leerReceptor(db, s.cliente);
+    const QDateTime fecha = servicios.ahora.isValid() ? servicios.ahora : vt::clock::now();
+    {
+        RevisionPrevia rev;
+        rev.tipo = TipoComprobante::Pagos;
+        rev.rfcEmisor = emisor.rfc;
+        rev.nombreEmisor = emisor.razonSocial;
+        rev.regimen = emisor.regimen;
+        rev.lugarExpedicion = emisor.codigoPostal;
+        rev.cliente = s.cliente;
+        rev.rfcReceptor = receptor.rfc;
+        rev.nombreReceptor = receptor.nombreFiscal;
+        const QString elPago = u"el pago %1 del control de crédito"_s.arg(s.pago);
+        rev.textos.append({u"La forma de pago del pago %1"_s.arg(s.pago), elPago, pago.formaDePago});
+        for (const DoctoRelacionado& d : docs) {
+            const QString factura = u"La factura %1 que paga el pago %2"_s.arg(d.folio).arg(s.pago);
+            rev.textos.append({factura + u" (su serie)"_s, u"sus datos de timbrado"_s, d.serie});
+            rev.textos.append({factura + u" (su folio)"_s, u"sus datos de timbrado"_s, d.folio});
+            rev.textos.append({factura + u" (su UUID)"_s, u"sus datos de timbrado"_s, d.idDocumento});
+        }
+        revisarAntesDeSellar(rev);
+    }
+    TOpenSSL sellador;
+    const CertificadoEmisor certificado =
+        cargarCertificadoYLlave(rutaCertificado, rutaLlave, claveLlave, fecha, sellador);
+
     ResultadoComplemento r;
     r.numero = vt::db::takeCounter(db, kTablaFolio, kColumnaFolio);
     r.folio = QString::number(r.numero) + u'P';
-
-    const Emisor emisor = leerEmisor(db);
-    const Receptor receptor = leerReceptor(db, s.cliente);
     r.correoCliente = receptor.email;
 
     ComplementoPago10 c;
@@ -342,16 +376,13 @@ ResultadoComplemento emitirComplementoPago(const QSqlDatabase& db, const Solicit
     c.rfcReceptor = receptor.rfc.trimmed();
     c.nombreReceptor = receptor.nombreFiscal.trimmed();
     c.folio = r.folio;
-    c.fecha = servicios.ahora.isValid() ? servicios.ahora : vt::clock::now();
+    c.fecha = fecha;
     c.fechaPago = pago.fecha;
     c.formaDePago = pago.formaDePago;
     c.monto = pago.cantidad;
     c.documentos = docs;
 
-    // Certificate, key and seal errors leave the folio taken.
-    const CertificadoEmisor certificado = CertificadoEmisor::leer(rutaCertificado);
-    TOpenSSL sellador;
-    sellador.AsignarLlavePrivada(rutaLlave, claveLlave);
+    // Seal errors leave the folio taken.
     const DocumentoSellado doc = construirPagos10(c, certificado, sellador);
     escribirArchivo(carpeta.filePath(u"Factura.xml"_s), doc.xml);
 

@@ -52,8 +52,9 @@ struct ResultadoComplemento {
 };
 
 // Builds, seals, stamps and stores the complement of one payment. A paid note
-// not yet invoiced throws vt::BusinessError before any folio is taken;
-// certificate, key and seal errors throw it with the folio taken.
+// not yet invoiced, fiscal data the tax authority would refuse, a certificate
+// out of date or a key that is not its pair throw vt::BusinessError before any
+// folio is taken; seal errors throw it with the folio taken.
 ResultadoComplemento emitirComplementoPago(const QSqlDatabase& db, const SolicitudComplemento& solicitud,
                                            const ServiciosComplemento& servicios);
 

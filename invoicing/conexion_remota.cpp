@@ -2,6 +2,7 @@
 
 #include "core/config.h"
 #include "core/install_settings.h"
+#include "invoicing/antes_de_sellar.h"
 #include "invoicing/cadena_original.h"
 #include "invoicing/codigo_qr.h"
 #include "invoicing/factura33.h"
@@ -213,6 +214,50 @@ DatosFacturaRemota datosFacturaRemota(const QSqlDatabase& db, const SolicitudFac
     return d;
 }
 
+// What the pre-seal check reads of a provider-built invoice.
+RevisionPrevia revisionRemota(const QSqlDatabase& db, const SolicitudFacturaRemota& s,
+                              const DatosFacturaRemota& d) {
+    const soap::ComprobanteRemota& c = d.comprobante;
+    RevisionPrevia r;
+    r.tipo = TipoComprobante::Remota;
+    {
+        Query q(db, u"SELECT RFC, RazonSocial FROM View_App_Datos"_s);
+        q.exec();
+        if (q.next()) {
+            r.rfcEmisor = q.text(u"RFC"_s);
+            r.nombreEmisor = q.text(u"RazonSocial"_s);
+        }
+    }
+    if (c.RegimenesFiscales && !c.RegimenesFiscales->isEmpty())
+        r.regimen = c.RegimenesFiscales->first().Regimen.value_or(QString());
+    r.lugarExpedicion = c.LugarExpedicion.value_or(QString());
+    r.cliente = s.cliente;
+    const soap::ReceptorR receptor = c.Receptor.value_or(soap::ReceptorR{});
+    r.rfcReceptor = receptor.RFC.value_or(QString());
+    r.nombreReceptor = receptor.Nombre.value_or(QString());
+    const QString cliente = u"del cliente %1"_s.arg(s.cliente);
+    const QString ficha = u"su ficha del catálogo de Clientes"_s;
+    const std::pair<const char16_t*, const std::optional<QString>*> campos[] = {
+        {u"El nombre", &receptor.NombreCliente},
+        {u"El correo", &receptor.emailContacto},
+        {u"El teléfono", &receptor.TelefonoContacto},
+        {u"La calle", &receptor.calle},
+        {u"El número exterior", &receptor.noExterior},
+        {u"El número interior", &receptor.noInterior},
+        {u"La colonia", &receptor.colonia},
+        {u"La ciudad", &receptor.localidad},
+        {u"El municipio", &receptor.municipio},
+        {u"El estado", &receptor.estado},
+        {u"El código postal", &receptor.codigoPostal}};
+    for (const auto& [campo, valor] : campos)
+        r.textos.append({QString::fromUtf16(campo) + u' ' + cliente, ficha, valor->value_or(QString())});
+    r.textos.append({u"La cuenta de pago"_s, u"la caja «Cuenta» de la pantalla de facturación"_s,
+                     c.NumCtaPago.value_or(QString())});
+    for (const NotaVenta& n : d.notas)
+        agregarLineas(r.textos, n);
+    return r;
+}
+
 // The provider numbers the invoice: its folio names the files (0 when none).
 qint64 folioRemoto(const Timbre& t) {
     const QRegularExpressionMatch numero = QRegularExpression(u"\\d+"_s).match(t.folio);
@@ -347,6 +392,7 @@ ResultadoFacturaRemota emitirFacturaRemota(const QSqlDatabase& db, const QString
                                            const SolicitudFacturaRemota& s, const ServicioRemoto& servicio,
                                            const QDateTime& ahora) {
     const DatosFacturaRemota d = datosFacturaRemota(db, s);
+    revisarAntesDeSellar(revisionRemota(db, s, d));
     const soap::Credenciales cred = credenciales(db, installDir);
 
     // The mark goes to the shared database before the data leaves: notes

@@ -1,6 +1,8 @@
 #include "invoicing/config_factura.h"
 
 #include "core/config.h"
+#include "invoicing/antes_de_sellar.h"
+#include "platform/clock.h"
 #include "platform/db/query.h"
 #include "platform/errors.h"
 #include "platform/report/dataset.h"
@@ -34,6 +36,12 @@ void guardarConexionRemota(const EscritorConfig& escribir, const DatosConexionRe
 
 void guardarTimbrado(const EscritorConfig& escribir, const DatosTimbradoConfig& d) {
     ivaDeTexto(d.iva);
+    if (!d.certificado.trimmed().isEmpty() || !d.llave.trimmed().isEmpty()) {
+        TOpenSSL sellador;
+        cargarCertificadoYLlave(d.certificado, d.llave,
+                                d.claveLlave.isEmpty() ? d.claveLlaveGuardada : d.claveLlave,
+                                vt::clock::now(), sellador);
+    }
     escribir(core::setting::UsuarioProveedor, d.usuario);
     if (!d.password.isEmpty())
         escribir(core::setting::PasswordProveedor, d.password);

@@ -40,7 +40,8 @@ struct DatosTimbradoConfig {
     QString iva;
     QString certificado;
     QString llave;
-    QString claveLlave; // empty: unchanged
+    QString claveLlave;         // empty: unchanged
+    QString claveLlaveGuardada; // the stored one, with which an unchanged password is checked
     QString correo;
     QString copia;
     QString servidorSmtp;
@@ -52,7 +53,10 @@ struct DatosTimbradoConfig {
 };
 
 // Both check the tax rate before writing anything, so a rate that is not a
-// number leaves every setting as it was.
+// number leaves every setting as it was. Stamping settings that name a
+// certificate or a key are checked the same way: the certificate in force
+// now, the key its pair and opened by its password (the typed one, or the
+// stored one when none is typed).
 void guardarConexionRemota(const EscritorConfig& escribir, const DatosConexionRemota& datos);
 void guardarTimbrado(const EscritorConfig& escribir, const DatosTimbradoConfig& datos);
 

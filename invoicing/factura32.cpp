@@ -1,6 +1,7 @@
 #include "invoicing/factura32.h"
 
 #include "core/config.h"
+#include "invoicing/antes_de_sellar.h"
 #include "invoicing/cadena_original.h"
 #include "invoicing/codigo_qr.h"
 #include "invoicing/factura33.h"
@@ -151,6 +152,27 @@ QList<NotaVenta> leerNotasVenta(const QSqlDatabase& db, const QList<qint64>& ids
         notas.append(n);
     }
     return notas;
+}
+
+void agregarLineas(QList<TextoComprobante>& textos, const NotaVenta& n) {
+    for (qsizetype i = 0; i < n.lineas.size(); ++i) {
+        const LineaVenta& l = n.lineas[i];
+        const QString linea = u"de la línea %1 de la nota %2"_s.arg(i + 1).arg(n.id);
+        const QString producto = u"el producto %1 del catálogo de Productos"_s.arg(l.producto);
+        const std::pair<const char16_t*, const QString*> campos[] = {
+            {u"La parte", &l.parte},
+            {u"La marca", &l.marca},
+            {u"El modelo", &l.modelo},
+            {u"El año", &l.ano},
+            {u"La unidad", &l.unidad},
+            {u"La clave", &l.producto},
+            {u"El código de barras", &l.codigoDeBarras},
+            {u"El código de parte", &l.codigoParte},
+            {u"El código original", &l.codigoOriginal}};
+        textos.append({u"La descripción "_s + linea, u"la nota %1"_s.arg(n.id), l.nombre});
+        for (const auto& [campo, valor] : campos)
+            textos.append({QString::fromUtf16(campo) + u' ' + linea, producto, *valor});
+    }
 }
 
 QString metodoDePago32(const QStringList& formas, bool na) {
@@ -399,6 +421,44 @@ ResultadoTimbrado registrarFactura32(const QSqlDatabase& db, const QString& inst
     return registrarTimbrado(pasos);
 }
 
+void agregarDomicilio(QList<TextoComprobante>& textos, const Domicilio32& d, const QString& de,
+                      const QString& donde) {
+    const std::pair<const char16_t*, const QString*> campos[] = {{u"La calle", &d.calle},
+                                                                 {u"El número exterior", &d.noExterior},
+                                                                 {u"El número interior", &d.noInterior},
+                                                                 {u"La colonia", &d.colonia},
+                                                                 {u"La localidad", &d.localidad},
+                                                                 {u"El municipio", &d.municipio},
+                                                                 {u"El estado", &d.estado},
+                                                                 {u"El código postal", &d.codigoPostal}};
+    for (const auto& [campo, valor] : campos)
+        textos.append({QString::fromUtf16(campo) + u' ' + de, donde, *valor});
+}
+
+// What the pre-seal check reads of a 3.2 invoice.
+RevisionPrevia revisionFactura32(const Emisor32& emisor, const SolicitudFactura32& s,
+                                 const Receptor32& receptor, const QString& serie,
+                                 const QList<NotaVenta>& notas) {
+    RevisionPrevia r;
+    r.tipo = TipoComprobante::Cfdi32;
+    r.rfcEmisor = emisor.rfc;
+    r.nombreEmisor = emisor.nombre;
+    r.regimen = emisor.regimen;
+    r.lugarExpedicion = emisor.lugarExpedicion;
+    r.cliente = s.cliente;
+    r.rfcReceptor = receptor.rfc;
+    r.nombreReceptor = receptor.nombre;
+    const QString empresa = u"Configuraciones, «Datos de la Empresa»"_s;
+    agregarDomicilio(r.textos, emisor.domicilio, u"de la empresa"_s, empresa);
+    agregarDomicilio(r.textos, receptor.domicilio, u"del cliente %1"_s.arg(s.cliente),
+                     u"su ficha del catálogo de Clientes"_s);
+    r.textos.append({u"La serie de las facturas"_s, u"la configuración de los consecutivos"_s, serie});
+    r.textos.append({u"La cuenta de pago"_s, u"la caja «Cuenta» de la pantalla de facturación"_s, s.cuenta});
+    for (const NotaVenta& n : notas)
+        agregarLineas(r.textos, n);
+    return r;
+}
+
 QJsonObject datosFactura32(const SolicitudFactura32& s, const DocumentoSellado32& doc, const QString& metodo,
                            const QDateTime& fecha) {
     QJsonObject o;
@@ -421,15 +481,25 @@ ResultadoFactura32 emitirFactura32(const QSqlDatabase& db, const SolicitudFactur
     const QString rutaLlave = core::readSetting(db, core::setting::ArchivoLlave, servicios.installDir);
     const QString claveLlave = core::readSetting(db, core::setting::PasswordLlave, servicios.installDir);
 
-    // Notes invoiced or held since the list was filled take no folio.
+    // Notes invoiced or held since the list was filled take no folio; neither
+    // does a document the tax authority would refuse.
     revisarDisponibles(db, s.notas, 0);
+    const QList<NotaVenta> notas = leerNotasVenta(db, s.notas);
+    const Emisor32 emisor = leerEmisor32(db);
+    const ClienteLeido cliente = leerCliente32(db, s.cliente);
+    const QString serie = Query(db, u"SELECT FacturaSerie FROM Tbl_App_Consecutivos"_s).scalar().toString();
+    const QDateTime fecha = servicios.ahora.isValid() ? servicios.ahora : vt::clock::now();
+    revisarAntesDeSellar(revisionFactura32(emisor, s, cliente.receptor, serie, notas));
+    TOpenSSL sellador;
+    const CertificadoEmisor certificado =
+        cargarCertificadoYLlave(rutaCertificado, rutaLlave, claveLlave, fecha, sellador);
+
     ResultadoFactura32 r;
     r.folio = vt::db::takeCounter(db, kTablaFolio, kColumnaFolio);
-    r.serie = Query(db, u"SELECT FacturaSerie FROM Tbl_App_Consecutivos"_s).scalar().toString();
+    r.serie = serie;
     r.referencia = r.serie + QString::number(r.folio);
     const auto devolverFolio = [&] { vt::db::giveBackCounter(db, kTablaFolio, kColumnaFolio, r.folio); };
 
-    const QList<NotaVenta> notas = leerNotasVenta(db, s.notas);
     qsizetype lineas = 0;
     for (const NotaVenta& n : notas)
         lineas += n.lineas.size();
@@ -437,9 +507,6 @@ ResultadoFactura32 emitirFactura32(const QSqlDatabase& db, const SolicitudFactur
         devolverFolio();
         throw BusinessError(kSinNotas);
     }
-
-    const Emisor32 emisor = leerEmisor32(db);
-    const ClienteLeido cliente = leerCliente32(db, s.cliente);
     r.correoCliente = cliente.email;
 
     Factura32 f;
@@ -447,16 +514,13 @@ ResultadoFactura32 emitirFactura32(const QSqlDatabase& db, const SolicitudFactur
     f.receptor = cliente.receptor;
     f.serie = r.serie;
     f.folio = r.folio;
-    f.fecha = servicios.ahora.isValid() ? servicios.ahora : vt::clock::now();
+    f.fecha = fecha;
     f.notas = notas;
     f.impuestos = s.impuestos;
     f.metodoDePago = metodoDePago32(s.formasDePago, s.formaPagoNA);
     f.cuenta = s.cuenta;
 
-    // Certificate, key and seal errors leave the folio taken.
-    const CertificadoEmisor certificado = CertificadoEmisor::leer(rutaCertificado);
-    TOpenSSL sellador;
-    sellador.AsignarLlavePrivada(rutaLlave, claveLlave);
+    // Seal errors leave the folio taken.
     const DocumentoSellado32 doc = construirCfdi32(f, certificado, sellador);
     escribirArchivo(carpeta.filePath(u"CFDi/Factura.xml"_s), doc.xml);
 

@@ -6,6 +6,7 @@
 // the notes marked, the stamped document), and its QR code, PDF and XML file
 // written as XML/<folio>_<UUID>.
 
+#include "invoicing/antes_de_sellar.h"
 #include "invoicing/comprobantes.h"
 #include "invoicing/registro_timbrado.h"
 #include "invoicing/stamping.h"
@@ -75,6 +76,8 @@ struct NotaVenta {
 
 // The checked notes with their lines, in the order given.
 QList<NotaVenta> leerNotasVenta(const QSqlDatabase& db, const QList<qint64>& notas);
+// The texts of the notes' lines a document carries, for the pre-seal check.
+void agregarLineas(QList<TextoComprobante>& textos, const NotaVenta& nota);
 
 // The payment-method codes of the screen's list joined by commas ("01,02"),
 // "NA" when NA is checked; entries of other texts add nothing.
@@ -141,9 +144,11 @@ struct ResultadoFactura32 {
     QString correoCliente;
 };
 
-// Runs the whole build. No lines: throws vt::BusinessError(kSinNotas) after
-// giving the folio back. Certificate, key and seal errors throw with their
-// message and leave the folio taken; so do database errors.
+// Runs the whole build. Fiscal data the tax authority would refuse, a
+// certificate out of date or a key that is not its pair throw
+// vt::BusinessError before the folio is drawn. No lines: throws
+// vt::BusinessError(kSinNotas) after giving the folio back. Seal errors throw
+// with their message and leave the folio taken; so do database errors.
 ResultadoFactura32 emitirFactura32(const QSqlDatabase& db, const SolicitudFactura32& solicitud,
                                    const ServiciosFactura32& servicios);
 

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "core/config.h"
+#include "invoicing/antes_de_sellar.h"
 #include "invoicing/cadena_original.h"
 #include "invoicing/codigo_qr.h"
 #include "invoicing/facturacion.h"
@@ -263,6 +264,35 @@ ResultadoTimbrado registrarFactura(const QSqlDatabase& db, const QString& instal
     return registrarTimbrado(pasos);
 }
 
+// What the pre-seal check reads of an invoice.
+RevisionPrevia revisionFactura33(const Emisor& emisor, const SolicitudFactura33& s, const Receptor& receptor,
+                                 const QString& serie, const QList<NotaLeida>& notas) {
+    RevisionPrevia r;
+    r.tipo = TipoComprobante::Cfdi33;
+    r.rfcEmisor = emisor.rfc;
+    r.nombreEmisor = emisor.razonSocial;
+    r.regimen = emisor.regimen;
+    r.lugarExpedicion = emisor.codigoPostal;
+    r.cliente = s.cliente;
+    r.rfcReceptor = receptor.rfc;
+    r.nombreReceptor = receptor.nombreFiscal;
+    r.textos.append({u"La serie de las facturas"_s, u"la configuración de los consecutivos"_s, serie});
+    for (const NotaLeida& n : notas) {
+        for (qsizetype i = 0; i < n.lineas.size(); ++i) {
+            const LineaLeida& l = n.lineas[i];
+            const QString linea = u"de la línea %1 de la nota %2"_s.arg(i + 1).arg(n.id);
+            const QString producto = u"el producto %1 del catálogo de Productos"_s.arg(l.producto);
+            r.textos.append({u"La descripción "_s + linea, u"la nota %1"_s.arg(n.id), l.linea.nombre});
+            r.textos.append({u"La clave SAT "_s + linea, producto, l.linea.claveSat});
+            r.textos.append({u"La unidad SAT "_s + linea, producto, l.linea.unidadSat});
+            r.textos.append({u"El código original "_s + linea, producto, l.linea.codigoOriginal});
+            r.textos.append({u"La clave "_s + linea, producto, l.producto});
+            r.textos.append({u"El código de barras "_s + linea, producto, l.codigoDeBarras});
+        }
+    }
+    return r;
+}
+
 QJsonObject datosFactura(const SolicitudFactura33& s, const QString& serie, const DocumentoSellado& doc,
                          const QDateTime& fecha) {
     QJsonObject o;
@@ -390,14 +420,9 @@ ResultadoFactura33 emitirFactura33(const QSqlDatabase& db, const SolicitudFactur
     const QString rutaLlave = core::readSetting(db, core::setting::ArchivoLlave, servicios.installDir);
     const QString claveLlave = core::readSetting(db, core::setting::PasswordLlave, servicios.installDir);
 
-    // Notes invoiced or held since the list was filled take no folio.
+    // Notes invoiced or held since the list was filled take no folio; neither
+    // does a document the tax authority would refuse.
     revisarDisponibles(db, s.notas, 0);
-    ResultadoFactura33 r;
-    r.folio = vt::db::takeCounter(db, kTablaFolio, kColumnaFolio);
-    r.serie = Query(db, u"SELECT FacturaSerie FROM Tbl_App_Consecutivos"_s).scalar().toString();
-    r.referencia = r.serie + QString::number(r.folio);
-    const auto devolverFolio = [&] { vt::db::giveBackCounter(db, kTablaFolio, kColumnaFolio, r.folio); };
-
     QList<NotaLeida> notas;
     bool creditoSinPagar = false;
     int lineas = 0;
@@ -406,6 +431,21 @@ ResultadoFactura33 emitirFactura33(const QSqlDatabase& db, const SolicitudFactur
         creditoSinPagar = tieneCreditoSinPagar(db, id) || creditoSinPagar;
         lineas += int(notas.last().lineas.size());
     }
+    const Emisor emisor = leerEmisor(db);
+    const Receptor receptor = leerReceptor(db, s.cliente);
+    const QString serie = Query(db, u"SELECT FacturaSerie FROM Tbl_App_Consecutivos"_s).scalar().toString();
+    const QDateTime fecha = servicios.ahora.isValid() ? servicios.ahora : vt::clock::now();
+    revisarAntesDeSellar(revisionFactura33(emisor, s, receptor, serie, notas));
+    TOpenSSL sellador;
+    const CertificadoEmisor certificado =
+        cargarCertificadoYLlave(rutaCertificado, rutaLlave, claveLlave, fecha, sellador);
+
+    ResultadoFactura33 r;
+    r.folio = vt::db::takeCounter(db, kTablaFolio, kColumnaFolio);
+    r.serie = serie;
+    r.referencia = r.serie + QString::number(r.folio);
+    const auto devolverFolio = [&] { vt::db::giveBackCounter(db, kTablaFolio, kColumnaFolio, r.folio); };
+
     if (creditoSinPagar && !(servicios.confirmar && servicios.confirmar(kPreguntaCreditosSinPagar))) {
         devolverFolio();
         r.estado = ResultadoFactura33::Estado::Desistida;
@@ -415,9 +455,6 @@ ResultadoFactura33 emitirFactura33(const QSqlDatabase& db, const SolicitudFactur
         devolverFolio();
         throw BusinessError(kSinNotas);
     }
-
-    const Emisor emisor = leerEmisor(db);
-    const Receptor receptor = leerReceptor(db, s.cliente);
     r.correoCliente = receptor.email;
 
     Factura33 f;
@@ -427,7 +464,7 @@ ResultadoFactura33 emitirFactura33(const QSqlDatabase& db, const SolicitudFactur
     f.usoCfdi = s.usoCfdi;
     f.serie = r.serie;
     f.folio = r.folio;
-    f.fecha = servicios.ahora.isValid() ? servicios.ahora : vt::clock::now();
+    f.fecha = fecha;
     for (const NotaLeida& n : notas) {
         NotaFactura nf{n.id, n.credito, {}};
         for (const LineaLeida& l : n.lineas)
@@ -438,10 +475,7 @@ ResultadoFactura33 emitirFactura33(const QSqlDatabase& db, const SolicitudFactur
     f.formasDePago = s.formasDePago;
     f.formaPagoNA = s.formaPagoNA;
 
-    // Certificate, key and seal errors leave the folio taken.
-    const CertificadoEmisor certificado = CertificadoEmisor::leer(rutaCertificado);
-    TOpenSSL sellador;
-    sellador.AsignarLlavePrivada(rutaLlave, claveLlave);
+    // Seal errors leave the folio taken.
     const DocumentoSellado doc = construirCfdi33(f, certificado, sellador);
     escribirArchivo(carpeta.filePath(u"Factura.xml"_s), doc.xml);
 

@@ -69,10 +69,11 @@ struct ResultadoFactura33 {
     QString correoCliente; // the customer's Email
 };
 
-// Runs the whole build. Certificate, key and seal errors throw vt::BusinessError
-// with their message and leave the folio taken; so do database errors before
-// the stamp. A note invoiced or held by a document not yet recorded is
-// refused before the folio is drawn. Once stamped, a document that cannot be
+// Runs the whole build. A note invoiced or held by a document not yet
+// recorded, fiscal data the tax authority would refuse, a certificate out of
+// date or a key that is not its pair are refused (vt::BusinessError) before
+// the folio is drawn. Seal errors throw vt::BusinessError with their message
+// and leave the folio taken; so do database errors before the stamp. Once stamped, a document that cannot be
 // recorded throws DocumentoTimbradoSinRegistrar (its text kept in its mark).
 ResultadoFactura33 emitirFactura33(const QSqlDatabase& db, const SolicitudFactura33& solicitud,
                                    const ServiciosFactura33& servicios);

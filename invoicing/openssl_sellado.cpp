@@ -70,6 +70,30 @@ bool isWrongPassword(unsigned long e) {
             (reason == PKCS12_R_PKCS12_CIPHERFINAL_ERROR || reason == PKCS12_R_DECODE_ERROR));
 }
 
+// A certificate's moment as UTC; invalid when it cannot be read.
+QDateTime momentoAsn1(const ASN1_TIME* t) {
+    struct tm partes {};
+    if (!t || ASN1_TIME_to_tm(t, &partes) != 1)
+        return {};
+    return QDateTime(QDate(partes.tm_year + 1900, partes.tm_mon + 1, partes.tm_mday),
+                     QTime(partes.tm_hour, partes.tm_min, partes.tm_sec), Qt::UTC);
+}
+
+// The DER SubjectPublicKeyInfo of a key; empty without one.
+QByteArray llavePublicaDer(const EVP_PKEY* llave) {
+    if (!llave)
+        return {};
+    unsigned char* der = nullptr;
+    const int n = i2d_PUBKEY(const_cast<EVP_PKEY*>(llave), &der);
+    if (n <= 0) {
+        ERR_clear_error();
+        return {};
+    }
+    QByteArray r(reinterpret_cast<const char*>(der), n);
+    OPENSSL_free(der);
+    return r;
+}
+
 const EVP_MD* digest(TMetodoDigestion tipo) {
     switch (tipo) {
     case TMetodoDigestion::tdMD5:
@@ -221,7 +245,16 @@ CertificadoEmisor CertificadoEmisor::leer(const QString& rutaArchivo) {
         throw vt::BusinessError(problema);
     c.certificado = QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(der), derLength).toBase64());
     OPENSSL_free(der);
+
+    c.validoDesde = momentoAsn1(X509_get0_notBefore(x509.get()));
+    c.validoHasta = momentoAsn1(X509_get0_notAfter(x509.get()));
+    c.llavePublica = llavePublicaDer(X509_get0_pubkey(x509.get()));
+    ERR_clear_error();
     return c;
+}
+
+QByteArray TOpenSSL::llavePublica() const {
+    return llavePublicaDer(fLlavePrivadaDesencriptada);
 }
 
 } // namespace vt::invoicing

@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <memory>
@@ -65,6 +66,8 @@ public:
     QByteArray HacerDigestion(const QByteArray& aCadena, TMetodoDigestion aTipoDigestion) const override;
 
     bool tieneLlave() const { return fLlavePrivadaDesencriptada != nullptr; }
+    // The public half of the loaded key (DER SubjectPublicKeyInfo); empty without a key.
+    QByteArray llavePublica() const;
 
 private:
     EVP_PKEY* fLlavePrivadaDesencriptada = nullptr;
@@ -80,6 +83,11 @@ struct CertificadoEmisor {
     QString noCertificado;
     // The DER certificate in Base64, one line.
     QString certificado;
+    // The period in which it may seal (UTC).
+    QDateTime validoDesde;
+    QDateTime validoHasta;
+    // Its public key (DER SubjectPublicKeyInfo), to be matched with the issuer's key.
+    QByteArray llavePublica;
 
     // Throws vt::BusinessError with the invoicing screen's message when the file
     // cannot be read as a certificate.

@@ -1,6 +1,10 @@
 #include "invoicing/xml_ordenado.h"
 
+#include "platform/errors.h"
+
 #include <QXmlStreamWriter>
+
+using namespace Qt::StringLiterals;
 
 namespace vt::invoicing {
 namespace {
@@ -54,6 +58,11 @@ QByteArray XmlElemento::documento() const {
     w.writeStartDocument();
     escribir(w, *this);
     w.writeEndDocument();
+    // The writer leaves out what XML cannot carry: such a document would not be
+    // the one its original string describes.
+    if (w.hasError())
+        throw vt::BusinessError(u"El comprobante contiene un texto que no se puede escribir en XML "
+                                u"(un carácter invisible o inválido); no se selló."_s);
     return out;
 }
 

@@ -31,6 +31,7 @@ public:
     const XmlElemento& hijoEn(qsizetype i) const { return *m_hijos[size_t(i)]; }
 
     // The whole document: declaration (version 1.0, UTF-8) and this element, on one line.
+    // Throws vt::BusinessError when a text cannot be written as it is.
     QByteArray documento() const;
 
 private:

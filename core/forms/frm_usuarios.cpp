@@ -120,6 +120,19 @@ void TFrmUsuarios::aplicarPermisos() {
     }
 }
 
+bool TFrmUsuarios::permitido(int derecho) {
+    if (m_permiso && m_permiso(derecho))
+        return true;
+    // What this window let the previous user do is closed to this one.
+    m_modo = Modo::Ninguno;
+    habilitarCaptura(false);
+    LstModulos->setEnabled(false);
+    LstAcciones->setEnabled(false);
+    aplicarPermisos();
+    vt::ui::dialogs().warning(this, core::usuarios::msgSinPermiso(derecho));
+    return false;
+}
+
 void TFrmUsuarios::habilitarCaptura(bool on) {
     for (QWidget* w : {static_cast<QWidget*>(TxtNombre), static_cast<QWidget*>(TxtUsuario),
                        static_cast<QWidget*>(TxtPassword), static_cast<QWidget*>(BtnAceptar),
@@ -214,11 +227,24 @@ void TFrmUsuarios::cambioDeMarca(QListWidget* l, const QList<qint64>& ids, QList
     if (m_usuario == 0 || fila < 0 || fila >= ids.size())
         return;
     const bool otorgado = item->checkState() == Qt::Checked;
+    const auto deshacer = [&] {
+        const QSignalBlocker block(l);
+        item->setCheckState(otorgado ? Qt::Unchecked : Qt::Checked);
+    };
     try {
+        // The right is that of the user logged in now: another may have
+        // logged in (F12) since this window was opened.
+        if (!permitido(core::modulo::ModificarUsuarios)) {
+            deshacer();
+            return;
+        }
         core::usuarios::otorgar(m_db, m_usuario, ids.at(fila), otorgado);
         // The current user's ribbon follows at once.
         if (FrmMain)
             FrmMain->AplicarPermisos();
+    } catch (const vt::BusinessError& e) {
+        deshacer();
+        vt::ui::dialogs().warning(this, e.message());
     } catch (const vt::DbError& e) {
         qCWarning(lcCore) << "granting module" << ids.at(fila) << e.text();
         const QSignalBlocker block(l);
@@ -243,6 +269,9 @@ void TFrmUsuarios::BtnAceptarClick() {
     if (m_modo == Modo::Ninguno)
         return;
     try {
+        if (!permitido(m_modo == Modo::Nuevo ? core::modulo::AgregarUsuario
+                                             : core::modulo::ModificarUsuarios))
+            return;
         if (m_modo == Modo::Nuevo)
             core::usuarios::agregar(m_db, TxtNombre->text(), TxtUsuario->text(), TxtPassword->text());
         else
@@ -287,7 +316,8 @@ void TFrmUsuarios::BtnBorrarClick() {
     try {
         if (m_usuario == core::usuarios::kAdministrador)
             throw vt::BusinessError(core::usuarios::msgNoBorrarAdmin());
-        if (!vt::ui::dialogs().question(this, core::usuarios::msgBorrarUsuario()))
+        if (!permitido(core::modulo::BorrarUsuario) ||
+            !vt::ui::dialogs().question(this, core::usuarios::msgBorrarUsuario()))
             return;
         core::usuarios::borrar(m_db, m_usuario);
         m_modo = Modo::Ninguno;

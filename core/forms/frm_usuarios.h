@@ -52,6 +52,9 @@ public:
     QList<qint64> IdsAcciones;
 
 private:
+    // Whether the user logged in now holds the right; when not, says so and
+    // closes the editing the window had open.
+    bool permitido(int derecho);
     enum class Modo { Ninguno, Nuevo, Edicion };
     void habilitarCaptura(bool on);
     void mostrarUsuario();

@@ -279,9 +279,11 @@ void TFrmConfigFactura::guardar() {
         } else if (RBT->isChecked() || RB33->isChecked()) {
             vt::invoicing::guardarTimbrado(
                 escritor, {TxtUsuarioTim->text(), TxtPassTim->text(), TxtIVAtim->text(), TxtCer->text(),
-                           TxtKey->text(), TxtClaveLlave->text(), TxtCorreo->text(), TxtSMTPCopia->text(),
-                           TxtSMTPServer->text(), TxtSMTPUser->text(), TxtSMTPPAss->text(),
-                           TxtSMTPPuerto->text(), TxtMEnsajeCorreo->text(), ChkCorreoaut->isChecked()});
+                           TxtKey->text(), TxtClaveLlave->text(),
+                           TxtClaveLlave->text().isEmpty() ? leer(core::setting::PasswordLlave) : QString(),
+                           TxtCorreo->text(), TxtSMTPCopia->text(), TxtSMTPServer->text(),
+                           TxtSMTPUser->text(), TxtSMTPPAss->text(), TxtSMTPPuerto->text(),
+                           TxtMEnsajeCorreo->text(), ChkCorreoaut->isChecked()});
             for (QLineEdit* e : {TxtPassTim, TxtClaveLlave, TxtSMTPPAss})
                 e->clear();
         }

@@ -153,7 +153,10 @@ void TFrmFacturacion::construir() {
     PageControl1->setObjectName(u"PageControl1"_s);
     PageControl1->setTabPosition(QTabWidget::West);
     raiz->addWidget(PageControl1);
-    PnlTimbradosSinRegistrar = new TimbradosSinRegistrar(*this);
+    PnlTimbradosSinRegistrar = new TimbradosSinRegistrar(m_ctx, *this,
+                                                         {[this] { return HaciendoFactura != 0; },
+                                                          [this] { return !notasMarcadas().isEmpty(); },
+                                                          [this] { FormActivate(); }});
     raiz->addWidget(PnlTimbradosSinRegistrar);
 
     // Notas.

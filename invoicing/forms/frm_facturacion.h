@@ -4,8 +4,8 @@
 // the mode the configuration names, the invoices issued, and on its second tab
 // the credit payments waiting for their payment complement.
 
-#include "invoicing/correo_factura.h"
 #include "invoicing/facturacion.h"
+#include "invoicing/forms/contexto_facturacion.h"
 
 #include <QPointer>
 #include <QSet>
@@ -29,26 +29,6 @@ class TimbradosSinRegistrar;
 namespace vt::ui {
 class PaginasAlDesplazar;
 }
-
-namespace core {
-struct ConfigCache;
-}
-
-// What the screen needs from the running program. Tests build their own.
-struct ContextoFacturacion {
-    QSqlDatabase db;
-    QString installDir;
-    // The configuration cache (the main window's): mode, tax rate, mail settings.
-    const core::ConfigCache* config = nullptr;
-    // True when the current user holds the module.
-    std::function<bool(int modulo)> activado = [](int) { return true; };
-    // The stamping window.
-    std::function<TFrmTimbrado*()> timbrado;
-    // The mail account and the fixed parts of the message.
-    std::function<vt::invoicing::CuentaCorreo()> cuentaCorreo;
-    std::function<vt::invoicing::AjustesCorreo()> ajustesCorreo;
-    vt::invoicing::EnvioCorreo envioCorreo;
-};
 
 class TFrmFacturacion : public QWidget {
     Q_OBJECT

@@ -1,6 +1,5 @@
 #include "invoicing/forms/timbrados_sin_registrar.h"
 
-#include "invoicing/forms/frm_facturacion.h"
 #include "invoicing/forms/frm_timbrado.h"
 #include "invoicing/timbrados_pendientes.h"
 #include "platform/errors.h"
@@ -38,9 +37,12 @@ inv::ConsultaProveedor consultaDe(const ContextoFacturacion& c) {
 
 } // namespace
 
-TimbradosSinRegistrar::TimbradosSinRegistrar(TFrmFacturacion& pantalla)
+TimbradosSinRegistrar::TimbradosSinRegistrar(const ContextoFacturacion& contexto, QWidget& pantalla,
+                                             PantallaDeTimbrados acciones)
     : QGroupBox(u"Comprobantes timbrados sin registrar"_s, &pantalla)
-    , m_pantalla(pantalla) {
+    , m_ctx(contexto)
+    , m_pantalla(pantalla)
+    , m_acciones(std::move(acciones)) {
     setObjectName(u"PnlTimbradosSinRegistrar"_s);
     LstTimbradosSinRegistrar = new QTreeWidget(this);
     LstTimbradosSinRegistrar->setObjectName(u"LstTimbradosSinRegistrar"_s);
@@ -70,7 +72,7 @@ void TimbradosSinRegistrar::Llenar() {
                                ? LstTimbradosSinRegistrar->currentItem()->data(0, Qt::UserRole).toLongLong()
                                : 0;
     LstTimbradosSinRegistrar->clear();
-    for (const inv::MarcaTimbrado& m : inv::marcasPendientes(m_pantalla.contexto().db)) {
+    for (const inv::MarcaTimbrado& m : inv::marcasPendientes(m_ctx.db)) {
         auto* item = new QTreeWidgetItem(LstTimbradosSinRegistrar, {inv::textoPendiente(m), m.motivo});
         item->setData(0, Qt::UserRole, m.id);
         item->setToolTip(1, m.motivo);
@@ -87,7 +89,7 @@ void TimbradosSinRegistrar::ResolverInciertos() {
         return;
     try {
         m_porConsultar.clear();
-        for (const inv::MarcaTimbrado& m : inv::marcasPendientes(m_pantalla.contexto().db))
+        for (const inv::MarcaTimbrado& m : inv::marcasPendientes(m_ctx.db))
             // A provider-built invoice cannot be asked about: the clerk settles it.
             if (m.estado == inv::MarcaTimbrado::Estado::RespuestaPerdida &&
                 m.tipo != inv::tipo_pendiente::Remota)
@@ -110,7 +112,7 @@ void TimbradosSinRegistrar::siguienteConsulta() {
         return;
     }
     m_enConsulta = m_porConsultar.takeFirst();
-    const ContextoFacturacion& c = m_pantalla.contexto();
+    const ContextoFacturacion& c = m_ctx;
     TFrmTimbrado* tw = c.timbrado ? c.timbrado() : nullptr;
     std::function<inv::LookupResult()> consulta;
     try {
@@ -150,11 +152,11 @@ void TimbradosSinRegistrar::siguienteConsulta() {
 
 void TimbradosSinRegistrar::consultaTerminada(const inv::LookupResult& respuesta) {
     // An invoice being issued goes first: its documents are not these.
-    if (m_pantalla.HaciendoFactura != 0) {
+    if (m_acciones.ocupada && m_acciones.ocupada()) {
         QTimer::singleShot(250, this, [this, respuesta] { consultaTerminada(respuesta); });
         return;
     }
-    const ContextoFacturacion& c = m_pantalla.contexto();
+    const ContextoFacturacion& c = m_ctx;
     const inv::MarcaTimbrado& m = m_enConsulta;
     try {
         // Settled meanwhile (from this list, or elsewhere): its number may
@@ -191,8 +193,8 @@ void TimbradosSinRegistrar::terminarConsultas() {
     LblConsulta->setVisible(false);
     // A note list the clerk has begun to check is left as it is; the notes
     // given back show at the next activation.
-    if (m_cambio && m_pantalla.notasMarcadas().isEmpty())
-        m_pantalla.FormActivate();
+    if (m_cambio && !(m_acciones.hayNotasMarcadas && m_acciones.hayNotasMarcadas()) && m_acciones.refrescar)
+        m_acciones.refrescar();
     else
         Llenar();
     if (!m_avisos.isEmpty())
@@ -204,7 +206,7 @@ void TimbradosSinRegistrar::RegistrarClick() {
     const QTreeWidgetItem* item = LstTimbradosSinRegistrar->currentItem();
     if (!item)
         return;
-    const ContextoFacturacion& c = m_pantalla.contexto();
+    const ContextoFacturacion& c = m_ctx;
     BtnRegistrarTimbrado->setEnabled(false);
     try {
         const std::optional<inv::MarcaTimbrado> m =
@@ -243,5 +245,6 @@ void TimbradosSinRegistrar::RegistrarClick() {
         vt::ui::dialogs().error(&m_pantalla, e);
     }
     BtnRegistrarTimbrado->setEnabled(true);
-    m_pantalla.FormActivate();
+    if (m_acciones.refrescar)
+        m_acciones.refrescar();
 }

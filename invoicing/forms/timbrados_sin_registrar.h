@@ -9,6 +9,7 @@
 // window: each look-up waits a few seconds at most, the panel says which
 // document is being asked about, and the clerk goes on working meanwhile.
 
+#include "invoicing/forms/contexto_facturacion.h"
 #include "invoicing/registro_timbrado.h"
 #include "invoicing/stamping.h"
 
@@ -16,15 +17,28 @@
 #include <QList>
 #include <QStringList>
 
+#include <functional>
+
 class QLabel;
 class QPushButton;
 class QTreeWidget;
-class TFrmFacturacion;
+
+// What the panel asks of the screen that holds it.
+struct PantallaDeTimbrados {
+    // True while the screen is making a document.
+    std::function<bool()> ocupada;
+    // True when the screen has notes checked for an invoice.
+    std::function<bool()> hayNotasMarcadas;
+    // Rereads the screen's lists.
+    std::function<void()> refrescar;
+};
 
 class TimbradosSinRegistrar : public QGroupBox {
     Q_OBJECT
 public:
-    explicit TimbradosSinRegistrar(TFrmFacturacion& pantalla);
+    // `pantalla` holds the panel and outlives it; so does `contexto`.
+    TimbradosSinRegistrar(const ContextoFacturacion& contexto, QWidget& pantalla,
+                          PantallaDeTimbrados acciones);
 
     QTreeWidget* LstTimbradosSinRegistrar = nullptr;
     QPushButton* BtnRegistrarTimbrado = nullptr;
@@ -48,7 +62,9 @@ private:
     void consultaTerminada(const vt::invoicing::LookupResult& respuesta);
     void terminarConsultas();
 
-    TFrmFacturacion& m_pantalla;
+    const ContextoFacturacion& m_ctx;
+    QWidget& m_pantalla;
+    PantallaDeTimbrados m_acciones;
     bool m_consultando = false;
     QList<vt::invoicing::MarcaTimbrado> m_porConsultar;
     vt::invoicing::MarcaTimbrado m_enConsulta;

@@ -88,11 +88,12 @@ QString reasonFor(CURLcode code, const SmtpServer& server, const char* detail) {
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_CIPHER:
     case CURLE_SSL_ISSUER_ERROR:
-        return u"No fue posible establecer una conexión segura con el servidor de correo: "_s + extra;
+        return u"No fue posible establecer una conexión segura con el servidor de correo "_s + where +
+               u".\n\nDetalle: "_s + extra;
     case CURLE_LOGIN_DENIED:
         return u"El servidor de correo rechazó el usuario o la contraseña."_s;
     default:
-        return u"El servidor de correo no aceptó el mensaje: "_s + extra;
+        return u"El servidor de correo "_s + where + u" no aceptó el mensaje.\n\nDetalle: "_s + extra;
     }
 }
 

@@ -19,8 +19,21 @@ void initCurlOnce() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// The answer as it arrives, up to its limit; past it the transfer stops.
+struct Answer {
+    QByteArray body;
+    qint64 limit = 0;
+    bool tooLarge = false;
+};
+
 size_t collect(char* data, size_t size, size_t count, void* target) {
-    static_cast<QByteArray*>(target)->append(data, qsizetype(size * count));
+    auto* answer = static_cast<Answer*>(target);
+    const qint64 n = qint64(size * count);
+    if (answer->body.size() + n > answer->limit) {
+        answer->tooLarge = true;
+        return 0; // libcurl ends the transfer with a write error
+    }
+    answer->body.append(data, qsizetype(n));
     return size * count;
 }
 
@@ -79,8 +92,10 @@ QString reasonOf(HttpResult::Failure failure, const QString& host, CURLcode code
                u"no es de confianza."_s.arg(host);
     case HttpResult::Failure::ConnectionLost:
         return u"Se perdió la conexión con el servidor %1."_s.arg(host);
+    case HttpResult::Failure::TooLarge:
+        return u"La respuesta del servidor %1 excede el tamaño permitido, por lo que no se leyó."_s.arg(host);
     default:
-        return u"Error de comunicación con el servidor %1: %2."_s.arg(
+        return u"Error de comunicación con el servidor %1.\n\nDetalle: %2"_s.arg(
             host, QString::fromUtf8(curl_easy_strerror(code)));
     }
 }
@@ -154,8 +169,11 @@ HttpResult SoapClient::post(const QUrl& address, const QString& soapAction,
     curl_easy_setopt(c, CURLOPT_POSTFIELDS, envelope.constData());
     curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(envelope.size()));
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+    Answer answer;
+    answer.limit = m_options.maxAnswerBytes;
+    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(m_options.maxAnswerBytes));
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &collect);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &result.body);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &answer);
 
     checkNotHolding(QStringLiteral("a SOAP call to ") + address.host());
     const CURLcode code = curl_easy_perform(c);
@@ -165,13 +183,14 @@ HttpResult SoapClient::post(const QUrl& address, const QString& soapAction,
     result.requestSent = requestSize > 0;
 
     if (code != CURLE_OK) {
-        result.failure = failureOf(code);
+        result.failure = answer.tooLarge || code == CURLE_FILESIZE_EXCEEDED ? HttpResult::Failure::TooLarge
+                                                                            : failureOf(code);
         result.reason = reasonOf(result.failure, address.host(), code);
-        result.body.clear();
         qCWarning(lcNet) << "POST" << address.toDisplayString() << "failed:" << curl_easy_strerror(code);
         return result;
     }
 
+    result.body = std::move(answer.body);
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     result.status = int(status);

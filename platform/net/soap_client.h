@@ -25,6 +25,9 @@ struct HttpOptions {
     // account travels in the request, so a real provider is always reached
     // over https.
     bool allowInsecureHttp = false;
+    // The largest answer read, in bytes: a larger one is cut off as it
+    // arrives (TooLarge), never held whole.
+    qint64 maxAnswerBytes = 64 * 1024 * 1024;
 };
 
 // Whether a host names this machine itself: "localhost", 127.x.x.x or ::1.
@@ -42,6 +45,7 @@ struct HttpResult {
         Tls,             // the secure connection was refused (certificate, handshake)
         Timeout,         // no whole answer within the time allowed
         ConnectionLost,  // the connection broke during the exchange
+        TooLarge,        // the answer was longer than HttpOptions::maxAnswerBytes
         Other,
     };
 

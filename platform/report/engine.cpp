@@ -29,6 +29,9 @@ QFont reportFont(const QString& family, double pointSize, bool bold, bool italic
     f.setItalic(italic);
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setKerning(false);
+    // No ligatures: a value copied from the PDF (a seal, a UUID) must be the
+    // characters printed, "fi" as two letters.
+    f.setStyleStrategy(QFont::PreferNoShaping);
     return f;
 }
 

@@ -5,6 +5,7 @@
 #include "core/secrets.h"
 #include "platform/errors.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -128,6 +129,10 @@ private Q_SLOTS:
             << QByteArray("[BaseDeDatos]\nPassword=x\n") << false;
         QTest::newRow("left readable, a value written") << QByteArray("[BaseDeDatos]\nPassword=x\n") << true;
     }
+    void mailPasswordStoredEncrypted_data();
+    void mailPasswordStoredEncrypted();
+    void plainMailPasswordRefused();
+
     void settingsFileIsPrivate() {
         QFETCH(QByteArray, earlier);
         QFETCH(bool, setValue);
@@ -148,12 +153,66 @@ private Q_SLOTS:
             QCOMPARE(modeOf(path), mode_t(0600));
         }
         const core::InstallSettings s(dir.path());
+        // No database password ships with the program: the server's own files answer.
         QCOMPARE(s.value(QStringLiteral("BaseDeDatos/Password")),
                  earlier.isEmpty() ? QString() : QStringLiteral("x"));
         QCOMPARE(s.value(QStringLiteral("CorreoAlterno/Password")),
                  setValue ? QStringLiteral("secreto") : QString());
     }
 };
+
+// The fallback mail password is written encrypted by the program's option,
+// read from its input; one written in the clear by hand is refused.
+void TestSecrets::mailPasswordStoredEncrypted_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("the fallback mail password")
+        << QStringLiteral("CorreoAlterno/Password") << QByteArray("s3creto ñ\n") << 0;
+    QTest::newRow("the database password")
+        << QStringLiteral("BaseDeDatos/Password") << QByteArray("pg-clave\r\n") << 0;
+    QTest::newRow("nothing typed") << QStringLiteral("CorreoAlterno/Password") << QByteArray("\n") << 1;
+    QTest::newRow("not a secret of the file") << QStringLiteral("Soporte/Correo") << QByteArray("x\n") << 1;
+}
+
+void TestSecrets::mailPasswordStoredEncrypted() {
+    QFETCH(QString, key);
+    QFETCH(QByteArray, input);
+    QFETCH(int, exitCode);
+    QTemporaryDir dir;
+    QBuffer in(&input);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QString mensaje;
+    QCOMPARE(core::InstallSettings::storeSecretFromInput(dir.path(), key, in, mensaje), exitCode);
+    QVERIFY(!mensaje.isEmpty());
+    const core::InstallSettings s(dir.path());
+    const QByteArray plain = input.trimmed();
+    if (exitCode != 0) {
+        QVERIFY(s.value(key).isEmpty());
+        return;
+    }
+    QVERIFY(core::Secrets::isProtected(s.value(key)));
+    QVERIFY(!s.value(key).contains(QString::fromUtf8(plain)));
+    QCOMPARE(modeOf(s.filePath()), mode_t(0600));
+    QCOMPARE(key.startsWith(u"Correo") ? s.fallbackMailPassword() : s.databasePassword(),
+             QString::fromUtf8(plain));
+}
+
+void TestSecrets::plainMailPasswordRefused() {
+    QTemporaryDir dir;
+    core::InstallSettings s(dir.path());
+    s.setValue(QStringLiteral("CorreoAlterno/Password"), QStringLiteral("a-la-vista"));
+    try {
+        s.fallbackMailPassword();
+        QFAIL("a password in the clear was used");
+    } catch (const vt::BusinessError& e) {
+        QVERIFY2(e.message().contains(core::InstallSettings::secretOption()) &&
+                     !e.message().contains(QStringLiteral("a-la-vista")),
+                 qPrintable(e.message()));
+    }
+    s.setValue(QStringLiteral("CorreoAlterno/Password"), QString());
+    QCOMPARE(s.fallbackMailPassword(), QString());
+}
 
 QTEST_GUILESS_MAIN(TestSecrets)
 #include "tst_secrets.moc"

@@ -80,6 +80,10 @@ private Q_SLOTS:
     void editRightTestedAtSelection();
     void grantsFollowTheRibbonAtOnce();
     void cancelThenTheSameUserAgain();
+    void rightsOfTheUserLoggedInWhenSaved();
+    void administratorKeepsItsWayBack_data();
+    void administratorKeepsItsWayBack();
+    void userDeletedByAnotherWorkstation();
 };
 
 void TestUsuarios::missingData_data() {
@@ -315,6 +319,133 @@ void TestUsuarios::cancelThenTheSameUserAgain() {
     QApplication::sendEvent(&s, &activate);
     QVERIFY(!s.BtnAgregar->isHidden());
     QVERIFY(dialogs.messages().isEmpty());
+}
+
+// A window opened by the administrator stays open when a cashier logs in
+// (F12): every change is checked against the cashier's rights when it is saved.
+void TestUsuarios::rightsOfTheUserLoggedInWhenSaved() {
+    vt::test::TempDatabase t;
+    vt::test::TempInstall inst;
+    vt::test::FakeDialogs dialogs;
+    TFrmMain main(t.db(), t.db(), inst.dir());
+    main.usuario = int(core::usuarios::kAdministrador);
+    main.AplicarPermisos();
+    const qint64 cajero = core::usuarios::agregar(t.db(), u"Cajero"_s, u"cajero"_s, u"c"_s);
+    TFrmUsuarios s(t.db(), [&main](int m) { return main.Activado(m); });
+    // The change of user, as the F12 dialog makes it.
+    const auto f12 = [&main](qint64 usuario) {
+        main.usuario = int(usuario);
+        main.AplicarPermisos();
+    };
+    const auto refused = [&](int right) {
+        QCOMPARE(dialogs.lastMessage(), core::usuarios::msgSinPermiso(right));
+        QVERIFY(!s.LstModulos->isEnabled());
+        QVERIFY(!s.TxtNombre->isEnabled());
+        QVERIFY(s.BtnAgregar->isHidden());
+    };
+    const int filaCajero = rowOf(s.LstUsuarios, u"Cajero"_s);
+
+    // A right granted to himself.
+    s.LstUsuarios->setCurrentRow(filaCajero);
+    QVERIFY(s.LstModulos->isEnabled());
+    f12(cajero);
+    const int configuraciones = rowOf(s.LstModulos, u"Configuraciones"_s);
+    QVERIFY(configuraciones >= 0);
+    s.LstModulos->item(configuraciones)->setCheckState(Qt::Checked);
+    QCOMPARE(grantRows(t.db(), cajero), 0);
+    QCOMPARE(s.LstModulos->item(configuraciones)->checkState(), Qt::Unchecked);
+    refused(core::modulo::ModificarUsuarios);
+
+    // A user's data.
+    f12(core::usuarios::kAdministrador);
+    s.LstUsuarios->setCurrentRow(-1);
+    s.LstUsuarios->setCurrentRow(filaCajero);
+    f12(cajero);
+    s.TxtNombre->setText(u"Jefe"_s);
+    s.BtnAceptarClick();
+    QCOMPARE(core::usuarios::leer(t.db(), cajero)->nombre, u"Cajero"_s);
+    refused(core::modulo::ModificarUsuarios);
+
+    // A new user.
+    f12(core::usuarios::kAdministrador);
+    s.aplicarPermisos();
+    s.BtnAgregarClick();
+    f12(cajero);
+    s.TxtNombre->setText(u"Otro"_s);
+    s.TxtUsuario->setText(u"otro"_s);
+    s.TxtPassword->setText(u"o"_s);
+    s.BtnAceptarClick();
+    QCOMPARE(core::usuarios::lista(t.db()).size(), 2);
+    refused(core::modulo::AgregarUsuario);
+
+    // Deleting: refused before the question is asked.
+    f12(core::usuarios::kAdministrador);
+    s.LstUsuarios->setCurrentRow(-1);
+    s.LstUsuarios->setCurrentRow(filaCajero);
+    f12(cajero);
+    s.BtnBorrarClick();
+    QVERIFY(core::usuarios::leer(t.db(), cajero));
+    QCOMPARE(dialogs.lastMessage(), core::usuarios::msgSinPermiso(core::modulo::BorrarUsuario));
+}
+
+void TestUsuarios::administratorKeepsItsWayBack_data() {
+    QTest::addColumn<int>("modulo");
+    QTest::addColumn<bool>("conservado");
+    QTest::newRow("Configuraciones") << core::modulo::Configuracion << true;
+    QTest::newRow("Usuarios") << core::modulo::Usuarios << true;
+    QTest::newRow("Modificar Usuarios y Permisos") << core::modulo::ModificarUsuarios << true;
+    QTest::newRow("Configuración General") << core::modulo::ConfGeneral << true;
+    QTest::newRow("Agregar Usuario") << core::modulo::AgregarUsuario << false;
+    QTest::newRow("Ventas") << core::modulo::Ventas << false;
+}
+
+void TestUsuarios::administratorKeepsItsWayBack() {
+    QFETCH(int, modulo);
+    QFETCH(bool, conservado);
+    vt::test::TempDatabase t;
+    vt::test::FakeDialogs dialogs;
+    TFrmUsuarios s(t.db(), [](int) { return true; });
+    s.LstUsuarios->setCurrentRow(rowOf(s.LstUsuarios, u"Administrador"_s));
+    // The module's box, among the top-level modules or the actions of its parent.
+    QListWidgetItem* item = nullptr;
+    const qsizetype arriba = s.IdsModulos.indexOf(modulo);
+    if (arriba >= 0) {
+        item = s.LstModulos->item(int(arriba));
+    } else {
+        const qint64 padre = Query(t.db(), u"SELECT Padre FROM tblctrl_modulos WHERE Id = :m"_s)
+                                 .bind(u"m"_s, modulo)
+                                 .scalar()
+                                 .toLongLong();
+        s.LstModulos->setCurrentRow(int(s.IdsModulos.indexOf(padre)));
+        item = s.LstAcciones->item(int(s.IdsAcciones.indexOf(modulo)));
+    }
+    QVERIFY(item && item->checkState() == Qt::Checked);
+    item->setCheckState(Qt::Unchecked);
+    QCOMPARE(grantRows(t.db(), core::usuarios::kAdministrador, modulo), conservado ? 1 : 0);
+    QCOMPARE(item->checkState(), conservado ? Qt::Checked : Qt::Unchecked);
+    if (conservado)
+        QCOMPARE(dialogs.lastMessage(), core::usuarios::msgAdminConservaAcceso());
+    else
+        QVERIFY(dialogs.messages().isEmpty());
+    // The rule holds beneath the screen too.
+    if (conservado)
+        QVERIFY_THROWS_EXCEPTION(
+            vt::BusinessError,
+            core::usuarios::otorgar(t.db(), core::usuarios::kAdministrador, modulo, false));
+}
+
+void TestUsuarios::userDeletedByAnotherWorkstation() {
+    vt::test::TempDatabase t;
+    const qint64 id = core::usuarios::agregar(t.db(), u"Cajero"_s, u"cajero"_s, u"c"_s);
+    core::usuarios::borrar(t.db(), id);
+    try {
+        core::usuarios::modificar(t.db(), id, u"Cajero"_s, u"cajero"_s, {});
+        QFAIL("saved");
+    } catch (const vt::DbError& e) {
+        QCOMPARE(e.message(),
+                 u"El usuario ya no existe: otra estación lo borró. Los cambios no se guardaron, "
+                 u"gracias"_s);
+    }
 }
 
 VT_DB_TEST_MAIN_WIDGETS(TestUsuarios)

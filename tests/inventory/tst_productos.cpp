@@ -114,6 +114,7 @@ private Q_SLOTS:
     void unstorableValuesAreRefused();
     void yearErrorKeepsTheDrawnKey();
     void modifyKeepsStockAndDateOfUnchangedCost();
+    void productDeletedByAnotherWorkstation();
     void deleteProductAndReservedOne();
     void deletingAMasterInUse_data();
     void deletingAMasterInUse();
@@ -324,6 +325,25 @@ void TestProductos::yearErrorKeepsTheDrawnKey() {
     QCOMPARE(columna(t.db(), c.id, u"Precio3"_s).toLongLong(), 999900);
     QCOMPARE(columna(t.db(), c.id, u"Moneda"_s).toString(), u"Pesos"_s);
     QVERIFY(!columna(t.db(), c.id, u"FechaUltCompra"_s).isNull());
+}
+
+void TestProductos::productDeletedByAnotherWorkstation() {
+    vt::test::TempDatabase t;
+    const qint64 fam = familia(t.db(), u"ABC"_s);
+    CatalogoProductos reglas(t.db());
+    ProductoCaptura c = capturaCompleta(fam, 3, 4);
+    const QString id = reglas.guardar(c, true);
+    Query(t.db(), u"DELETE FROM tblcat_productos WHERE Id = :id"_s).bind(u"id"_s, id).exec();
+    c.nuevo = false;
+    c.parte = u"Balata trasera"_s;
+    try {
+        reglas.guardar(c, true);
+        QFAIL("saved");
+    } catch (const vt::DbError& e) {
+        QCOMPARE(e.message(),
+                 u"El producto "_s + id +
+                     u" ya no existe: otra estación lo borró. Los cambios no se guardaron, gracias"_s);
+    }
 }
 
 void TestProductos::modifyKeepsStockAndDateOfUnchangedCost() {

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -143,8 +144,9 @@ void TestComplementoPagos::init() {
          {std::pair{15, u"ESCUELA KEMPER URGATE"_s}, std::pair{16, u"EKU9003173C9"_s},
           std::pair{144, u"42501 "_s}, std::pair{146, u"601 General de Ley Personas Morales"_s}})
         core::writeSetting(m_cache, db(), id, valor, dir);
-    Query(db(), u"INSERT INTO tblcat_clientes (Id, Nombre, Direccion, NombreFiscal, RFC, Email) VALUES "
-                u"(5, 'Taller Pérez', 'Calle 1', 'Juan Pérez', 'XAXX010101000', 'juan@example.com')"_s)
+    Query(db(), u"INSERT INTO tblcat_clientes (Id, Nombre, Direccion, NombreFiscal, RFC, Email, Ciudad, "
+                u"Municipio) VALUES (5, 'Taller Pérez', 'Calle 1', 'Juan Pérez', 'XAXX010101000', "
+                u"'juan@example.com', 'Monterrey', 'San Nicolás')"_s)
         .exec();
     core::InstallSettings ajustes(dir);
     ajustes.setValue(QString::fromLatin1(vt::invoicing::forms::kClavePaginaSat), u"https://sat.example"_s);
@@ -295,6 +297,8 @@ void TestComplementoPagos::complementOfTwoInvoicedNotes() {
         QCOMPARE(l.text(u"MonedaDR"_s), u"MXN"_s);
         QCOMPARE(l.text(u"MetodoDePagoDR"_s), u"PPD"_s);
         QCOMPARE(l.text(u"FormaDePagoP"_s), u"01-Efectivo"_s);
+        QCOMPARE(l.text(u"FechaPago"_s), u"2024-03-05T15:07:42"_s);
+        QCOMPARE(l.text(u"Serie"_s), e[1] == u"1" ? u"A"_s : QString());
     }
     QVERIFY(!l.next());
     Query c(db(), u"SELECT UUID, UsoCFDI, Serie, MetodoPago, CFDI FROM Tbl_app_CFDIs WHERE Folio = '1P'"_s);
@@ -320,6 +324,15 @@ void TestComplementoPagos::complementOfTwoInvoicedNotes() {
     QVERIFY(xmlDir.exists(u"1P_"_s + kUuid + u".xml"_s));
     QVERIFY(xmlDir.exists(u"1P_"_s + kUuid + u".pdf"_s));
     QVERIFY(QFile::exists(QDir(m_install->dir()).filePath(u"CBBs/"_s + kUuid + u".bmp"_s)));
+    // The printed complement says what the document says, and where the customer is.
+    QProcess pdftotext;
+    pdftotext.start(u"pdftotext"_s, {u"-layout"_s, xmlDir.filePath(u"1P_"_s + kUuid + u".pdf"_s), u"-"_s});
+    QVERIFY(pdftotext.waitForFinished(30000));
+    const QString pdf = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    for (const QString& valor :
+         {u"2024-03-05T15:07:42"_s, u"A1"_s, u"Monterrey San Nicolás"_s, kUuidA, kUuid})
+        QVERIFY2(pdf.contains(valor),
+                 qPrintable(valor + u" not in:\n"_s + pdf.mid(pdf.indexOf(u"Receptor"_s), 600)));
     QCOMPARE(m_correos.size(), 1);
     QCOMPARE(m_correos[0].to, QStringList{u"juan@example.com"_s});
     auto* vista = w->findChild<vt::report::ui::ReportPreview*>(u"VistaCFDI33Pagos"_s);

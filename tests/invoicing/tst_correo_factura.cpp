@@ -155,8 +155,9 @@ void TestCorreoFactura::portFromServerText_data() {
 // "host:port" in the server setting reaches that port on both channels.
 void TestCorreoFactura::portFromServerText() {
     QFETCH(bool, tls);
-    const auto server = tls ? std::make_unique<FakeSmtpServer>(m_certs.serverCertificate(), m_certs.serverKey())
-                            : std::make_unique<FakeSmtpServer>();
+    const auto server =
+        tls ? std::make_unique<FakeSmtpServer>(m_certs.serverCertificate(), m_certs.serverKey())
+            : std::make_unique<FakeSmtpServer>();
     QVERIFY(server->isListening());
     CuentaCorreo c = cuenta(1);
     c.servidor = u"127.0.0.1:"_s + QString::number(server->port());
@@ -380,7 +381,7 @@ void TestCorreoFactura::fallbackAccount() {
     settings.setValue(u"CorreoAlterno/Remitente"_s, u"alterno@example.com"_s);
     settings.setValue(u"CorreoAlterno/Servidor"_s, u"smtp.alterno.mx"_s);
     settings.setValue(u"CorreoAlterno/Usuario"_s, u"alterno"_s);
-    settings.setValue(u"CorreoAlterno/Password"_s, u"clave-alterna"_s);
+    settings.setSecret(u"CorreoAlterno/Password"_s, u"clave-alterna"_s);
     core::ConfigCache cache;
     cache.ConfCuentacopia = u"copia@example.com"_s;
     cache.ConfSMTPServer = u"smtp.propio.mx"_s;

@@ -75,7 +75,7 @@ private Q_SLOTS:
     void respuestaPerdida();
     void creditoSinPagar();
     void fallaAlGuardarConservaElXml();
-    void errorDeLlaveConservaFolio();
+    void errorDeLlaveNoTomaFolio();
     void facturaImpresa_data();
     void facturaImpresa();
     void facturaImpresaRechazos_data();
@@ -124,9 +124,10 @@ void TestFacturacion::init() {
         core::writeSetting(cache, db(), id, valor, m_install->dir());
     Query(db(), u"UPDATE Tbl_App_Consecutivos SET FacturaSerie = 'A', FacturaConsecutivo = 26"_s).exec();
 
-    Query(db(), u"INSERT INTO tblcat_clientes (Id, Nombre, Direccion, NombreFiscal, RFC, Email) VALUES "
-                u"(5, 'Taller Pérez', 'Calle 1', ' Juan Pérez López ', 'XAXX010101000', 'juan@example.com'), "
-                u"(6, 'Otro', '', 'Otro', 'XEXX010101000', '')"_s)
+    Query(db(),
+          u"INSERT INTO tblcat_clientes (Id, Nombre, Direccion, NombreFiscal, RFC, Email, Ciudad, Municipio) "
+          u"VALUES (5, 'Taller Pérez', 'Calle 1', ' Juan Pérez López ', 'XAXX010101000', 'juan@example.com', "
+          u"'Monterrey', 'Guadalupe'), (6, 'Otro', '', 'Otro', 'XEXX010101000', '', '', '')"_s)
         .exec();
     Query(db(),
           u"INSERT INTO tblcat_productos (Id, Parte, ClaveSAT, UnidadSAT, CodigoOriginal, CodigoDeBarras) "
@@ -356,6 +357,7 @@ void TestFacturacion::facturaCompleta() {
     QVERIFY(pdf.contains(u"OCHOCIENTOS SETENTA PESOS 00/100 M.N."_s));
     QVERIFY(pdf.contains(u"ESCUELA KEMPER URGATE"_s));
     QVERIFY(pdf.contains(u"Juan Pérez López"_s));
+    QVERIFY(pdf.contains(u"Monterrey Guadalupe"_s)); // the customer's city and municipality
     QVERIFY(pdf.contains(u"30001000000400002495"_s));
 }
 
@@ -446,7 +448,7 @@ void TestFacturacion::fallaAlGuardarConservaElXml() {
     QVERIFY(QFile::exists(QDir(m_install->dir()).filePath(u"XML/A27_"_s + kUuid + u".xml"_s)));
 }
 
-void TestFacturacion::errorDeLlaveConservaFolio() {
+void TestFacturacion::errorDeLlaveNoTomaFolio() {
     nota(10, kAhora, false, Money::fromPesos(116));
     linea(10, u"P1"_s, u"Balata"_s, 1, Money::fromPesos(116));
     core::ConfigCache cache;
@@ -459,7 +461,8 @@ void TestFacturacion::errorDeLlaveConservaFolio() {
     } catch (const vt::BusinessError& e) {
         QCOMPARE(e.message(), u"La clave de la llave privada fue incorrecta"_s);
     }
-    QCOMPARE(folio(), qint64(27));
+    // Refused before the folio is drawn: the store's next invoice keeps its number.
+    QCOMPARE(folio(), qint64(26));
     QVERIFY(m_server->requests().isEmpty());
 }
 

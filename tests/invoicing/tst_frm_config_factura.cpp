@@ -3,6 +3,7 @@
 #include "invoicing/forms/frm_config_factura.h"
 #include "invoicing/forms/invoicing_forms.h"
 #include "platform/db/query.h"
+#include "tests/support/csd_de_prueba.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/test_db.h"
 
@@ -13,12 +14,17 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 using vt::test::FakeDialogs;
 
 namespace {
+
+QString satDir() {
+    return QDir(qEnvironmentVariable("VORLIM_SOURCE_DIR")).filePath(u"tests/data/sat/csd/"_s);
+}
 
 QString stored(const QSqlDatabase& db, int id) {
     vt::db::Query q(db, u"SELECT Valor FROM tbl_app_configuracion WHERE Id = :id"_s);
@@ -37,6 +43,8 @@ private Q_SLOTS:
     void saveStamping();
     void saveProviderBuilt();
     void taxRateNotANumber();
+    void keyCheckedBeforeSaving_data();
+    void keyCheckedBeforeSaving();
     void checkBoxesWrittenAtClick();
     void certificateChosen();
     void certificateFoundOnEveryWorkstation_data();
@@ -109,6 +117,10 @@ void TestFrmConfigFactura::modeWrittenAtClick() {
 }
 
 void TestFrmConfigFactura::saveStamping() {
+    // The key is opened with its stored password when none is typed.
+    write(core::setting::PasswordLlave, u"12345678a"_s);
+    const QString cer = satDir() + u"EKU9003173C9.cer"_s;
+    const QString key = satDir() + u"EKU9003173C9.key"_s;
     auto f = form();
     QVERIFY(f->RB33->isChecked());
     // Secrets are never shown back.
@@ -120,8 +132,8 @@ void TestFrmConfigFactura::saveStamping() {
     f->TxtUsuarioTim->setText(u"usuario-tim"_s);
     f->TxtPassTim->setText(u"nuevo-73"_s);
     f->TxtIVAtim->setText(u"8"_s);
-    f->TxtCer->setText(u"/certs/a.cer"_s);
-    f->TxtKey->setText(u"/certs/a.key"_s);
+    f->TxtCer->setText(cer);
+    f->TxtKey->setText(key);
     f->TxtCorreo->setText(u"tienda@example.com"_s);
     f->TxtSMTPServer->setText(u"smtp.example.com"_s);
     f->TxtSMTPUser->setText(u"tienda"_s);
@@ -137,13 +149,13 @@ void TestFrmConfigFactura::saveStamping() {
     const QString dir = m_install->dir();
     // Typed secrets are stored encrypted; an empty box left the key password as it was.
     for (const auto& [id, plain] :
-         {std::pair{73, u"nuevo-73"_s}, std::pair{149, u"viejo-149"_s}, std::pair{156, u"nuevo-156"_s}}) {
+         {std::pair{73, u"nuevo-73"_s}, std::pair{149, u"12345678a"_s}, std::pair{156, u"nuevo-156"_s}}) {
         QVERIFY2(!stored(db, id).contains(plain), qPrintable(QString::number(id)));
         QCOMPARE(core::readSetting(db, id, dir), plain);
     }
     QCOMPARE(stored(db, 72), u"usuario-tim"_s);
-    QCOMPARE(stored(db, 147), u"/certs/a.cer"_s);
-    QCOMPARE(stored(db, 148), u"/certs/a.key"_s);
+    QCOMPARE(stored(db, 147), cer);
+    QCOMPARE(stored(db, 148), key);
     QCOMPARE(stored(db, 157), u"25x"_s);
     QCOMPARE(stored(db, 158), u"1"_s);
     QCOMPARE(m_cache.ConfIva, 8.0);
@@ -197,6 +209,55 @@ void TestFrmConfigFactura::taxRateNotANumber() {
     QCOMPARE(stored(m_db->db(), 70), u"16"_s);
     QVERIFY(stored(m_db->db(), 72).isEmpty());
     QCOMPARE(m_cache.ConfIva, 16.0);
+}
+
+void TestFrmConfigFactura::keyCheckedBeforeSaving_data() {
+    QTest::addColumn<QString>("certificado"); // empty: the tax authority's test certificate
+    QTest::addColumn<QString>("llave");       // empty: its key
+    QTest::addColumn<QString>("clave");       // typed
+    QTest::addColumn<QString>("fragmento");
+    QTest::newRow("wrong password") << QString() << QString() << u"equivocada"_s
+                                    << u"La clave de la llave privada fue incorrecta"_s;
+    QTest::newRow("stored password wrong, none typed")
+        << QString() << QString() << QString() << u"La clave de la llave privada fue incorrecta"_s;
+    QTest::newRow("key of another certificate")
+        << QString() << u"otra.key"_s << u"12345678a"_s << u"no corresponde al certificado"_s;
+    QTest::newRow("expired certificate")
+        << u"vencido.cer"_s << u"vencido.key"_s << u"12345678a"_s << u"venció"_s;
+}
+
+// A wrong password, a key of another certificate or an expired certificate is
+// refused when the settings are saved: nothing is stored, so the first invoice
+// does not find out.
+void TestFrmConfigFactura::keyCheckedBeforeSaving() {
+    QFETCH(QString, certificado);
+    QFETCH(QString, llave);
+    QFETCH(QString, clave);
+    QFETCH(QString, fragmento);
+    QTemporaryDir carpeta;
+    const QDateTime ahora = QDateTime::currentDateTime();
+    QVERIFY(!vt::test::crearCsd(carpeta.path(), u"otra"_s, ahora.addYears(-1), ahora.addYears(1), "12345678a")
+                 .llave.isEmpty());
+    QVERIFY(
+        !vt::test::crearCsd(carpeta.path(), u"vencido"_s, ahora.addYears(-4), ahora.addDays(-1), "12345678a")
+             .llave.isEmpty());
+    const auto ruta = [&](const QString& nombre, const QString& sat) {
+        return nombre.isEmpty() ? satDir() + sat : carpeta.filePath(nombre);
+    };
+    auto f = form();
+    f->TxtUsuarioTim->setText(u"usuario-tim"_s);
+    f->TxtCer->setText(ruta(certificado, u"EKU9003173C9.cer"_s));
+    f->TxtKey->setText(ruta(llave, u"EKU9003173C9.key"_s));
+    f->TxtClaveLlave->setText(clave);
+    f->BitBtn4->click();
+    QCOMPARE(m_dialogs->shown().size(), 1);
+    QCOMPARE(m_dialogs->shown().first().kind, FakeDialogs::Kind::Error);
+    QVERIFY2(m_dialogs->lastMessage().contains(fragmento), qPrintable(m_dialogs->lastMessage()));
+    const QSqlDatabase db = m_db->db();
+    QCOMPARE(core::readSetting(db, core::setting::PasswordLlave, m_install->dir()), u"viejo-149"_s);
+    QVERIFY(stored(db, 147).isEmpty());
+    QVERIFY(stored(db, 148).isEmpty());
+    QVERIFY(stored(db, 72).isEmpty());
 }
 
 void TestFrmConfigFactura::checkBoxesWrittenAtClick() {

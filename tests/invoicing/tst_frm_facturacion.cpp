@@ -11,6 +11,7 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/report/ui/preview.h"
+#include "tests/support/datos_fiscales.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/fake_provider.h"
 #include "tests/support/fake_soap_server.h"
@@ -78,6 +79,8 @@ private Q_SLOTS:
     void customerTyped();
     void cfdi33_data();
     void cfdi33();
+    void refusedBeforeSealing_data();
+    void refusedBeforeSealing();
     void storageFailsAfterStamping();
     void stampWithoutUuid();
     void printedInvoice();
@@ -154,6 +157,7 @@ void TestFrmFacturacion::init() {
     Query(db(), u"INSERT INTO tblcat_clientes (Id, Nombre, Direccion, NombreFiscal, RFC, Email) VALUES "
                 u"(5, 'Taller Pérez', 'Calle 1', 'Juan Pérez', 'XAXX010101000', 'juan@example.com')"_s)
         .exec();
+    vt::test::escribirDatosFiscales(db());
 
     m_timbrado = std::make_unique<TFrmTimbrado>([this] {
         EntornoTimbrado e{db(), m_install->dir(), {}};
@@ -591,6 +595,45 @@ void TestFrmFacturacion::cfdi33() {
             QVERIFY(!w->PnlTimbradosSinRegistrar->isVisible());
         }
     }
+}
+
+void TestFrmFacturacion::refusedBeforeSealing_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("fragmento");
+    QTest::newRow("a scanner's GS in the customer's name")
+        << u"UPDATE tblcat_clientes SET NombreFiscal = 'Juan ' || :c || 'Pérez' WHERE Id = 5"_s
+        << u"El nombre fiscal del cliente 5 contiene un carácter invisible"_s;
+    QTest::newRow("the store's RFC empty")
+        << u"UPDATE tbl_app_configuracion SET Valor = '' WHERE Id = 16"_s << u"Falta el RFC de la empresa"_s;
+    QTest::newRow("a wrong key password") << QString() << u"La clave de la llave privada fue incorrecta"_s;
+}
+
+// What the tax authority would refuse is said at once, in the program's words,
+// and the store's next folio stays free.
+void TestFrmFacturacion::refusedBeforeSealing() {
+    QFETCH(QString, sql);
+    QFETCH(QString, fragmento);
+    if (sql.isEmpty()) {
+        core::writeSetting(m_cache, db(), core::setting::PasswordLlave, u"equivocada"_s, m_install->dir());
+    } else {
+        Query q(db(), sql);
+        if (sql.contains(u":c"_s))
+            q.bind(u"c"_s, QString(QChar(0x1D)));
+        q.exec();
+    }
+    nota(10, kAhora);
+    const auto w = window();
+    prepare(*w);
+    w->txtnocliente->setText(u"5"_s);
+
+    w->BitBtn1->click();
+    QCOMPARE(folio(), qint64(0));
+    QVERIFY(m_server->requests().isEmpty());
+    QCOMPARE(m_dialogs->messages().size(), 1);
+    QVERIFY2(m_dialogs->lastMessage().contains(fragmento), qPrintable(m_dialogs->lastMessage()));
+    QCOMPARE(w->HaciendoFactura, 0);
+    QVERIFY(w->BitBtn1->isEnabled());
+    QCOMPARE(w->indicenotas, QList<qint64>{10});
 }
 
 // The database refuses the stamped invoice: the document is not lost, the

@@ -177,14 +177,14 @@ void TestModosFactura::init() {
     setting(core::setting::ArchivoCertificado, satDir() + u"csd/EKU9003173C9.cer"_s);
     setting(core::setting::ArchivoLlave, satDir() + u"csd/EKU9003173C9.key"_s);
     setting(core::setting::PasswordLlave, u"12345678a"_s);
-    // The issuer.
+    // The issuer (its regime as the settings' list gives it: a CFDI 3.3 carries its code).
     const QList<std::pair<int, QString>> emisor{
         {3, u"Av. Juárez"_s},      {4, u"120"_s},
         {9, u"Querétaro, Qro."_s}, {15, u"ESCUELA KEMPER URGATE"_s},
         {16, u"EKU9003173C9"_s},   {140, u"B"_s},
         {141, u"Centro"_s},        {142, u"Querétaro"_s},
         {143, u"Querétaro"_s},     {144, u"76000"_s},
-        {145, u"Querétaro"_s},     {146, u"Régimen General de Ley"_s}};
+        {145, u"Querétaro"_s},     {146, u"601 General de Ley Personas Morales"_s}};
     for (const auto& [id, valor] : emisor)
         setting(id, valor);
     Query(db(),

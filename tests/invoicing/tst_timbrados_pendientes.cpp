@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/db/query.h"
 #include "platform/report/ui/preview.h"
+#include "tests/support/datos_fiscales.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/fake_provider.h"
 #include "tests/support/fake_soap_server.h"
@@ -167,6 +168,7 @@ void TestTimbradosPendientes::init() {
     Query(db(), u"INSERT INTO tblcat_clientes (Id, Nombre, Direccion, NombreFiscal, RFC, Email) VALUES "
                 u"(5, 'Taller Pérez', 'Calle 1', 'Juan Pérez', 'XAXX010101000', 'juan@example.com')"_s)
         .exec();
+    vt::test::escribirDatosFiscales(db());
     // Every workstation holds the key of the stored secrets.
     const QString llave = core::Secrets::keyFileName();
     QVERIFY(QFile::copy(QDir(dir).filePath(llave), QDir(m_b.install->dir()).filePath(llave)));

@@ -189,6 +189,7 @@ private Q_SLOTS:
     void templateNamesItsDatasets();
     void sqlDatasets();
     void pdfHoldsTheValues();
+    void pdfTextWithoutLigatures();
     void symbolsDecode_data();
     void symbolsDecode();
     void printing_data();
@@ -806,6 +807,36 @@ void TestReport::pdfHoldsTheValues() {
           u"Total cliente: $1,244.56"_s, u"Total general: $1,575.05"_s, u"Amortiguador delantero"_s,
           u"Página 1 de %1"_s.arg(r.pageCount())})
         QVERIFY2(text.contains(expected), qPrintable(expected + u" not in:\n"_s + text));
+}
+
+// A seal or a UUID copied from a PDF must be the document's own characters:
+// "fi", "fl" and "ffi" are never set as one ligature glyph.
+void TestReport::pdfTextWithoutLigatures() {
+    const QString valores = u"fi fl ffi ff Offline 2fiXQ+flu/ffiA="_s;
+    const QString vtr = m_home.filePath(u"ligaduras.vtr"_s);
+    QFile f(vtr);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<report version=\"1\" name=\"Ligaduras\">\n"
+            u"  <page width=\"190\" height=\"40\" leftMargin=\"5\" topMargin=\"5\" rightMargin=\"5\" "
+            u"bottomMargin=\"5\" font=\"DejaVu Sans\" fontSize=\"8\"/>\n"
+            u"  <band type=\"reportTitle\" name=\"Titulo\" height=\"12\">\n"
+            u"    <text name=\"Sello\" x=\"0\" y=\"0\" width=\"180\" height=\"5\">"_s.toUtf8() +
+            valores.toUtf8() +
+            "</text>\n"
+            "    <text name=\"SelloSerif\" x=\"0\" y=\"6\" width=\"180\" height=\"5\" "
+            "font=\"DejaVu Serif\">" +
+            valores.toUtf8() + "</text>\n  </band>\n</report>\n");
+    f.close();
+    Report r;
+    QVERIFY(r.loadFromFile(vtr));
+    r.prepare();
+    const QString pdf = m_home.filePath(u"ligaduras.pdf"_s);
+    QString error;
+    QVERIFY2(r.exportPdf(pdf, &error), qPrintable(error));
+    const QString text = run(u"pdftotext"_s, {pdf, u"-"_s});
+    QCOMPARE(text.count(valores), 2);
+    for (const QChar ligadura : {QChar(0xFB00), QChar(0xFB01), QChar(0xFB02), QChar(0xFB03)})
+        QVERIFY2(!text.contains(ligadura), qPrintable(text));
 }
 
 void TestReport::symbolsDecode_data() {

@@ -10,7 +10,9 @@
 #include <QTcpServer>
 #include <QThread>
 
+#include <algorithm>
 #include <future>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -105,6 +107,28 @@ private:
         case FakeSoapServer::Reply::Kind::Drop:
             socket->abort();
             break;
+        case FakeSoapServer::Reply::Kind::Stream: {
+            socket->write("HTTP/1.1 200 Respuesta\r\nContent-Type: text/xml; charset=utf-8\r\n" +
+                          (reply.announced ? "Content-Length: " + QByteArray::number(reply.size) + "\r\n"
+                                           : QByteArray()) +
+                          "Connection: close\r\n\r\n");
+            auto restante = std::make_shared<qint64>(reply.size);
+            const auto seguir = [socket, restante] {
+                static const QByteArray trozo(64 * 1024, 'x');
+                while (*restante > 0 && socket->bytesToWrite() < 4 * trozo.size()) {
+                    const qint64 n = std::min<qint64>(*restante, trozo.size());
+                    socket->write(trozo.constData(), n);
+                    *restante -= n;
+                }
+                if (*restante == 0) {
+                    *restante = -1;
+                    socket->disconnectFromHost();
+                }
+            };
+            connect(socket, &QTcpSocket::bytesWritten, socket, seguir);
+            seguir();
+            break;
+        }
         case FakeSoapServer::Reply::Kind::Answer:
             socket->write("HTTP/1.1 " + QByteArray::number(reply.status) +
                           " Respuesta\r\n"

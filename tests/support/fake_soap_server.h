@@ -23,10 +23,12 @@ public:
     };
 
     struct Reply {
-        enum class Kind { Answer, Hang, Drop };
+        enum class Kind { Answer, Hang, Drop, Stream };
         Kind kind = Kind::Answer;
         int status = 200;
         QByteArray body;
+        qint64 size = 0;        // Stream: the body's length
+        bool announced = false; // Stream: the length is sent as Content-Length
 
         // An HTTP answer with a text/xml body.
         static Reply answer(const QByteArray& body, int status = 200) { return {Kind::Answer, status, body}; }
@@ -34,6 +36,9 @@ public:
         static Reply hang() { return {Kind::Hang, 0, {}}; }
         // Takes the request and closes the connection without a word.
         static Reply drop() { return {Kind::Drop, 0, {}}; }
+        // A 200 answer of `size` bytes, written piece by piece as the client
+        // reads them (never held whole), its length announced or not.
+        static Reply stream(qint64 size, bool announced) { return {Kind::Stream, 200, {}, size, announced}; }
     };
 
     // Plain http.
