@@ -210,9 +210,10 @@ void TestMesCentavos::mes() {
         }
         porDia[v.dia] += total;
     }
-    // 10.10 dollars at 17.25 with its tax, and three of 33.33 with theirs.
+    // 10.10 dollars at 17.25 with its tax, and three of 33.33 with theirs; then three
+    // of those dollar parts with their tax and 2.5 exempt manuals of 58.28.
     QCOMPARE(centavos(totales.at(0)), u"318.10"_s);
-    QCOMPARE(centavos(totales.at(4)), u"752.00"_s);
+    QCOMPARE(centavos(totales.at(4)), u"752.01"_s);
 
     // ---- day 2: user 2 takes back one of the three 33.33 of the first note; user 1
     // receives 300.00 from the workshop. Day 3: user 2 receives what is shown.
