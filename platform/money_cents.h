@@ -14,11 +14,6 @@ inline Money cents(Money m) {
     return m.rounded(2);
 }
 
-// True when the two amounts are the same number of cents.
-inline bool sameCents(Money a, Money b) {
-    return cents(a) == cents(b);
-}
-
 // A line of a document (a note, a quotation, an invoice concept) in cents: the
 // unit price × quantity keeps its 4 decimals only inside the line; the amount
 // before tax is rounded to cents, and the tax is taken on that amount and
