@@ -2,6 +2,7 @@
 
 #include "invoicing/cadena_original.h"
 #include "invoicing/xml_ordenado.h"
+#include "platform/money_cents.h"
 
 using namespace Qt::StringLiterals;
 
@@ -75,6 +76,45 @@ void sellar(XmlElemento& r, CadenaOriginal& c, const IOpenSSL& sellador, Documen
     d.xml = r.documento();
 }
 
+using i128 = __int128;
+constexpr qint64 kMillon = 1'000'000;
+
+// n / d rounded half away from zero.
+qint64 dividido(i128 n, i128 d) {
+    i128 q = n / d;
+    const i128 r = n % d;
+    if ((r < 0 ? -r : r) * 2 >= (d < 0 ? -d : d))
+        q += (n < 0) == (d < 0) ? 1 : -1;
+    return qint64(q);
+}
+
+qint64 millonesimas(vt::Money m) {
+    return m.units() * 100;
+}
+
+// A decimal number in millionths (a rate, a percent).
+qint64 millonesimas(double v) {
+    return vt::decimalText(v, 6).remove(u'.').toLongLong();
+}
+
+// A quantity of 3 decimals in thousandths.
+qint64 milesimas(double v) {
+    return vt::decimalText(v, 3).remove(u'.').toLongLong();
+}
+
+// The shortest text of an amount in millionths: no trailing zeros, '.'.
+QString textoMillonesimas(qint64 v) {
+    const bool negativo = v < 0;
+    const quint64 a = negativo ? quint64(0) - quint64(v) : quint64(v);
+    QString t = QString::number(a / kMillon);
+    QString decimales = QString::number(a % kMillon).rightJustified(6, u'0');
+    while (decimales.endsWith(u'0'))
+        decimales.chop(1);
+    if (!decimales.isEmpty())
+        t += u'.' + decimales;
+    return negativo && a != 0 ? u'-' + t : t;
+}
+
 // The longest unit name a concept carries.
 constexpr qsizetype kLargoUnidad = 20;
 
@@ -105,24 +145,49 @@ QString nombreUnidadSat(const QString& clave, const QString& simbolo, const QStr
 
 Concepto conceptoDeLinea(const LineaNota& linea, const OpcionesImpuestos& o) {
     Concepto c;
-    vt::Money p;
-    if (o.noDesglosarIva)
-        p = linea.precio;
-    else if (!o.impuestosDesdeVentas)
-        p = o.noAumentarIva ? linea.precio.dividedBy(1.0 + o.tasaIva / 100.0, 2) : linea.precio;
-    else
-        p = linea.precioSinIva;
-    c.precioUnitario = p.rounded(2);
     c.cantidad = vt::decimalRound(linea.cantidad, 3);
-    c.importe = c.precioUnitario.times(c.cantidad, 2);
 
+    // What the note charged for the line, in cents: its amount before tax and,
+    // when the sale added it, its tax. The concept states exactly that, so the
+    // invoice's total is its notes' total (and their receivables').
+    const bool ivaEnNota = o.impuestosDesdeVentas && linea.totalIva > vt::Money();
+    const vt::LineInCents nota = vt::lineInCents(o.impuestosDesdeVentas ? linea.precioSinIva : linea.precio,
+                                                 linea.cantidad, ivaEnNota ? o.tasaIva : 0);
     // Prices that already hold the tax, with the tax not broken out: the
     // concept is billed as sold, nothing is added on top of the notes.
     const bool precioConIvaSinDesglose = o.noAumentarIva && o.noDesglosarIva;
-    const bool conTraslado = (!o.impuestosDesdeVentas && !precioConIvaSinDesglose) ||
-                             (linea.totalIva > vt::Money() && !o.noDesglosarIva);
+    const bool conTraslado =
+        (!o.impuestosDesdeVentas && !precioConIvaSinDesglose) || (ivaEnNota && !o.noDesglosarIva);
+    // The prices hold the tax and it is broken out: amount and tax split the line.
+    const bool ivaIncluido = !o.impuestosDesdeVentas && o.noAumentarIva && !o.noDesglosarIva;
+
+    qint64 p; // the unit price, in millionths
+    if (o.noDesglosarIva) {
+        p = millonesimas(linea.precio);
+        c.importe = nota.total();
+    } else if (ivaIncluido) {
+        p = dividido(i128(millonesimas(linea.precio)) * kMillon * 100,
+                     kMillon * 100 + millonesimas(o.tasaIva));
+        c.importe = nota.total().dividedBy(1.0 + o.tasaIva / 100.0, 2);
+    } else if (!o.impuestosDesdeVentas) {
+        p = millonesimas(linea.precio);
+        c.importe = nota.total();
+    } else {
+        p = millonesimas(linea.precioSinIva);
+        c.importe = nota.amount;
+    }
     if (conTraslado)
-        c.traslado = c.importe.percentOf(o.tasaIva, 2);
+        c.traslado = ivaIncluido ? nota.total() - c.importe : c.importe.percentOf(o.tasaIva, 2);
+
+    // Importe must be Cantidad × ValorUnitario within the authority's
+    // tolerance. The line's own price gives it unless the quantity was written
+    // shorter than it was sold; then the price is the amount over the quantity,
+    // to the 6 decimals the document allows.
+    const qint64 q = milesimas(c.cantidad);
+    c.valorUnitario = p;
+    if (q != 0 && dividido(i128(q) * p, 10'000'000) != c.importe.units() / 100)
+        c.valorUnitario = dividido(i128(c.importe.units()) * 100 * 1000, q);
+    c.precioUnitario = vt::Money::fromUnits(dividido(c.valorUnitario, 100));
 
     if (!linea.unidadSat.isEmpty()) {
         // The catalogue delivered with the database spells one key in another
@@ -185,7 +250,7 @@ DocumentoSellado construirCfdi33(const Factura33& f, const CertificadoEmisor& ce
             d.conceptos.append(std::move(c));
         }
     }
-    d.total = d.subtotal.rounded(2) + d.totalTraslados.rounded(2);
+    d.total = d.subtotal + d.totalTraslados;
     const QString subtotal = d.subtotal.toString(2);
     const QString total = textoCorto(d.total);
 
@@ -225,7 +290,7 @@ DocumentoSellado construirCfdi33(const Factura33& f, const CertificadoEmisor& ce
     auto& conceptos = r.hijo(u"cfdi:Conceptos"_s);
     for (const Concepto& k : std::as_const(d.conceptos)) {
         const QString cantidad = textoCorto(k.cantidad, 3);
-        const QString valorUnitario = textoCorto(k.precioUnitario);
+        const QString valorUnitario = textoMillonesimas(k.valorUnitario);
         const QString importe = textoCorto(k.importe);
         auto& e = conceptos.hijo(u"cfdi:Concepto"_s);
         e.atributo(u"Cantidad"_s, cantidad)

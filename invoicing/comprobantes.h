@@ -63,12 +63,14 @@ struct NotaFactura {
 };
 
 // One concept of the invoice: unit price P, quantity Q, amount A = P × Q and its
-// optional transferred tax, with the texts the document carries.
+// optional transferred tax, with the texts the document carries. A and its tax
+// are what the sales line charged, in cents.
 struct Concepto {
-    vt::Money precioUnitario;          // P, 2 decimals
+    qint64 valorUnitario = 0;          // P in millionths (the document's 6 decimals)
+    vt::Money precioUnitario;          // P to 4 decimals, as the invoice's lines keep it
     double cantidad = 0;               // Q, 3 decimals
-    vt::Money importe;                 // A, 2 decimals
-    std::optional<vt::Money> traslado; // tax on A, 2 decimals
+    vt::Money importe;                 // A, in cents
+    std::optional<vt::Money> traslado; // tax on A, in cents
 
     QString claveProdServ;
     QString noIdentificacion;

@@ -124,21 +124,6 @@ void escribirArchivo(const QString& ruta, const QByteArray& contenido) {
                             u": "_s + f.errorString());
 }
 
-// The unit price of a line as the invoice's lines keep it.
-Money precioGuardado(const LineaNota& l, const Concepto& c, const OpcionesImpuestos& o) {
-    if (o.impuestosDesdeVentas && !o.noDesglosarIva)
-        return l.precioSinIva;
-    return c.precioUnitario;
-}
-
-QString ivaGuardado(const LineaNota& l, Money precio, const OpcionesImpuestos& o) {
-    if (!o.impuestosDesdeVentas)
-        return u"002 - IVA$"_s + precio.times(l.cantidad, 2).percentOf(o.tasaIva, 2).toString(2);
-    if (l.totalIva > Money() && !o.noDesglosarIva)
-        return u"002 - IVA$"_s + l.totalIva.toString(2);
-    return {};
-}
-
 void guardar(const QSqlDatabase& db, const SolicitudFactura33& s, const QList<NotaLeida>& notas,
              const DocumentoSellado& doc, const Receptor& receptor, const Emisor& emisor, qint64 folio,
              const QString& serie, const QString& timbrado, const Timbre& t, const QDateTime& ahora) {
@@ -165,7 +150,8 @@ void guardar(const QSqlDatabase& db, const SolicitudFactura33& s, const QList<No
         for (const LineaLeida& ll : n.lineas) {
             const LineaNota& l = ll.linea;
             const Concepto c = conceptoDeLinea(l, o);
-            const Money precio = precioGuardado(l, c, o);
+            // The line keeps what its concept states.
+            const Money precio = c.precioUnitario;
             QString unidad = u"Unidad"_s;
             if (!l.unidadSat.isEmpty())
                 unidad = l.unidadSimbolo.isEmpty() ? l.unidadNombre : l.unidadSimbolo;
@@ -177,18 +163,17 @@ void guardar(const QSqlDatabase& db, const SolicitudFactura33& s, const QList<No
                 .bind(u"cant"_s, l.cantidad)
                 .bind(u"desc"_s, l.nombre)
                 .bind(u"pu"_s, precio)
-                .bind(u"imp"_s, precio.times(l.cantidad))
+                .bind(u"imp"_s, c.importe)
                 .bind(u"cu"_s, c.claveUnidad)
                 .bind(u"u"_s, unidad)
                 .bind(u"cod"_s, l.codigoOriginal.isEmpty() ? ll.producto : l.codigoOriginal)
                 .bind(u"sat"_s, c.claveProdServ)
                 .bind(u"noid"_s, ll.codigoDeBarras);
-            // A concept billed without a transferred tax keeps no tax on its line.
-            const QString iva = c.traslado ? ivaGuardado(l, precio, o) : QString();
-            if (iva.isEmpty())
-                q.bindNull(u"iva"_s);
+            // A concept billed without a transferred tax keeps no tax.
+            if (c.traslado)
+                q.bind(u"iva"_s, u"002 - IVA$"_s + c.traslado->toString(2));
             else
-                q.bind(u"iva"_s, iva);
+                q.bindNull(u"iva"_s);
             q.exec();
         }
     }

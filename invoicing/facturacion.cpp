@@ -255,8 +255,9 @@ void aumentarCreditoNota(const QSqlDatabase& db, qint64 nota, double tasa) {
         cuentas.append({qr.integer(u"Id"_s), qr.money(u"Cantidad"_s), qr.money(u"Saldo"_s)});
     qr.finish();
     for (const auto& [id, cantidad, saldo] : cuentas) {
-        const Money aumento = cantidad.percentOf(tasa);
-        const Money aumentoSaldo = saldo.percentOf(tasa);
+        // What is owed stays in cents.
+        const Money aumento = cantidad.percentOf(tasa, 2);
+        const Money aumentoSaldo = saldo.percentOf(tasa, 2);
         Query(db, u"UPDATE tblctrl_credito SET Cantidad = :c, Saldo = :s, AumentoFactura = :a, "
                   u"AumentoSaldoFactura = :aums WHERE Id = :id"_s)
             .bind(u"c"_s, cantidad + aumento)

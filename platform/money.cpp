@@ -1,4 +1,5 @@
 #include "platform/money.h"
+#include "platform/money_cents.h"
 
 #include <QLocale>
 
@@ -259,6 +260,14 @@ QString Money::toCurrencyString(const QLocale& locale) const {
         symbol = QStringLiteral("$");
     const QString body = symbol + whole + locale.decimalPoint() + cents;
     return r.m_units < 0 ? u'-' + body : body;
+}
+
+LineInCents lineInCents(Money unitPrice, double quantity, double taxPercent) {
+    LineInCents l;
+    l.amount = unitPrice.times(quantity, 2);
+    if (taxPercent != 0)
+        l.tax = l.amount.percentOf(taxPercent, 2);
+    return l;
 }
 
 double decimalRound(double value, int places) {

@@ -64,6 +64,9 @@ std::optional<Money> valorActivo(const QString& nombre, Money precio, Money prec
         throw vt::BusinessError(
             u"El activo \"%1\" tiene 0 meses de vida; corrígelo en el catálogo de activos."_s.arg(nombre));
     const qint64 meses = qint64(dia.year() - compra.year()) * 12 + (dia.month() - compra.month());
+    // Past its life an asset is worth what it can be sold for, never less.
+    if (*tiempoVida > 0 && meses >= *tiempoVida)
+        return precioReventa;
     return precio - ((precio - precioReventa) * meses).dividedBy(double(*tiempoVida));
 }
 

@@ -33,8 +33,8 @@ void modificarActivo(const QSqlDatabase& db, qint64 id, const Activo& a);
 void borrarActivo(const QSqlDatabase& db, qint64 id);
 
 // Straight-line depreciation as of a day: the cost less (cost − resale) / life
-// for each month boundary between the acquisition and `dia`, not bounded by the
-// resale value. Empty when the life or the acquisition date is unknown; a life
+// for each month boundary between the acquisition and `dia`; from the end of its
+// life on, the resale value. Empty when the life or the acquisition date is unknown; a life
 // of 0 throws vt::BusinessError naming the asset.
 std::optional<vt::Money> valorActivo(const QString& nombre, vt::Money precio, vt::Money precioReventa,
                                      std::optional<int> tiempoVida, const QDate& compra, const QDate& dia);

@@ -5,6 +5,7 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/errors.h"
+#include "platform/money_cents.h"
 
 #include <algorithm>
 
@@ -114,21 +115,29 @@ QString textoPagoDocumento(const QString& documento, const QString& proveedor, M
            u" por la cantidad de: "_s + cantidad.toCurrencyString() + u"?"_s;
 }
 
-qint64 pagarParcialmente(const QSqlDatabase& db, qint64 cuenta, Money cantidad, const Pago& pago) {
+qint64 pagarParcialmente(const QSqlDatabase& db, qint64 cuenta, Money tecleada, const Pago& pago) {
+    // What the clerk typed and the balance as the screen shows it, both in cents.
+    const Money cantidad = vt::cents(tecleada);
     if (cantidad <= Money())
         throw vt::BusinessError(msgPagoMayorACero());
     vt::db::Transaction tx(db);
     const Cuenta c = leerCuenta(db, cuenta);
-    if (!c.existe || cantidad > c.saldo)
+    if (!c.existe || cantidad > vt::cents(c.saldo))
         throw vt::BusinessError(msgCantidadMayorAlSaldo());
-    // Relative to the stored balance, and only while it still covers the amount.
-    Query u(db, u"UPDATE tblctrl_cuentasxpagar SET Pagado = CASE WHEN Saldo = :igual THEN 1 ELSE Pagado END, "
-                "Saldo = Saldo - :cantidad, Status = :status WHERE Id = :id AND Saldo >= :minimo"_s);
-    u.bind(u"igual"_s, cantidad)
-        .bind(u"cantidad"_s, cantidad)
+    // Paying the balance shown settles the document, even a balance stored with
+    // fractions of a cent.
+    const bool liquida = cantidad == vt::cents(c.saldo);
+    // Otherwise relative to the stored balance, and only while it still covers
+    // the amount.
+    Query u(db, liquida ? u"UPDATE tblctrl_cuentasxpagar SET Pagado = 1, Saldo = 0, Status = :status "
+                          "WHERE Id = :id AND Saldo = :leido"_s
+                        : u"UPDATE tblctrl_cuentasxpagar SET Saldo = Saldo - :cantidad, Status = :status "
+                          "WHERE Id = :id AND Saldo > :leido"_s);
+    if (!liquida)
+        u.bind(u"cantidad"_s, cantidad);
+    u.bind(u"leido"_s, liquida ? c.saldo : cantidad)
         .bind(u"status"_s, u"Nota Parcialmente Pagada"_s)
         .bind(u"id"_s, cuenta)
-        .bind(u"minimo"_s, cantidad)
         .exec();
     if (u.rowsAffected() != 1)
         throw vt::BusinessError(msgCantidadMayorAlSaldo());

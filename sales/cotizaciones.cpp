@@ -100,10 +100,9 @@ void abrirCotizacion(const QSqlDatabase& db, qint64 id, Ticket& ticket, const Aj
         l.modelo = q.text(QStringLiteral("modelo"));
         l.ano = q.text(QStringLiteral("ano"));
         l.precio = q.money(QStringLiteral("Precio"));
-        l.importe = l.precio.times(l.cantidad);
         l.conImpuestos = ajustes.impuestosDesdeVentas;
         l.tasaIva = ajustes.impuestosDesdeVentas && !q.flag(QStringLiteral("exento")) ? ajustes.iva : 0;
-        l.iva = l.importe.percentOf(l.tasaIva);
+        l.calcularImportes();
         l.costo = q.money(QStringLiteral("Costo"));
         l.existenciaConocida = false;
         l.codigoParte = q.text(QStringLiteral("codigoparte"));
@@ -175,26 +174,12 @@ void datosCotizacion(vt::report::Report& r, const QSqlDatabase& db, const Ticket
         if (datos.ajustes.impuestosDesdeVentas && !exento)
             precio = precio + precio.percentOf(datos.ajustes.iva);
 
-        QVariantList fila{++n,
-                          l.producto,
-                          l.cantidad,
-                          l.nombre,
-                          QVariant::fromValue(precio),
-                          ahora,
-                          QVariant(),
-                          0,
-                          QVariant(),
-                          QVariant(),
-                          QVariant::fromValue(precio.times(l.cantidad)),
-                          datos.usuarioNombre,
-                          QString(),
-                          pago,
-                          pago,
-                          pago,
-                          pago,
-                          pago,
-                          sinImpuesto,
-                          sinImpuesto};
+        QVariantList fila{++n, l.producto, l.cantidad, l.nombre, QVariant::fromValue(precio), ahora,
+                          QVariant(), 0, QVariant(), QVariant(),
+                          // What the line adds to the total, in cents, so that the
+                          // printed lines add up to the printed total.
+                          QVariant::fromValue(l.totalConIva()), datos.usuarioNombre, QString(), pago, pago,
+                          pago, pago, pago, sinImpuesto, sinImpuesto};
         for (int i : std::as_const(deCatalogo)) {
             QVariant v = hay ? rec.value(i) : QVariant();
             // Prices 3 to 5 are currency columns.

@@ -4,6 +4,7 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/errors.h"
+#include "platform/money_cents.h"
 #include "sales/num_letra.h"
 
 #include <memory>
@@ -134,7 +135,7 @@ qint64 insertarPago(const QSqlDatabase& db, qint64 cliente, Money cantidad, cons
 // rounded to cents) leaves nothing owed.
 void aplicar(const QSqlDatabase& db, qint64 pago, const Nota& n, Money aplicado, const DatosPagoCredito& d,
              const QDateTime& ahora) {
-    Money actual = (n.saldo - aplicado).rounded(2);
+    Money actual = vt::cents(n.saldo - aplicado);
     if (actual < Money())
         actual = Money();
     const bool pagada = actual == Money();
@@ -296,12 +297,13 @@ Money adeudoCorriente(const QSqlDatabase& db, qint64 cliente, const QDateTime& a
     return vencido(db, cliente, ahora, false).value<Money>();
 }
 
-qint64 pagarPorCantidad(const QSqlDatabase& db, qint64 cliente, Money cantidad, Money tope,
+qint64 pagarPorCantidad(const QSqlDatabase& db, qint64 cliente, Money tecleada, Money tope,
                         const DatosPagoCredito& datos, const QDateTime& ahora) {
+    // What the clerk typed and the debt as the screen shows it, both in cents.
+    const Money cantidad = vt::cents(tecleada);
     if (cantidad <= Money())
         throw vt::BusinessError(msgPagoSinCantidad());
-    // The debt as the screen shows it, in cents.
-    if (cantidad > tope.rounded(2))
+    if (cantidad > vt::cents(tope))
         throw vt::BusinessError(msgPagoMayorAlAdeudo());
 
     vt::db::Transaction tx(db);
@@ -316,7 +318,7 @@ qint64 pagarPorCantidad(const QSqlDatabase& db, qint64 cliente, Money cantidad, 
     Money debe;
     while (open.next()) {
         notas.append(leerNota(open));
-        debe += notas.constLast().saldo.rounded(2);
+        debe += vt::cents(notas.constLast().saldo);
     }
     open.finish();
     if (cantidad > debe)
@@ -327,7 +329,7 @@ qint64 pagarPorCantidad(const QSqlDatabase& db, qint64 cliente, Money cantidad, 
     for (const Nota& n : std::as_const(notas)) {
         if (abono == Money())
             break;
-        const Money debeNota = n.saldo.rounded(2);
+        const Money debeNota = vt::cents(n.saldo);
         if (abono > debeNota) {
             aplicar(db, pago, n, debeNota, datos, ahora);
             abono -= debeNota;
@@ -357,14 +359,14 @@ qint64 pagarNotas(const QSqlDatabase& db, const QList<qint64>& creditos, const D
         if (n.saldo <= Money() || (!notas.isEmpty() && n.cliente != notas.constFirst().cliente))
             continue;
         notas.append(n);
-        total += n.saldo.rounded(2);
+        total += vt::cents(n.saldo);
     }
     if (notas.isEmpty())
         throw vt::BusinessError(msgSeleccionaAdeudo());
 
     const qint64 pago = insertarPago(db, notas.constFirst().cliente, total, datos, ahora);
     for (const Nota& n : std::as_const(notas))
-        aplicar(db, pago, n, n.saldo.rounded(2), datos, ahora);
+        aplicar(db, pago, n, vt::cents(n.saldo), datos, ahora);
     tx.commit();
     return pago;
 }

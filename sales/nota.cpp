@@ -3,6 +3,7 @@
 #include "platform/db/query.h"
 #include "platform/errors.h"
 #include "platform/logging.h"
+#include "platform/money_cents.h"
 #include "platform/paths.h"
 #include "sales/venta.h"
 
@@ -14,6 +15,54 @@ using vt::report::SqlDataset;
 using vt::report::TableDataset;
 
 namespace sales {
+
+namespace {
+
+// The note's lines as a template reads them, with each line's `subtotal` as the
+// customer pays it: its amount before tax in cents plus its tax in cents. So the
+// printed amounts add up to the printed total (their sum) and to the note.
+class LineasNota : public vt::report::Dataset {
+public:
+    explicit LineasNota(std::shared_ptr<SqlDataset> lineas)
+        : Dataset(lineas->name())
+        , m_lineas(std::move(lineas)) {
+        m_subtotal = m_lineas->column(QStringLiteral("subtotal"));
+        const int cantidad = m_lineas->column(QStringLiteral("cantidad"));
+        const int precioSinIva = m_lineas->column(QStringLiteral("precioSIVA"));
+        const int iva = m_lineas->column(QStringLiteral("TotalIVA"));
+        for (int r = 0; r < m_lineas->rowCount(); ++r) {
+            const QVariant sinIva = m_lineas->value(r, precioSinIva);
+            Money importe;
+            if (sinIva.isNull()) {
+                // A line that kept only its price as sold: the quantity times it.
+                importe = vt::cents(m_lineas->value(r, m_subtotal).value<Money>());
+            } else {
+                const Money antes =
+                    Money::fromDouble(sinIva.toDouble()).times(m_lineas->value(r, cantidad).toDouble(), 2);
+                importe = vt::cents(antes + Money::fromDouble(m_lineas->value(r, iva).toDouble()));
+            }
+            m_importes.append(QVariant::fromValue(importe));
+        }
+        indexColumns();
+    }
+    int rowCount() const override { return m_lineas->rowCount(); }
+    QStringList columns() const override { return m_lineas->columns(); }
+    QVariant value(int row, int column) const override {
+        if (column == m_subtotal && row >= 0 && row < m_importes.size())
+            return m_importes.at(row);
+        return m_lineas->value(row, column);
+    }
+    bool momentAt(int row, int column, QDate* day, QTime* time) const override {
+        return m_lineas->momentAt(row, column, day, time);
+    }
+
+private:
+    std::shared_ptr<SqlDataset> m_lineas;
+    int m_subtotal = -1;
+    QList<QVariant> m_importes;
+};
+
+} // namespace
 
 ImpresionNota impresionNota(const core::ConfigCache& conf, bool credito) {
     ImpresionNota n;
@@ -57,12 +106,12 @@ void datosNota(vt::report::Report& r, const QSqlDatabase& db, qint64 folio, bool
                 "LEFT JOIN b ON b.id = a.Producto "
                 "WHERE a.Saldo = :folio ORDER BY a.Id"));
     ticket.bind(QStringLiteral("folio"), folio).exec();
-    r.addDataset(std::make_shared<SqlDataset>(
+    r.addDataset(std::make_shared<LineasNota>(std::make_shared<SqlDataset>(
         QStringLiteral("DSQTicket"), ticket.raw(),
         QStringList{QStringLiteral("PagoEfectivo"), QStringLiteral("PagoTarjeta"),
                     QStringLiteral("PagoCheque"), QStringLiteral("EfectivoPagado"), QStringLiteral("Cambio"),
                     QStringLiteral("subtotal"), QStringLiteral("precio"), QStringLiteral("costo"),
-                    QStringLiteral("precio3"), QStringLiteral("precio4"), QStringLiteral("precio5")}));
+                    QStringLiteral("precio3"), QStringLiteral("precio4"), QStringLiteral("precio5")})));
 
     Query nota(db, QStringLiteral("SELECT Cliente, Total FROM tblctrl_saldosventas WHERE Id = :folio"));
     nota.bind(QStringLiteral("folio"), folio).exec();

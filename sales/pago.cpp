@@ -4,6 +4,7 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/errors.h"
+#include "platform/money_cents.h"
 #include "sales/sellers.h"
 
 #include <QLocale>
@@ -17,9 +18,12 @@ namespace sales {
 std::optional<Money> importeDeCaja(const QString& text) {
     if (text.trimmed().isEmpty())
         return Money();
+    // What the customer hands over is money in cents.
     if (auto m = Money::parse(text, QLocale()))
-        return m;
-    return Money::parse(text);
+        return vt::cents(*m);
+    if (auto m = Money::parse(text))
+        return vt::cents(*m);
+    return std::nullopt;
 }
 
 bool cambioConTarjetaOCheque(Money cambio, const QString& tarjeta, const QString& cheque) {
@@ -61,7 +65,8 @@ void revisarCredito(const QSqlDatabase& db, qint64 cliente, Money total, bool bl
         throw vt::BusinessError(QStringLiteral("El cliente se encuentra bloqueado"));
     const Money limite = q.money(QStringLiteral("LimiteCredito"));
     q.finish();
-    if (limite < saldoCredito(db, cliente) + total)
+    // In cents: the limit and the balances as the customer sees them.
+    if (vt::cents(limite) < vt::cents(saldoCredito(db, cliente) + total))
         throw vt::BusinessError(
             QStringLiteral("Con el total de esta nota, el cliente excede su límite de crédito, Gracias!"));
 }

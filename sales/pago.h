@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/money.h"
+#include "platform/money_cents.h"
 #include "sales/ticket.h"
 
 #include <QSqlDatabase>
@@ -20,8 +21,11 @@ struct Pago {
     qint64 cliente = 0;  // 0: none
     qint64 vendedor = 0; // 0: none chosen
 
-    // Cash + card + cheque − total, rounded to cents; negative while short.
-    vt::Money cambio() const { return (efectivo + tarjeta + cheque - total).rounded(2); }
+    // Cash + card + cheque − total, in cents (each amount as the customer sees it);
+    // negative while short.
+    vt::Money cambio() const {
+        return vt::cents(efectivo) + vt::cents(tarjeta) + vt::cents(cheque) - vt::cents(total);
+    }
 };
 
 // The settings the payment rules read.
@@ -30,7 +34,8 @@ struct ReglasPago {
     bool noPedirCantidad = false;    // a cash sale may be saved without the amount paid
 };
 
-// An amount box of the payment dialog: empty counts 0; nothing when not a number.
+// An amount box of the payment dialog, in cents: empty counts 0; nothing when not a
+// number.
 std::optional<vt::Money> importeDeCaja(const QString& text);
 
 // True when there would be change although card or cheque was used (the box

@@ -202,7 +202,7 @@ bool notaConPagos(const QSqlDatabase& db, qint64 folio) {
                .toLongLong() > 0;
 }
 
-qint64 devolverProducto(const QSqlDatabase& db, qint64 folio, qint64 linea, double cantidad) {
+qint64 devolverProducto(const QSqlDatabase& db, qint64 folio, qint64 linea, double cantidad, int usuario) {
     vt::db::Transaction tx(db);
     const QDateTime ahora = vt::clock::now();
     const Nota nota = leerNota(db, folio);
@@ -239,13 +239,13 @@ qint64 devolverProducto(const QSqlDatabase& db, qint64 folio, qint64 linea, doub
     if (lineas == 1 && todaLaLinea)
         throw vt::BusinessError(textoDevuelveToda);
 
-    const Money importe = precio.times(cantidad);
+    // What goes back to the customer, in cents: the note, its cash and its
+    // receivable stay in cents, as the sale wrote them.
+    const Money importe = precio.times(cantidad, 2);
     if (nota.credito) {
-        // The receivable is kept in cents, as the sale wrote it: it goes down by
-        // the returned amount rounded to cents, so the balance shown is the one owed.
         Query c(db, QStringLiteral("UPDATE tblctrl_credito SET Cantidad = Cantidad - :m, Saldo = Saldo - :m "
                                    "WHERE Documento = :folio AND Saldo >= :m"));
-        c.bind(QStringLiteral("m"), importe.rounded(2)).bind(QStringLiteral("folio"), folio).exec();
+        c.bind(QStringLiteral("m"), importe).bind(QStringLiteral("folio"), folio).exec();
         if (c.rowsAffected() < 1)
             throw vt::BusinessError(textoExcedeSaldo);
         // The status tells the debt that is left, not the one before the return.
@@ -292,9 +292,9 @@ qint64 devolverProducto(const QSqlDatabase& db, qint64 folio, qint64 linea, doub
     const qint64 devolucion =
         Query(db, QStringLiteral(
                       "INSERT INTO tblctrl_kardexdevoluciones (Fecha, FechaNota, Producto, Cantidad, "
-                      "Precio, Costo, Total, CodigoParte, CodigoOriginal, CodigodeBarras, Documento) "
-                      "VALUES (:fecha, :fechaNota, :producto, :cantidad, :precio, :costo, :total, :cp, "
-                      ":co, :cb, :folio) RETURNING Id"))
+                      "Precio, Costo, Total, CodigoParte, CodigoOriginal, CodigodeBarras, Documento, "
+                      "Usuario) VALUES (:fecha, :fechaNota, :producto, :cantidad, :precio, :costo, :total, "
+                      ":cp, :co, :cb, :folio, :usuario) RETURNING Id"))
             .bind(QStringLiteral("fecha"), ahora)
             .bind(QStringLiteral("folio"), folio)
             .bind(QStringLiteral("fechaNota"), nota.fecha)
@@ -306,6 +306,7 @@ qint64 devolverProducto(const QSqlDatabase& db, qint64 folio, qint64 linea, doub
             .bind(QStringLiteral("cp"), codigoParte)
             .bind(QStringLiteral("co"), codigoOriginal)
             .bind(QStringLiteral("cb"), codigoBarras)
+            .bind(QStringLiteral("usuario"), usuario)
             .insertReturningId();
 
     if (!todaLaLinea) {

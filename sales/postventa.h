@@ -49,9 +49,11 @@ bool notaConPagos(const QSqlDatabase& db, qint64 folio);
 // line of a note returned whole, a quantity of zero or less, and on a credit
 // note an amount above the receivable's open balance. Lowers the note (and its
 // receivable, or its cash), raises the stock, records the return and reduces
-// or removes the sale line, keeping a copy of what was returned. Returns the Id
-// of the new tblctrl_kardexdevoluciones row.
-qint64 devolverProducto(const QSqlDatabase& db, qint64 folio, qint64 linea, double cantidad);
+// or removes the sale line, keeping a copy of what was returned. The amount
+// returned is the line's price × `cantidad` in cents. The return is recorded
+// under `usuario`, the user who makes it (the cash cut of that user lists it).
+// Returns the Id of the new tblctrl_kardexdevoluciones row.
+qint64 devolverProducto(const QSqlDatabase& db, qint64 folio, qint64 linea, double cantidad, int usuario);
 
 // Returns note `folio` whole: each line's quantity goes back to stock and is
 // recorded as a return of `usuario`, then the note is cancelled as

@@ -28,6 +28,13 @@ std::optional<Money> leerImporte(const QString& text) {
     return Money::parse(text);
 }
 
+// A customer's discount above 100 % would sell at a negative price.
+void revisarDescuento(double porcentaje) {
+    if (porcentaje > 100)
+        throw vt::BusinessError(QStringLiteral(
+            "El descuento del cliente no puede ser mayor al 100%, corrígelo en su ficha, gracias"));
+}
+
 const QString sinPermisoAbajoPrecio1 =
     QStringLiteral("No tienes permitido vender a un precio menor del precio 1, lo siento!");
 
@@ -131,19 +138,24 @@ Money Ticket::precioUnitario(const ProductoVenta& p, const PrecioSolicitado& ped
         case PricingScheme::Kind::General:
             u = b;
             if (e.porcentaje >= 1) {
+                revisarDescuento(e.porcentaje);
                 u = b.times((100.0 - e.porcentaje) / 100.0);
                 for (double d : {e.descuento1, e.descuento2, e.descuento3})
-                    if (d > 0)
+                    if (d > 0) {
+                        revisarDescuento(d);
                         u = u.times((100.0 - d) / 100.0);
+                    }
             }
             break;
         case PricingScheme::Kind::CostPlus:
             u = Money::fromDouble(p.costo1).times(1.0 + e.porcentaje / 100.0);
             break;
-        case PricingScheme::Kind::PerFamily:
-            u = b.times((100.0 - familyDiscountOf(m_db, pedido.clienteDescuento, p.familia).value_or(0)) /
-                        100.0);
+        case PricingScheme::Kind::PerFamily: {
+            const double d = familyDiscountOf(m_db, pedido.clienteDescuento, p.familia).value_or(0);
+            revisarDescuento(d);
+            u = b.times((100.0 - d) / 100.0);
             break;
+        }
         case PricingScheme::Kind::PriceLevel:
         case PricingScheme::Kind::None:
             u = b;
@@ -173,10 +185,9 @@ const LineaTicket& Ticket::agregar(const ProductoVenta& p, const QString& cantid
     l.marca = p.marca;
     l.modelo = p.modelo;
     l.ano = p.ano;
-    l.importe = l.precio.times(l.cantidad);
     l.conImpuestos = ajustes.impuestosDesdeVentas;
     l.tasaIva = ajustes.impuestosDesdeVentas && !p.exento ? ajustes.iva : 0;
-    l.iva = l.importe.percentOf(l.tasaIva);
+    l.calcularImportes();
     l.costo = Money::fromDouble(p.costo1);
     // A line's price and cost are in one currency: a dollar cost goes to pesos at
     // the rate its price was converted at, so what reads the line needs no rate.
@@ -246,7 +257,7 @@ Money Ticket::iva() const {
 Money Ticket::total() const {
     Money s;
     for (const LineaTicket& l : m_lineas)
-        s += l.importe + l.iva;
+        s += l.totalConIva();
     return s;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/money.h"
+#include "platform/money_cents.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -69,10 +70,10 @@ struct LineaTicket {
     QString ano;
     int nivel = 1;
     vt::Money precio;          // unit price in pesos before tax (what every later step reads)
-    vt::Money importe;         // precio × cantidad
+    vt::Money importe;         // precio × cantidad, in cents
     bool conImpuestos = false; // added while prices were taken before tax
     double tasaIva = 0;        // percent of tax this line carries (0 without tax or exempt)
-    vt::Money iva;             // tax of the line: importe × tasaIva / 100
+    vt::Money iva;             // tax of the line: importe × tasaIva / 100, in cents
     vt::Money costo;           // unit cost of the product
     double existencia = 0;     // the product's stock before the line took its quantity
     // False for a line reopened from a saved quotation: no stock was read for it.
@@ -81,6 +82,14 @@ struct LineaTicket {
     QString codigoDeBarras;
     qint64 renglonDiario = 0; // its row in the open-ticket journal; 0 none
 
+    // Works out importe and iva from precio, cantidad and tasaIva: the line in cents.
+    void calcularImportes() {
+        const vt::LineInCents c = vt::lineInCents(precio, cantidad, tasaIva);
+        importe = c.amount;
+        iva = c.tax;
+    }
+    // What the customer pays for the line: its amount and its tax, in cents.
+    vt::Money totalConIva() const { return importe + iva; }
     // The unit price as sold: with its tax.
     vt::Money precioConIva() const { return precio + precio.percentOf(tasaIva); }
     // Painted red: the quantity is more than the stock there was.
@@ -143,7 +152,7 @@ public:
     vt::Money subtotal() const;
     // Sum of the lines' tax.
     vt::Money iva() const;
-    // What the customer pays: every line's amount plus its tax.
+    // What the customer pays: every line's amount plus its tax, in cents.
     vt::Money total() const;
 
     // A quantity as the quantity box holds it (the workstation's decimal separator

@@ -10,6 +10,7 @@
 #include "platform/db/transaction.h"
 #include "platform/errors.h"
 #include "platform/logging.h"
+#include "platform/money_cents.h"
 
 using vt::Money;
 using vt::db::Query;
@@ -22,8 +23,10 @@ std::optional<double> comisionDeLinea(bool conVendedor, double sobrecomision, bo
         return 0.0;
     if (sobrecomision <= 0)
         return std::nullopt;
+    // The plain product, as the column (a double) keeps it: rounding each line
+    // would make a month's sum drift from the commission owed.
     const Money base = sobreCosto ? precio - costo : precio;
-    return base.times(cantidad).percentOf(sobrecomision).toDouble();
+    return base.toDouble() * sobrecomision / 100.0 * cantidad;
 }
 
 qint64 guardarVenta(const QSqlDatabase& db, const Ticket& ticket, const Pago& pago, const DatosVenta& datos) {
@@ -102,7 +105,7 @@ qint64 guardarVenta(const QSqlDatabase& db, const Ticket& ticket, const Pago& pa
     if (pago.credito) {
         Query c(db, QStringLiteral("SELECT DiasCredito FROM tblcat_clientes WHERE Id = :cliente"));
         const qint64 dias = c.bind(QStringLiteral("cliente"), pago.cliente).scalar().toLongLong();
-        const Money importe = ticket.total().rounded(2);
+        const Money importe = vt::cents(ticket.total());
         Query(db, QStringLiteral(
                       "INSERT INTO tblctrl_credito (Cliente, Documento, Cantidad, Saldo, Fecha, Pagado, "
                       "FechaVencimiento, Status) VALUES (:cliente, :documento, :cantidad, :saldo, "

@@ -3,6 +3,7 @@
 #include "core/permissions.h"
 #include "platform/clock.h"
 #include "platform/db/query.h"
+#include "platform/money_cents.h"
 #include "platform/report/dataset.h"
 #include "platform/ui/caja_fecha.h"
 #include "purchasing/cuentas_por_pagar.h"
@@ -242,13 +243,14 @@ void TFrmCuentasxPagar::BtnPagarParcialmenteClick() {
         return;
     const qint64 cuenta = QCuentas->valor(fila, u"Id"_s).toLongLong();
     Money cantidad;
-    if (!protegido(this, [&] { cantidad = leerCantidad(TxtCantidadAPagar->text()); }))
+    if (!protegido(this, [&] { cantidad = vt::cents(leerCantidad(TxtCantidadAPagar->text())); }))
         return;
     if (cantidad <= Money()) {
         vt::ui::dialogs().warning(this, msgPagoMayorACero());
         return;
     }
-    if (cantidad > Money::fromUnits(QCuentas->valor(fila, u"Saldo"_s).toLongLong())) {
+    // In cents: the balance as the grid shows it.
+    if (cantidad > vt::cents(Money::fromUnits(QCuentas->valor(fila, u"Saldo"_s).toLongLong()))) {
         vt::ui::dialogs().warning(this, msgCantidadMayorAlSaldo());
         return;
     }

@@ -221,7 +221,7 @@ void TFrmDevoluciones::BtnDevolverProductoClick() {
                                  QStringLiteral("???");
         if (!vt::ui::dialogs().question(this, pregunta))
             return;
-        const qint64 id = sales::devolverProducto(m_ctx.db, folio, linea, q);
+        const qint64 id = sales::devolverProducto(m_ctx.db, folio, linea, q, m_ctx.usuario());
         agregarDevuelto(fila, id);
         buscar(filaNota);
     } catch (const vt::BusinessError& e) {

@@ -3,6 +3,7 @@
 #include "platform/db/query.h"
 #include "platform/errors.h"
 #include "platform/logging.h"
+#include "platform/money_cents.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/ventanas.h"
 #include "sales/customers.h"
@@ -112,7 +113,7 @@ TFrmPago::TFrmPago(sales::forms::ContextoVentas ctx, QWidget* parent)
 
 void TFrmPago::cobrar(const sales::forms::Cobro& cobro, sales::forms::PagoCallerRef caller) {
     total = cobro.total;
-    cambio = -total;
+    cambio = -vt::cents(total);
     ChkCredito->setChecked(false);
     for (QLineEdit* e : {TxtEfectivo, TxtTarjeta, TxtCheque})
         e->setEnabled(true);

@@ -1,5 +1,6 @@
 #include "invoicing/cadena_original.h"
 #include "invoicing/comprobantes.h"
+#include "platform/money_cents.h"
 #include "tests/support/esquema_sat.h"
 
 #include <QFile>
@@ -196,6 +197,145 @@ bool verificaSello(const QByteArray& datos, const QString& sello, const QString&
     return ok;
 }
 
+// The authority's calculation rules of a CFDI 3.3 in MXN (decimals of the
+// currency 2): each concept's Importe within the limits of Cantidad ×
+// ValorUnitario, each transfer's Importe within the limits of Base × TasaOCuota
+// (lower limit truncated, upper rounded up, to the Importe's decimals), SubTotal
+// the sum of the concepts, the document's transfer the sum of the concepts'
+// transfers, TotalImpuestosTrasladados its sum, Total = SubTotal + taxes, and
+// no total with more decimals than the currency. Returns what breaks them.
+using i128 = __int128;
+constexpr int kEscala = 12;
+
+i128 potencia10(int n) {
+    i128 r = 1;
+    while (n-- > 0)
+        r *= 10;
+    return r;
+}
+
+// A number as written: its value in 10^-12 and the decimals it was written with.
+struct Escrito {
+    i128 valor = 0;
+    int decimales = 0;
+    bool valido = false;
+};
+
+Escrito escrito(const QString& texto) {
+    Escrito e;
+    const qsizetype punto = texto.indexOf(u'.');
+    const QString entero = punto < 0 ? texto : texto.left(punto);
+    const QString fraccion = punto < 0 ? QString() : texto.mid(punto + 1);
+    if (entero.isEmpty() || fraccion.size() > kEscala)
+        return e;
+    bool ok = false;
+    const qint64 e1 = entero.toLongLong(&ok);
+    if (!ok)
+        return e;
+    qint64 f = 0;
+    if (!fraccion.isEmpty()) {
+        f = fraccion.toLongLong(&ok);
+        if (!ok)
+            return e;
+    }
+    e.valor = i128(e1) * potencia10(kEscala) + i128(f) * potencia10(kEscala - int(fraccion.size()));
+    e.decimales = int(fraccion.size());
+    e.valido = true;
+    return e;
+}
+
+// Half a unit of the last decimal written, in 10^-12.
+i128 mitad(const Escrito& e) {
+    return 5 * potencia10(kEscala - e.decimales - 1);
+}
+
+// A product in 10^-24 brought to `decimales`, down or up.
+i128 truncado(i128 producto, int decimales) {
+    return producto / potencia10(2 * kEscala - decimales);
+}
+i128 haciaArriba(i128 producto, int decimales) {
+    const i128 d = potencia10(2 * kEscala - decimales);
+    return (producto + d - 1) / d;
+}
+i128 enDecimales(const Escrito& e, int decimales) {
+    return e.valor / potencia10(kEscala - decimales);
+}
+
+QStringList erroresDeCalculo(const Nodo& c) {
+    QStringList errores;
+    const auto leer = [&](const Nodo& n, const QString& atributo) {
+        const Escrito e = escrito(n.valor(atributo));
+        if (!e.valido)
+            errores << atributo + u" no es un número: "_s + n.valor(atributo);
+        return e;
+    };
+    const auto dosDecimales = [&](const Escrito& e, const QString& que) {
+        if (e.decimales > 2)
+            errores << que + u" con más decimales que la moneda"_s;
+    };
+    const auto dentro = [&](const Escrito& importe, const Escrito& a, const Escrito& b, const QString& que) {
+        const i128 bajo = truncado((a.valor - mitad(a)) * (b.valor - mitad(b)), importe.decimales);
+        const i128 alto = haciaArriba((a.valor + mitad(a)) * (b.valor + mitad(b)), importe.decimales);
+        const i128 v = enDecimales(importe, importe.decimales);
+        if (v < bajo || v > alto)
+            errores << que + u" fuera de los límites"_s;
+    };
+    // Tax rates are written with 6 decimals and are exact: no half unit.
+    const auto dentroTasa = [&](const Escrito& importe, const Escrito& base, const Escrito& tasa,
+                                const QString& que) {
+        const i128 bajo = truncado((base.valor - mitad(base)) * tasa.valor, importe.decimales);
+        const i128 alto = haciaArriba((base.valor + mitad(base)) * tasa.valor, importe.decimales);
+        const i128 v = enDecimales(importe, importe.decimales);
+        if (v < bajo || v > alto)
+            errores << que + u" fuera de los límites"_s;
+    };
+
+    i128 sumaImportes = 0;
+    i128 sumaTraslados = 0;
+    for (const Nodo& k : c.hijo(u"cfdi:Conceptos"_s)->hijos) {
+        const Escrito importe = leer(k, u"Importe"_s);
+        sumaImportes += importe.valor;
+        dentro(importe, leer(k, u"Cantidad"_s), leer(k, u"ValorUnitario"_s),
+               u"Importe del concepto "_s + k.valor(u"Descripcion"_s));
+        if (const Nodo* imp = k.hijo(u"cfdi:Impuestos"_s)) {
+            for (const Nodo& t : imp->hijo(u"cfdi:Traslados"_s)->hijos) {
+                const Escrito ti = leer(t, u"Importe"_s);
+                const Escrito base = leer(t, u"Base"_s);
+                if (base.valor <= 0)
+                    errores << u"Base no mayor que cero"_s;
+                dentroTasa(ti, base, leer(t, u"TasaOCuota"_s), u"Traslado del concepto"_s);
+                sumaTraslados += ti.valor;
+            }
+        }
+    }
+    const Escrito subtotal = leer(c, u"SubTotal"_s);
+    const Escrito total = leer(c, u"Total"_s);
+    dosDecimales(subtotal, u"SubTotal"_s);
+    dosDecimales(total, u"Total"_s);
+    const auto aDos = [](i128 v) { return (v + 5 * potencia10(kEscala - 3)) / potencia10(kEscala - 2); };
+    if (aDos(sumaImportes) != enDecimales(subtotal, 2))
+        errores << u"SubTotal no es la suma de los importes"_s;
+    i128 trasladosDocumento = 0;
+    i128 totalImpuestos = 0;
+    if (const Nodo* imp = c.hijo(u"cfdi:Impuestos"_s)) {
+        for (const Nodo& t : imp->hijo(u"cfdi:Traslados"_s)->hijos) {
+            const Escrito ti = leer(t, u"Importe"_s);
+            dosDecimales(ti, u"Traslado del comprobante"_s);
+            trasladosDocumento += ti.valor;
+        }
+        const Escrito tt = leer(*imp, u"TotalImpuestosTrasladados"_s);
+        dosDecimales(tt, u"TotalImpuestosTrasladados"_s);
+        totalImpuestos = tt.valor;
+        if (tt.valor != trasladosDocumento)
+            errores << u"TotalImpuestosTrasladados no es la suma de los traslados"_s;
+    }
+    if (aDos(sumaTraslados) != aDos(trasladosDocumento))
+        errores << u"El traslado del comprobante no es la suma de los conceptos"_s;
+    if (total.valor != subtotal.valor + totalImpuestos)
+        errores << u"Total no es SubTotal más impuestos"_s;
+    return errores;
+}
+
 const Emisor emisorDePrueba{u"EKU9003173C9"_s, u"ESCUELA KEMPER URGATE"_s,
                             u"601 General de Ley Personas Morales"_s, u"42501"_s};
 
@@ -245,6 +385,8 @@ private Q_SLOTS:
     void documentoValido_data();
     void documentoValido();
     void ivaIncluidoSinDesgloseNoCobraDeMas();
+    void facturaIgualANotas_data();
+    void facturaIgualANotas();
 
 private:
     QString validar(const QByteArray& xml) const { return m_esquema.validar(xml); }
@@ -327,15 +469,15 @@ void TestComprobantes::cifras_data() {
     QTest::newRow("quantity 1.0004") << false << false << false << u"10"_s << u"0"_s << 1.0004 << u"0"_s
                                      << QStringList{u"1"_s,     u"10"_s,   u"10"_s,   u"1.60"_s,
                                                     u"10.00"_s, u"11.6"_s, u"1.60"_s, u"1.6"_s};
-    QTest::newRow("price 2.675 rounds up")
+    QTest::newRow("price 2.675: the line rounds up")
         << false << false << false << u"2.675"_s << u"0"_s << 1.0 << u"0"_s
-        << QStringList{u"1"_s, u"2.68"_s, u"2.68"_s, u"0.43"_s, u"2.68"_s, u"3.11"_s, u"0.43"_s, u"0.43"_s};
+        << QStringList{u"1"_s, u"2.675"_s, u"2.68"_s, u"0.43"_s, u"2.68"_s, u"3.11"_s, u"0.43"_s, u"0.43"_s};
     QTest::newRow("amount 0.625 rounds up")
         << false << false << false << u"0.25"_s << u"0"_s << 2.5 << u"0"_s
         << QStringList{u"2.5"_s, u"0.25"_s, u"0.63"_s, u"0.10"_s, u"0.63"_s, u"0.73"_s, u"0.10"_s, u"0.1"_s};
     QTest::newRow("divided price") << false << true << false << u"10"_s << u"0"_s << 3.0 << u"0"_s
-                                   << QStringList{u"3"_s,     u"8.62"_s, u"25.86"_s, u"4.14"_s,
-                                                  u"25.86"_s, u"30"_s,   u"4.14"_s,  u"4.14"_s};
+                                   << QStringList{u"3"_s,     u"8.62069"_s, u"25.86"_s, u"4.14"_s,
+                                                  u"25.86"_s, u"30"_s,      u"4.14"_s,  u"4.14"_s};
 }
 
 void TestComprobantes::cifras() {
@@ -375,6 +517,7 @@ void TestComprobantes::cifras() {
     }
     QCOMPARE(td.valor(u"TasaOCuota"_s), u"0.160000"_s);
     QCOMPARE(d.cadenaOriginal, cadenaSegunTransformacion(c));
+    QCOMPARE(erroresDeCalculo(c), QStringList());
 }
 
 void TestComprobantes::formaDePago_data() {
@@ -525,6 +668,8 @@ void TestComprobantes::documentoValido() {
 
     const Nodo c = leerDocumento(xml);
     QCOMPARE(cadena, cadenaSegunTransformacion(c));
+    if (c.valor(u"TipoDeComprobante"_s) == u"I")
+        QCOMPARE(erroresDeCalculo(c), QStringList());
     QVERIFY(verificaSello(cadena.toUtf8(), c.valor(u"Sello"_s), c.valor(u"Certificado"_s)));
     QCOMPARE(c.valor(u"Sello"_s), sello);
     QCOMPARE(c.valor(u"NoCertificado"_s), u"30001000000500003416"_s);
@@ -551,6 +696,91 @@ void TestComprobantes::ivaIncluidoSinDesgloseNoCobraDeMas() {
     }
     QCOMPARE(c.hijo(u"cfdi:Impuestos"_s)->valor(u"TotalImpuestosTrasladados"_s), u"0.00"_s);
     QCOMPARE(cadenaSegunTransformacion(c), d.cadenaOriginal);
+}
+
+// The notes as the counter makes them (a unit price of 4 decimals from a price
+// level, a discount or a dollar price at a rate; any quantity; tax added per line
+// or not) invoiced under every tax setting: the invoice states the notes' total
+// to the cent, or the notes' total plus the tax when the store adds it on top of
+// prices taken as they stand, and passes the schema and the calculation rules.
+void TestComprobantes::facturaIgualANotas_data() {
+    QTest::addColumn<bool>("desdeVentas");
+    QTest::addColumn<bool>("noAumentar");
+    QTest::addColumn<bool>("noDesglosar");
+    QTest::addColumn<QStringList>("lineas"); // unit price before tax | quantity | "exento"
+    QTest::addColumn<QString>("notas");      // the notes' total, worked out apart
+    QTest::addColumn<QString>("total");      // the invoice's
+
+    const QStringList tres3333{u"33.33|1"_s, u"33.33|1"_s, u"33.33|1"_s};
+    QTest::newRow("three lines of 33.33, tax added")
+        << true << false << false << tres3333 << u"115.98"_s << u"115.98"_s;
+    QTest::newRow("2 × 33.33 holding the tax")
+        << false << true << false << QStringList{u"33.33|2"_s} << u"66.66"_s << u"66.66"_s;
+    // 10.10 and 3.38 dollars at 17.25; an exempt line.
+    const QStringList dolares{u"174.225|1"_s, u"174.225|3"_s, u"58.275|2.5|exento"_s};
+    QTest::newRow("dollars at 17.25, tax added")
+        << true << false << false << dolares << u"954.11"_s << u"954.11"_s;
+    QTest::newRow("dollars at 17.25, tax added, not broken out")
+        << true << false << true << dolares << u"954.11"_s << u"954.11"_s;
+    // Level 3 less 7.5 %, and a customer's discount of 12.5 % on 22.8428.
+    const QStringList descuentos{u"85.5475|4"_s, u"19.9875|1.5"_s};
+    QTest::newRow("discounts, tax added")
+        << true << false << false << descuentos << u"431.72"_s << u"431.72"_s;
+    QTest::newRow("discounts, not broken out")
+        << true << false << true << descuentos << u"431.72"_s << u"431.72"_s;
+    const QStringList varias{u"174.225|1"_s, u"33.33|3"_s, u"0.99|7"_s, u"1234.5678|1.25"_s};
+    QTest::newRow("prices holding the tax")
+        << false << true << false << varias << u"1824.36"_s << u"1824.36"_s;
+    QTest::newRow("prices holding the tax, not broken out")
+        << false << true << true << varias << u"1824.36"_s << u"1824.36"_s;
+    const QStringList dos{u"174.225|1"_s, u"33.33|3"_s};
+    QTest::newRow("tax added on top") << false << false << false << dos << u"274.22"_s << u"318.10"_s;
+    QTest::newRow("tax added on top, not broken out")
+        << false << false << true << dos << u"274.22"_s << u"318.10"_s;
+    // Quantities the document writes with 3 decimals.
+    const QStringList cantidades{u"12.3456|2.0004"_s, u"7.77|0.3335"_s};
+    QTest::newRow("quantities shortened, tax added")
+        << true << false << false << cantidades << u"31.65"_s << u"31.65"_s;
+    QTest::newRow("quantities shortened, holding the tax")
+        << false << true << false << cantidades << u"27.29"_s << u"27.29"_s;
+}
+
+void TestComprobantes::facturaIgualANotas() {
+    QFETCH(bool, desdeVentas);
+    QFETCH(bool, noAumentar);
+    QFETCH(bool, noDesglosar);
+    QFETCH(QStringList, lineas);
+    QFETCH(QString, notas);
+    QFETCH(QString, total);
+
+    // Each line as the sale stores it: its price before tax, its price as sold
+    // and its tax.
+    QList<NotaFactura> facturadas;
+    for (const QString& texto : lineas) {
+        const QStringList partes = texto.split(u'|');
+        const Money u = m(partes.at(0).toLatin1().constData());
+        const double cantidad = partes.at(1).toDouble();
+        const bool exento = partes.size() > 2;
+        LineaNota l;
+        l.precioSinIva = u;
+        l.precio = desdeVentas && !exento ? u + u.percentOf(16) : u;
+        l.cantidad = cantidad;
+        l.totalIva = desdeVentas && !exento ? vt::lineInCents(u, cantidad, 16).tax : Money();
+        l.nombre = u"Refacción "_s + QString::number(facturadas.size() + 1);
+        l.idLinea = facturadas.size() + 1;
+        facturadas.append({qint64(facturadas.size() + 1), false, {l}});
+    }
+    const DocumentoSellado d = construirCfdi33(
+        facturaDe(facturadas, {16, desdeVentas, noAumentar, noDesglosar}), m_certificado, m_sellador);
+    const Nodo c = leerDocumento(d.xml);
+    QCOMPARE(c.valor(u"Total"_s), textoCorto(m(total.toLatin1().constData())));
+    QCOMPARE(d.total.toString(2), total);
+    // Tax added on top: the subtotal is the notes' total; otherwise the total is.
+    QCOMPARE((notas == total ? d.total : d.subtotal).toString(2), notas);
+    const QString errores = validar(d.xml);
+    QVERIFY2(errores.isEmpty(), qPrintable(errores));
+    QCOMPARE(erroresDeCalculo(c), QStringList());
+    QCOMPARE(d.cadenaOriginal, cadenaSegunTransformacion(c));
 }
 
 QTEST_GUILESS_MAIN(TestComprobantes)

@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
             cada([&](const QString& id) {
                 const QStringList fl = id.split(u':');
                 sales::devolverProducto(db, fl.value(0).toLongLong(), fl.value(1).toLongLong(),
-                                        valor.toDouble());
+                                        valor.toDouble(), 1);
             });
         } else if (caso == u"pago-cliente") {
             for (int i = 0; i < veces; ++i)

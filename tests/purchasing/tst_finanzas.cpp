@@ -374,8 +374,8 @@ void TestFinanzas::depreciacion_data() {
         << qint64(12000) << qint64(2000) << 10 << QDate(2024, 1, 15) << QDate(2024, 3, 1) << qint64(10000);
     QTest::newRow("same month") << qint64(12000) << qint64(2000) << 10 << QDate(2024, 1, 15)
                                 << QDate(2024, 1, 31) << qint64(12000);
-    QTest::newRow("past its life, below resale")
-        << qint64(12000) << qint64(2000) << 10 << QDate(2023, 1, 15) << QDate(2024, 1, 15) << qint64(0);
+    QTest::newRow("past its life: never below resale")
+        << qint64(12000) << qint64(2000) << 10 << QDate(2023, 1, 15) << QDate(2024, 1, 15) << qint64(2000);
     QTest::newRow("no life") << qint64(12000) << qint64(2000) << 0 << QDate(2024, 1, 15) << QDate(2024, 3, 1)
                              << qint64(-1);
 }

@@ -160,7 +160,10 @@ void TestBalanceGeneral::valorActivo_data() {
     QTest::newRow("first of February") << QDate(2024, 2, 1) << u"11000.00"_s;
     QTest::newRow("end of February") << QDate(2024, 2, 29) << u"11000.00"_s;
     QTest::newRow("March") << QDate(2024, 3, 10) << u"10000.00"_s;
-    QTest::newRow("after its life: not bounded") << QDate(2025, 1, 15) << u"0.00"_s;
+    QTest::newRow("ninth month") << QDate(2024, 10, 1) << u"3000.00"_s;
+    QTest::newRow("end of its life: the resale value") << QDate(2024, 11, 1) << u"2000.00"_s;
+    QTest::newRow("after its life: never below the resale value") << QDate(2025, 1, 15) << u"2000.00"_s;
+    QTest::newRow("years after") << QDate(2031, 6, 30) << u"2000.00"_s;
 }
 
 void TestBalanceGeneral::valorActivo() {

@@ -302,7 +302,7 @@ void TestCorteCaja::devolucionParcialYTotal() {
             .toLongLong();
     {
         vt::clock::ScopedFixed ahora(kDia.startOfDay().addSecs(17 * 3600));
-        sales::devolverProducto(db, 201, lineaFiltro, 1);
+        sales::devolverProducto(db, 201, lineaFiltro, 1, 1);
         vt::clock::advance(600);
         sales::devolucionTotal(db, 202, 1);
     }

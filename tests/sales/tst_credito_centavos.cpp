@@ -160,7 +160,7 @@ void TestCreditoCentavos::ventaDevolucionYPago() {
             .bind(u"f"_s, folio)
             .scalar()
             .toLongLong();
-    sales::devolverProducto(db, folio, linea, devueltos);
+    sales::devolverProducto(db, folio, linea, devueltos, 1);
     const Credito despues = credito(db, folio);
     QVERIFY2(enCentavos(despues.saldo), qPrintable(despues.saldo.toString(4)));
     QVERIFY2(enCentavos(despues.cantidad), qPrintable(despues.cantidad.toString(4)));

@@ -217,6 +217,8 @@ private Q_SLOTS:
     void buttonsOpenTheirDialogs();
     void buttonsDoTheirWork();
     void dollarPartAfterTheRateIsCaptured();
+    void dollarTotalPaidAsShown_data();
+    void dollarTotalPaidAsShown();
     void anotherTillSavingIsToldAndRetried();
     void codeBoxTakesTheFocusOnActivation();
     void tabLeavesTheLookupGrid();
@@ -801,6 +803,60 @@ void TestFrmVentas::dollarPartAfterTheRateIsCaptured() {
     QCOMPARE(v.ticket().lineas().first().precio, Money::fromPesos(175));
     e.dialogs.answerYes();
     v.BtnQuitarTodos->click();
+}
+
+// 10.10 dollars at 17.25 is 174.225 pesos: the screen shows $174.23, and the
+// clerk who types that by card, by cheque or split with cash gets the sale saved
+// for exactly that.
+void TestFrmVentas::dollarTotalPaidAsShown_data() {
+    QTest::addColumn<QString>("efectivo");
+    QTest::addColumn<QString>("tarjeta");
+    QTest::addColumn<QString>("cheque");
+    QTest::newRow("card") << u"0"_s << u"174.23"_s << u"0"_s;
+    QTest::newRow("cheque") << u"0"_s << u"0"_s << u"174.23"_s;
+    QTest::newRow("cash and card") << u"100"_s << u"74.23"_s << u"0"_s;
+}
+
+void TestFrmVentas::dollarTotalPaidAsShown() {
+    QFETCH(QString, efectivo);
+    QFETCH(QString, tarjeta);
+    QFETCH(QString, cheque);
+    Entorno e;
+    setTipoDeCambio(e.t.db(), 17.25);
+    Producto d;
+    d.id = u"USD-1"_s;
+    d.parte = u"Sensor importado"_s;
+    d.precio = {10.10, 9, 8, 7, 6};
+    d.moneda = u"Dólares"_s;
+    addProducto(e.t.db(), d);
+    TFrmVentas v(e.ctx);
+    activar(&v);
+    QTest::keyClicks(v.txtcodigo, u"USD-1"_s);
+    enter(v.txtcodigo);
+    enter(v.DBGrid1);
+    QCOMPARE(v.ticket().size(), 1);
+    QCOMPARE(v.LblTotal->text(), Money::parse(u"174.23"_s)->toCurrencyString());
+
+    bool abierto = false;
+    cuandoAbra(FrmPago, [&] {
+        abierto = true;
+        escribir(FrmPago->TxtEfectivo, efectivo);
+        escribir(FrmPago->TxtTarjeta, tarjeta);
+        escribir(FrmPago->TxtCheque, cheque);
+        QCOMPARE(FrmPago->LblCambio->text(), Money().toCurrencyString());
+        FrmPago->BtnAceptar->click();
+    });
+    v.BtnCobrar->click();
+    QVERIFY(abierto);
+    QCOMPARE(e.dialogs.messages().size(), 0);
+    QVERIFY(!FrmPago->isVisible());
+    Query h(e.t.db(), u"SELECT Total, Efectivo, Tarjeta, Cheque, Cambio FROM tblctrl_saldosventas"_s);
+    h.exec();
+    QVERIFY(h.next());
+    QCOMPARE(h.money(u"Total"_s).toString(4), u"174.2300"_s);
+    QCOMPARE(h.money(u"Efectivo"_s) + h.money(u"Tarjeta"_s) + h.money(u"Cheque"_s),
+             *Money::parse(u"174.23"_s));
+    QCOMPARE(h.money(u"Cambio"_s), Money());
 }
 
 void TestFrmVentas::codeBoxTakesTheFocusOnActivation() {

@@ -9,6 +9,7 @@
 #include "tests/support/test_db.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -86,6 +87,8 @@ private Q_SLOTS:
     void cashNoteText();
     void creditNoteText();
     void printerFailureIsReported();
+    void printedLinesAddUp_data();
+    void printedLinesAddUp();
 };
 
 void TestNota::modes_data() {
@@ -175,6 +178,84 @@ void TestNota::printerFailureIsReported() {
     QVERIFY_THROWS_EXCEPTION(
         vt::BusinessError,
         sales::imprimirNota(e.t.db(), folio, sales::impresionNota(ajustes(1, 2), false), [] {}, {}));
+}
+
+// The amounts a note prints: its lines add up to its TOTAL, which is what the
+// note stores and the customer pays, in every tax mode.
+void TestNota::printedLinesAddUp_data() {
+    QTest::addColumn<bool>("conIva");
+    QTest::addColumn<bool>("credito");
+    QTest::addColumn<QStringList>("lineas"); // price | quantity [| "USD"] [| "exento"]
+    QTest::addColumn<QString>("total");      // worked out apart
+
+    const QStringList tres{u"33.33|1"_s, u"33.33|1"_s, u"33.33|1"_s};
+    QTest::newRow("tax added, 33.33 three times") << true << false << tres << u"$115.98"_s;
+    QTest::newRow("tax added, on credit") << true << true << tres << u"$115.98"_s;
+    const QStringList dolares{u"10.10|1|USD"_s, u"10.10|3|USD"_s, u"58.275|2.5|exento"_s};
+    QTest::newRow("tax added, dollars at 17.25") << true << false << dolares << u"$954.11"_s;
+    const QStringList tal{u"10.10|1|USD"_s, u"33.33|3"_s, u"0.99|7"_s};
+    QTest::newRow("prices as they stand, dollars at 17.25") << false << false << tal << u"$281.15"_s;
+    QTest::newRow("prices as they stand, on credit") << false << true << tal << u"$281.15"_s;
+}
+
+void TestNota::printedLinesAddUp() {
+    QFETCH(bool, conIva);
+    QFETCH(bool, credito);
+    QFETCH(QStringList, lineas);
+    QFETCH(QString, total);
+    Entorno e;
+    const QSqlDatabase db = e.t.db();
+    sales::Ticket ticket(db);
+    int n = 0;
+    for (const QString& texto : lineas) {
+        const QStringList partes = texto.split(u'|');
+        Producto p;
+        p.id = u"P-"_s + QString::number(++n);
+        p.precio = {partes.at(0).toDouble(), 0, 0, 0, 0};
+        p.moneda = partes.contains(u"USD"_s) ? u"Dólares"_s : u"Pesos"_s;
+        p.exento = partes.contains(u"exento"_s);
+        p.existencia = 100;
+        addProducto(db, p);
+        ticket.agregar(*sales::productoVenta(db, p.id), partes.at(1), {}, {conIva, 16, 17.25});
+    }
+    sales::Pago pago;
+    pago.total = ticket.total();
+    pago.credito = credito;
+    pago.cliente = credito ? addCliente(db, {}) : 0;
+    if (credito)
+        vt::db::Query(db, u"UPDATE tblcat_clientes SET LimiteCredito = :l"_s)
+            .bind(u"l"_s, Money::fromPesos(100000))
+            .exec();
+    else
+        pago.tarjeta = *Money::parse(total.mid(1).remove(u','));
+    const qint64 folio = sales::guardarVenta(db, ticket, pago, {1, false});
+
+    vt::report::Report r;
+    sales::cargarNota(r, db, folio, sales::impresionNota(ajustes(1, 1), credito));
+    r.prepare();
+    const QString text = r.toText();
+    // Each printed object: its name, where it stands, then its text.
+    Money lineasImpresas;
+    QString totalImpreso;
+    static const QRegularExpression objeto(u"^\\s*text (\\S+) \\S+ \\S+ \"(.*)\"$"_s);
+    for (const QString& renglon : text.split(u'\n')) {
+        const QRegularExpressionMatch o = objeto.match(renglon);
+        if (!o.hasMatch())
+            continue;
+        if (o.captured(1) == u"Importe")
+            lineasImpresas += *Money::parse(o.captured(2));
+        else if (o.captured(1) == u"Total")
+            totalImpreso = o.captured(2);
+    }
+    QCOMPARE(totalImpreso, total);
+    QCOMPARE(lineasImpresas.toCurrencyString(), total);
+    const Money guardado =
+        Money::fromUnits(vt::db::Query(db, u"SELECT Total FROM tblctrl_saldosventas WHERE Id = :f"_s)
+                             .bind(u"f"_s, folio)
+                             .scalar()
+                             .toLongLong());
+    QCOMPARE(guardado.toCurrencyString(), total);
+    QVERIFY2(text.contains(u"\""_s + total + u"("_s), qPrintable(text));
 }
 
 VT_DB_TEST_MAIN_WIDGETS(TestNota)

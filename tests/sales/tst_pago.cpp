@@ -5,7 +5,10 @@
 #include "tests/sales/sale_fixture.h"
 #include "tests/support/test_db.h"
 
+#include <QLocale>
 #include <QTest>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace salefixture;
@@ -48,6 +51,11 @@ private Q_SLOTS:
     void accept_data();
     void accept();
     void negativeStockBlocks();
+    void dollarPricesPaidAsShown_data();
+    void dollarPricesPaidAsShown();
+
+private:
+    std::unique_ptr<vt::test::TempDatabase> m_db;
 };
 
 void TestPago::change_data() {
@@ -65,8 +73,15 @@ void TestPago::change_data() {
     QTest::newRow("cash and card exact")
         << u"432.50"_s << u"200"_s << u"232.50"_s << u"0"_s << u"0.00"_s << false;
     QTest::newRow("nothing typed") << u"432.50"_s << u""_s << u""_s << u""_s << u"-432.50"_s << false;
-    QTest::newRow("half cent rounds away from zero")
-        << u"123.455"_s << u"124"_s << u"0"_s << u"0"_s << u"0.55"_s << false;
+    // The customer owes the total shown, $123.46.
+    QTest::newRow("half-cent total: the change is on the total shown")
+        << u"123.455"_s << u"124"_s << u"0"_s << u"0"_s << u"0.54"_s << false;
+    QTest::newRow("half-cent total paid as shown by card")
+        << u"123.455"_s << u"0"_s << u"123.46"_s << u"0"_s << u"0.00"_s << false;
+    QTest::newRow("half-cent total paid as shown by cheque")
+        << u"123.455"_s << u"0"_s << u"0"_s << u"123.46"_s << u"0.00"_s << false;
+    QTest::newRow("typed half cent: taken in cents")
+        << u"123.46"_s << u"0"_s << u"123.455"_s << u"0"_s << u"0.00"_s << false;
     QTest::newRow("half cent short") << u"123.455"_s << u"123"_s << u"0"_s << u"0"_s << u"-0.46"_s << false;
 }
 
@@ -192,6 +207,74 @@ void TestPago::negativeStockBlocks() {
     ticket.agregar(*sales::productoVenta(t.db(), a.id), u"1"_s, {}, {});
     QCOMPARE(refusal([&] { sales::validarExistencias(t.db(), ticket); }),
              u"No puedes vender si no hay existencia, lo siento!"_s);
+}
+
+// Dollar prices at rates of two decimals, with and without tax added: whatever
+// the total, the amount the screen shows is exactly payable by card, by cheque
+// and by cash and card together, and a cent less is refused as unpaid.
+void TestPago::dollarPricesPaidAsShown_data() {
+    QTest::addColumn<QString>("dolares");
+    QTest::addColumn<QString>("tipoCambio");
+    QTest::addColumn<QString>("cantidad");
+    QTest::addColumn<bool>("conIva");
+    QTest::addColumn<QString>("total"); // the independent figure, in cents
+
+    // 10.10 × 17.25 = 174.225; ×16 % on 174.23 is 27.8768.
+    QTest::newRow("10.10 at 17.25") << u"10.10"_s << u"17.25"_s << u"1"_s << false << u"174.23"_s;
+    QTest::newRow("10.10 at 17.25, tax added") << u"10.10"_s << u"17.25"_s << u"1"_s << true << u"202.11"_s;
+    QTest::newRow("3.33 at 17.50") << u"3.33"_s << u"17.50"_s << u"1"_s << false << u"58.28"_s;
+    QTest::newRow("3.33 × 3 at 17.50") << u"3.33"_s << u"17.50"_s << u"3"_s << false << u"174.83"_s;
+    QTest::newRow("7.77 at 18.75, tax added") << u"7.77"_s << u"18.75"_s << u"1"_s << true << u"169.00"_s;
+    QTest::newRow("0.99 × 2.5 at 19.33") << u"0.99"_s << u"19.33"_s << u"2.5"_s << false << u"47.84"_s;
+    QTest::newRow("12.34 × 7 at 17.25, tax added")
+        << u"12.34"_s << u"17.25"_s << u"7"_s << true << u"1728.47"_s;
+    QTest::newRow("25.05 at 20.01") << u"25.05"_s << u"20.01"_s << u"1"_s << false << u"501.25"_s;
+}
+
+void TestPago::dollarPricesPaidAsShown() {
+    QFETCH(QString, dolares);
+    QFETCH(QString, tipoCambio);
+    QFETCH(QString, cantidad);
+    QFETCH(bool, conIva);
+    QFETCH(QString, total);
+    if (!m_db)
+        m_db = std::make_unique<vt::test::TempDatabase>();
+    const QSqlDatabase db = m_db->db();
+    const QString id = u"USD-"_s + QString::number(qHash(QTest::currentDataTag()));
+    Producto p;
+    p.id = id;
+    p.moneda = u"Dólares"_s;
+    p.precio[0] = dolares.toDouble();
+    p.existencia = 100;
+    addProducto(db, p);
+
+    sales::Ticket ticket(db);
+    ticket.agregar(*sales::productoVenta(db, id), cantidad, {}, {conIva, 16, tipoCambio.toDouble()});
+    // What the sale screen and the payment dialog show, typed back as the clerk reads it.
+    const QString mostrado = ticket.total().toCurrencyString(QLocale::c()).remove(u'$').remove(u',');
+    QCOMPARE(mostrado, total);
+
+    const auto pagar = [&](const QString& efectivo, const QString& tarjeta,
+                           const QString& cheque) -> QString {
+        sales::Pago pago;
+        pago.total = ticket.total();
+        pago.efectivo = *sales::importeDeCaja(efectivo);
+        pago.tarjeta = *sales::importeDeCaja(tarjeta);
+        pago.cheque = *sales::importeDeCaja(cheque);
+        if (sales::cambioConTarjetaOCheque(pago.cambio(), tarjeta, cheque))
+            return u"cambio con tarjeta o cheque: "_s + pago.cambio().toString(4);
+        if (!pago.cambio().isZero())
+            return u"cambio "_s + pago.cambio().toString(4);
+        return refusal([&] { sales::validarAceptar(db, pago, {}, std::nullopt); });
+    };
+    const QString resto = (m(total) - m(u"20"_s)).toString(2);
+    QCOMPARE(pagar(u"0"_s, total, u"0"_s), QString());
+    QCOMPARE(pagar(u"0"_s, u"0"_s, total), QString());
+    QCOMPARE(pagar(u"20"_s, resto, u"0"_s), QString());
+    QCOMPARE(pagar(u"20"_s, u"0"_s, resto), QString());
+    QCOMPARE(pagar(total, u"0"_s, u"0"_s), QString());
+    const QString centavoMenos = (m(total) - m(u"0.01"_s)).toString(2);
+    QCOMPARE(pagar(u"0"_s, centavoMenos, u"0"_s), u"cambio -0.0100"_s);
 }
 
 VT_DB_TEST_MAIN(TestPago)

@@ -154,7 +154,7 @@ void TestPostventa::partialReturn() {
     const Money antes = m(lineas == 2 ? 350 : 300);
     const Money importe = m(100).times(devuelta);
 
-    const qint64 id = sales::devolverProducto(db, 42, linea, devuelta);
+    const qint64 id = sales::devolverProducto(db, 42, linea, devuelta, 1);
 
     QCOMPARE(existencia(db, u"BAL-1"_s), 10.0 + devuelta);
     QCOMPARE(dinero(db, u"SELECT Total FROM tblctrl_saldosventas WHERE Id = :folio"_s, 42), antes - importe);
@@ -216,7 +216,7 @@ void TestPostventa::refusedReturnsWriteNothing() {
     const qint64 linea =
         Query(db, u"SELECT Id FROM tblctrl_kardexventas WHERE Producto = 'BAL-1'"_s).scalar().toLongLong();
     try {
-        sales::devolverProducto(db, 42, linea, cantidad);
+        sales::devolverProducto(db, 42, linea, cantidad, 1);
         QFAIL("the return was not refused");
     } catch (const vt::BusinessError& e) {
         QCOMPARE(e.message(), mensaje);
@@ -234,7 +234,7 @@ void TestPostventa::creditPartialReturnLowersReceivable() {
     productos(db);
     nota(db, 42, true, {{u"BAL-1"_s, 3, 100}});
     const qint64 linea = Query(db, u"SELECT Id FROM tblctrl_kardexventas"_s).scalar().toLongLong();
-    sales::devolverProducto(db, 42, linea, 1);
+    sales::devolverProducto(db, 42, linea, 1, 1);
     const QString credito = u"SELECT %1 FROM tblctrl_credito WHERE Documento = :folio"_s;
     QCOMPARE(dinero(db, credito.arg(u"Saldo"_s), 42), m(200));
     QCOMPARE(dinero(db, credito.arg(u"Cantidad"_s), 42), m(200));
@@ -267,7 +267,7 @@ void TestPostventa::creditReturnAfterPaymentTellsTheDebtLeft() {
     if (pagado > 0)
         sales::pagarPorCantidad(db, 7, m(pagado), m(300), {}, kAhora);
     const qint64 linea = Query(db, u"SELECT Id FROM tblctrl_kardexventas"_s).scalar().toLongLong();
-    sales::devolverProducto(db, 42, linea, 1);
+    sales::devolverProducto(db, 42, linea, 1, 1);
     Query c(db, u"SELECT Saldo, Status, Pagado FROM tblctrl_credito WHERE Documento = 42"_s);
     c.exec();
     QVERIFY(c.next());

@@ -77,9 +77,10 @@ void TestTicket::pricing_data() {
                                                 << u"1"_s << u"70"_s << 4 << u"0"_s << u"0"_s << u"70"_s;
     QTest::newRow("general 10 then 5") << u"1:10:5"_s << -1 << 1 << u""_s << P << 0.0 << false << false
                                        << u"1"_s << u"85.5"_s << 1 << u"0"_s << u"0"_s << u"85.5"_s;
+    // The unit price keeps its 4 decimals; the line and the total are in cents.
     QTest::newRow("general cascade rounds half away at each step")
         << u"1:10:5:5:5"_s << -1 << 1 << u""_s << P << 0.0 << false << false << u"1"_s << u"77.1638"_s << 1
-        << u"0"_s << u"0"_s << u"77.1638"_s;
+        << u"0"_s << u"0"_s << u"77.16"_s;
     QTest::newRow("general 0 ignores the discounts")
         << u"1:0:5:5:5"_s << -1 << 2 << u""_s << P << 0.0 << false << false << u"1"_s << u"90"_s << 2
         << u"0"_s << u"0"_s << u"90"_s;
@@ -188,17 +189,30 @@ void TestTicket::refusedLineChangesNothing_data() {
     QTest::addColumn<bool>("abajo");
     QTest::addColumn<QString>("moneda");
     QTest::addColumn<QString>("message"); // empty: accepted
+    QTest::addColumn<QString>("scheme");  // the discount customer (see clienteDe); "" none
 
     QTest::newRow("below price 1 without the right")
         << u"1"_s << u"99.99"_s << false << u"Pesos"_s
-        << u"No tienes permitido vender a un precio menor del precio 1, lo siento!"_s;
-    QTest::newRow("below price 1 with the right") << u"1"_s << u"99.99"_s << true << u"Pesos"_s << u""_s;
-    QTest::newRow("price 1 itself") << u"1"_s << u"100"_s << false << u"Pesos"_s << u""_s;
+        << u"No tienes permitido vender a un precio menor del precio 1, lo siento!"_s << u""_s;
+    QTest::newRow("below price 1 with the right")
+        << u"1"_s << u"99.99"_s << true << u"Pesos"_s << u""_s << u""_s;
+    QTest::newRow("price 1 itself") << u"1"_s << u"100"_s << false << u"Pesos"_s << u""_s << u""_s;
     QTest::newRow("quantity not a number")
-        << u"2x"_s << u""_s << false << u"Pesos"_s << u"'2x' no es un valor numérico válido"_s;
+        << u"2x"_s << u""_s << false << u"Pesos"_s << u"'2x' no es un valor numérico válido"_s << u""_s;
     QTest::newRow("dollars without a rate")
         << u"1"_s << u""_s << false << u"Dólares"_s
-        << u"Captura primero el tipo de cambio para vender productos en dólares, gracias"_s;
+        << u"Captura primero el tipo de cambio para vender productos en dólares, gracias"_s << u""_s;
+    // A discount above 100 % would sell at a negative price.
+    const QString descuento =
+        u"El descuento del cliente no puede ser mayor al 100%, corrígelo en su ficha, gracias"_s;
+    QTest::newRow("general discount of 150 %")
+        << u"1"_s << u""_s << false << u"Pesos"_s << descuento << u"1:150"_s;
+    QTest::newRow("second discount of 101 %")
+        << u"1"_s << u""_s << false << u"Pesos"_s << descuento << u"1:10:101"_s;
+    QTest::newRow("general discount of 100 %")
+        << u"1"_s << u""_s << false << u"Pesos"_s << u""_s << u"1:100"_s;
+    QTest::newRow("family discount of 120 %")
+        << u"1"_s << u""_s << false << u"Pesos"_s << descuento << u"3:120"_s;
 }
 
 void TestTicket::refusedLineChangesNothing() {
@@ -207,15 +221,27 @@ void TestTicket::refusedLineChangesNothing() {
     QFETCH(bool, abajo);
     QFETCH(QString, moneda);
     QFETCH(QString, message);
+    QFETCH(QString, scheme);
     vt::test::TempDatabase t;
     Producto p;
     p.id = u"BAL-1"_s;
     p.moneda = moneda;
     addProducto(t.db(), p);
+    qint64 cliente = 0;
+    if (!scheme.isEmpty()) {
+        cliente = addCliente(t.db(), clienteDe(scheme));
+        // The family discount of scheme 3 is the customer's row for the product's family.
+        if (scheme.startsWith(u"3:"))
+            vt::db::Query(t.db(), u"INSERT INTO tblctrl_descuentos (Cliente, Familia, Porcentaje) "
+                                  u"VALUES (:c, 0, :p)"_s)
+                .bind(u"c"_s, cliente)
+                .bind(u"p"_s, clienteDe(scheme).porcentaje)
+                .exec();
+    }
     sales::Ticket ticket(t.db());
     QString refused;
     try {
-        ticket.agregar(*sales::productoVenta(t.db(), p.id), cantidad, {1, 0, especial, abajo}, {});
+        ticket.agregar(*sales::productoVenta(t.db(), p.id), cantidad, {1, cliente, especial, abajo}, {});
     } catch (const vt::BusinessError& e) {
         refused = e.message();
     }

@@ -187,7 +187,7 @@ void TestVenta::creditSale() {
     const Header h = header(db, 42);
     QCOMPARE(h.credito, true);
     QCOMPARE(h.cliente, cliente);
-    QCOMPARE(h.total, m(u"123.456"_s));   // the header keeps four decimals
+    QCOMPARE(h.total, m(u"123.46"_s));    // the note's total is in cents, as what is owed
     QCOMPARE(h.efectivo, m(u"123.46"_s)); // cash kept: the boxes (0) less the change
     QCOMPARE(h.efectivoPagado, Money());
     QCOMPARE(h.cambio, m(u"-123.46"_s));
