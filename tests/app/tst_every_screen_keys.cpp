@@ -5,7 +5,10 @@
 //   control and Shift+Tab to the previous one, and its current row stays where
 //   it was (a grid with too few rows gets a few for the walk);
 // - every visible, enabled push button of every screen is pressed by Enter
-//   while it has the focus.
+//   while it has the focus;
+// - every date box of every screen and dialog takes a date typed whole by keys
+//   (with or without separators, one or two digits for the day and month) and
+//   refuses one that does not exist with a message, keeping the date it had.
 // A failure names the screen and the widget.
 #include "tests/app/running_program.h"
 
@@ -14,6 +17,7 @@
 #include "tests/sales/sale_fixture.h"
 
 #include <QAbstractItemView>
+#include <QDateTimeEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -117,6 +121,85 @@ void gridsDe(QWidget* ventana) {
             tabEnGrid(ventana, g);
 }
 
+// Dates typed in every date box, and the day each must then hold (none: refused).
+struct FechaTecleada {
+    const char16_t* teclas;
+    QDate queda;
+};
+const FechaTecleada kFechas[] = {
+    {u"01/03/2026", QDate(2026, 3, 1)}, {u"1/3/2026", QDate(2026, 3, 1)},  {u"01032026", QDate(2026, 3, 1)},
+    {u"29/2/2028", QDate(2028, 2, 29)}, {u"29022028", QDate(2028, 2, 29)}, {u"31042026", QDate()},
+    {u"29/02/2027", QDate()},
+};
+
+void tecleaFecha(QWidget* ventana, QDateTimeEdit* caja) {
+    if (caja->isReadOnly() || !ventana->isVisible())
+        return;
+    // A box the screen shows or enables at a later step (the purchase's date once
+    // a supplier is chosen, a list's period once "by date" is checked) is shown
+    // and enabled for the walk, as it will be then.
+    QList<QPointer<QWidget>> mostradas, habilitadas;
+    for (QWidget* w = caja; w && w != ventana->window(); w = w->parentWidget()) {
+        if (w->isHidden()) {
+            w->show();
+            mostradas << w;
+        }
+        if (w->testAttribute(Qt::WA_Disabled)) {
+            w->setEnabled(true);
+            habilitadas << w;
+        }
+    }
+    const QDateTime original = caja->dateTime();
+    QStringList mensajes;
+    apptest::dialogs().captured = &mensajes;
+    for (const FechaTecleada& f : kFechas) {
+        const QString teclas = QString::fromUtf16(f.teclas);
+        activarVentanaDe(caja);
+        caja->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        if (!caja->hasFocus())
+            break;
+        ++g_checks;
+        const QDateTime antes = caja->dateTime();
+        const bool cabe =
+            f.queda.isValid() && f.queda >= caja->minimumDate() && f.queda <= caja->maximumDate();
+        mensajes.clear();
+        QTest::keyClicks(caja, teclas);
+        QTest::keyClick(caja, Qt::Key_Tab);
+        QApplication::processEvents();
+        const QDate esperada = cabe ? f.queda : antes.date();
+        if (caja->date() != esperada || caja->time() != antes.time())
+            fail(ventana,
+                 QStringLiteral("%1 typed in %2 holds %3, not %4")
+                     .arg(teclas, nombre(caja), caja->dateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+                          QDateTime(esperada, antes.time()).toString(QStringLiteral("dd/MM/yyyy HH:mm"))));
+        const bool avisado = std::any_of(mensajes.cbegin(), mensajes.cend(),
+                                         [&](const QString& m) { return m.contains(teclas); });
+        if (avisado == cabe)
+            fail(ventana, QStringLiteral("%1 typed in %2: %3")
+                              .arg(teclas, nombre(caja),
+                                   cabe ? mensajes.join(u" / ") : QStringLiteral("refused without a word")));
+    }
+    apptest::dialogs().captured = nullptr;
+    caja->setDateTime(original);
+    for (const QPointer<QWidget>& w : habilitadas)
+        if (w)
+            w->setEnabled(false);
+    for (const QPointer<QWidget>& w : mostradas)
+        if (w)
+            w->hide();
+}
+
+void fechasDe(QWidget* ventana) {
+    QList<QPointer<QDateTimeEdit>> cajas;
+    for (QDateTimeEdit* c : ventana->findChildren<QDateTimeEdit*>())
+        if (c->window() == ventana->window())
+            cajas << c;
+    for (const QPointer<QDateTimeEdit>& c : cajas)
+        if (c && ventana)
+            tecleaFecha(ventana, c);
+}
+
 // Counts the presses of a button.
 class Pulsaciones : public QObject {
 public:
@@ -172,6 +255,9 @@ void enterEnBotones(QMdiArea* area, QMdiSubWindow* laHija) {
                 t->windowType() != Qt::ToolTip && t->windowType() != Qt::Popup)
                 t->close();
         for (QMdiSubWindow* w : area->subWindowList())
+            if (!hijasAntes.contains(w) && w != sub && w->widget())
+                fechasDe(w->widget());
+        for (QMdiSubWindow* w : area->subWindowList())
             if (!hijasAntes.contains(w) && w != sub)
                 w->close();
         QApplication::processEvents();
@@ -223,6 +309,7 @@ void checkModals() {
     tituloYLugar(m);
     if (!apptest::dialogs().tolerant)
         gridsDe(m);
+    fechasDe(m);
     dentroDeUno = false;
     m->close();
 }
@@ -248,6 +335,7 @@ void openEveryScreen() {
                 if (w && w->widget()) {
                     area->setActiveSubWindow(w);
                     gridsDe(w->widget());
+                    fechasDe(w->widget());
                 }
             for (const QPointer<QMdiSubWindow>& w : abiertas)
                 if (w && w->widget())
