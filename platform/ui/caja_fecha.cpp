@@ -31,6 +31,16 @@ protected:
         switch (event->type()) {
         case QEvent::KeyPress:
             return tecla(static_cast<QKeyEvent*>(event));
+        case QEvent::ShortcutOverride: {
+            // A shortcut (Alt+letter, a function key) acts on the date typed so far.
+            const auto* k = static_cast<QKeyEvent*>(event);
+            const bool atajo =
+                (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) ||
+                (k->key() >= Qt::Key_F1 && k->key() <= Qt::Key_F35);
+            if (m_tecleando && atajo)
+                tomar();
+            return false;
+        }
         case QEvent::FocusOut:
         case QEvent::MouseButtonPress:
             tomar();

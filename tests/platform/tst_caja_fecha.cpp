@@ -8,6 +8,7 @@
 #include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QLineEdit>
+#include <QShortcut>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -125,8 +126,9 @@ private Q_SLOTS:
         }
     }
 
-    // Leaving the box by the mouse takes the date typed too; Esc gives back the
-    // one it had; the arrows still step the part under the cursor.
+    // Leaving the box by the mouse takes the date typed too, and so does a
+    // shortcut; Esc gives back the date the box had; the arrows still step the
+    // part under the cursor.
     void salirYCancelar() {
         vt::test::FakeDialogs dialogos;
         QWidget w;
@@ -148,9 +150,22 @@ private Q_SLOTS:
         QTest::keyClick(caja, Qt::Key_Escape);
         QCOMPARE(caja->date(), QDate(2027, 1, 5));
         QCOMPARE(caja->text(), u"05/01/2027"_s);
+        // A shortcut while typing acts on the date typed.
+        int atajos = 0;
+        auto* atajo = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_G), &w);
+        QDate alAtajo;
+        connect(atajo, &QShortcut::activated, &w, [&] {
+            ++atajos;
+            alAtajo = caja->date();
+        });
+        caja->setFocus();
+        QTest::keyClicks(caja, u"2/2/2027"_s);
+        QTest::keyClick(caja, Qt::Key_G, Qt::AltModifier);
+        QCOMPARE(atajos, 1);
+        QCOMPARE(alAtajo, QDate(2027, 2, 2));
         caja->setCurrentSection(QDateTimeEdit::DaySection);
         QTest::keyClick(caja, Qt::Key_Up);
-        QCOMPARE(caja->date(), QDate(2027, 1, 6));
+        QCOMPARE(caja->date(), QDate(2027, 2, 3));
         QVERIFY(dialogos.messages().isEmpty());
     }
 };
