@@ -1,6 +1,7 @@
 #include "core/usuarios.h"
 
 #include "core/permissions.h"
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/errors.h"
@@ -52,8 +53,8 @@ void comprobar(const QString& nombre, const QString& usuario) {
 } // namespace
 
 QList<Usuario> lista(const QSqlDatabase& db) {
-    vt::db::Query q(
-        db, QStringLiteral("SELECT Id, Nombre, Usuario FROM tblcat_usuarios ORDER BY lower(Nombre), Id"));
+    vt::db::Query q(db, QStringLiteral("SELECT Id, Nombre, Usuario FROM tblcat_usuarios ORDER BY ") +
+                            vt::db::nameOrder(QStringLiteral("Nombre")) + QStringLiteral(", Id"));
     q.exec();
     QList<Usuario> r;
     while (q.next())

@@ -139,7 +139,8 @@ std::optional<ProductoMasivo> productoMasivoPorId(const QSqlDatabase& db, const 
 }
 
 QList<FamiliaSat> familiasSat(const QSqlDatabase& db) {
-    vt::db::Query q(db, u"SELECT Id, Familia FROM TblCat_Familias ORDER BY Familia, Id"_s);
+    vt::db::Query q(db, u"SELECT Id, Familia FROM TblCat_Familias ORDER BY "_s +
+                            vt::db::nameOrder(u"Familia"_s) + u", Id"_s);
     q.exec();
     QList<FamiliaSat> r;
     while (q.next())
@@ -182,13 +183,15 @@ int asignarClaveAProductos(const QSqlDatabase& db, const QString& clave, const Q
 
 QList<UnidadSat> unidadesSatComunes(const QSqlDatabase& db) {
     vt::db::Query q(db, u"SELECT ClaveUnidad, Nombre, Simbolo, Descripcion FROM Tbl_SAT_Unidades "
-                        u"WHERE ClaveUnidad IN (SELECT ClaveSAT FROM tbl_app_Unidades) ORDER BY Nombre"_s);
+                        u"WHERE ClaveUnidad IN (SELECT ClaveSAT FROM tbl_app_Unidades) ORDER BY "_s +
+                            vt::db::nameOrder(u"Nombre"_s));
     return unidades(q);
 }
 
 QList<UnidadSat> unidadesSatPorNombre(const QSqlDatabase& db, const QString& texto) {
     vt::db::Query q(db, u"SELECT ClaveUnidad, Nombre, Simbolo, Descripcion FROM Tbl_SAT_Unidades WHERE "_s +
-                            vt::db::Dialect(db).likeCi(u"Nombre"_s, u"texto"_s) + u" ORDER BY Nombre"_s);
+                            vt::db::Dialect(db).likeCi(u"Nombre"_s, u"texto"_s) + u" ORDER BY "_s +
+                            vt::db::nameOrder(u"Nombre"_s));
     q.bind(u"texto"_s, u'%' + texto + u'%');
     return unidades(q);
 }

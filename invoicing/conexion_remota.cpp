@@ -419,9 +419,9 @@ ResultadoFacturaRemota emitirFacturaRemota(const QSqlDatabase& db, const QString
             r.estado = ResultadoFacturaRemota::Estado::Incierta;
             r.mensaje +=
                 u"\n\nNo se recibió la respuesta del proveedor, por lo que la factura pudo haberse "
-                u"creado. Sus notas no se ofrecerán de nuevo hasta que lo verifique con el proveedor "
-                u"y lo indique en la lista «Comprobantes timbrados sin registrar» de esta pantalla. "
-                u"No la genere de nuevo."_s;
+                u"creado. Sus notas no se ofrecerán de nuevo hasta que lo verifiques con el proveedor "
+                u"y lo indiques en la lista «Comprobantes timbrados sin registrar» de esta pantalla. "
+                u"No la generes de nuevo."_s;
         } else {
             quitarMarca(db, marca.id);
         }

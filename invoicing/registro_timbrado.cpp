@@ -177,11 +177,11 @@ QString mensajeSinRegistrar(const QString& uuid, const QString& rutaXml, bool xm
         m += u"\n\nEl XML timbrado se guardó en: "_s + QDir::toNativeSeparators(rutaXml);
     else
         m += u"\n\nNo se pudo guardar el XML timbrado en "_s + QDir::toNativeSeparators(rutaXml) +
-             u"; consérvelo desde el portal del proveedor."_s;
+             u"; consérvalo desde el portal del proveedor."_s;
     m += u"\n\nSus notas o su pago no se ofrecerán para otro comprobante, en ninguna estación, hasta que "
          u"quede "
-         u"registrado: regístrelo desde la lista «Comprobantes timbrados sin registrar» de la pantalla de "
-         u"facturación. No lo timbre de nuevo."_s;
+         u"registrado: regístralo desde la lista «Comprobantes timbrados sin registrar» de la pantalla de "
+         u"facturación. No lo timbres de nuevo."_s;
     return m;
 }
 
@@ -379,7 +379,7 @@ void revisarDisponibles(const QSqlDatabase& db, const QList<qint64>& notas, qint
             throw vt::BusinessError(
                 u"La nota "_s + QString::number(n) +
                 u" pertenece a un comprobante que pudo quedar timbrado y aún no se registra. "
-                u"Revíselo en la lista «Comprobantes timbrados sin registrar», gracias."_s);
+                u"Revísalo en la lista «Comprobantes timbrados sin registrar», gracias."_s);
     }
     if (pago == 0)
         return;
@@ -398,7 +398,7 @@ void revisarDisponibles(const QSqlDatabase& db, const QList<qint64>& notas, qint
             .toLongLong() > 0)
         throw vt::BusinessError(u"El pago "_s + QString::number(pago) +
                                 u" tiene un complemento que pudo quedar timbrado y aún no se registra. "
-                                u"Revíselo en la lista «Comprobantes timbrados sin registrar», gracias."_s);
+                                u"Revísalo en la lista «Comprobantes timbrados sin registrar», gracias."_s);
 }
 
 void quitarMarca(const QSqlDatabase& db, qint64 id) {
@@ -446,7 +446,7 @@ QString mensajePosibleTimbrado(const QString& referencia) {
     return u"No se recibió una respuesta clara del proveedor de timbrado: el comprobante "_s + referencia +
            u" PUDO HABER QUEDADO TIMBRADO. Sus notas o su pago no se ofrecerán de nuevo hasta que el sistema "
            u"consulte al proveedor: si lo timbró, se registrará con su XML; si no, volverán a ofrecerse. "
-           u"No lo emita de nuevo."_s;
+           u"No lo emitas de nuevo."_s;
 }
 
 } // namespace vt::invoicing

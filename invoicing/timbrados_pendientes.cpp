@@ -42,7 +42,7 @@ ResultadoTimbrado registrarPendiente(const QSqlDatabase& db, const QString& inst
         return registrarFacturaRemotaPendiente(db, installDir, m, timbrado);
     throw DocumentoTimbradoSinRegistrar(
         u"El comprobante "_s + m.referencia +
-        u" está timbrado, pero este sistema no puede registrarlo desde su XML. Consérvelo y no lo timbre de nuevo."_s);
+        u" está timbrado, pero este sistema no puede registrarlo desde su XML. Consérvalo y no lo timbres de nuevo."_s);
 }
 
 ResultadoPendiente resolverPendiente(const QSqlDatabase& db, const QString& installDir,
@@ -63,7 +63,7 @@ ResultadoPendiente resolverPendiente(const QSqlDatabase& db, const QString& inst
                 r.estado = Estado::SinRegistrar;
                 r.mensaje = u"El proveedor no encontró el comprobante "_s + m.referencia +
                             u", pero se recibió timbrado: no puede registrarse sin un UUID válido. "
-                            u"Consulte al proveedor."_s;
+                            u"Consulta al proveedor."_s;
                 return r;
             }
             quitarMarca(db, m.id);

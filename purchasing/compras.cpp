@@ -88,7 +88,8 @@ QString ProductoCompra::descripcion() const {
 
 QList<QPair<QString, qint64>> proveedoresCompra(const QSqlDatabase& db) {
     QList<QPair<QString, qint64>> out;
-    Query q(db, u"SELECT COALESCE(Nombre, ''), Id FROM tblcat_proveedores ORDER BY Nombre"_s);
+    Query q(db, u"SELECT COALESCE(Nombre, ''), Id FROM tblcat_proveedores ORDER BY "_s +
+                    vt::db::nameOrder(u"Nombre"_s));
     q.exec();
     while (q.next())
         out.append({q.value(0).toString(), q.value(1).toLongLong()});

@@ -22,7 +22,7 @@ const QString kSelectCuentas =
     "A.Proveedor = B.Id WHERE A.Pagado = 0 "_s;
 
 QString msgSaldoCambio() {
-    return u"El saldo del documento cambió mientras se pagaba, por favor intentalo de nuevo, gracias"_s;
+    return u"El saldo del documento cambió mientras se pagaba, por favor inténtalo de nuevo, gracias"_s;
 }
 
 struct Cuenta {

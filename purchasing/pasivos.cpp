@@ -155,7 +155,8 @@ void borrarMovimientoPasivo(const QSqlDatabase& db, qint64 id) {
 
 QList<QPair<QString, qint64>> pasivosPorNombre(const QSqlDatabase& db) {
     QList<QPair<QString, qint64>> out;
-    Query q(db, u"SELECT COALESCE(Nombre, ''), Id FROM tbl_app_pasivos ORDER BY Nombre, Id"_s);
+    Query q(db, u"SELECT COALESCE(Nombre, ''), Id FROM tbl_app_pasivos ORDER BY "_s +
+                    vt::db::nameOrder(u"Nombre"_s) + u", Id"_s);
     q.exec();
     while (q.next())
         out.append({q.value(0).toString(), q.value(1).toLongLong()});

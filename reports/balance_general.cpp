@@ -2,6 +2,7 @@
 
 #include "core/startup.h"
 #include "platform/clock.h"
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/errors.h"
@@ -77,7 +78,8 @@ Datasets balanceGeneral(const QSqlDatabase& db, const QDate& fecha) {
            u"SELECT F.Id AS Id, F.Familia AS Nombre, (SELECT H.total FROM tbl_hist_mercancias H WHERE H.Id = "
            u"(SELECT MAX(G.Id) FROM tbl_hist_mercancias G WHERE G.familia = F.Id AND G.fecha <= :fin)) AS "
            u"ValorM "
-           u"FROM tblcat_familias F ORDER BY F.Familia, F.Id"_s,
+           u"FROM tblcat_familias F ORDER BY "_s +
+               vt::db::nameOrder(u"F.Familia"_s) + u", F.Id"_s,
            {u"ValorM"_s});
 
     vt::db::Query activos(db,
@@ -114,7 +116,8 @@ Datasets balanceGeneral(const QSqlDatabase& db, const QDate& fecha) {
     ultimo(u"FDPasivos"_s,
            u"SELECT P.Id AS Id, P.Nombre AS Nombre, (SELECT H.saldo FROM tbl_hist_pasivos H WHERE H.Id = "
            u"(SELECT MAX(G.Id) FROM tbl_hist_pasivos G WHERE G.pasivo = P.Id AND G.fecha <= :fin)) AS SaldoM "
-           u"FROM tbl_app_pasivos P ORDER BY P.Nombre, P.Id"_s,
+           u"FROM tbl_app_pasivos P ORDER BY "_s +
+               vt::db::nameOrder(u"P.Nombre"_s) + u", P.Id"_s,
            {u"SaldoM"_s});
     ultimo(u"FDCuentasXPagarXCobrar"_s,
            u"SELECT Id, Fecha, SaldoXPagar, SaldoXCobrar FROM Tbl_Hist_CuentasXPagarXCobrar WHERE Id = "

@@ -58,16 +58,17 @@ QString plantillaCatalogo(OrdenCatalogo orden) {
 }
 
 Datasets maximosMinimos(const QSqlDatabase& db, const QList<qint64>& familias) {
-    vt::db::Query q(db,
-                    u"SELECT E.CodigoParte AS codigoparte, F.Familia AS familia, E.Minimo AS minimo, "
-                    u"E.Maximo AS maximo, E.Existencia AS existencia, E.Id AS id, E.Parte AS parte, "
-                    u"MA.Marca AS marca, MO.Modelo AS modelo, E.Ano AS ano, E.AnoDesplegado AS anodesplegado "
-                    u"FROM tblcat_productos E LEFT JOIN tblcat_familias F ON F.Id = E.Familia "
-                    u"LEFT JOIN tblcat_marcas MA ON MA.Id = E.Marca "
-                    u"LEFT JOIN tblcat_modelos MO ON MO.Id = E.Modelo WHERE "_s +
-                        enLista(u"E.Familia"_s, u"f"_s, familias.size()) +
-                        u" ORDER BY COALESCE(F.Familia, ''), COALESCE(MA.Marca, ''), "
-                        u"COALESCE(MO.Modelo, ''), COALESCE(E.AnoDesplegado, ''), E.Id"_s);
+    vt::db::Query q(
+        db, u"SELECT E.CodigoParte AS codigoparte, F.Familia AS familia, E.Minimo AS minimo, "
+            u"E.Maximo AS maximo, E.Existencia AS existencia, E.Id AS id, E.Parte AS parte, "
+            u"MA.Marca AS marca, MO.Modelo AS modelo, E.Ano AS ano, E.AnoDesplegado AS anodesplegado "
+            u"FROM tblcat_productos E LEFT JOIN tblcat_familias F ON F.Id = E.Familia "
+            u"LEFT JOIN tblcat_marcas MA ON MA.Id = E.Marca "
+            u"LEFT JOIN tblcat_modelos MO ON MO.Id = E.Modelo WHERE "_s +
+                enLista(u"E.Familia"_s, u"f"_s, familias.size()) + u" ORDER BY "_s +
+                vt::db::nameOrder(u"COALESCE(F.Familia, '')"_s) + u", "_s +
+                vt::db::nameOrder(u"COALESCE(MA.Marca, '')"_s) + u", "_s +
+                vt::db::nameOrder(u"COALESCE(MO.Modelo, '')"_s) + u", COALESCE(E.AnoDesplegado, ''), E.Id"_s);
     enlazarLista(q, u"f"_s, familias);
     q.exec();
     return {fromQuery(u"DSMAxYMin"_s, q)};
@@ -96,7 +97,7 @@ Datasets existencias(const QSqlDatabase& db, const FiltroExistencias& filtro) {
         u"E.Precio5 FROM tblcat_productos E LEFT JOIN tblcat_familias F ON F.Id = E.Familia "
         u"LEFT JOIN tblcat_marcas MA ON MA.Id = E.Marca LEFT JOIN tblcat_modelos MO ON MO.Id = E.Modelo "
         u"LEFT JOIN tblcat_MarcasProductos MP ON MP.Id = E.MarcaProducto WHERE "_s +
-            donde + u" ORDER BY COALESCE(F.Familia, ''), "_s +
+            donde + u" ORDER BY "_s + vt::db::nameOrder(u"COALESCE(F.Familia, '')"_s) + u", "_s +
             (filtro.porId ? u"E.Id"_s : u"COALESCE(E.CodigoParte, ''), E.Id"_s));
     enlazarLista(q, u"f"_s, filtro.familias);
     if (!filtro.bodega.isEmpty())

@@ -1,5 +1,6 @@
 #include "reports/listados.h"
 
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 
 #include <QSqlRecord>
@@ -93,7 +94,8 @@ Datasets popularidadFamilias(const QSqlDatabase& db, const Periodo& periodo) {
                           u"LEFT JOIN tblcat_marcas MA ON MA.Id = P.Marca "
                           u"LEFT JOIN tblcat_modelos MO ON MO.Id = P.Modelo "
                           u"LEFT JOIN tblcat_familias F ON F.Id = P.Familia "
-                          u"ORDER BY F.Familia, S.total DESC, S.producto"_s,
+                          u"ORDER BY "_s +
+                              vt::db::nameOrder(u"F.Familia"_s) + u", S.total DESC, S.producto"_s,
                           periodo))};
 }
 
@@ -112,7 +114,8 @@ Datasets ganancias(const QSqlDatabase& db, const Periodo& periodo) {
                               u"LEFT JOIN tblcat_marcas MA ON MA.Id = P.Marca "
                               u"LEFT JOIN tblcat_modelos MO ON MO.Id = P.Modelo "
                               u"LEFT JOIN tblcat_familias F ON F.Id = P.Familia "
-                              u"ORDER BY F.Familia, S.codigo"_s,
+                              u"ORDER BY "_s +
+                              vt::db::nameOrder(u"F.Familia"_s) + u", S.codigo"_s,
                           periodo),
                 {u"total"_s, u"ganancia"_s})};
 }

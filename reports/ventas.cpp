@@ -224,7 +224,8 @@ Datasets ventasPorCliente(const QSqlDatabase& db, const Periodo& periodo, FormaV
                           parteFecha(d, u"A.Fecha"_s, 1, 4) +
                           u" AS ano FROM tblctrl_saldosventas A WHERE A.Fecha BETWEEN :f1 AND :f2) N "
                           u"ON N.Cliente = C.Id GROUP BY C.Id, N.mes, N.ano "
-                          u"ORDER BY COALESCE(C.Nombre, ''), C.Id, N.ano, N.mes"_s,
+                          u"ORDER BY "_s +
+                          vt::db::nameOrder(u"COALESCE(C.Nombre, '')"_s) + u", C.Id, N.ano, N.mes"_s,
                       periodo),
             {u"sumtotal"_s, u"LimiteCredito"_s})};
     }
@@ -243,7 +244,9 @@ Datasets ventasPorCliente(const QSqlDatabase& db, const Periodo& periodo, FormaV
                       u"LEFT JOIN tblcat_familias F ON F.Id = P.Familia "
                       u"WHERE A.Fecha BETWEEN :f1 AND :f2 "
                       u"GROUP BY A.Cliente, P.Familia, F.Familia, C.Nombre "
-                      u"ORDER BY COALESCE(F.Familia, ''), COALESCE(C.Nombre, ''), A.Cliente"_s,
+                      u"ORDER BY "_s +
+                      vt::db::nameOrder(u"COALESCE(F.Familia, '')"_s) + u", "_s +
+                      vt::db::nameOrder(u"COALESCE(C.Nombre, '')"_s) + u", A.Cliente"_s,
                   periodo),
         {u"Total"_s})};
 }

@@ -25,41 +25,44 @@ const QString kColumnasVenta = QStringLiteral(
 } // namespace
 
 QList<Opcion> marcas(const QSqlDatabase& db) {
-    Query q(db, QStringLiteral("SELECT Id, Marca FROM tblcat_marcas ORDER BY Marca, Id"));
+    Query q(db, QStringLiteral("SELECT Id, Marca FROM tblcat_marcas ORDER BY ") +
+                    vt::db::nameOrder(QStringLiteral("Marca")) + QStringLiteral(", Id"));
     return leer(q);
 }
 
 QList<Opcion> modelos(const QSqlDatabase& db, std::optional<qint64> marca) {
     if (!marca) {
-        Query q(db, QStringLiteral("SELECT Id, Modelo FROM tblcat_modelos ORDER BY Modelo, Id"));
+        Query q(db, QStringLiteral("SELECT Id, Modelo FROM tblcat_modelos ORDER BY ") +
+                        vt::db::nameOrder(QStringLiteral("Modelo")) + QStringLiteral(", Id"));
         return leer(q);
     }
-    Query q(db,
-            QStringLiteral("SELECT Id, Modelo FROM tblcat_modelos WHERE Marca = :marca ORDER BY Modelo, Id"));
+    Query q(db, QStringLiteral("SELECT Id, Modelo FROM tblcat_modelos WHERE Marca = :marca ORDER BY ") +
+                    vt::db::nameOrder(QStringLiteral("Modelo")) + QStringLiteral(", Id"));
     q.bind(QStringLiteral("marca"), *marca);
     return leer(q);
 }
 
 QList<Opcion> motores(const QSqlDatabase& db, qint64 modelo) {
     Query q(db,
-            QStringLiteral(
-                "SELECT Id, Motor FROM tblcat_motores WHERE Modelo = :modelo ORDER BY Modelo, Motor, Id"));
+            QStringLiteral("SELECT Id, Motor FROM tblcat_motores WHERE Modelo = :modelo ORDER BY Modelo, ") +
+                vt::db::nameOrder(QStringLiteral("Motor")) + QStringLiteral(", Id"));
     q.bind(QStringLiteral("modelo"), modelo);
     return leer(q);
 }
 
 QList<Opcion> familias(const QSqlDatabase& db) {
-    Query q(db, QStringLiteral("SELECT Id, Familia FROM tblcat_familias ORDER BY Familia, Id"));
+    Query q(db, QStringLiteral("SELECT Id, Familia FROM tblcat_familias ORDER BY ") +
+                    vt::db::nameOrder(QStringLiteral("Familia")) + QStringLiteral(", Id"));
     return leer(q);
 }
 
 QStringList descripciones(const QSqlDatabase& db, qint64 modelo, qint64 motor, const QString& ano) {
     const vt::db::Dialect d(db);
     Query q(db, QStringLiteral(
-                    "SELECT DISTINCT parte FROM view_partes2 WHERE modeloid = :modelo AND motorid = :motor "
-                    "AND ") +
+                    "SELECT parte FROM (SELECT DISTINCT parte FROM view_partes2 WHERE modeloid = :modelo "
+                    "AND motorid = :motor AND ") +
                     d.likeCiEscaped(QStringLiteral("anodesplegado"), QStringLiteral("ano")) +
-                    QStringLiteral(" ORDER BY parte"));
+                    QStringLiteral(") P ORDER BY ") + vt::db::nameOrder(QStringLiteral("parte")));
     q.bind(QStringLiteral("modelo"), modelo)
         .bind(QStringLiteral("motor"), motor)
         .bind(QStringLiteral("ano"), QString(u'%' + vt::db::escapeLike(ano) + u'%'))

@@ -133,8 +133,9 @@ QList<ChosenCustomer> findCustomers(const QSqlDatabase& db, CustomerFilter filte
         value = QString(u'%' + text + u'%');
         break;
     }
-    // The name index gives the order, so that a page stops at its last row.
-    Query q(db, customerColumns + where + QStringLiteral(" ORDER BY Nombre, Id") +
+    // Names in the program's order, then the key, so that a page stops at its last row.
+    Query q(db, customerColumns + where + QStringLiteral(" ORDER BY ") +
+                    vt::db::nameOrder(QStringLiteral("Nombre")) + QStringLiteral(", Id") +
                     (cuantos ? QStringLiteral(" LIMIT :cuantos OFFSET :desde") : QString()));
     if (value.isValid())
         q.bind(QStringLiteral("valor"), value);

@@ -16,7 +16,8 @@ QList<Seller> findSellers(const QSqlDatabase& db, const QString& text) {
     const vt::db::Dialect d(db);
     Query q(db, QStringLiteral("SELECT Id, Nombre, Sobrecomision FROM tbl_app_vendedores WHERE ") +
                     d.likeCi(QStringLiteral("Nombre"), QStringLiteral("nombre")) +
-                    QStringLiteral(" ORDER BY Nombre, Id"));
+                    QStringLiteral(" ORDER BY ") + vt::db::nameOrder(QStringLiteral("Nombre")) +
+                    QStringLiteral(", Id"));
     q.bind(QStringLiteral("nombre"), QString(u'%' + text + u'%')).exec();
     QList<Seller> out;
     while (q.next())

@@ -115,7 +115,7 @@ qint64 guardarVenta(const QSqlDatabase& db, const Ticket& ticket, const Pago& pa
             .bind(QStringLiteral("cantidad"), importe)
             .bind(QStringLiteral("saldo"), importe)
             .bind(QStringLiteral("fecha"), ahora)
-            .bind(QStringLiteral("vence"), ahora.addSecs(dias * 24 * 3600))
+            .bind(QStringLiteral("vence"), ahora.addDays(dias))
             .bind(QStringLiteral("status"), QStringLiteral("Sin Pago"))
             .exec();
     }

@@ -2,6 +2,7 @@
 
 #include "core/forms/commands.h"
 #include "core/mercancias.h"
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/errors.h"
 #include "platform/logging.h"
@@ -314,7 +315,8 @@ TFrmAjustesPrecios::TFrmAjustesPrecios(Contexto contexto, QWidget* parent)
     l->addRow(BtnAplicar);
 
     protegido(this, [&] {
-        vt::db::Query q(m_ctx.db, u"SELECT Id, Familia FROM tblcat_familias ORDER BY Familia"_s);
+        vt::db::Query q(m_ctx.db, u"SELECT Id, Familia FROM tblcat_familias ORDER BY "_s +
+                                      vt::db::nameOrder(u"Familia"_s));
         q.exec();
         while (q.next())
             CmbFamilia->addItem(q.text(u"Familia"_s), q.integer(u"Id"_s));

@@ -1,6 +1,7 @@
 #include "inventory/forms/frm_busca_productos.h"
 
 #include "core/forms/frm_main.h"
+#include "platform/db/dialect.h"
 #include "platform/db/lista_paginada.h"
 #include "platform/db/query.h"
 #include "platform/errors.h"
@@ -188,7 +189,8 @@ TFrmBuscaProductos::TFrmBuscaProductos(const QSqlDatabase& db, QWidget* parent)
 
     // The family list is read once; makes are reread on every opening.
     m_filling = true;
-    vt::db::Query fam(m_db, QStringLiteral("SELECT Id, Familia FROM tblcat_familias ORDER BY Familia"));
+    vt::db::Query fam(m_db, QStringLiteral("SELECT Id, Familia FROM tblcat_familias ORDER BY ") +
+                                vt::db::nameOrder(QStringLiteral("Familia")));
     fam.exec();
     while (fam.next()) {
         CmbFamilia->addItem(fam.text(QStringLiteral("Familia")));
@@ -204,7 +206,8 @@ void TFrmBuscaProductos::fillMakes() {
     m_filling = true;
     CmbMarca->clear();
     indicemarcas.clear();
-    vt::db::Query q(m_db, QStringLiteral("SELECT Id, Marca FROM tblcat_marcas ORDER BY Marca"));
+    vt::db::Query q(m_db, QStringLiteral("SELECT Id, Marca FROM tblcat_marcas ORDER BY ") +
+                              vt::db::nameOrder(QStringLiteral("Marca")));
     q.exec();
     while (q.next()) {
         CmbMarca->addItem(q.text(QStringLiteral("Marca")));
@@ -219,9 +222,10 @@ void TFrmBuscaProductos::fillModels(std::optional<qint64> make) {
     m_filling = true;
     CmbModelo->clear();
     indicemodelos.clear();
-    vt::db::Query q(
-        m_db, make ? QStringLiteral("SELECT Id, Modelo FROM tblcat_modelos WHERE Marca = :m ORDER BY Modelo")
-                   : QStringLiteral("SELECT Id, Modelo FROM tblcat_modelos ORDER BY Modelo"));
+    vt::db::Query q(m_db,
+                    (make ? QStringLiteral("SELECT Id, Modelo FROM tblcat_modelos WHERE Marca = :m ORDER BY ")
+                          : QStringLiteral("SELECT Id, Modelo FROM tblcat_modelos ORDER BY ")) +
+                        vt::db::nameOrder(QStringLiteral("Modelo")));
     if (make)
         q.bind(QStringLiteral("m"), *make);
     q.exec();

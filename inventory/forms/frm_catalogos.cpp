@@ -2,6 +2,7 @@
 
 #include "inventory/catalogos.h"
 #include "inventory/forms/ayuda.h"
+#include "platform/db/dialect.h"
 #include "platform/ui/grid_editor.h"
 
 #include <QHBoxLayout>
@@ -86,11 +87,13 @@ TFrmMarcas::TFrmMarcas(Contexto contexto, QWidget* parent)
     setObjectName(u"FrmMarcas"_s);
     setWindowTitle(u"Marcas, Modelos y Motores"_s);
     GridMarcas = rejilla(this, m_ctx, u"GridMarcas"_s, u"tblcat_marcas"_s, {{u"Marca"_s, u"Marca"_s}});
-    GridMarcas->setSelect(u"SELECT * FROM tblcat_marcas ORDER BY Marca"_s);
+    GridMarcas->setSelect(u"SELECT * FROM tblcat_marcas ORDER BY "_s + vt::db::nameOrder(u"Marca"_s));
     GridModelos = rejilla(this, m_ctx, u"GridModelos"_s, u"tblcat_modelos"_s, {{u"Modelo"_s, u"Modelo"_s}});
-    GridModelos->setSelect(u"SELECT * FROM tblcat_modelos WHERE Marca = :marca ORDER BY Modelo"_s);
+    GridModelos->setSelect(u"SELECT * FROM tblcat_modelos WHERE Marca = :marca ORDER BY "_s +
+                           vt::db::nameOrder(u"Modelo"_s));
     GridMotores = rejilla(this, m_ctx, u"GridMotores"_s, u"tblcat_motores"_s, {{u"Motor"_s, u"Motor"_s}});
-    GridMotores->setSelect(u"SELECT * FROM tblcat_motores WHERE Modelo = :modelo ORDER BY Motor"_s);
+    GridMotores->setSelect(u"SELECT * FROM tblcat_motores WHERE Modelo = :modelo ORDER BY "_s +
+                           vt::db::nameOrder(u"Motor"_s));
 
     BtnAgregarMarca = boton(this, u"BtnAgregarMarca"_s, u"Agregar Marca"_s);
     BtnBorrarMarca = boton(this, u"BtnBorrarMarca"_s, u"Borrar Marca"_s);

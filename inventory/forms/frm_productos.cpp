@@ -5,6 +5,7 @@
 #include "inventory/forms/frm_busca_productos.h"
 #include "inventory/forms/panel_semejantes.h"
 #include "inventory/forms/pricing_grid.h"
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/ui/activation.h"
 #include "platform/ui/list_choice.h"
@@ -86,8 +87,10 @@ TFrmProductos::TFrmProductos(inventory::forms::Contexto contexto, QWidget* paren
     protegido(this, [this] {
         // 2.-3. The list boxes and the catalogue.
         llenarFamilias();
-        llenar(CmbMarca, m_ctx.db, u"SELECT * FROM tblcat_marcas ORDER BY Marca"_s, u"Marca"_s);
-        llenar(CmbMarcaProducto, m_ctx.db, u"SELECT * FROM tblcat_MarcasProductos ORDER BY Marca"_s,
+        llenar(CmbMarca, m_ctx.db, u"SELECT * FROM tblcat_marcas ORDER BY "_s + vt::db::nameOrder(u"Marca"_s),
+               u"Marca"_s);
+        llenar(CmbMarcaProducto, m_ctx.db,
+               u"SELECT * FROM tblcat_MarcasProductos ORDER BY "_s + vt::db::nameOrder(u"Marca"_s),
                u"Marca"_s);
         llenarProveedores();
         qproductos->reload();
@@ -414,7 +417,8 @@ void TFrmProductos::estadoCaptura(bool capturando) {
 
 void TFrmProductos::llenarFamilias() {
     const auto antes = elegido(CmbFamilia);
-    llenar(CmbFamilia, m_ctx.db, u"SELECT * FROM tblcat_familias ORDER BY Familia"_s, u"Familia"_s);
+    llenar(CmbFamilia, m_ctx.db,
+           u"SELECT * FROM tblcat_familias ORDER BY "_s + vt::db::nameOrder(u"Familia"_s), u"Familia"_s);
     if (antes)
         seleccionar(CmbFamilia, *antes);
 }
@@ -424,7 +428,8 @@ void TFrmProductos::llenarModelos() {
                            ? std::optional<qint64>(CmbMarca->currentData().toLongLong())
                            : std::nullopt;
     const auto antes = elegido(CmbModelo);
-    llenar(CmbModelo, m_ctx.db, u"SELECT * FROM tblcat_modelos WHERE Marca = :marca ORDER BY Modelo"_s,
+    llenar(CmbModelo, m_ctx.db,
+           u"SELECT * FROM tblcat_modelos WHERE Marca = :marca ORDER BY "_s + vt::db::nameOrder(u"Modelo"_s),
            u"Modelo"_s, {{u"marca"_s, marca ? QVariant(*marca) : QVariant(qint64(-1))}});
     if (antes)
         seleccionar(CmbModelo, *antes);
@@ -433,7 +438,8 @@ void TFrmProductos::llenarModelos() {
 void TFrmProductos::llenarMotores() {
     const auto modelo = elegido(CmbModelo);
     const auto antes = elegido(CmbMotor);
-    llenar(CmbMotor, m_ctx.db, u"SELECT * FROM tblcat_motores WHERE Modelo = :modelo ORDER BY Motor"_s,
+    llenar(CmbMotor, m_ctx.db,
+           u"SELECT * FROM tblcat_motores WHERE Modelo = :modelo ORDER BY "_s + vt::db::nameOrder(u"Motor"_s),
            u"Motor"_s, {{u"modelo"_s, modelo ? QVariant(*modelo) : QVariant(qint64(-1))}});
     if (antes)
         seleccionar(CmbMotor, *antes);
@@ -442,7 +448,8 @@ void TFrmProductos::llenarMotores() {
 void TFrmProductos::llenarProveedores() {
     // The supplier chosen stays chosen while it still exists.
     const auto antes = elegido(CmbProveedor);
-    llenar(CmbProveedor, m_ctx.db, u"SELECT * FROM tblcat_proveedores ORDER BY Nombre"_s, u"Nombre"_s);
+    llenar(CmbProveedor, m_ctx.db,
+           u"SELECT * FROM tblcat_proveedores ORDER BY "_s + vt::db::nameOrder(u"Nombre"_s), u"Nombre"_s);
     if (antes)
         seleccionar(CmbProveedor, *antes);
     else

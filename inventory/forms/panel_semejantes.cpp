@@ -2,6 +2,7 @@
 
 #include "inventory/forms/ayuda.h"
 #include "inventory/semejantes.h"
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/ui/activation.h"
 #include "platform/ui/dialogs.h"
@@ -191,7 +192,9 @@ bool PanelSemejantes::eventFilter(QObject* objeto, QEvent* e) {
     if (vt::ui::entersBox(e) && caja) {
         protegido(this, [&] {
             if (caja == CmbMarca2)
-                llenar(CmbMarca2, m_ctx.db, u"SELECT * FROM tblcat_marcas ORDER BY Marca"_s, u"Marca"_s);
+                llenar(CmbMarca2, m_ctx.db,
+                       u"SELECT * FROM tblcat_marcas ORDER BY "_s + vt::db::nameOrder(u"Marca"_s),
+                       u"Marca"_s);
             else if (caja == cmbmodelo2 && elegido(CmbMarca2))
                 llenar(cmbmodelo2, m_ctx.db,
                        u"SELECT * FROM tblcat_modelos WHERE Marca = :marca ORDER BY Modelo"_s, u"Modelo"_s,

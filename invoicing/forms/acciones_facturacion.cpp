@@ -262,7 +262,7 @@ void cancelarComplemento(TFrmFacturacion& f) {
         return;
     vt::ui::dialogs().information(
         &f, u"La factura debe de cancelarse directamente en el portal del SAT en la siguiente dirección: "_s +
-                ajusteInstalacion(f, kClavePortalCfdi, u"la del portal del SAT"_s));
+                core::InstallSettings(f.contexto().installDir).valueOrMissing(QString::fromLatin1(kClavePortalCfdi)));
     protegido(f, "cancelling a payment complement:", [&] {
         inv::cancelarComplemento(f.contexto().db, folio);
         vt::ui::dialogs().information(&f, u"Factura de pago cancelada!"_s);

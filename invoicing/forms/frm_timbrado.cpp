@@ -65,7 +65,7 @@ QString TFrmTimbrado::mensajeRespuestaPerdida(const QString& dato) {
            dato +
            u" pudo haber quedado timbrado. El sistema lo consultará con el proveedor antes de volver a "
            u"ofrecer "
-           u"sus notas o su pago; no lo emita de nuevo."_s;
+           u"sus notas o su pago; no lo emitas de nuevo."_s;
 }
 
 TFrmTimbrado::Resultado TFrmTimbrado::timbrarDocumento(const QString& dato, bool cfdi33) {

@@ -222,9 +222,9 @@ void TimbradosSinRegistrar::RegistrarClick() {
                     &m_pantalla,
                     u"No se recibió la respuesta del proveedor al crear la factura de las notas "_s +
                         notas.join(u", "_s) +
-                        u", y el sistema no puede consultarla.\n\n¿Verificó con el proveedor que la "
-                        u"factura NO se creó? Si responde Sí, sus notas vuelven a ofrecerse. Si se creó, "
-                        u"responda No y no la genere de nuevo."_s)) {
+                        u", y el sistema no puede consultarla.\n\n¿Verificaste con el proveedor que la "
+                        u"factura NO se creó? Si respondes Sí, sus notas vuelven a ofrecerse. Si se creó, "
+                        u"responde No y no la generes de nuevo."_s)) {
                 inv::quitarMarca(c.db, m->id);
                 vt::ui::dialogs().information(&m_pantalla, u"Las notas "_s + notas.join(u", "_s) +
                                                                u" vuelven a ofrecerse."_s);

@@ -40,6 +40,11 @@ QString Dialect::toText(const QString& expr) const {
                     : QStringLiteral("CAST(%1 AS VARCHAR)").arg(expr);
 }
 
+QString nameOrder(const QString& expr) {
+    // The same words on both engines: the collation has one name on each.
+    return expr + QStringLiteral(" COLLATE ") + QLatin1StringView(kNameCollation);
+}
+
 QString escapeLike(const QString& text) {
     QString out;
     out.reserve(text.size());

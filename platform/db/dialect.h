@@ -42,6 +42,16 @@ private:
 // The shortest decimal text of a number, as moneyTimes() takes a factor.
 QString decimalText(double value);
 
+// The program's one order of names on both engines, for ORDER BY: Spanish,
+// case and accents ignored, ñ after n, names equal so far by their bytes. SQLite
+// connections get the collation from the program (registerSqliteFunctions), a
+// PostgreSQL database from its files (an ICU collation, whatever locale the
+// server was made with). No table or index is declared with it, so a database
+// still opens in any tool; an ORDER BY with it is a sort, not an index walk.
+inline constexpr char kNameCollation[] = "vt_es";
+// `expr` COLLATE vt_es.
+QString nameOrder(const QString& expr);
+
 // A user's text made literal inside a like pattern (for likeCiEscaped).
 QString escapeLike(const QString& text);
 

@@ -198,15 +198,27 @@ namespace {
 QDateTime parseStored(QStringView s) {
     QDate day;
     QTime time;
-    return readStoredMoment(s, &day, &time) ? QDateTime(day, time) : QDateTime();
+    return readStoredMoment(s, &day, &time) ? wallMoment(day, time) : QDateTime();
 }
 } // namespace
+
+QDateTime wallMoment(const QDate& day, const QTime& time) {
+    QDateTime local(day, time);
+    if (local.isValid() || !day.isValid() || !time.isValid())
+        return local;
+    const int before = QDateTime(day.addDays(-1), QTime(12, 0)).offsetFromUtc();
+    return QDateTime(day, time, Qt::OffsetFromUTC, before);
+}
 
 QDateTime fromDbValue(const QVariant& value) {
     if (value.isNull())
         return {};
-    if (value.typeId() == QMetaType::QDateTime)
-        return value.toDateTime();
+    if (value.typeId() == QMetaType::QDateTime) {
+        // The driver's moment keeps the stored day and time even where the local
+        // zone skips them.
+        const QDateTime read = value.toDateTime();
+        return read.isValid() ? read : wallMoment(read.date(), read.time());
+    }
     if (value.typeId() == QMetaType::QDate)
         return QDateTime(value.toDate(), QTime(0, 0));
     const QString s = value.toString();

@@ -85,6 +85,10 @@ QDateTime fromDbValue(const QVariant& value);
 // "yyyy-MM-dd HH:mm:ss", read by position, no local date-time made); false for any
 // other text or a moment that does not exist.
 bool readStoredMoment(QStringView text, QDate* day, QTime* time);
+// A stored day and time as a moment of this workstation. A wall time that the
+// local zone skips (the hour lost when summer time starts) stays as it was
+// stored, at the offset in force the day before, instead of becoming invalid.
+QDateTime wallMoment(const QDate& day, const QTime& time);
 // The date-range convention: the first day at 00:00:00 and the last at 23:59:59.
 QString rangeStart(const QDate& day);
 QString rangeEnd(const QDate& day);

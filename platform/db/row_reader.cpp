@@ -1,5 +1,7 @@
 #include "platform/db/row_reader.h"
 
+#include "platform/db/query.h"
+
 #include <QSqlRecord>
 #include <QSqlResult>
 
@@ -43,7 +45,7 @@ QDateTime unpackMoment(qint64 packed) {
     QDate day;
     QTime time;
     unpackMoment(packed, &day, &time);
-    return QDateTime(day, time);
+    return wallMoment(day, time);
 }
 
 void unpackMoment(qint64 packed, QDate* day, QTime* time) {

@@ -207,10 +207,14 @@ bool pgHasTables(const QSqlDatabase& db) {
 namespace {
 
 // What a statement of the files creates: its kind ("table", "virtual table",
-// "index", "view", "trigger", "function", "extension") and its name in lower case.
+// "index", "view", "trigger", "function", "extension", "collation") and its name
+// in lower case.
 struct Created {
     QString kind;
     QString name;
+    // Made once, before the rest, and never compared nor made again: an
+    // extension and a collation (both written "IF NOT EXISTS").
+    bool setUp() const { return kind == u"extension" || kind == u"collation"; }
     // The kind as the database lists it (a virtual table is a table).
     QString key() const { return (kind == u"virtual table" ? QStringLiteral("table") : kind) + u' ' + name; }
 };
@@ -219,7 +223,7 @@ std::optional<Created> createdBy(const QString& stmt) {
     static const QRegularExpression re(
         QStringLiteral(
             "^CREATE\\s+(?:OR\\s+REPLACE\\s+)?(?:UNIQUE\\s+)?(TABLE|VIRTUAL\\s+TABLE|INDEX|VIEW|TRIGGER|"
-            "FUNCTION|EXTENSION)\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?(\\w+)"),
+            "FUNCTION|EXTENSION|COLLATION)\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?(\\w+)"),
         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = re.match(stmt);
     if (!m.hasMatch())
@@ -361,7 +365,7 @@ QMap<QString, QString> wantedObjects(const QSqlDatabase& db, Engine engine, cons
         execRaw(db, QStringLiteral("CREATE SCHEMA ") + scratch);
         execRaw(db, QStringLiteral("SET LOCAL search_path TO %1, %2").arg(scratch, schema));
         for (const QString& stmt : statements)
-            if (const auto c = createdBy(stmt); c && c->kind != u"extension")
+            if (const auto c = createdBy(stmt); c && !c->setUp())
                 execRaw(db, stmt);
         const QMap<QString, QString> made = keyedRows(db, kPgObjects);
         for (auto it = made.cbegin(); it != made.cend(); ++it)
@@ -398,15 +402,16 @@ UpgradeResult upgradeDatabase(const QSqlDatabase& db, const QString& schemaDir) 
     const QStringList statements = engineStatements(engine, schemaDir);
     UpgradeResult result;
     Transaction tx(db);
-    // Extensions first (on PostgreSQL the trigram operators the indexes use).
+    // Extensions and collations first (on PostgreSQL the trigram operators the
+    // indexes use, the order of names).
     for (const QString& stmt : statements)
-        if (const auto c = createdBy(stmt); c && c->kind == u"extension")
+        if (const auto c = createdBy(stmt); c && c->setUp())
             execRaw(db, stmt);
     const QMap<QString, QString> wanted = wantedObjects(db, engine, statements);
     const QMap<QString, QString> had = schemaObjects(db);
     for (const QString& stmt : statements) {
         const auto c = createdBy(stmt);
-        if (!c || c->kind == u"extension")
+        if (!c || c->setUp())
             continue;
         // (looked up as it is now: replacing a view or function on PostgreSQL
         // drops what depends on it, which the files make again further on)
@@ -450,7 +455,10 @@ QStringList missingObjects(const QSqlDatabase& db) {
                   "current_schema() AND c.relkind IN ('r', 'p', 'v', 'i') "
                   "UNION ALL SELECT 'trigger ' || t.tgname FROM pg_trigger t WHERE NOT t.tgisinternal "
                   "UNION ALL SELECT 'function ' || p.proname FROM pg_proc p JOIN pg_namespace n ON n.oid = "
-                  "p.pronamespace WHERE n.nspname = current_schema()");
+                  "p.pronamespace WHERE n.nspname = current_schema() "
+                  "UNION ALL SELECT 'collation ' || k.collname FROM pg_collation k JOIN pg_namespace n ON "
+                  "n.oid = "
+                  "k.collnamespace WHERE n.nspname = current_schema()");
     if (!q.exec(sql))
         throw failure(db, q.lastError(), sql);
     while (q.next())

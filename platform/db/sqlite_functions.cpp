@@ -1,14 +1,20 @@
 #include "platform/db/sqlite_functions.h"
 
+#include "platform/db/dialect.h"
+
 #include "platform/errors.h"
 
+#include <QCollator>
 #include <QList>
+#include <QLocale>
 #include <QSqlDriver>
 #include <QVariant>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -154,7 +160,134 @@ void sqlFold(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
 }
 
+// The Spanish order of names: letters and digits by their base letter, case and
+// accents ignored, ñ after n, spaces and signs before digits and digits before
+// letters; names equal so far by their bytes, so the order is total and the same
+// as PostgreSQL's deterministic ICU collation "es-u-ks-level1" gives.
+QCollator& collatorEs() {
+    thread_local QCollator c = [] {
+        QCollator k{QLocale(QLocale::Spanish, QLocale::Mexico)};
+        k.setCaseSensitivity(Qt::CaseInsensitive);
+        return k;
+    }();
+    return c;
+}
+
+constexpr char32_t kTablaHasta = 0x250;
+constexpr int kDesconocido = -1;
+
+// The primary weight of each character up to the end of Latin Extended-B, or
+// kDesconocido where only the full collator can tell (signs beyond ASCII,
+// ligatures, combining marks). The ASCII weights are ranked by the collator itself.
+const std::array<int, kTablaHasta>& pesos() {
+    static const std::array<int, kTablaHasta> tabla = [] {
+        std::array<int, kTablaHasta> t;
+        t.fill(kDesconocido);
+        QList<QChar> ascii;
+        for (char16_t c = 0x20; c < 0x7f; ++c)
+            ascii << QChar(c);
+        QCollator& col = collatorEs();
+        std::stable_sort(ascii.begin(), ascii.end(),
+                         [&](QChar a, QChar b) { return col.compare(QString(a), QString(b)) < 0; });
+        int rango = 0;
+        for (qsizetype i = 0; i < ascii.size(); ++i) {
+            if (i > 0 && col.compare(QString(ascii[i - 1]), QString(ascii[i])) != 0)
+                ++rango;
+            t[ascii[i].unicode()] = 4 + rango * 4; // room for ñ after n
+        }
+        for (char32_t c = 0xc0; c < kTablaHasta; ++c) {
+            const QChar ch{char16_t(c)};
+            if (ch == u'ñ' || ch == u'Ñ') {
+                t[c] = t[u'n'] + 2;
+                continue;
+            }
+            if (ch.decompositionTag() != QChar::Canonical)
+                continue;
+            const QString base = ch.decomposition();
+            if (!base.isEmpty() && base[0].unicode() < 0x80 && base[0].isLetter())
+                t[c] = t[base[0].unicode()];
+        }
+        return t;
+    }();
+    return tabla;
+}
+
+// Reads a UTF-8 text a character at a time as primary weights.
+struct PesosUtf8 {
+    const unsigned char* p;
+    const unsigned char* fin;
+    static constexpr int kFin = -2;
+    int siguiente() {
+        if (p >= fin)
+            return kFin;
+        const unsigned char b = *p;
+        if (b < 0x80) {
+            ++p;
+            return b < 0x20 ? kDesconocido : pesos()[b];
+        }
+        if ((b & 0xe0) == 0xc0 && p + 1 < fin) {
+            const char32_t c = char32_t(b & 0x1f) << 6 | char32_t(p[1] & 0x3f);
+            p += 2;
+            return c < kTablaHasta ? pesos()[c] : kDesconocido;
+        }
+        return kDesconocido;
+    }
+};
+
+// What the collator alone decides: the texts without their accents (ñ kept),
+// compared with case ignored.
+QString sinAcentos(const QString& s) {
+    const QString d = s.normalized(QString::NormalizationForm_D);
+    QString out;
+    out.reserve(d.size());
+    for (qsizetype i = 0; i < d.size(); ++i) {
+        const QChar c = d[i];
+        if (c.category() == QChar::Mark_NonSpacing) {
+            if (c == QChar(0x0303) && !out.isEmpty() && (out.back() == u'n' || out.back() == u'N'))
+                out += c;
+            continue;
+        }
+        out += c;
+    }
+    return out.normalized(QString::NormalizationForm_C);
+}
+
+int porBytes(const void* a, int na, const void* b, int nb) {
+    const int c = std::memcmp(a, b, size_t(std::min(na, nb)));
+    if (c != 0)
+        return c < 0 ? -1 : 1;
+    return na < nb ? -1 : (na > nb ? 1 : 0);
+}
+
+int collateEs(void*, int na, const void* a, int nb, const void* b) {
+    PesosUtf8 x{static_cast<const unsigned char*>(a), static_cast<const unsigned char*>(a) + na};
+    PesosUtf8 y{static_cast<const unsigned char*>(b), static_cast<const unsigned char*>(b) + nb};
+    for (;;) {
+        const int px = x.siguiente();
+        const int py = y.siguiente();
+        if (px == PesosUtf8::kFin && py == PesosUtf8::kFin)
+            break;
+        if (px == PesosUtf8::kFin)
+            return -1;
+        if (py == PesosUtf8::kFin)
+            return 1;
+        if (px == kDesconocido || py == kDesconocido) {
+            const int c = compareSpanish(QString::fromUtf8(static_cast<const char*>(a), na),
+                                         QString::fromUtf8(static_cast<const char*>(b), nb));
+            return c != 0 ? c : porBytes(a, na, b, nb);
+        }
+        if (px != py)
+            return px < py ? -1 : 1;
+    }
+    return porBytes(a, na, b, nb);
+}
+
 } // namespace
+
+int compareSpanish(const QString& a, const QString& b) {
+    const int c = collatorEs().compare(sinAcentos(a), sinAcentos(b));
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
 
 QString fold(QStringView text) {
     return text.toString().toCaseFolded();
@@ -174,7 +307,9 @@ void registerSqliteFunctions(QSqlDatabase& db) {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     if (sqlite3_create_function(handle, "like", 2, flags, nullptr, sqlLike, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_create_function(handle, "like", 3, flags, nullptr, sqlLike, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_create_function(handle, "vt_fold", 1, flags, nullptr, sqlFold, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_create_function(handle, "vt_fold", 1, flags, nullptr, sqlFold, nullptr, nullptr) !=
+            SQLITE_OK ||
+        sqlite3_create_collation(handle, kNameCollation, SQLITE_UTF8, nullptr, collateEs) != SQLITE_OK)
         throw DbError(QString::fromUtf8(sqlite3_errmsg(handle)));
 }
 

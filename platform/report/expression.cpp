@@ -65,7 +65,7 @@ QDateTime toDateTime(const QVariant& v) {
     QDate d;
     QTime t;
     if (storedMoment(s, &d, &t))
-        return QDateTime(d, t);
+        return vt::db::wallMoment(d, t);
     QDateTime dt = QDateTime::fromString(s, u"yyyy-MM-dd HH:mm:ss"_s);
     if (!dt.isValid())
         dt = QDateTime::fromString(s, Qt::ISODate);

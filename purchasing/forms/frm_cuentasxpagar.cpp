@@ -2,6 +2,7 @@
 
 #include "core/permissions.h"
 #include "platform/clock.h"
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/money_cents.h"
 #include "platform/report/dataset.h"
@@ -160,7 +161,8 @@ TFrmCuentasxPagar::TFrmCuentasxPagar(Contexto contexto, QWidget* parent)
         BtnPagarParcialmente->setVisible(parcial);
         BtnCancelacionPagos->setVisible(tiene(mod::CancelacionPagosProveedores));
         QList<QPair<QString, qint64>> filas;
-        vt::db::Query q(m_ctx.db, u"SELECT Id, Nombre FROM tblcat_proveedores ORDER BY Nombre, Id"_s);
+        vt::db::Query q(m_ctx.db, u"SELECT Id, Nombre FROM tblcat_proveedores ORDER BY "_s +
+                                      vt::db::nameOrder(u"Nombre"_s) + u", Id"_s);
         q.exec();
         while (q.next())
             filas.append({q.text(u"Nombre"_s), q.integer(u"Id"_s)});

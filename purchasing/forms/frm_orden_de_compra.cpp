@@ -5,6 +5,7 @@
 #include "core/permissions.h"
 #include "inventory/forms/frm_busca_productos.h"
 #include "inventory/forms/product_search_caller.h"
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/logging.h"
 #include "platform/paths.h"
@@ -201,7 +202,8 @@ void TFrmOrdenDeCompra::leerProveedores() {
     protegido(this, [this] {
         const auto actual = idElegido(CmbProveedor, indiceproveedores);
         QList<QPair<QString, qint64>> filas;
-        vt::db::Query q(m_ctx.db, u"SELECT Id, Nombre FROM tblcat_proveedores ORDER BY Nombre, Id"_s);
+        vt::db::Query q(m_ctx.db, u"SELECT Id, Nombre FROM tblcat_proveedores ORDER BY "_s +
+                                      vt::db::nameOrder(u"Nombre"_s) + u", Id"_s);
         q.exec();
         while (q.next())
             filas.append({q.text(u"Nombre"_s), q.integer(u"Id"_s)});

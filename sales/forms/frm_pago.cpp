@@ -1,5 +1,6 @@
 #include "sales/forms/frm_pago.h"
 
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/errors.h"
 #include "platform/logging.h"
@@ -187,8 +188,8 @@ void TFrmPago::llenarVendedores() {
     CmbVendedor->clear();
     IndiceVendedores.clear();
     try {
-        vt::db::Query q(m_ctx.db,
-                        QStringLiteral("SELECT Id, Nombre FROM tbl_app_vendedores ORDER BY Nombre, Id"));
+        vt::db::Query q(m_ctx.db, QStringLiteral("SELECT Id, Nombre FROM tbl_app_vendedores ORDER BY ") +
+                                      vt::db::nameOrder(QStringLiteral("Nombre")) + QStringLiteral(", Id"));
         q.exec();
         while (q.next()) {
             CmbVendedor->addItem(q.text(QStringLiteral("Nombre")));

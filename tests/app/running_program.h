@@ -46,6 +46,9 @@ public:
     // While set, warnings and errors are expected (buttons pressed on empty
     // screens) and are not failures.
     bool tolerant = false;
+    // While set, warnings and errors are kept here instead (messages a check
+    // expects).
+    QStringList* captured = nullptr;
     void information(QWidget*, const QString&, const QString&) override {}
     void warning(QWidget*, const QString& text, const QString&) override {
         record(QStringLiteral("warning"), text);
@@ -63,6 +66,10 @@ public:
 
 private:
     void record(const QString& kind, const QString& text) {
+        if (captured) {
+            *captured << text;
+            return;
+        }
         if (tolerant)
             return;
         failures() << QStringLiteral("%1: %2 \"%3\"").arg(context, kind, text);

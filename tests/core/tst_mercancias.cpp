@@ -39,6 +39,9 @@ void TestMercancias::oneListACalendarDay() {
         {QDateTime(day, QTime(23, 59, 0)), 0},                  // a minute before midnight
         {QDateTime(day.addDays(1), QTime(0, 0, 30)), familias}, // just after midnight
         {QDateTime(day.addDays(1), QTime(0, 1)), 0},
+        {QDateTime(day, QTime(23, 52)), 0}, // a workstation 10 minutes behind
+        {QDateTime(day.addDays(1), QTime(0, 3)), 0},
+        {QDateTime(day, QTime(23, 54)), 0},
     };
     int total = 0;
     QDateTime lastSnapshot;

@@ -9,6 +9,7 @@
 #include "platform/report/dataset.h"
 #include "platform/report/expression.h"
 #include "tests/support/test_db.h"
+#include "tests/support/zona_horaria.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -17,7 +18,10 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
 #include <memory>
+
+using namespace Qt::StringLiterals;
 
 using vt::Money;
 using vt::db::Query;
@@ -35,6 +39,8 @@ private Q_SLOTS:
     void columnsByNameAcrossRuns();
     void datasetCopiesWhatTheQueryReads();
     void momentsPrintAsStored();
+    void momentInSummerGapReadsAsStored();
+    void namesInSpanishOrder();
     void columnsOnlyReadsNoRow();
     void moneyStoredAndSummedExactly();
     void transactionRollsBackUnlessCommitted();
@@ -277,6 +283,83 @@ void TestDb::datasetCopiesWhatTheQueryReads() {
                     }
         }
     }
+}
+
+// Names sort in the program's one order on both engines: case and accents
+// ignored, ñ after n, signs before digits before letters, names equal so far by
+// their bytes; the same whatever locale the PostgreSQL server was made with.
+void TestDb::namesInSpanishOrder() {
+    vt::test::TempDatabase t;
+    const QStringList orden{u"(A)"_s,
+                            u"$5"_s,
+                            u"10"_s,
+                            u"9"_s,
+                            u"A 1"_s,
+                            u"A_1"_s,
+                            u"A-1"_s,
+                            u"A.1"_s,
+                            u"A1"_s,
+                            u"Accesorios"_s,
+                            u"amortiguadores"_s,
+                            u"Ana"_s,
+                            u"ana"_s,
+                            u"Ana María"_s,
+                            u"Anab"_s,
+                            u"Ángel Ruiz"_s,
+                            u"Árboles de Levas"_s,
+                            u"Beto"_s,
+                            u"Bujías"_s,
+                            u"Érika"_s,
+                            u"Nube"_s,
+                            u"NUÑEZ"_s,
+                            u"Nuñez"_s,
+                            u"Núñez"_s,
+                            u"nz"_s,
+                            u"Ñandú"_s,
+                            u"ño"_s,
+                            u"Ópticos"_s,
+                            u"Óscar Núñez"_s,
+                            u"Suspensión"_s,
+                            u"taller el güero"_s,
+                            u"Zapatas"_s,
+                            u"Zúñiga Refacciones"_s};
+    QStringList revueltos = orden;
+    std::reverse(revueltos.begin(), revueltos.end());
+    std::rotate(revueltos.begin(), revueltos.begin() + 11, revueltos.end());
+    for (const QString& n : revueltos)
+        Query(t.db(), QStringLiteral("INSERT INTO tblcat_familias (Familia) VALUES (:f)"))
+            .bind(QStringLiteral("f"), n)
+            .exec();
+    Query q(t.db(), QStringLiteral("SELECT Familia FROM tblcat_familias ORDER BY ") +
+                        vt::db::nameOrder(QStringLiteral("Familia")));
+    q.exec();
+    QStringList leidos;
+    while (q.next())
+        if (orden.contains(q.text(QStringLiteral("Familia"))))
+            leidos << q.text(QStringLiteral("Familia"));
+    QCOMPARE(leidos, orden);
+}
+
+// A moment another workstation stored inside the hour this zone skips when
+// summer time starts reads back as stored, by the query layer, its value and a
+// report's dataset alike, and is written back the same.
+void TestDb::momentInSummerGapReadsAsStored() {
+    vt::test::ScopedTimeZone tijuana("America/Tijuana");
+    vt::test::TempDatabase t;
+    const QString guardado = QStringLiteral("2027-03-14 02:30:00");
+    Query(t.db(), QStringLiteral("INSERT INTO tblctrl_saldosventas (Id, Fecha, Cliente, Total) "
+                                 "VALUES (1, :f, 1, 0)"))
+        .bind(QStringLiteral("f"), guardado)
+        .exec();
+    Query q(t.db(), QStringLiteral("SELECT Fecha FROM tblctrl_saldosventas"));
+    q.exec();
+    QVERIFY(q.next());
+    QCOMPARE(vt::db::toDbText(q.dateTime(QStringLiteral("Fecha"))), guardado);
+    QCOMPARE(vt::db::toDbText(vt::db::fromDbValue(q.value(QStringLiteral("Fecha")))), guardado);
+    QSqlQuery leida(t.db());
+    QVERIFY(leida.exec(QStringLiteral("SELECT Fecha FROM tblctrl_saldosventas")));
+    const vt::report::SqlDataset ds(QStringLiteral("DS"), leida);
+    QCOMPARE(vt::db::toDbText(vt::db::fromDbValue(ds.value(0, 0))), guardado);
 }
 
 // A moment of a report's dataset prints the day and time stored, in every date

@@ -280,7 +280,7 @@ void TestDesigner::missingTemplateOpensUnnamedAndCannotBeSaved() {
     QVERIFY(w.document()->layout().bands.isEmpty());
 
     QVERIFY(!w.addObject(ObjectKind::Text));
-    QCOMPARE(dialogs.lastMessage(), u"Agregue primero una banda."_s);
+    QCOMPARE(dialogs.lastMessage(), u"Agrega primero una banda."_s);
     QVERIFY(w.document()->addBand(BandType::DataHeader, {}).isEmpty()); // no data band to go in
     QCOMPARE(w.document()->addBand(BandType::Data, {}), (BandPath{0}));
     w.scene()->rebuildNow();

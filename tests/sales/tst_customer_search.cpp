@@ -79,7 +79,7 @@ void TestCustomerSearch::filters_data() {
     QTest::newRow("name any case") << u"TxtNombre"_s << u"TALLER"_s << QStringList{u"gomez"_s};
     QTest::newRow("name accents") << u"TxtNombre"_s << u"ñandú"_s << QStringList{u"nandu"_s};
     QTest::newRow("name part") << u"TxtNombre"_s << u"a"_s
-                               << QStringList{u"abasolo"_s, u"gomez"_s, u"nandu"_s};
+                               << QStringList{u"nandu"_s, u"abasolo"_s, u"gomez"_s};
     QTest::newRow("rfc any case") << u"TxtRFC"_s << u"ab"_s << QStringList{u"abasolo"_s};
     QTest::newRow("quote is plain text") << u"TxtNombre"_s << u"' OR 1=1 --"_s << QStringList{};
 }
@@ -95,7 +95,8 @@ void TestCustomerSearch::filters() {
                                      {QStringLiteral("nandu"), c.nandu}};
     TFrmBuscaCliente s(t.db());
     s.show();
-    QCOMPARE(listed(s), (QList<qint64>{c.abasolo, c.gomez, c.nandu}));
+    // In Spanish alphabetical order: Ñ after N, before R.
+    QCOMPARE(listed(s), (QList<qint64>{c.nandu, c.abasolo, c.gomez}));
 
     auto* typed = s.findChild<QLineEdit*>(box);
     const QString idText = box == u"TxtId" && text == u"2" ? QString::number(c.gomez) : text;

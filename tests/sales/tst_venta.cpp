@@ -5,6 +5,7 @@
 #include "sales/venta.h"
 #include "tests/sales/sale_fixture.h"
 #include "tests/support/test_db.h"
+#include "tests/support/zona_horaria.h"
 
 #include <QSet>
 #include <QTest>
@@ -69,6 +70,8 @@ private Q_SLOTS:
     void payments_data();
     void payments();
     void creditSale();
+    void creditDueOnCalendarDays_data();
+    void creditDueOnCalendarDays();
     void taxModeLines();
     void commissions_data();
     void commissions();
@@ -209,6 +212,55 @@ void TestVenta::creditSale() {
     p.cliente = 0;
     QVERIFY_THROWS_EXCEPTION(vt::BusinessError, sales::guardarVenta(db, ticket, p, {1, false}));
     QCOMPARE(contador(db), 42);
+}
+
+// A credit falls due the same wall time its days later, in the zones that keep
+// summer time as in those that do not, across the change of hour either way.
+void TestVenta::creditDueOnCalendarDays_data() {
+    QTest::addColumn<QByteArray>("zona");
+    QTest::addColumn<QDateTime>("venta");
+    QTest::addColumn<int>("dias");
+    QTest::addColumn<QDateTime>("vence");
+    const QByteArray tijuana("America/Tijuana"), mexico("America/Mexico_City");
+    QTest::newRow("Tijuana, hour given back") << tijuana << QDateTime(QDate(2027, 11, 7), QTime(0, 30)) << 1
+                                              << QDateTime(QDate(2027, 11, 8), QTime(0, 30));
+    QTest::newRow("Tijuana, hour taken") << tijuana << QDateTime(QDate(2027, 3, 13), QTime(23, 30)) << 1
+                                         << QDateTime(QDate(2027, 3, 14), QTime(23, 30));
+    QTest::newRow("Tijuana, 30 days over both") << tijuana << QDateTime(QDate(2027, 10, 20), QTime(9, 0))
+                                                << 30 << QDateTime(QDate(2027, 11, 19), QTime(9, 0));
+    QTest::newRow("Mexico City") << mexico << QDateTime(QDate(2027, 11, 7), QTime(0, 30)) << 1
+                                 << QDateTime(QDate(2027, 11, 8), QTime(0, 30));
+}
+
+void TestVenta::creditDueOnCalendarDays() {
+    QFETCH(QByteArray, zona);
+    QFETCH(QDateTime, venta);
+    QFETCH(int, dias);
+    QFETCH(QDateTime, vence);
+    vt::test::ScopedTimeZone enZona(zona.constData());
+    vt::clock::ScopedFixed reloj(QDateTime(venta.date(), venta.time()));
+    vt::test::TempDatabase t;
+    const QSqlDatabase db = t.db();
+    Cliente c;
+    c.diasCredito = dias;
+    const qint64 cliente = addCliente(db, c);
+    Producto a;
+    a.id = u"BAL-1"_s;
+    a.precio = {100, 0, 0, 0, 0};
+    addProducto(db, a);
+    sales::Ticket ticket(db);
+    ticket.agregar(*sales::productoVenta(db, a.id), u"1"_s, {}, {});
+    sales::Pago p;
+    p.total = ticket.total();
+    p.credito = true;
+    p.cliente = cliente;
+    sales::guardarVenta(db, ticket, p, {1, false});
+    QCOMPARE(Query(db, u"SELECT FechaVencimiento FROM tblctrl_credito"_s)
+                 .scalar()
+                 .toString()
+                 .left(16)
+                 .replace(u'T', u' '),
+             vence.toString(u"yyyy-MM-dd HH:mm"_s));
 }
 
 void TestVenta::taxModeLines() {

@@ -155,7 +155,7 @@ void DesignerWindow::buildToolBar(QToolBar* bar) {
         connect(a, &QAction::triggered, this, [this, type] {
             const BandPath path = m_doc->addBand(type, currentBand());
             if (path.isEmpty())
-                vt::ui::dialogs().information(this, u"Seleccione primero una banda de datos."_s);
+                vt::ui::dialogs().information(this, u"Selecciona primero una banda de datos."_s);
             else
                 m_scene->keepSelection({DesignRef{path, -1}});
         });
@@ -209,7 +209,7 @@ BandPath DesignerWindow::currentBand() const {
 bool DesignerWindow::addObject(ObjectKind kind, const QString& text) {
     const BandPath path = currentBand();
     if (path.isEmpty()) {
-        vt::ui::dialogs().information(this, u"Agregue primero una banda."_s);
+        vt::ui::dialogs().information(this, u"Agrega primero una banda."_s);
         return false;
     }
     ReportObject o;
@@ -296,7 +296,7 @@ bool DesignerWindow::save(bool saveAs) {
 
 void DesignerWindow::done(int result) {
     if (m_doc->isModified() &&
-        vt::ui::dialogs().question(this, u"¿Desea guardar los cambios del reporte?"_s) && !save(false))
+        vt::ui::dialogs().question(this, u"¿Deseas guardar los cambios del reporte?"_s) && !save(false))
         return; // not written: the window stays open so nothing is lost
     QDialog::done(result);
 }

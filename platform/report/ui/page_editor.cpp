@@ -195,7 +195,7 @@ bool PageEditorWindow::isModified() const {
 void PageEditorWindow::done(int result) {
     // Closed by the window's own button or Esc with changes made: ask which.
     if (!m_decided && result == Rejected && isModified() &&
-        vt::ui::dialogs().question(this, u"¿Desea conservar los cambios de la página?"_s))
+        vt::ui::dialogs().question(this, u"¿Deseas conservar los cambios de la página?"_s))
         result = Accepted;
     m_decided = false;
     QDialog::done(result);
