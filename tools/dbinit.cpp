@@ -106,11 +106,19 @@ int main(int argc, char* argv[]) {
         QStringLiteral("ARCHIVO"));
     p.addOptions({schemaDir, passwordFile, sqlite, folder, pg, noSat, upgrade, copyFrom});
     if (!p.parse(app.arguments())) {
-        err << p.errorText() << "\n";
+        if (!p.unknownOptionNames().isEmpty())
+            err << "Opción desconocida: " << p.unknownOptionNames().join(QStringLiteral(", ")) << "\n";
+        else
+            err << "Falta el valor de una opción o sobra un argumento; vea --ayuda.\n";
         return 2;
     }
     if (p.isSet(help)) {
-        out << p.helpText();
+        // The parser's own headings are English.
+        QString text = p.helpText();
+        text.replace(QStringLiteral("Usage:"), QStringLiteral("Uso:"))
+            .replace(QStringLiteral("[options]"), QStringLiteral("[opciones]"))
+            .replace(QStringLiteral("Options:"), QStringLiteral("Opciones:"));
+        out << text;
         return 0;
     }
 

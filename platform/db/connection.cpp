@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -15,8 +16,6 @@
 #include <QUrlQuery>
 
 #include <libpq-fe.h>
-
-#include <QScopeGuard>
 
 #include <algorithm>
 #include <vector>
@@ -345,28 +344,21 @@ QString openFailureCause(const ConnectionSpec& spec) {
         keys << o.section(u'=', 0, 0).toUtf8();
         values << o.section(u'=', 1).toUtf8();
     }
-    auto connectTo = [&](const QString& database) {
-        QList<QByteArray> k = keys, v = values;
-        k << "dbname";
-        v << database.toUtf8();
-        std::vector<const char*> kp, vp;
-        for (qsizetype i = 0; i < k.size(); ++i) {
-            kp.push_back(k[i].constData());
-            vp.push_back(v[i].constData());
+    // The null-ended keyword and value arrays libpq takes, pointing into `k` and `v`.
+    struct Params {
+        std::vector<const char*> keys, values;
+        Params(const QList<QByteArray>& k, const QList<QByteArray>& v) {
+            for (qsizetype i = 0; i < k.size(); ++i) {
+                keys.push_back(k[i].constData());
+                values.push_back(v[i].constData());
+            }
+            keys.push_back(nullptr);
+            values.push_back(nullptr);
         }
-        kp.push_back(nullptr);
-        vp.push_back(nullptr);
-        return PQconnectdbParams(kp.data(), vp.data(), 0);
     };
     {
-        std::vector<const char*> kp, vp;
-        for (qsizetype i = 0; i < keys.size(); ++i) {
-            kp.push_back(keys[i].constData());
-            vp.push_back(values[i].constData());
-        }
-        kp.push_back(nullptr);
-        vp.push_back(nullptr);
-        switch (PQpingParams(kp.data(), vp.data(), 0)) {
+        const Params ping(keys, values);
+        switch (PQpingParams(ping.keys.data(), ping.values.data(), 0)) {
         case PQPING_NO_RESPONSE:
             return QStringLiteral("el servidor PostgreSQL de %1 no responde (está apagado, la dirección o el "
                                   "puerto no son los suyos, o la red o un cortafuegos lo impiden)")
@@ -384,7 +376,12 @@ QString openFailureCause(const ConnectionSpec& spec) {
     }
     const QString user =
         spec.user.isEmpty() ? QStringLiteral("de la conexión") : QStringLiteral("«%1»").arg(spec.user);
-    PGconn* maintenance = connectTo(QStringLiteral("postgres"));
+    // The server answers: the same login on its maintenance database tells a
+    // refused login from a missing database.
+    keys << "dbname";
+    values << "postgres";
+    const Params login(keys, values);
+    PGconn* maintenance = PQconnectdbParams(login.keys.data(), login.values.data(), 0);
     const auto done = qScopeGuard([&] { PQfinish(maintenance); });
     if (PQstatus(maintenance) != CONNECTION_OK) {
         if (PQconnectionNeedsPassword(maintenance))
@@ -397,7 +394,12 @@ QString openFailureCause(const ConnectionSpec& spec) {
                               "equipo")
             .arg(where, user);
     }
-    const QByteArray name = spec.database.toUtf8();
+    const QString database =
+        spec.database.isEmpty()
+            ? qEnvironmentVariable("PGDATABASE",
+                                   spec.user.isEmpty() ? qEnvironmentVariable("PGUSER") : spec.user)
+            : spec.database;
+    const QByteArray name = database.toUtf8();
     const char* params[] = {name.constData()};
     PGresult* r = PQexecParams(maintenance, "SELECT 1 FROM pg_database WHERE datname = $1", 1, nullptr,
                                params, nullptr, nullptr, 0);
@@ -405,10 +407,10 @@ QString openFailureCause(const ConnectionSpec& spec) {
     PQclear(r);
     if (!found)
         return QStringLiteral("no existe la base de datos «%1» en el servidor PostgreSQL de %2")
-            .arg(spec.database, where);
+            .arg(database, where);
     return QStringLiteral(
                "el servidor PostgreSQL de %1 no deja entrar al usuario %2 en la base de datos «%3»")
-        .arg(where, user, spec.database);
+        .arg(where, user, database);
 }
 
 Engine engineOf(const QSqlDatabase& db) {

@@ -16,9 +16,8 @@
 #include <QSqlQuery>
 #include <QUuid>
 
-#include <memory>
-
 #include <cmath>
+#include <memory>
 #include <optional>
 
 #ifndef VORLIM_SOURCE_DB_DIR

@@ -133,6 +133,24 @@ void TestDatabaseLife::upgradeSettlesWhatAnEarlierVersionLeft() {
     }
     vt::db::close(name);
 
+    // An upgrade that fails half-way (an index it makes clashes with a view of the
+    // same name) leaves everything as it was: holds, costs, no mark.
+    {
+        const QSqlDatabase db = vt::db::open(spec, name);
+        vt::db::execRaw(db, u"CREATE VIEW ix_tblctrl_credito_pagado AS SELECT 1 AS x"_s);
+    }
+    vt::db::close(name);
+    const Run failed = dbinit(QStringList{u"--upgrade"_s} + where);
+    QVERIFY2(failed.code == 1 && failed.err.contains(u"no se cambió nada"_s), qPrintable(report(failed)));
+    {
+        const QSqlDatabase db = vt::db::open(spec, name);
+        QCOMPARE(number(db, u"SELECT count(*) FROM Tbl_app_CFDIsPendientesNotas WHERE Nota = 35"_s), 2);
+        QCOMPARE(number(db, u"SELECT Costo FROM tblctrl_kardexventas WHERE Producto = 'BAL-USD'"_s), 60000);
+        QCOMPARE(vt::db::storedSchemaVersion(db), 1);
+        vt::db::execRaw(db, u"DROP VIEW ix_tblctrl_credito_pagado"_s);
+    }
+    vt::db::close(name);
+
     const Run r = dbinit(QStringList{u"--upgrade"_s} + where);
     QVERIFY2(r.code == 0, qPrintable(report(r)));
     QVERIFY2(r.out.contains(u"nota 35 estaba retenido por más de un comprobante: lo conserva el comprobante "
