@@ -18,17 +18,35 @@ QString msgSinBaseDeDatos() {
         "No ha sido posible accesar la base de datos, por favor checa la configuración de red, gracias");
 }
 
+QString msgSinBaseDeDatos(const QString& causa) {
+    return msgSinBaseDeDatos() + QStringLiteral("\n\nCausa: ") + causa + u'.';
+}
+
+QString msgBaseMasReciente(int versionBase) {
+    return QStringLiteral(
+               "La base de datos fue actualizada por una versión más reciente de este programa (datos de la "
+               "versión %1; este programa trabaja con la %2). Para no dañar sus datos, este programa no "
+               "trabaja "
+               "en ella: instala en esta estación la misma versión que en las demás, gracias.")
+        .arg(versionBase)
+        .arg(vt::db::kSchemaVersion);
+}
+
 QString msgBaseAnterior(const QString& iniLine, const QStringList& faltan) {
     const bool pg = vt::db::specFromIniLine(iniLine).engine == vt::db::Engine::PostgreSQL;
     QStringList nombres;
     for (const QString& f : faltan.mid(0, 5))
         nombres << f.section(u' ', 1);
     return QStringLiteral(
-               "La base de datos es de una versión anterior a la de este programa (le falta: %1%2). "
+               "La base de datos es de una versión anterior a la de este programa%1%2. "
                "Para actualizarla, cierra el programa en todas las estaciones y ejecuta el programa "
                "vorlim-dbinit que viene con esta versión:\n\nvorlim-dbinit --upgrade %3 %4\n\n"
                "Tus datos se conservan.")
-        .arg(nombres.join(QStringLiteral(", ")), faltan.size() > 5 ? QStringLiteral("…") : QString(),
+        .arg(nombres.isEmpty() ? QString()
+                               : QStringLiteral(" (le falta: %1").arg(nombres.join(QStringLiteral(", "))),
+             nombres.isEmpty()   ? QString()
+             : faltan.size() > 5 ? QStringLiteral("…)")
+                                 : QStringLiteral(")"),
              pg ? QStringLiteral("--postgresql") : QStringLiteral("--folder"),
              pg ? iniLine : u'"' + iniLine + u'"');
 }
@@ -73,20 +91,44 @@ Connections openConnections(const QString& installDir, const QString& databasePa
     const QString line = readIniFirstLine(installDir, &ok);
     if (!ok) {
         qCWarning(lcCore) << "BaseDeDatos.ini is missing or its first line is empty";
-        throw vt::BusinessError(msgSinBaseDeDatos());
+        throw vt::BusinessError(msgSinBaseDeDatos(
+            QStringLiteral("falta el archivo BaseDeDatos.ini en %1 o su primera línea está vacía")
+                .arg(installDir)));
     }
-    vt::db::ConnectionSpec shared = vt::db::specFromIniLine(line, databasePassword);
+    vt::db::ConnectionSpec shared;
+    try {
+        shared = vt::db::specFromIniLine(line, databasePassword);
+    } catch (const vt::DbError& e) {
+        throw vt::BusinessError(msgSinBaseDeDatos(e.text()));
+    }
     shared.timeouts = timeouts;
     c.cnn = QSqlDatabase();
+    bool opened = false;
     try {
         c.cnn = vt::db::open(shared, cnnName());
+        opened = true;
         // A file that opens but is not the store's database fails here, not later.
         vt::db::Query(c.cnn, QStringLiteral("SELECT count(*) FROM tbl_app_configuracion")).scalar();
     } catch (const vt::DbError& e) {
         qCWarning(lcCore) << "shared database" << vt::db::describe(shared) << ":" << e.text();
         c.cnn = QSqlDatabase();
         vt::db::close(cnnName());
-        throw vt::BusinessError(msgSinBaseDeDatos());
+        throw vt::BusinessError(msgSinBaseDeDatos(
+            opened ? QStringLiteral("%1 no es la base de datos de la tienda").arg(vt::db::describe(shared))
+                   : vt::db::openFailureCause(shared)));
+    }
+    // A program older than the database does not write into it.
+    int version = vt::db::kSchemaVersion;
+    try {
+        version = vt::db::storedSchemaVersion(c.cnn);
+    } catch (const vt::DbError& e) {
+        qCWarning(lcCore) << "the shared database's version could not be read:" << e.text();
+    }
+    if (version > vt::db::kSchemaVersion) {
+        qCWarning(lcCore) << "shared database" << vt::db::describe(shared) << "is of version" << version;
+        c.cnn = QSqlDatabase();
+        vt::db::close(cnnName());
+        throw vt::BusinessError(msgBaseMasReciente(version));
     }
     // A database made by an earlier version lacks what this one reads: said once
     // here, with the way to bring it up to date, rather than by each screen.
@@ -96,7 +138,7 @@ Connections openConnections(const QString& installDir, const QString& databasePa
     } catch (const vt::DbError& e) {
         qCWarning(lcCore) << "the shared database's objects could not be listed:" << e.text();
     }
-    if (!faltan.isEmpty()) {
+    if (!faltan.isEmpty() || version < vt::db::kSchemaVersion) {
         qCWarning(lcCore) << "shared database" << vt::db::describe(shared) << "lacks" << faltan;
         c.cnn = QSqlDatabase();
         vt::db::close(cnnName());

@@ -1416,3 +1416,10 @@ LEFT JOIN tblcat_familias f ON f.Id = p.Familia
 LEFT JOIN tblcat_proveedores pr ON pr.Id = p.Proveedor
 LEFT JOIN tbl_app_Unidades u ON u.Id = p.Unidad
 LEFT JOIN tblcat_MarcasProductos mp ON mp.Id = p.MarcaProducto;
+
+-- The version of the database's tables and rows, one row: written when the database is made and by
+-- each upgrade (vorlim-dbinit --upgrade). A program refuses to work on a database of a later version
+-- than its own; a database made before the mark existed counts as version 1.
+CREATE TABLE tbl_app_esquema (
+    Version INTEGER NOT NULL
+);

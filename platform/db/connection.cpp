@@ -8,12 +8,17 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QUrl>
+#include <QUrlQuery>
+
+#include <libpq-fe.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace vt::db {
 
@@ -31,6 +36,16 @@ ConnectionSpec specFromIniLine(const QString& firstLine, const QString& password
         spec.user = url.userName();
         spec.database = url.path().mid(1);
         spec.password = password;
+        const QUrlQuery query(url);
+        for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded)) {
+            if (!std::all_of(key.begin(), key.end(),
+                             [](QChar c) { return c.isLetterOrNumber() || c == u'_'; }) ||
+                key.isEmpty() || value.contains(u';'))
+                throw DbError(
+                    QStringLiteral("La opción «%1» de la dirección de la base de datos no es válida.")
+                        .arg(key));
+            spec.options << key + u'=' + value;
+        }
         return spec;
     }
     spec.engine = Engine::SQLite;
@@ -132,6 +147,22 @@ QString pgConnectOptions(const Timeouts& t) {
     return o.join(u';');
 }
 
+// A libpq option "key=value" as a connection string writes it: the value quoted,
+// its quotes and backslashes escaped (the driver joins the options with blanks).
+QString quotedOption(const QString& option) {
+    const qsizetype eq = option.indexOf(u'=');
+    QString value = option.mid(eq + 1);
+    value.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'"));
+    return option.left(eq) + QStringLiteral("='") + value + u'\'';
+}
+
+QString connectOptions(const ConnectionSpec& spec) {
+    QString o = pgConnectOptions(spec.timeouts);
+    for (const QString& extra : spec.options)
+        o += u';' + quotedOption(extra);
+    return o;
+}
+
 bool isPg(const QSqlDatabase& db) {
     return db.driverName() == u"QPSQL";
 }
@@ -163,7 +194,7 @@ QSqlDatabase open(const ConnectionSpec& spec, const QString& name) {
             db.setDatabaseName(spec.database);
         if (!spec.password.isEmpty())
             db.setPassword(spec.password);
-        db.setConnectOptions(pgConnectOptions(spec.timeouts));
+        db.setConnectOptions(connectOptions(spec));
         // Sums of currency columns come back as NUMERIC: read them exactly, never through a double.
         db.setNumericalPrecisionPolicy(QSql::HighPrecision);
     }
@@ -279,6 +310,107 @@ DbError failure(const QSqlDatabase& db, const QSqlError& error, const QString& s
     }
     return DbError(text.isEmpty() && !db.isOpen() ? QStringLiteral("database not open") : text, statement,
                    kind);
+}
+
+QString openFailureCause(const ConnectionSpec& spec) {
+    if (spec.engine == Engine::SQLite) {
+        const QFileInfo file(spec.sqliteFile);
+        if (!file.exists())
+            return QStringLiteral("no existe el archivo de base de datos %1").arg(spec.sqliteFile);
+        if (!file.isFile() || !file.isReadable())
+            return QStringLiteral("no se puede leer el archivo %1").arg(spec.sqliteFile);
+        return QStringLiteral("el archivo %1 no es una base de datos de este programa o está dañado")
+            .arg(spec.sqliteFile);
+    }
+    const QString where =
+        QStringLiteral("%1:%2")
+            .arg(spec.host.isEmpty() ? qEnvironmentVariable("PGHOST", QStringLiteral("localhost"))
+                                     : spec.host)
+            .arg(spec.port > 0 ? QString::number(spec.port)
+                               : qEnvironmentVariable("PGPORT", QStringLiteral("5432")));
+    // libpq's own keywords; empty ones fall back to its PG… variables.
+    QList<QByteArray> keys{"connect_timeout"}, values{"5"};
+    auto add = [&](const char* key, const QString& value) {
+        if (!value.isEmpty()) {
+            keys << key;
+            values << value.toUtf8();
+        }
+    };
+    add("host", spec.host);
+    add("port", spec.port > 0 ? QString::number(spec.port) : QString());
+    add("user", spec.user);
+    add("password", spec.password);
+    for (const QString& o : spec.options) {
+        keys << o.section(u'=', 0, 0).toUtf8();
+        values << o.section(u'=', 1).toUtf8();
+    }
+    // The null-ended keyword and value arrays libpq takes, pointing into `k` and `v`.
+    struct Params {
+        std::vector<const char*> keys, values;
+        Params(const QList<QByteArray>& k, const QList<QByteArray>& v) {
+            for (qsizetype i = 0; i < k.size(); ++i) {
+                keys.push_back(k[i].constData());
+                values.push_back(v[i].constData());
+            }
+            keys.push_back(nullptr);
+            values.push_back(nullptr);
+        }
+    };
+    {
+        const Params ping(keys, values);
+        switch (PQpingParams(ping.keys.data(), ping.values.data(), 0)) {
+        case PQPING_NO_RESPONSE:
+            return QStringLiteral("el servidor PostgreSQL de %1 no responde (está apagado, la dirección o el "
+                                  "puerto no son los suyos, o la red o un cortafuegos lo impiden)")
+                .arg(where);
+        case PQPING_REJECT:
+            return QStringLiteral(
+                       "el servidor PostgreSQL de %1 no acepta conexiones por ahora (está arrancando o "
+                       "deteniéndose)")
+                .arg(where);
+        case PQPING_NO_ATTEMPT:
+            return QStringLiteral("los datos de conexión de la dirección de la base de datos no son válidos");
+        case PQPING_OK:
+            break;
+        }
+    }
+    const QString user =
+        spec.user.isEmpty() ? QStringLiteral("de la conexión") : QStringLiteral("«%1»").arg(spec.user);
+    // The server answers: the same login on its maintenance database tells a
+    // refused login from a missing database.
+    keys << "dbname";
+    values << "postgres";
+    const Params login(keys, values);
+    PGconn* maintenance = PQconnectdbParams(login.keys.data(), login.values.data(), 0);
+    const auto done = qScopeGuard([&] { PQfinish(maintenance); });
+    if (PQstatus(maintenance) != CONNECTION_OK) {
+        if (PQconnectionNeedsPassword(maintenance))
+            return QStringLiteral(
+                       "el servidor PostgreSQL de %1 pide la contraseña del usuario %2 y no se dio "
+                       "ninguna (Password de [BaseDeDatos] en Vorlim.ini, PGPASSWORD o ~/.pgpass)")
+                .arg(where, user);
+        return QStringLiteral("el servidor PostgreSQL de %1 rechazó la entrada del usuario %2: el usuario no "
+                              "existe, su contraseña no es esa o el servidor no le permite entrar desde este "
+                              "equipo")
+            .arg(where, user);
+    }
+    const QString database =
+        spec.database.isEmpty()
+            ? qEnvironmentVariable("PGDATABASE",
+                                   spec.user.isEmpty() ? qEnvironmentVariable("PGUSER") : spec.user)
+            : spec.database;
+    const QByteArray name = database.toUtf8();
+    const char* params[] = {name.constData()};
+    PGresult* r = PQexecParams(maintenance, "SELECT 1 FROM pg_database WHERE datname = $1", 1, nullptr,
+                               params, nullptr, nullptr, 0);
+    const bool found = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0;
+    PQclear(r);
+    if (!found)
+        return QStringLiteral("no existe la base de datos «%1» en el servidor PostgreSQL de %2")
+            .arg(database, where);
+    return QStringLiteral(
+               "el servidor PostgreSQL de %1 no deja entrar al usuario %2 en la base de datos «%3»")
+        .arg(where, user, database);
 }
 
 Engine engineOf(const QSqlDatabase& db) {

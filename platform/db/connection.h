@@ -4,6 +4,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 class QSqlError;
 
@@ -39,6 +40,10 @@ struct ConnectionSpec {
     QString user;
     QString database;
     QString password; // never logged
+    // Further libpq options ("sslmode=require"), from the query of the address
+    // (postgresql://…/dbname?sslmode=require); given after the program's own,
+    // so one of them may also change a time limit. Never logged.
+    QStringList options;
     Timeouts timeouts;
 };
 
@@ -46,7 +51,9 @@ struct ConnectionSpec {
 QString databaseFileName();
 
 // The first line of BaseDeDatos.ini: a folder holding the database file, or a
-// postgresql://user@host:port/dbname address. The folder is used as written: no
+// postgresql://user@host:port/dbname address, optionally with libpq options as
+// its query (?sslmode=require&sslrootcert=/ruta/ca.crt). An option whose name
+// is not a plain word or whose value holds a ';' is refused (DbError). The folder is used as written: no
 // trimming, a separator and the file name appended. `password` is the database
 // password of the installation (PostgreSQL only; an SQLite file has none).
 ConnectionSpec specFromIniLine(const QString& firstLine, const QString& password = {});
@@ -70,6 +77,13 @@ void ensureUsable(const QSqlDatabase& db);
 DbError failure(const QSqlDatabase& db, const QSqlError& error, const QString& statement = {});
 // True while a connection is marked broken (waiting for its next use).
 bool isBroken(const QSqlDatabase& db);
+
+// Why open() failed for `spec`, in Spanish, for whoever configures the
+// installation: the server does not answer, the login was refused, the database
+// does not exist, the file is missing… Asks the server again (a ping and, when it
+// answers, a connection to its maintenance database), so call it only after a
+// failure.
+QString openFailureCause(const ConnectionSpec& spec);
 
 Engine engineOf(const QSqlDatabase& db);
 QString describe(const ConnectionSpec& spec); // for logs: never the password

@@ -10,11 +10,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
 
+#include <cmath>
+#include <memory>
 #include <optional>
 
 #ifndef VORLIM_SOURCE_DB_DIR
@@ -157,6 +160,9 @@ void loadCsv(const QSqlDatabase& db, const QString& path, const QString& table) 
     tx.commit();
 }
 
+bool hasTable(const QSqlDatabase& db, const QString& name);
+void writeSchemaVersion(const QSqlDatabase& db);
+
 void fill(const QSqlDatabase& db, Engine engine, const InitOptions& o) {
     const QDir dir(o.schemaDir);
     auto step = [&](const QString& s) {
@@ -181,6 +187,9 @@ void fill(const QSqlDatabase& db, Engine engine, const InitOptions& o) {
     }
     if (engine == Engine::PostgreSQL)
         runFile(db, dir.filePath(QStringLiteral("postgresql/after_load.sql")));
+    // (the files of an earlier version, which the tests make databases from, have no mark)
+    if (hasTable(db, QStringLiteral("tbl_app_esquema")))
+        writeSchemaVersion(db);
     Query admin(db, QStringLiteral("UPDATE tblcat_usuarios SET Password = :p WHERE Id = 1"));
     admin.bind(QStringLiteral("p"), hashPassword(o.adminPassword)).exec();
     if (admin.rowsAffected() != 1)
@@ -200,6 +209,30 @@ bool pgHasTables(const QSqlDatabase& db) {
         !q.next())
         throw DbError(q.lastError().text());
     return q.value(0).toLongLong() > 0;
+}
+
+// Opens a PostgreSQL database, making it first when the server lacks it (a
+// database name of letters, digits and '_' only).
+QSqlDatabase openOrCreatePg(const ConnectionSpec& spec, const QString& name) {
+    QSqlDatabase db;
+    try {
+        db = open(spec, name);
+    } catch (const DbError&) {
+        ConnectionSpec admin = spec;
+        admin.database = QStringLiteral("postgres");
+        const QString adminName = name + QStringLiteral("-admin");
+        {
+            QSqlDatabase a = open(admin, adminName);
+            QString dbName = spec.database;
+            if (dbName.isEmpty() || !std::all_of(dbName.begin(), dbName.end(),
+                                                 [](QChar c) { return c.isLetterOrNumber() || c == u'_'; }))
+                throw DbError(QStringLiteral("invalid database name: %1").arg(dbName));
+            execRaw(a, QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(dbName));
+        }
+        close(adminName);
+        db = open(spec, name);
+    }
+    return db;
 }
 
 } // namespace
@@ -231,8 +264,8 @@ std::optional<Created> createdBy(const QString& stmt) {
     return Created{m.captured(1).toLower().simplified(), m.captured(2).toLower()};
 }
 
-// The statements of the engine's files that make its tables, views, indexes,
-// triggers and functions, in load order and in the engine's SQL.
+} // namespace
+
 QStringList engineStatements(Engine engine, const QString& schemaDir) {
     const QDir dir(schemaDir);
     QStringList out;
@@ -241,6 +274,8 @@ QStringList engineStatements(Engine engine, const QString& schemaDir) {
             out << (file == kSharedSchema ? expandStatement(stmt, engine) : stmt);
     return out;
 }
+
+namespace {
 
 QMap<QString, QString> keyedRows(const QSqlDatabase& db, const QString& sql) {
     QMap<QString, QString> out;
@@ -258,9 +293,11 @@ const QString kPgObjects = QStringLiteral(
     "SELECT 'table ' || c.relname, string_agg(a.attname || ' ' || format_type(a.atttypid, a.atttypmod) || "
     "CASE WHEN a.attnotnull THEN ' not null' ELSE '' END || COALESCE(' default ' || pg_get_expr(d.adbin, "
     "d.adrelid), '') || CASE WHEN a.attidentity <> '' THEN ' identity' ELSE '' END, ', ' ORDER BY a.attnum) "
-    "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace JOIN pg_attribute a ON a.attrelid = c.oid "
+    "|| COALESCE(' with (' || array_to_string(c.reloptions, ', ') || ')', '') FROM pg_class c JOIN "
+    "pg_namespace n ON n.oid = c.relnamespace JOIN pg_attribute a ON a.attrelid = c.oid "
     "AND a.attnum > 0 AND NOT a.attisdropped LEFT JOIN pg_attrdef d ON d.adrelid = c.oid AND d.adnum = "
-    "a.attnum WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p') GROUP BY c.relname "
+    "a.attnum WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p') GROUP BY c.relname, "
+    "c.reloptions "
     "UNION ALL SELECT 'view ' || c.relname, pg_get_viewdef(c.oid) FROM pg_class c JOIN pg_namespace n ON "
     "n.oid = c.relnamespace WHERE n.nspname = current_schema() AND c.relkind = 'v' "
     "UNION ALL SELECT 'index ' || c.relname, pg_get_indexdef(c.oid) FROM pg_class c JOIN pg_namespace n ON "
@@ -397,11 +434,233 @@ QMap<QString, QString> schemaObjects(const QSqlDatabase& db) {
     return out;
 }
 
+namespace {
+
+bool hasTable(const QSqlDatabase& db, const QString& name) {
+    return exists(db, engineOf(db), Created{QStringLiteral("table"), name});
+}
+
+// How a held document is named in the upgrade's lines.
+QString documento(qint64 id, int estado, const QString& uuid) {
+    QString s = QStringLiteral("comprobante pendiente %1").arg(id);
+    if (estado == 1)
+        s +=
+            uuid.isEmpty() ? QStringLiteral(" (timbrado)") : QStringLiteral(" (timbrado, UUID %1)").arg(uuid);
+    return s;
+}
+
+void anotarLiberado(const QSqlDatabase& db, qint64 id, const QString& nota) {
+    Query q(db, QStringLiteral("UPDATE Tbl_app_CFDIsPendientes SET Motivo = CASE WHEN Motivo IS NULL OR "
+                               "Motivo = '' THEN :n ELSE Motivo || ' ' || :n2 END WHERE Id = :id"));
+    q.bind(QStringLiteral("n"), nota).bind(QStringLiteral("n2"), nota).bind(QStringLiteral("id"), id).exec();
+}
+
+// A note or a payment held by more than one document not yet recorded (two
+// workstations of an earlier version holding it at once): the stamped document,
+// else the first, keeps it; the others let it go (see upgradeDatabase()).
+void settleDoubleHolds(const QSqlDatabase& db, QStringList& released) {
+    if (!hasTable(db, QStringLiteral("tbl_app_cfdispendientes")))
+        return;
+    struct Hold {
+        qint64 key, row, mark;
+        int estado;
+        QString uuid;
+    };
+    auto read = [&](const QString& sql) {
+        QList<Hold> holds;
+        Query q(db, sql);
+        q.exec();
+        while (q.next())
+            holds.append({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong(),
+                          q.value(3).toInt(), q.value(4).toString()});
+        q.finish();
+        return holds;
+    };
+    // Kept first in each group: stamped before not, then the earliest.
+    auto settle = [&](const QList<Hold>& holds, const QString& what, auto&& release) {
+        for (qsizetype i = 0; i < holds.size();) {
+            qsizetype j = i + 1;
+            while (j < holds.size() && holds[j].key == holds[i].key)
+                ++j;
+            const Hold& kept = holds[i];
+            QStringList others;
+            for (qsizetype k = i + 1; k < j; ++k) {
+                release(holds[k]);
+                if (holds[k].mark != kept.mark)
+                    anotarLiberado(db, holds[k].mark,
+                                   QStringLiteral("Al actualizar la base de datos se liberó %1 %2, retenido "
+                                                  "también por el %3.")
+                                       .arg(what)
+                                       .arg(kept.key)
+                                       .arg(documento(kept.mark, kept.estado, kept.uuid)));
+                others << documento(holds[k].mark, holds[k].estado, holds[k].uuid);
+            }
+            released << QStringLiteral(
+                            "%1 %2 estaba retenido por más de un comprobante: lo conserva el %3; se "
+                            "liberó del %4.")
+                            .arg(what.at(0).toUpper() + what.mid(1))
+                            .arg(kept.key)
+                            .arg(documento(kept.mark, kept.estado, kept.uuid),
+                                 others.join(QStringLiteral(", ")));
+            i = j;
+        }
+    };
+    if (hasTable(db, QStringLiteral("tbl_app_cfdispendientesnotas")))
+        settle(read(QStringLiteral(
+                   "SELECT n.Nota, n.Id, n.Pendiente, COALESCE(p.Estado, 0), COALESCE(p.UUID, '') FROM "
+                   "Tbl_app_CFDIsPendientesNotas n LEFT JOIN Tbl_app_CFDIsPendientes p ON p.Id = n.Pendiente "
+                   "WHERE n.Nota IN (SELECT Nota FROM Tbl_app_CFDIsPendientesNotas WHERE Nota IS NOT NULL "
+                   "GROUP BY Nota HAVING COUNT(*) > 1) ORDER BY n.Nota, CASE WHEN p.Estado = 1 THEN 0 ELSE 1 "
+                   "END, n.Pendiente, n.Id")),
+               QStringLiteral("el folio de nota"), [&](const Hold& h) {
+                   Query(db, QStringLiteral("DELETE FROM Tbl_app_CFDIsPendientesNotas WHERE Id = :id"))
+                       .bind(QStringLiteral("id"), h.row)
+                       .exec();
+               });
+    settle(read(QStringLiteral(
+               "SELECT Pago, Id, Id, Estado, COALESCE(UUID, '') FROM Tbl_app_CFDIsPendientes WHERE Pago IN "
+               "(SELECT Pago FROM Tbl_app_CFDIsPendientes WHERE Pago IS NOT NULL GROUP BY Pago HAVING "
+               "COUNT(*) > 1) ORDER BY Pago, CASE WHEN Estado = 1 THEN 0 ELSE 1 END, Id")),
+           QStringLiteral("el pago"), [&](const Hold& h) {
+               Query(db, QStringLiteral("UPDATE Tbl_app_CFDIsPendientes SET Pago = NULL WHERE Id = :id"))
+                   .bind(QStringLiteral("id"), h.row)
+                   .exec();
+           });
+}
+
+// The tables whose lines copy a sale line's cost.
+constexpr const char16_t* kSaleLineTables[] = {u"tblctrl_kardexventas", u"tblctrl_kardexventasCancelaciones",
+                                               u"tblctrl_kardexventasdevoluciones",
+                                               u"tblctrl_kardexdevoluciones"};
+
+// Before version 2 a sale line of a dollar product kept the product's cost in
+// dollars beside its price in pesos; the rate each was sold at was not kept, so
+// the stored exchange rate converts them (see upgradeDatabase()).
+void convertDollarCosts(const QSqlDatabase& db, UpgradeResult& r) {
+    const QString deDolares =
+        QStringLiteral(" WHERE Producto IN (SELECT Id FROM tblcat_productos WHERE Moneda = 'Dólares')");
+    Query rate(db, QStringLiteral("SELECT MAX(TipoCambio) FROM tblctrl_tipodecambio"));
+    const double tipoCambio = rate.scalar().toDouble();
+    rate.finish();
+    // The rate in ten-thousandths, so both engines convert in whole numbers.
+    const qint64 rate4 = tipoCambio > 0 && std::isfinite(tipoCambio) ? qRound64(tipoCambio * 10000) : 0;
+    for (const char16_t* t : kSaleLineTables) {
+        const QString table = QString::fromUtf16(t);
+        if (rate4 <= 0) {
+            Query lines(db,
+                        QStringLiteral("SELECT Id, Producto FROM %1%2 ORDER BY Id").arg(table, deDolares));
+            lines.exec();
+            QStringList ids;
+            qsizetype n = 0;
+            while (lines.next())
+                if (++n <= 20)
+                    ids << QStringLiteral("%1 (%2)").arg(lines.value(0).toString(),
+                                                         lines.value(1).toString());
+            lines.finish();
+            if (n > 0)
+                r.notConverted << QStringLiteral(
+                                      "%1: %2 renglones de productos en dólares conservan su costo en "
+                                      "dólares porque no hay tipo de cambio guardado: %3%4")
+                                      .arg(table)
+                                      .arg(n)
+                                      .arg(ids.join(QStringLiteral(", ")),
+                                           n > 20 ? QStringLiteral(" y %1 más").arg(n - 20) : QString());
+            continue;
+        }
+        Query convert(db,
+                      QStringLiteral("UPDATE %1 SET Costo = CASE WHEN Costo >= 0 THEN (Costo * :r + 5000) / "
+                                     "10000 ELSE (Costo * :r2 - 5000) / 10000 END%2 AND Costo IS NOT NULL")
+                          .arg(table, deDolares));
+        convert.bind(QStringLiteral("r"), rate4).bind(QStringLiteral("r2"), rate4).exec();
+        if (const int n = convert.rowsAffected(); n > 0)
+            r.converted << QStringLiteral(
+                               "%1: el costo de %2 renglones de productos en dólares se pasó a pesos "
+                               "al tipo de cambio guardado (%3 pesos por dólar)")
+                               .arg(table)
+                               .arg(n)
+                               .arg(QString::number(double(rate4) / 10000, 'f', 4));
+    }
+}
+
+// The storage options ("fillfactor = 90") a CREATE TABLE of the files gives
+// its table on PostgreSQL, as the server lists them ("fillfactor=90").
+QStringList tableOptions(const QString& stmt) {
+    static const QRegularExpression re(QStringLiteral("\\)\\s*WITH\\s*\\(([^()]*)\\)\\s*$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = re.match(stmt);
+    QStringList out;
+    if (m.hasMatch())
+        for (const QString& o : m.captured(1).split(u','))
+            out << o.simplified().remove(u' ').toLower();
+    out.sort();
+    return out;
+}
+
+void setTableOptions(const QSqlDatabase& db, const QStringList& statements, UpgradeResult& r) {
+    for (const QString& stmt : statements) {
+        const auto c = createdBy(stmt);
+        if (!c || c->kind != u"table")
+            continue;
+        const QStringList wanted = tableOptions(stmt);
+        if (wanted.isEmpty() || !plainName(c->name))
+            continue;
+        Query q(db,
+                QStringLiteral("SELECT array_to_string(c.reloptions, ',') FROM pg_class c JOIN "
+                               "pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = current_schema() "
+                               "AND c.relname = :n AND c.relkind = 'r'"));
+        QStringList had =
+            q.bind(QStringLiteral("n"), c->name).scalar().toString().split(u',', Qt::SkipEmptyParts);
+        q.finish();
+        QStringList missing;
+        for (const QString& o : wanted)
+            if (!had.contains(o))
+                missing << o;
+        if (missing.isEmpty())
+            continue;
+        execRaw(db,
+                QStringLiteral("ALTER TABLE %1 SET (%2)").arg(c->name, missing.join(QStringLiteral(", "))));
+        r.options << c->name;
+        r.advice << QStringLiteral(
+                        "La tabla %1 tiene ya sus nuevas opciones (%2) para lo que se escriba en "
+                        "adelante; sus páginas actuales se reescriben con ellas sólo con «VACUUM FULL "
+                        "%1;» (o CLUSTER), que bloquea la tabla mientras corre: ejecútalo en el "
+                        "servidor con el programa cerrado en todas las estaciones.")
+                        .arg(c->name, missing.join(QStringLiteral(", ")));
+    }
+}
+
+void writeSchemaVersion(const QSqlDatabase& db) {
+    execRaw(db, QStringLiteral("DELETE FROM tbl_app_esquema"));
+    Query(db, QStringLiteral("INSERT INTO tbl_app_esquema (Version) VALUES (:v)"))
+        .bind(QStringLiteral("v"), kSchemaVersion)
+        .exec();
+}
+
+} // namespace
+
+int storedSchemaVersion(const QSqlDatabase& db) {
+    if (!hasTable(db, QStringLiteral("tbl_app_esquema")))
+        return 1;
+    Query q(db, QStringLiteral("SELECT MAX(Version) FROM tbl_app_esquema"));
+    const QVariant v = q.scalar();
+    q.finish();
+    return v.isNull() ? 1 : v.toInt();
+}
+
 UpgradeResult upgradeDatabase(const QSqlDatabase& db, const QString& schemaDir) {
     const Engine engine = engineOf(db);
     const QStringList statements = engineStatements(engine, schemaDir);
     UpgradeResult result;
     Transaction tx(db);
+    result.versionBefore = storedSchemaVersion(db);
+    if (result.versionBefore > kSchemaVersion)
+        throw DbError(
+            QStringLiteral("La base de datos es de la versión %1 y este programa de la %2: la actualizó "
+                           "una versión más reciente del programa. No se modificó; usa el "
+                           "vorlim-dbinit de esa versión.")
+                .arg(result.versionBefore)
+                .arg(kSchemaVersion),
+            {}, DbError::Kind::Refused);
     // Extensions and collations first (on PostgreSQL the trigram operators the
     // indexes use, the order of names).
     for (const QString& stmt : statements)
@@ -409,6 +668,8 @@ UpgradeResult upgradeDatabase(const QSqlDatabase& db, const QString& schemaDir) 
             execRaw(db, stmt);
     const QMap<QString, QString> wanted = wantedObjects(db, engine, statements);
     const QMap<QString, QString> had = schemaObjects(db);
+    // Before the unique keys of the held documents are made.
+    settleDoubleHolds(db, result.released);
     for (const QString& stmt : statements) {
         const auto c = createdBy(stmt);
         if (!c || c->setUp())
@@ -428,6 +689,12 @@ UpgradeResult upgradeDatabase(const QSqlDatabase& db, const QString& schemaDir) 
         execRaw(db, stmt);
         (had.contains(c->key()) ? result.replaced : result.added) << c->name;
     }
+    if (result.versionBefore < 2)
+        convertDollarCosts(db, result);
+    if (engine == Engine::PostgreSQL)
+        setTableOptions(db, statements, result);
+    if (result.versionBefore != kSchemaVersion)
+        writeSchemaVersion(db);
     tx.commit();
     return result;
 }
@@ -608,24 +875,7 @@ void createDatabase(const ConnectionSpec& spec, const InitOptions& options) {
     }
 
     // PostgreSQL: make the database when the server lacks it, refuse when it holds tables.
-    QSqlDatabase db;
-    try {
-        db = open(spec, name);
-    } catch (const DbError&) {
-        ConnectionSpec admin = spec;
-        admin.database = QStringLiteral("postgres");
-        const QString adminName = name + QStringLiteral("-admin");
-        {
-            QSqlDatabase a = open(admin, adminName);
-            QString dbName = spec.database;
-            if (dbName.isEmpty() || !std::all_of(dbName.begin(), dbName.end(),
-                                                 [](QChar c) { return c.isLetterOrNumber() || c == u'_'; }))
-                throw DbError(QStringLiteral("invalid database name: %1").arg(dbName));
-            execRaw(a, QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(dbName));
-        }
-        close(adminName);
-        db = open(spec, name);
-    }
+    QSqlDatabase db = openOrCreatePg(spec, name);
     try {
         if (pgHasTables(db))
             throw DbError(QStringLiteral("the database %1 already holds tables; it was left untouched")
@@ -640,6 +890,209 @@ void createDatabase(const ConnectionSpec& spec, const InitOptions& options) {
     }
     db = QSqlDatabase();
     close(name);
+}
+
+namespace {
+
+// A PostgreSQL column's type as information_schema names it: whether a value the
+// SQLite file holds as empty text must arrive as null.
+bool emptyIsNull(const QString& dataType) {
+    return dataType != u"text" && dataType != u"character varying";
+}
+
+void copyTable(const QSqlDatabase& src, const QSqlDatabase& dst, const QString& table, qint64& rows) {
+    // The target's columns (lower case) that the source has too, in the target's order.
+    QSet<QString> have;
+    {
+        QSqlQuery info(src);
+        if (!info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table)))
+            throw failure(src, info.lastError());
+        while (info.next())
+            have.insert(info.value(1).toString().toLower());
+    }
+    if (have.isEmpty())
+        throw DbError(QStringLiteral("La base de datos de origen no tiene la tabla %1.").arg(table), {},
+                      DbError::Kind::Refused);
+    QStringList columns;
+    QList<bool> nullWhenEmpty;
+    {
+        Query info(dst, QStringLiteral("SELECT column_name, data_type FROM information_schema.columns WHERE "
+                                       "table_schema = current_schema() AND table_name = :t ORDER BY "
+                                       "ordinal_position"));
+        info.bind(QStringLiteral("t"), table.toLower()).exec();
+        while (info.next())
+            if (const QString c = info.value(0).toString(); have.contains(c) && plainName(c)) {
+                columns << c;
+                nullWhenEmpty << emptyIsNull(info.value(1).toString());
+            }
+        info.finish();
+    }
+    const qsizetype n = columns.size();
+    const QString list = columns.join(QStringLiteral(", "));
+    const int perStatement =
+        int(std::max<qsizetype>(1, std::min<qsizetype>(500, 4000 / std::max<qsizetype>(n, 1))));
+    auto insertFor = [&](int count) {
+        QStringList one;
+        for (qsizetype i = 0; i < n; ++i)
+            one << QStringLiteral("?");
+        const QString tuple = u'(' + one.join(QStringLiteral(", ")) + u')';
+        QStringList tuples;
+        for (int r = 0; r < count; ++r)
+            tuples << tuple;
+        auto q = std::make_unique<QSqlQuery>(dst);
+        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                                .arg(table, list, tuples.join(QStringLiteral(", ")));
+        if (!q->prepare(sql))
+            throw failure(dst, q->lastError(), sql);
+        return q;
+    };
+    std::unique_ptr<QSqlQuery> full;
+    QList<QVariant> pending;
+    qsizetype pendingRows = 0;
+    auto flush = [&](bool all) {
+        while (pendingRows > 0 && (all || pendingRows >= perStatement)) {
+            const int count = int(std::min<qsizetype>(pendingRows, perStatement));
+            std::unique_ptr<QSqlQuery> partial;
+            if (count == perStatement && !full)
+                full = insertFor(count);
+            QSqlQuery& q = count == perStatement ? *full : *(partial = insertFor(count));
+            for (qsizetype i = 0; i < count * n; ++i)
+                q.bindValue(int(i), pending[i]);
+            if (!q.exec())
+                throw failure(dst, q.lastError(), QStringLiteral("INSERT INTO %1").arg(table));
+            pending.remove(0, count * n);
+            pendingRows -= count;
+            rows += count;
+        }
+    };
+    QSqlQuery read(src);
+    read.setForwardOnly(true);
+    const QString select = QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(list, table);
+    if (!read.exec(select))
+        throw failure(src, read.lastError(), select);
+    while (read.next()) {
+        for (qsizetype i = 0; i < n; ++i) {
+            QVariant v = read.value(int(i));
+            if (nullWhenEmpty[i] && v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty())
+                v = QVariant();
+            pending << v;
+        }
+        ++pendingRows;
+        flush(false);
+    }
+    flush(true);
+}
+
+} // namespace
+
+CopyResult copyStore(const ConnectionSpec& from, const ConnectionSpec& to, const QString& schemaDir,
+                     const std::function<void(const QString&)>& progress) {
+    auto step = [&](const QString& s) {
+        if (progress)
+            progress(s);
+    };
+    if (from.engine != Engine::SQLite || to.engine != Engine::PostgreSQL)
+        throw DbError(QStringLiteral("Se copia de un archivo SQLite a una base de datos PostgreSQL."), {},
+                      DbError::Kind::Refused);
+    if (!QFileInfo(from.sqliteFile).isFile())
+        throw DbError(QStringLiteral("No existe el archivo de base de datos %1.").arg(from.sqliteFile), {},
+                      DbError::Kind::Refused);
+    const QString srcName = QStringLiteral("vt-copy-from");
+    const QString dstName = QStringLiteral("vt-copy-to");
+    const auto closeBoth = qScopeGuard([&] {
+        close(srcName);
+        close(dstName);
+    });
+    QSqlDatabase src = open(from, srcName);
+    const int version = storedSchemaVersion(src);
+    if (version > kSchemaVersion)
+        throw DbError(
+            QStringLiteral("La base de datos %1 es de una versión más reciente que este programa; no se "
+                           "copió. Usa el vorlim-dbinit de esa versión.")
+                .arg(from.sqliteFile),
+            {}, DbError::Kind::Refused);
+    if (version < kSchemaVersion || !missingObjects(src).isEmpty())
+        throw DbError(QStringLiteral("La base de datos %1 es de una versión anterior a la de este programa; "
+                                     "actualízala primero con:\n\nvorlim-dbinit --upgrade --sqlite \"%1\"")
+                          .arg(from.sqliteFile),
+                      {}, DbError::Kind::Refused);
+    QSqlDatabase dst = openOrCreatePg(to, dstName);
+    if (pgHasTables(dst))
+        throw DbError(
+            QStringLiteral("La base de datos %1 ya tiene tablas (ya guarda una tienda); no se tocó.")
+                .arg(describe(to)),
+            {}, DbError::Kind::Refused);
+
+    // The shared schema's tables, the catalogue and its search last: their
+    // triggers write the search text from the names already there.
+    QStringList tables;
+    for (const QString& stmt : splitStatements(readText(QDir(schemaDir).filePath(kSharedSchema))))
+        if (const auto c = createdBy(stmt); c && c->kind == u"table" && plainName(c->name))
+            tables << c->name;
+    for (const QString& last : {QStringLiteral("tblcat_productos"), QStringLiteral("tblcat_semejantes")})
+        if (tables.removeAll(last) > 0)
+            tables << last;
+
+    CopyResult result;
+    {
+        Transaction read(src); // one moment of the source for every table
+        Transaction tx(dst);
+        step(QStringLiteral("Creando tablas"));
+        for (const QString& file : tableFiles(Engine::PostgreSQL))
+            runFile(dst, QDir(schemaDir).filePath(file),
+                    file == kSharedSchema ? std::optional(Engine::PostgreSQL) : std::nullopt);
+        for (const QString& table : tables) {
+            step(QStringLiteral("Copiando %1").arg(table));
+            qint64 copied = 0;
+            copyTable(src, dst, table, copied);
+            Query count(dst, QStringLiteral("SELECT count(*) FROM %1").arg(table));
+            const qint64 there = count.scalar().toLongLong();
+            count.finish();
+            Query had(src, QStringLiteral("SELECT count(*) FROM %1").arg(table));
+            const qint64 source = had.scalar().toLongLong();
+            had.finish();
+            if (there != source || copied != source)
+                throw DbError(
+                    QStringLiteral("La tabla %1 tiene %2 renglones en el origen y %3 en el destino; no se "
+                                   "copió nada.")
+                        .arg(table)
+                        .arg(source)
+                        .arg(there));
+            result.rows += copied;
+            ++result.tables;
+        }
+        step(QStringLiteral("Ajustando los consecutivos"));
+        QList<std::pair<QString, QString>> identities;
+        {
+            Query ids(dst,
+                      QStringLiteral(
+                          "SELECT c.relname, a.attname FROM pg_attribute a JOIN pg_class c ON c.oid = "
+                          "a.attrelid JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = "
+                          "current_schema() AND c.relkind = 'r' AND a.attidentity <> '' AND a.attnum > 0 "
+                          "AND NOT a.attisdropped"));
+            ids.exec();
+            while (ids.next())
+                identities.append({ids.value(0).toString(), ids.value(1).toString()});
+            ids.finish();
+        }
+        for (const auto& [table, column] : identities) {
+            if (!plainName(table) || !plainName(column))
+                continue;
+            Query(dst,
+                  QStringLiteral("SELECT setval(pg_get_serial_sequence(:t, :c), (SELECT COALESCE(MAX(%2), "
+                                 "0) + 1 FROM %1), false)")
+                      .arg(table, column))
+                .bind(QStringLiteral("t"), table)
+                .bind(QStringLiteral("c"), column)
+                .exec();
+        }
+        tx.commit();
+    }
+    step(QStringLiteral("Actualizando las estadísticas (ANALYZE)"));
+    execRaw(dst, QStringLiteral("ANALYZE"));
+    src = QSqlDatabase();
+    dst = QSqlDatabase();
+    return result;
 }
 
 QString defaultSchemaDir() {

@@ -10,6 +10,12 @@
 
 namespace vt::db {
 
+// The version of the tables and rows this program works with, written as the
+// database's mark (tbl_app_esquema) when it is made or upgraded. Raised by every
+// version whose upgrade changes tables or rows that an earlier program would then
+// write wrongly.
+constexpr int kSchemaVersion = 2;
+
 // Makes the empty database of the store from the files of db/ (the schema, the
 // engine's own files, the fixed rows, the tax authority's catalogues) and gives
 // user 1 its password. It refuses to touch a database that already exists: an SQLite file
@@ -37,12 +43,56 @@ bool databaseExists(const ConnectionSpec& spec);
 // gives them back, from the files' objects made in a scratch place (an in-memory
 // database on SQLite, a schema rolled back on PostgreSQL). Columns added to an
 // existing table are not looked for. A second run changes nothing.
+//
+// Before the objects are made, a sales note or a payment that an earlier version
+// left held by more than one document not yet recorded (which the unique keys of
+// the held documents refuse) is settled: the hold of the stamped document, else
+// of the first one, is kept and the others are released, each named in Spanish
+// in `released` (the released document keeps a note of it in its Motivo). A
+// database of a version before 2 has the cost of a dollar product's sale lines in
+// dollars: they are converted to pesos at the stored exchange rate, or listed in
+// `notConverted` when there is none. On PostgreSQL the storage options of the
+// files' tables (fillfactor) are set on a table that lacks them; what only
+// rewriting its pages gives is said in `advice`. Last the version mark is
+// written. A database whose mark is later than this program's is refused
+// (DbError of kind Refused, in Spanish) and left untouched.
 struct UpgradeResult {
-    QStringList added;    // names of what was created
-    QStringList replaced; // names of what was made again with a new definition
-    bool changed() const { return !added.isEmpty() || !replaced.isEmpty(); }
+    QStringList added;        // names of what was created
+    QStringList replaced;     // names of what was made again with a new definition
+    QStringList released;     // holds settled, one Spanish line each
+    QStringList converted;    // sale-line costs converted to pesos, one Spanish line per table
+    QStringList notConverted; // sale-line costs left in dollars, in Spanish
+    QStringList options;      // tables whose storage options were set (PostgreSQL)
+    QStringList advice;       // what must wait for a quiet moment, in Spanish
+    int versionBefore = 0;    // the mark found (1: none)
+    bool changed() const {
+        return !added.isEmpty() || !replaced.isEmpty() || !released.isEmpty() || !converted.isEmpty() ||
+               !notConverted.isEmpty() || !options.isEmpty() || versionBefore != kSchemaVersion;
+    }
 };
 UpgradeResult upgradeDatabase(const QSqlDatabase& db, const QString& schemaDir);
+
+// The version mark of a database (tbl_app_esquema): 1 when it has none (made
+// before the mark existed). Runs no failing statement, so it may be read
+// inside a transaction.
+int storedSchemaVersion(const QSqlDatabase& db);
+
+// Moves a store from its SQLite file (`from`, of this version: see
+// kSchemaVersion) to a PostgreSQL database (`to`, made when the server lacks it,
+// refused when it holds any table): this version's tables are made there and
+// every row of every table of the shared schema is copied as it is (a date or a
+// number left empty on SQLite becomes null), in one transaction; the identity
+// sequences are moved past the copied ids, so the program goes on numbering
+// where it stopped; the search text is written by its triggers as the rows
+// arrive; the planner's statistics are gathered at the end. The counts of rows
+// of both sides are compared before it commits. Spanish DbError (Refused) for a
+// refused source or target.
+struct CopyResult {
+    qint64 rows = 0;
+    int tables = 0;
+};
+CopyResult copyStore(const ConnectionSpec& from, const ConnectionSpec& to, const QString& schemaDir,
+                     const std::function<void(const QString&)>& progress = {});
 
 // Every table, view, index, trigger and function of the database (PostgreSQL:
 // of its current schema, leaving out what an extension owns), by "kind name" in
@@ -61,6 +111,10 @@ QStringList missingObjects(const QSqlDatabase& db);
 // an error), then the engine's own files (the indexes of its case-insensitive
 // lookups, its catalogue search).
 QStringList tableFiles(Engine engine);
+
+// The statements of the engine's files of `schemaDir` that make its tables,
+// views, indexes, triggers and functions, in load order and in the engine's SQL.
+QStringList engineStatements(Engine engine, const QString& schemaDir);
 
 // Statements of a .sql file of db/: each ends with ';' at the end of a line;
 // whole-line '--' comments are dropped.

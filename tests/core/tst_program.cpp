@@ -31,7 +31,11 @@ void TestProgram::missingIniEndsWithMessage() {
     core::forms::Program p;
     QVERIFY(!p.start());
     QCOMPARE(p.exitCode(), 1);
-    QCOMPARE(dialogs.messages(), QStringList{core::msgSinBaseDeDatos()});
+    // The message of the start and its cause.
+    QCOMPARE(dialogs.messages().size(), 1);
+    QVERIFY2(dialogs.messages().first().startsWith(core::msgSinBaseDeDatos()) &&
+                 dialogs.messages().first().contains(QStringLiteral("falta el archivo BaseDeDatos.ini")),
+             qPrintable(dialogs.messages().first()));
     QVERIFY(!FrmMain);
 }
 

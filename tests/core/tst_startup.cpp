@@ -142,15 +142,22 @@ void TestStartup::secretsAreStoredEncrypted() {
 
 void TestStartup::failedStarts_data() {
     QTest::addColumn<QString>("case_");
-    QTest::newRow("no ini") << "noini";
-    QTest::newRow("empty ini") << "emptyini";
-    QTest::newRow("folder without the file") << "nofile";
-    QTest::newRow("file that is not a database") << "garbage";
-    QTest::newRow("trailing blank kept") << "blank";
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("no ini") << "noini"
+                            << "falta el archivo BaseDeDatos.ini";
+    QTest::newRow("empty ini") << "emptyini"
+                               << "falta el archivo BaseDeDatos.ini";
+    QTest::newRow("folder without the file") << "nofile"
+                                             << "no existe el archivo de base de datos";
+    QTest::newRow("file that is not a database") << "garbage"
+                                                 << "no es una base de datos de este programa";
+    QTest::newRow("trailing blank kept") << "blank"
+                                         << "no existe el archivo de base de datos";
 }
 
 void TestStartup::failedStarts() {
     QFETCH(QString, case_);
+    QFETCH(QString, cause);
     vt::test::TempInstall inst;
     QTemporaryDir other;
     if (case_ == u"emptyini")
@@ -170,7 +177,10 @@ void TestStartup::failedStarts() {
         core::openConnections(inst.dir(), {});
         QFAIL("the start should have failed");
     } catch (const vt::BusinessError& e) {
-        QCOMPARE(e.message(), core::msgSinBaseDeDatos());
+        // The message of the start, then the cause found.
+        QVERIFY2(e.message().startsWith(core::msgSinBaseDeDatos() + QStringLiteral("\n\nCausa: ")),
+                 qPrintable(e.message()));
+        QVERIFY2(e.message().contains(cause), qPrintable(e.message()));
     }
 }
 
