@@ -126,10 +126,10 @@ public:
                                 }}}};
     }
 
-    // "id IN (…)" with the keys of the products in every one of `sets`; "0 = 1"
-    // when none; empty when there are no sets or too many products to list. The
-    // keys are fetched first and bound as a list (on PostgreSQL one array value), so
-    // the condition reaches each branch of the view and its key index.
+    // "id in the keys of the products in every one of `sets`"; "0 = 1" when none;
+    // empty when there are no sets or too many products to list. The keys are
+    // fetched first and bound as one value (see TextSearch::keyList), so the
+    // condition reaches each branch of the view and its key index.
     QString narrow(Select& s, const QList<Candidates>& sets, int cap = kMaxCandidates) const {
         if (sets.isEmpty())
             return {};
@@ -157,18 +157,9 @@ public:
         }
         if (keys.isEmpty())
             return QStringLiteral("0 = 1");
-        if (!m_text.isSqlite()) {
-            const QString p = s.param();
-            s.bind(p, vt::db::TextSearch::keyListValue(keys));
-            return vt::db::TextSearch::keyList(QStringLiteral("id"), p);
-        }
-        QStringList params;
-        for (const QString& k : keys) {
-            const QString p = s.param();
-            s.bind(p, k);
-            params << u':' + p;
-        }
-        return QStringLiteral("id IN (%1)").arg(params.join(QStringLiteral(", ")));
+        const QString p = s.param();
+        s.bind(p, m_text.keyListValue(keys));
+        return m_text.keyList(QStringLiteral("id"), p);
     }
 
     // How many rows the parts of a candidate set give, counted up to `cap`.

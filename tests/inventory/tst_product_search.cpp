@@ -386,6 +386,7 @@ void TestProductSearch::largerCatalogue() {
         }
         tx.commit();
     }
+    vt::test::fixtureLoaded(db);
     const ProductSearch indexed(db, ProductSearch::Mode::Indexed);
     const ProductSearch plain(db, ProductSearch::Mode::Plain);
     const QStringList searches{QStringLiteral("words:balata delantera tsuru"),
@@ -420,14 +421,13 @@ void TestProductSearch::largerCatalogue() {
     QVERIFY(same());
 }
 
-// A database file written by an earlier version keeps token positions in its
-// SQLite text indexes; the searches ask them the same way and find the same rows.
-// The dialog reads its list a page at a time: the pages, one after the other, are
-// the whole list in the same order, where many rows share a description and a
-// product (its own row and applications without a description of their own), and
-// where a make or family holds enough products to be walked in description order.
-void TestProductSearch::pagesGiveTheWholeList() {
-    const QSqlDatabase db = m_t->db();
+namespace {
+
+// 2,300 products of make 1, model 10, year 2002, whose descriptions many share
+// ("BALATA 0" to "BALATA 6"); every fifth has two applications of make 2, model 11
+// without a description of their own (one empty, one null), every eleventh one
+// with "BALATA 3".
+void loadPagingFixture(const QSqlDatabase& db) {
     {
         vt::db::Transaction tx(db);
         Query app(db, QStringLiteral(
@@ -448,6 +448,20 @@ void TestProductSearch::pagesGiveTheWholeList() {
         }
         tx.commit();
     }
+    vt::test::fixtureLoaded(db);
+}
+
+} // namespace
+
+// A database file written by an earlier version keeps token positions in its
+// SQLite text indexes; the searches ask them the same way and find the same rows.
+// The dialog reads its list a page at a time: the pages, one after the other, are
+// the whole list in the same order, where many rows share a description and a
+// product (its own row and applications without a description of their own), and
+// where a make or family holds enough products to be walked in description order.
+void TestProductSearch::pagesGiveTheWholeList() {
+    const QSqlDatabase db = m_t->db();
+    loadPagingFixture(db);
     const ProductSearch search(db);
     for (const QString& spec :
          {QStringLiteral("marca=1"), QStringLiteral("familia=1"), QStringLiteral("parte=balata 3"),
