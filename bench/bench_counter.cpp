@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
                 return [&v, nombre] {
                     const int i = v.CmbFamilia->findText(nombre);
                     v.CmbFamilia->setCurrentIndex(i);
-                    emit v.CmbFamilia->activated(i);
+                    Q_EMIT v.CmbFamilia->activated(i);
                 };
             };
             const QList<std::pair<QString, std::function<void()>>> busquedas = {

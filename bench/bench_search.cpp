@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
             f.descripcion = u"bal"_s;
             return f;
         };
-        auto freeWords = [&](int i) {
+        auto freeWords = [&](int i) -> QString {
             return kFamilies[i % kFamilies.size()].noun.section(u' ', 0, 0) + u' ' +
                    kQualifiers[(i * 3) % kQualifiers.size()].section(u' ', 0, 0) + u' ' +
                    kModels[i % kModels.size()] + u" 2010"_s;

@@ -503,8 +503,8 @@ QString codeCondition(const Builder& b, Select& s, const QString& text, bool exa
     return barcode + QStringLiteral(" OR (") + codes + QStringLiteral(") OR (") + id + u')';
 }
 
-SaleSearch wordsSearch(const Builder& b, const QStringList& words) {
-    SaleSearch w;
+// The words' own conditions on the row's datos.
+void wordConditions(const Builder& b, SaleSearch& w, const QStringList& words) {
     Select& s = w.s;
     // In a database whose characters take several bytes, PostgreSQL's ilike lowers
     // the whole text again for each word: the row's text is lowered once, and each
@@ -519,8 +519,13 @@ SaleSearch wordsSearch(const Builder& b, const QStringList& words) {
         s.bind(p, QString(u'%' + word + u'%'));
         s.where << QStringLiteral("m.t LIKE lower(:%1) ESCAPE ''").arg(p);
     }
+}
+
+SaleSearch wordsSearch(const Builder& b, const QStringList& words) {
+    SaleSearch w;
+    wordConditions(b, w, words);
     if (auto c = b.allWords(words))
-        addIf(s.where, b.narrow(s, {*c}));
+        addIf(w.s.where, b.narrow(w.s, {*c}));
     return w;
 }
 
@@ -571,10 +576,14 @@ ProductSearch::Statement statementOf(const QString& sql, const Select& s) {
 // own rows and the two kinds of further application, is read on its own in that
 // order up to the rows a page needs, so that each engine walks an index of the
 // part's own table (or sorts a few rows) for it alone.
-ProductSearch::Statement pagedRows(const SaleSearch& w, const QString& order) {
+// Whole (not paged), the same parts are read at once: each part's own statement
+// takes the keys of a narrowed search to its key index, which a condition on
+// view_partes2 as a whole does not reach on SQLite.
+ProductSearch::Statement pagedRows(const SaleSearch& w, const QString& order, bool paged = true) {
     const QString where = whereClause(w.s.where);
-    const QString limit = QStringLiteral(" ORDER BY ") + order +
-                          QStringLiteral(" LIMIT CAST(:vt_limite AS BIGINT) + CAST(:vt_desde AS BIGINT)");
+    const QString limit =
+        QStringLiteral(" ORDER BY ") + order +
+        (paged ? QStringLiteral(" LIMIT CAST(:vt_limite AS BIGINT) + CAST(:vt_desde AS BIGINT)") : QString());
     QStringList arms;
     arms << QStringLiteral("SELECT * FROM (SELECT %1 FROM %2%3%4) a")
                 .arg(kSaleColumns.arg(QStringLiteral(", v.id AS clave, CAST(0 AS BIGINT) AS aplicacion")),
@@ -614,11 +623,7 @@ std::optional<QSqlQuery> ProductSearch::byWords(const QString& text) const {
     if (words.isEmpty())
         return std::nullopt;
     const SaleSearch w = wordsSearch(Builder(m_db, m_mode == Mode::Indexed), words);
-    return run(
-        m_db,
-        QStringLiteral("SELECT %1 FROM %2%3")
-            .arg(kSaleColumns.arg(QString()), fromView("view_partes2", w.lowerDatos), whereClause(w.s.where)),
-        w.s);
+    return run(m_db, pagedRows(w, QStringLiteral("clave, aplicacion"), false).sql, w.s);
 }
 
 std::optional<ProductSearch::Statement> ProductSearch::byWordsStatement(const QString& text) const {
@@ -631,10 +636,7 @@ std::optional<ProductSearch::Statement> ProductSearch::byWordsStatement(const QS
 
 QSqlQuery ProductSearch::byVehicle(const VehicleFilter& f) const {
     const SaleSearch v = vehicleSearch(Builder(m_db, m_mode == Mode::Indexed), f);
-    return run(m_db,
-               QStringLiteral("SELECT %1 FROM view_partes2 v%2 ORDER BY v.parte")
-                   .arg(kSaleColumns.arg(QString()), whereClause(v.s.where)),
-               v.s);
+    return run(m_db, pagedRows(v, QStringLiteral("parte, clave, aplicacion"), false).sql, v.s);
 }
 
 ProductSearch::Statement ProductSearch::byVehicleStatement(const VehicleFilter& f) const {
