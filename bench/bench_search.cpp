@@ -54,7 +54,16 @@ struct Case {
     // The dialog's searches: their filter. The dialog reads its first page alone,
     // so that is what "screen" times for them.
     std::function<ProductFilter(int)> filter = {};
+    // The sale screen's searches: their statement as its grid reads it, a page
+    // at a time, so that "screen" times its first page.
+    std::function<ProductSearch::Statement(const ProductSearch&, int)> page = {};
 };
+
+// A case of the sale screen: the whole search and the statement its grid pages.
+Case saleCase(const QString& name, std::function<ProductSearch::Statement(const ProductSearch&, int)> page,
+              std::function<QSqlQuery(const ProductSearch&, int)> run) {
+    return Case{name, std::move(run), {}, std::move(page)};
+}
 
 // A case of the search dialog over the filter `f` makes for run i.
 Case dialogCase(const QString& name, std::function<ProductFilter(int)> f) {
@@ -83,11 +92,44 @@ int main(int argc, char** argv) {
         using bench::median;
 
         auto at = [&](const QStringList& list, int i) { return list[(i * 7919) % list.size()]; };
+        auto vehicle = [&](int i) {
+            VehicleFilter f;
+            f.modelo = c.makeModel[(i * 31) % c.makeModel.size()].second;
+            f.ano = QString::number(95 + i % 5).right(2);
+            f.descripcion = u"bal"_s;
+            return f;
+        };
+        auto freeWords = [&](int i) -> QString {
+            return kFamilies[i % kFamilies.size()].noun.section(u' ', 0, 0) + u' ' +
+                   kQualifiers[(i * 3) % kQualifiers.size()].section(u' ', 0, 0) + u' ' +
+                   kModels[i % kModels.size()] + u" 2010"_s;
+        };
+        auto yearAlone = [] {
+            VehicleFilter f;
+            f.ano = u"2004"_s;
+            return f;
+        };
+        auto familyAlone = [](int i) {
+            VehicleFilter f;
+            f.familia = 1 + i % kFamilies.size();
+            return f;
+        };
+        auto wordsCase = [](const QString& name, const QString& words) {
+            return saleCase(
+                name, [words](const ProductSearch& s, int) { return *s.byWordsStatement(words); },
+                [words](const ProductSearch& s, int) { return *s.byWords(words); });
+        };
         const QList<Case> cases = {
-            {u"code, exact (sale screen)"_s,
-             [&](const ProductSearch& s, int i) { return s.byCode(at(c.codes, i).toLower(), true); }},
-            {u"barcode (sale screen, contains mode)"_s,
-             [&](const ProductSearch& s, int i) { return s.byCode(at(c.barcodes, i), false); }},
+            saleCase(
+                u"code, exact (sale screen)"_s,
+                [&](const ProductSearch& s, int i) {
+                    return s.byCodeStatement(at(c.codes, i).toLower(), true);
+                },
+                [&](const ProductSearch& s, int i) { return s.byCode(at(c.codes, i).toLower(), true); }),
+            saleCase(
+                u"barcode (sale screen, contains mode)"_s,
+                [&](const ProductSearch& s, int i) { return s.byCodeStatement(at(c.barcodes, i), false); },
+                [&](const ProductSearch& s, int i) { return s.byCode(at(c.barcodes, i), false); }),
             dialogCase(u"internal code prefix (dialog, BAL0123%)"_s,
                        [&](int i) {
                            ProductFilter f;
@@ -109,14 +151,10 @@ int main(int argc, char** argv) {
                            f.ano = QString::number(1995 + i % 25);
                            return f;
                        }),
-            {u"model + year + description (sale screen)"_s,
-             [&](const ProductSearch& s, int i) {
-                 VehicleFilter f;
-                 f.modelo = c.makeModel[(i * 31) % c.makeModel.size()].second;
-                 f.ano = QString::number(95 + i % 5).right(2);
-                 f.descripcion = u"bal"_s;
-                 return s.byVehicle(f);
-             }},
+            saleCase(
+                u"model + year + description (sale screen)"_s,
+                [&](const ProductSearch& s, int i) { return s.byVehicleStatement(vehicle(i)); },
+                [&](const ProductSearch& s, int i) { return s.byVehicle(vehicle(i)); }),
             dialogCase(u"description words (dialog, 'Parte')"_s,
                        [&](int i) {
                            ProductFilter f;
@@ -167,14 +205,28 @@ int main(int argc, char** argv) {
                            f.bodega = u"A"_s;
                            return f;
                        }),
-            {u"free words (sale screen)"_s,
-             [&](const ProductSearch& s, int i) {
-                 return *s.byWords(kFamilies[i % kFamilies.size()].noun.section(u' ', 0, 0) + u' ' +
-                                   kQualifiers[(i * 3) % kQualifiers.size()].section(u' ', 0, 0) + u' ' +
-                                   kModels[i % kModels.size()] + u" 2010"_s);
-             }},
-            {u"free words, code fragment (sale screen)"_s,
-             [&](const ProductSearch& s, int i) { return *s.byWords(at(c.codes, i).mid(4, 5)); }},
+            saleCase(
+                u"free words (sale screen)"_s,
+                [&](const ProductSearch& s, int i) { return *s.byWordsStatement(freeWords(i)); },
+                [&](const ProductSearch& s, int i) { return *s.byWords(freeWords(i)); }),
+            saleCase(
+                u"free words, code fragment (sale screen)"_s,
+                [&](const ProductSearch& s, int i) { return *s.byWordsStatement(at(c.codes, i).mid(4, 5)); },
+                [&](const ProductSearch& s, int i) { return *s.byWords(at(c.codes, i).mid(4, 5)); }),
+            // Broad searches of the sale screen, the counter's most frequent.
+            wordsCase(u"broad: words BALATA (sale screen)"_s, u"BALATA"_s),
+            wordsCase(u"broad: words FILTRO (sale screen)"_s, u"FILTRO"_s),
+            wordsCase(u"broad: words DELANTERA (sale screen)"_s, u"DELANTERA"_s),
+            wordsCase(u"broad: words BALATA DELANTERA (sale screen)"_s, u"BALATA DELANTERA"_s),
+            wordsCase(u"broad: words A (sale screen)"_s, u"A"_s),
+            saleCase(
+                u"broad: year 2004 alone (sale screen)"_s,
+                [&](const ProductSearch& s, int) { return s.byVehicleStatement(yearAlone()); },
+                [&](const ProductSearch& s, int) { return s.byVehicle(yearAlone()); }),
+            saleCase(
+                u"broad: family alone (sale screen)"_s,
+                [&](const ProductSearch& s, int i) { return s.byVehicleStatement(familyAlone(i)); },
+                [&](const ProductSearch& s, int i) { return s.byVehicle(familyAlone(i)); }),
         };
 
         bool same = true;
@@ -186,7 +238,7 @@ int main(int argc, char** argv) {
             // cache nor in the index statistics kept in memory), "indexed" the same
             // search again, as at a counter where the same words come back all day.
             // "screen" is the indexed search until the rows a grid shows first are read
-            // (for the dialog, its first page read as the dialog reads it).
+            // (for the dialog and the sale screen, the first page their grids read).
             out << QStringLiteral("%1 %2 %3 %4 %5 %6\n")
                        .arg(u"search"_s, -44)
                        .arg(u"first ms"_s, 9)
@@ -210,14 +262,14 @@ int main(int argc, char** argv) {
                 // The dialog's first page is timed on its own, before the whole
                 // searches: freeing a whole search's rows costs the allocator
                 // time at its next large request, which the dialog never pays.
-                if (k.filter)
+                if (k.filter || k.page)
                     for (int i = 0; i < runs; ++i) {
                         QElapsedTimer e;
                         e.start();
-                        const std::optional<ProductSearch::Statement> st =
-                            indexed.searchStatement(k.filter(i));
+                        const ProductSearch::Statement st =
+                            k.filter ? *indexed.searchStatement(k.filter(i)) : k.page(indexed, i);
                         vt::db::ModeloPaginado page;
-                        page.cargar(db, st->sql, st->values);
+                        page.cargar(db, st.sql, st.values);
                         screen << e.nsecsElapsed() / 1e6;
                     }
                 for (int i = 0; i < runs; ++i) {
@@ -227,7 +279,7 @@ int main(int argc, char** argv) {
                     int n = 0;
                     while (n < kFirstBatch && q.next())
                         ++n;
-                    if (!k.filter)
+                    if (!k.filter && !k.page)
                         screen << e.nsecsElapsed() / 1e6;
                     rows += n + count(q);
                     fast << e.nsecsElapsed() / 1e6;

@@ -1271,6 +1271,114 @@ LEFT JOIN tblcat_modelos mo ON mo.Id = s.Modelo
 LEFT JOIN tblcat_motores mt ON mt.Id = s.Motor
 LEFT JOIN tblcat_familias f ON f.Id = p.Familia
 LEFT JOIN tblcat_MarcasProductos mp ON mp.Id = p.MarcaProducto;
+-- The further applications' rows of view_partes2 (its second part), column for column, followed by
+-- the product's key as the application holds it (clave) and the application's Id (aplicacion), so
+-- that with view_partes3 the sale screen reads its lookup a page at a time in an order that tells
+-- every row apart: an application with a description of its own (view_partes_semejantes) and one
+-- that shows its product's (view_partes_semejantes_parte, whose clave is read from the product), each
+-- listed by one table's own columns.
+CREATE VIEW view_partes_semejantes AS
+SELECT
+    p.Id AS id,
+    s.Parte AS parte,
+    p.Medidas AS medidas,
+    ma.Marca AS marca,
+    mo.Modelo AS modelo,
+    mt.Motor AS motor,
+    s.Marca AS marcaid,
+    s.Modelo AS modeloid,
+    s.Motor AS motorid,
+    s.Ano AS ano,
+    s.AnoDesplegado AS anodesplegado,
+    p.Familia AS familia,
+    f.Familia AS famnom,
+    p.Precio1 AS precio1,
+    p.Precio2 AS precio2,
+    p.Precio3 AS precio3,
+    p.Precio4 AS precio4,
+    p.Precio5 AS precio5,
+    p.Costo1 AS costo1,
+    p.Existencia AS existencia,
+    p.Moneda AS moneda,
+    p.CodigoDeBarras AS CodigoDeBarras,
+    p.CodigoParte AS codigoparte,
+    p.CodigoOriginal AS codigooriginal,
+    p.Bodega_Linea AS bodega_linea,
+    p.Bodega_Anaquel AS bodega_anaquel,
+    p.Bodega_Nivel AS bodega_nivel,
+    p.MarcaProducto AS marcaproducto,
+    mp.Marca AS NomMarcaProd,
+    p.Marcado AS marcado,
+    p.Equivalencia AS Equivalencia,
+    p.IVA AS IVA,
+    COALESCE(s.Parte, '') || ' ' || COALESCE(p.Parte, '') || ' ' || COALESCE(p.Medidas, '') || ' '
+        || COALESCE(ma.Marca, '') || ' ' || COALESCE(mo.Modelo, '') || ' ' || COALESCE(mt.Motor, '') || ' '
+        || COALESCE(s.Ano, '') || ' ' || COALESCE(s.AnoDesplegado, '') || ' ' || COALESCE(f.Familia, '') || ' '
+        || COALESCE(mp.Marca, '') || ' ' || p.Id || ' ' || COALESCE(p.CodigoParte, '') || ' '
+        || COALESCE(p.CodigoOriginal, '') || ' ' || COALESCE(p.CodigoDeBarras, '') || ' '
+        || COALESCE(p.Equivalencia, '') AS datos,
+    s.Producto AS clave,
+    s.Id AS aplicacion
+FROM tblcat_semejantes s
+INNER JOIN tblcat_productos p ON p.Id = s.Producto
+LEFT JOIN tblcat_marcas ma ON ma.Id = s.Marca
+LEFT JOIN tblcat_modelos mo ON mo.Id = s.Modelo
+LEFT JOIN tblcat_motores mt ON mt.Id = s.Motor
+LEFT JOIN tblcat_familias f ON f.Id = p.Familia
+LEFT JOIN tblcat_MarcasProductos mp ON mp.Id = p.MarcaProducto
+WHERE s.Parte <> '';
+
+CREATE VIEW view_partes_semejantes_parte AS
+SELECT
+    p.Id AS id,
+    p.Parte AS parte,
+    p.Medidas AS medidas,
+    ma.Marca AS marca,
+    mo.Modelo AS modelo,
+    mt.Motor AS motor,
+    s.Marca AS marcaid,
+    s.Modelo AS modeloid,
+    s.Motor AS motorid,
+    s.Ano AS ano,
+    s.AnoDesplegado AS anodesplegado,
+    p.Familia AS familia,
+    f.Familia AS famnom,
+    p.Precio1 AS precio1,
+    p.Precio2 AS precio2,
+    p.Precio3 AS precio3,
+    p.Precio4 AS precio4,
+    p.Precio5 AS precio5,
+    p.Costo1 AS costo1,
+    p.Existencia AS existencia,
+    p.Moneda AS moneda,
+    p.CodigoDeBarras AS CodigoDeBarras,
+    p.CodigoParte AS codigoparte,
+    p.CodigoOriginal AS codigooriginal,
+    p.Bodega_Linea AS bodega_linea,
+    p.Bodega_Anaquel AS bodega_anaquel,
+    p.Bodega_Nivel AS bodega_nivel,
+    p.MarcaProducto AS marcaproducto,
+    mp.Marca AS NomMarcaProd,
+    p.Marcado AS marcado,
+    p.Equivalencia AS Equivalencia,
+    p.IVA AS IVA,
+    COALESCE(s.Parte, '') || ' ' || COALESCE(p.Parte, '') || ' ' || COALESCE(p.Medidas, '') || ' '
+        || COALESCE(ma.Marca, '') || ' ' || COALESCE(mo.Modelo, '') || ' ' || COALESCE(mt.Motor, '') || ' '
+        || COALESCE(s.Ano, '') || ' ' || COALESCE(s.AnoDesplegado, '') || ' ' || COALESCE(f.Familia, '') || ' '
+        || COALESCE(mp.Marca, '') || ' ' || p.Id || ' ' || COALESCE(p.CodigoParte, '') || ' '
+        || COALESCE(p.CodigoOriginal, '') || ' ' || COALESCE(p.CodigoDeBarras, '') || ' '
+        || COALESCE(p.Equivalencia, '') AS datos,
+    p.Id AS clave,
+    s.Id AS aplicacion
+FROM tblcat_semejantes s
+INNER JOIN tblcat_productos p ON p.Id = s.Producto
+LEFT JOIN tblcat_marcas ma ON ma.Id = s.Marca
+LEFT JOIN tblcat_modelos mo ON mo.Id = s.Modelo
+LEFT JOIN tblcat_motores mt ON mt.Id = s.Motor
+LEFT JOIN tblcat_familias f ON f.Id = p.Familia
+LEFT JOIN tblcat_MarcasProductos mp ON mp.Id = p.MarcaProducto
+WHERE {BLANK(s.Parte)};
+
 -- The rows of view_partes2 with the columns of the product search dialog, in three views that each
 -- list their rows by one table's own columns, so that the dialog reads a page in description order
 -- through the indexes on Parte, however many rows match: a product's own row

@@ -140,14 +140,9 @@ QList<FilaAjuste> listar(const QSqlDatabase& db, Filtro filtro, const QString& t
     if (claves && claves->isEmpty())
         return {};
     const bool sqlite = vt::db::engineOf(db) == vt::db::Engine::SQLite;
-    if (claves && sqlite) {
-        QStringList params;
-        for (qsizetype i = 0; i < claves->size(); ++i)
-            params << u":k"_s + QString::number(i);
-        donde += u" AND p.Id IN ("_s + params.join(u", "_s) + u")"_s;
-    } else if (claves) {
-        donde += u" AND "_s + vt::db::TextSearch::keyList(u"p.Id"_s, u"k"_s);
-    }
+    const vt::db::TextSearch busqueda(db);
+    if (claves)
+        donde += u" AND "_s + busqueda.keyList(u"p.Id"_s, u"k"_s);
     const bool caminar = !sqlite && o == Orden::Marca && donde.isEmpty() && cuantos >= 0 &&
                          std::max(0, desde) + cuantos <= kCaminarHasta;
     vt::db::Query q(db, caminar
@@ -161,11 +156,8 @@ QList<FilaAjuste> listar(const QSqlDatabase& db, Filtro filtro, const QString& t
                                   orden(o) + (cuantos >= 0 ? u" LIMIT :cuantos OFFSET :desde"_s : QString()));
     if (!donde.isEmpty())
         q.bind(u"t"_s, u'%' + vt::db::escapeLike(texto) + u'%');
-    if (claves && sqlite)
-        for (qsizetype i = 0; i < claves->size(); ++i)
-            q.bind(u"k"_s + QString::number(i), claves->at(i));
-    else if (claves)
-        q.bind(u"k"_s, vt::db::TextSearch::keyListValue(*claves));
+    if (claves)
+        q.bind(u"k"_s, busqueda.keyListValue(*claves));
     if (cuantos >= 0)
         q.bind(u"cuantos"_s, cuantos).bind(u"desde"_s, std::max(0, desde));
     q.exec();

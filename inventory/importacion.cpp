@@ -1016,6 +1016,8 @@ Importacion::Fin Importacion::ejecutar(const Avisos& avisos) {
     // text's upkeep write at each row.)
     constexpr qint64 kLoteMs = 250;
     constexpr int kLoteFilas = 2000;
+    // From this many rows imported the catalogue's statistics are refreshed.
+    constexpr int kFilasParaEstadisticas = 1000;
     const bool puntos = vt::db::engineOf(m_db) == vt::db::Engine::PostgreSQL;
     reglas.agruparEscrituras();
     std::optional<vt::db::Transaction> lote;
@@ -1034,9 +1036,21 @@ Importacion::Fin Importacion::ejecutar(const Avisos& avisos) {
             avisos.fallo(mensajeFallo(kDatos, mensaje));
     };
     int hechas = 0;
+    // A large load leaves PostgreSQL planning the catalogue's searches for the
+    // tables it had before: their statistics are brought up to date at once.
+    const auto alCerrar = [&] {
+        cerrarLote();
+        if (m_modo != Modo::Reemplazar && hechas < kFilasParaEstadisticas)
+            return;
+        try {
+            vt::db::TextSearch(m_db).catalogueLoaded();
+        } catch (const vt::DbError& e) { // the rows are stored: only the planning waits
+            qCWarning(lcInventory) << "import: refreshing the statistics:" << e.text();
+        }
+    };
     for (int fila = 0; fila < m_hoja.rows.size(); ++fila) {
         if (avisos.cancelar()) {
-            cerrarLote();
+            alCerrar();
             return Fin::Cancelado;
         }
         if (lote && (enLote >= kLoteFilas || reloj.hasExpired(kLoteMs)))
@@ -1088,7 +1102,7 @@ Importacion::Fin Importacion::ejecutar(const Avisos& avisos) {
         } else if (hecho == ReglasFila::Resultado::Hecho)
             avisos.avance(fila, ++hechas);
     }
-    cerrarLote();
+    alCerrar();
     terminar();
     return Fin::Terminado;
 }

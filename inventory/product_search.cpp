@@ -35,8 +35,9 @@ struct Select {
     }
 };
 
+// The sale screen's columns; %1 takes any further ones after the view's own.
 const QString kSaleColumns = QStringLiteral(
-    "v.*, COALESCE(v.bodega_linea, '') || '-' || COALESCE(v.bodega_anaquel, '') || '-' || "
+    "v.*%1, COALESCE(v.bodega_linea, '') || '-' || COALESCE(v.bodega_anaquel, '') || '-' || "
     "COALESCE(v.bodega_nivel, '') AS Ubi, "
     "(SELECT mp.Marca FROM tblcat_MarcasProductos mp WHERE mp.Id = v.marcaproducto) AS MarcaProd");
 
@@ -126,10 +127,10 @@ public:
                                 }}}};
     }
 
-    // "id IN (…)" with the keys of the products in every one of `sets`; "0 = 1"
-    // when none; empty when there are no sets or too many products to list. The
-    // keys are fetched first and bound as a list (on PostgreSQL one array value), so
-    // the condition reaches each branch of the view and its key index.
+    // "id in the keys of the products in every one of `sets`"; "0 = 1" when none;
+    // empty when there are no sets or too many products to list. The keys are
+    // fetched first and bound as one value (see TextSearch::keyList), so the
+    // condition reaches each branch of the view and its key index.
     QString narrow(Select& s, const QList<Candidates>& sets, int cap = kMaxCandidates) const {
         if (sets.isEmpty())
             return {};
@@ -157,18 +158,9 @@ public:
         }
         if (keys.isEmpty())
             return QStringLiteral("0 = 1");
-        if (!m_text.isSqlite()) {
-            const QString p = s.param();
-            s.bind(p, vt::db::TextSearch::keyListValue(keys));
-            return vt::db::TextSearch::keyList(QStringLiteral("id"), p);
-        }
-        QStringList params;
-        for (const QString& k : keys) {
-            const QString p = s.param();
-            s.bind(p, k);
-            params << u':' + p;
-        }
-        return QStringLiteral("id IN (%1)").arg(params.join(QStringLiteral(", ")));
+        const QString p = s.param();
+        s.bind(p, m_text.keyListValue(keys));
+        return m_text.keyList(QStringLiteral("id"), p);
     }
 
     // How many rows the parts of a candidate set give, counted up to `cap`.
@@ -476,68 +468,70 @@ std::optional<QSqlQuery> ProductSearch::search(const ProductFilter& f) const {
     return q;
 }
 
-QSqlQuery ProductSearch::byCode(const QString& text, bool exact) const {
-    const Builder b(m_db, m_mode == Mode::Indexed);
+namespace {
+
+// The sale screen's conditions over the rows of view_partes2 or view_partes3 (as v),
+// with what they bind.
+struct SaleSearch {
     Select s;
-    QString cond;
-    if (exact) {
-        cond = QStringList{b.codeEquals(s, QStringLiteral("v.CodigoDeBarras"), text),
+    // The view's rows joined with their datos lowered once (see wordsOf).
+    bool lowerDatos = false;
+};
+
+QString codeCondition(const Builder& b, Select& s, const QString& text, bool exact) {
+    if (exact)
+        return QStringList{b.codeEquals(s, QStringLiteral("v.CodigoDeBarras"), text),
                            b.codeEquals(s, QStringLiteral("v.codigoparte"), text),
                            b.codeEquals(s, QStringLiteral("v.codigooriginal"), text),
                            b.codeEquals(s, QStringLiteral("v.id"), text)}
-                   .join(QStringLiteral(" OR "));
-    } else {
-        const QString barcode = b.codeEquals(s, QStringLiteral("v.CodigoDeBarras"), text);
-        QString codes = b.contains(s, QStringLiteral("v.codigoparte"), text) + QStringLiteral(" OR ") +
-                        b.contains(s, QStringLiteral("v.codigooriginal"), text);
-        QString id = b.like(s, QStringLiteral("v.id"), text);
-        const std::optional<Candidates> codeSet = b.codesIndexed() ? std::nullopt : b.ownText(text);
-        const QString codesIndex = codeSet ? b.narrow(s, {*codeSet}) : QString();
-        const QString idIndex = b.idPattern(s, text);
-        // Each branch narrowed by an index, or none at all (a scan answers anyway).
-        if (b.codesIndexed()) {
-            if (!idIndex.isEmpty())
-                id = idIndex + QStringLiteral(" AND ") + id;
-        } else if (!codesIndex.isEmpty() && !idIndex.isEmpty()) {
-            codes = codesIndex + QStringLiteral(" AND (") + codes + u')';
+            .join(QStringLiteral(" OR "));
+    const QString barcode = b.codeEquals(s, QStringLiteral("v.CodigoDeBarras"), text);
+    QString codes = b.contains(s, QStringLiteral("v.codigoparte"), text) + QStringLiteral(" OR ") +
+                    b.contains(s, QStringLiteral("v.codigooriginal"), text);
+    QString id = b.like(s, QStringLiteral("v.id"), text);
+    const std::optional<Candidates> codeSet = b.codesIndexed() ? std::nullopt : b.ownText(text);
+    const QString codesIndex = codeSet ? b.narrow(s, {*codeSet}) : QString();
+    const QString idIndex = b.idPattern(s, text);
+    // Each branch narrowed by an index, or none at all (a scan answers anyway).
+    if (b.codesIndexed()) {
+        if (!idIndex.isEmpty())
             id = idIndex + QStringLiteral(" AND ") + id;
-        }
-        cond = barcode + QStringLiteral(" OR (") + codes + QStringLiteral(") OR (") + id + u')';
+    } else if (!codesIndex.isEmpty() && !idIndex.isEmpty()) {
+        codes = codesIndex + QStringLiteral(" AND (") + codes + u')';
+        id = idIndex + QStringLiteral(" AND ") + id;
     }
-    return run(m_db, QStringLiteral("SELECT %1 FROM view_partes3 v WHERE %2").arg(kSaleColumns, cond), s);
+    return barcode + QStringLiteral(" OR (") + codes + QStringLiteral(") OR (") + id + u')';
 }
 
-std::optional<QSqlQuery> ProductSearch::byWords(const QString& text) const {
-    const QStringList words = freeWords(text);
-    if (words.isEmpty())
-        return std::nullopt;
-    const Builder b(m_db, m_mode == Mode::Indexed);
-    Select s;
+// The words' own conditions on the row's datos.
+void wordConditions(const Builder& b, SaleSearch& w, const QStringList& words) {
+    Select& s = w.s;
     // In a database whose characters take several bytes, PostgreSQL's ilike lowers
     // the whole text again for each word: the row's text is lowered once, and each
     // word compared with like, which is what ilike does.
-    const bool lowerOnce = !b.sqlite();
-    for (const QString& w : words) {
-        if (!lowerOnce) {
-            s.where << b.contains(s, QStringLiteral("v.datos"), w);
+    w.lowerDatos = !b.sqlite();
+    for (const QString& word : words) {
+        if (!w.lowerDatos) {
+            s.where << b.contains(s, QStringLiteral("v.datos"), word);
             continue;
         }
         const QString p = s.param();
-        s.bind(p, QString(u'%' + w + u'%'));
+        s.bind(p, QString(u'%' + word + u'%'));
         s.where << QStringLiteral("m.t LIKE lower(:%1) ESCAPE ''").arg(p);
     }
-    if (auto c = b.allWords(words))
-        addIf(s.where, b.narrow(s, {*c}));
-    const QString from =
-        lowerOnce
-            ? QStringLiteral("view_partes2 v CROSS JOIN LATERAL (SELECT lower(v.datos) AS t OFFSET 0) m")
-            : QStringLiteral("view_partes2 v");
-    return run(m_db, QStringLiteral("SELECT %1 FROM %2%3").arg(kSaleColumns, from, whereClause(s.where)), s);
 }
 
-QSqlQuery ProductSearch::byVehicle(const VehicleFilter& f) const {
-    const Builder b(m_db, m_mode == Mode::Indexed);
-    Select s;
+SaleSearch wordsSearch(const Builder& b, const QStringList& words) {
+    SaleSearch w;
+    wordConditions(b, w, words);
+    if (auto c = b.allWords(words))
+        addIf(w.s.where, b.narrow(w.s, {*c}));
+    return w;
+}
+
+SaleSearch vehicleSearch(const Builder& b, const VehicleFilter& f) {
+    SaleSearch v;
+    Select& s = v.s;
     auto equals = [&](const char* column, qint64 id) {
         const QString p = s.param();
         s.bind(p, id);
@@ -547,7 +541,7 @@ QSqlQuery ProductSearch::byVehicle(const VehicleFilter& f) const {
         equals("modeloid", *f.modelo);
     if (f.motor)
         equals("motorid", *f.motor);
-    const QString year = yearOfBox(f.ano);
+    const QString year = ProductSearch::yearOfBox(f.ano);
     if (!year.isEmpty())
         s.where << b.contains(s, QStringLiteral("v.anodesplegado"), year);
     if (f.familia)
@@ -559,10 +553,95 @@ QSqlQuery ProductSearch::byVehicle(const VehicleFilter& f) const {
             if (auto c = b.ownText(f.descripcion))
                 addIf(s.where, b.narrow(s, {*c}));
     }
-    return run(m_db,
-               QStringLiteral("SELECT %1 FROM view_partes2 v%2 ORDER BY v.parte")
-                   .arg(kSaleColumns, whereClause(s.where)),
-               s);
+    return v;
+}
+
+QString fromView(const char* view, bool lowerDatos) {
+    QString from = QLatin1StringView(view) + QStringLiteral(" v");
+    if (lowerDatos)
+        from += QStringLiteral(" CROSS JOIN LATERAL (SELECT lower(v.datos) AS t OFFSET 0) m");
+    return from;
+}
+
+ProductSearch::Statement statementOf(const QString& sql, const Select& s) {
+    ProductSearch::Statement out;
+    out.sql = sql;
+    for (const auto& [name, value] : s.values)
+        out.values.insert(name, value);
+    return out;
+}
+
+// The rows of view_partes2 read a page at a time, in `order` (which ends in clave,
+// aplicacion and so gives every row one place): each of its parts, the products'
+// own rows and the two kinds of further application, is read on its own in that
+// order up to the rows a page needs, so that each engine walks an index of the
+// part's own table (or sorts a few rows) for it alone.
+// Whole (not paged), the same parts are read at once: each part's own statement
+// takes the keys of a narrowed search to its key index, which a condition on
+// view_partes2 as a whole does not reach on SQLite.
+ProductSearch::Statement pagedRows(const SaleSearch& w, const QString& order, bool paged = true) {
+    const QString where = whereClause(w.s.where);
+    const QString limit =
+        QStringLiteral(" ORDER BY ") + order +
+        (paged ? QStringLiteral(" LIMIT CAST(:vt_limite AS BIGINT) + CAST(:vt_desde AS BIGINT)") : QString());
+    QStringList arms;
+    arms << QStringLiteral("SELECT * FROM (SELECT %1 FROM %2%3%4) a")
+                .arg(kSaleColumns.arg(QStringLiteral(", v.id AS clave, CAST(0 AS BIGINT) AS aplicacion")),
+                     fromView("view_partes3", w.lowerDatos), where, limit);
+    int n = 0;
+    for (const char* view : {"view_partes_semejantes", "view_partes_semejantes_parte"})
+        arms << QStringLiteral("SELECT * FROM (SELECT %1 FROM %2%3%4) s%5")
+                    .arg(kSaleColumns.arg(QString()), fromView(view, w.lowerDatos), where, limit)
+                    .arg(n++);
+    return statementOf(QStringLiteral("SELECT * FROM (%1) u ORDER BY %2")
+                           .arg(arms.join(QStringLiteral(" UNION ALL ")), order),
+                       w.s);
+}
+
+} // namespace
+
+QSqlQuery ProductSearch::byCode(const QString& text, bool exact) const {
+    const Builder b(m_db, m_mode == Mode::Indexed);
+    Select s;
+    const QString cond = codeCondition(b, s, text, exact);
+    return run(
+        m_db, QStringLiteral("SELECT %1 FROM view_partes3 v WHERE %2").arg(kSaleColumns.arg(QString()), cond),
+        s);
+}
+
+ProductSearch::Statement ProductSearch::byCodeStatement(const QString& text, bool exact) const {
+    const Builder b(m_db, m_mode == Mode::Indexed);
+    Select s;
+    const QString cond = codeCondition(b, s, text, exact);
+    return statementOf(QStringLiteral("SELECT %1 FROM view_partes3 v WHERE %2 ORDER BY v.id")
+                           .arg(kSaleColumns.arg(QString()), cond),
+                       s);
+}
+
+std::optional<QSqlQuery> ProductSearch::byWords(const QString& text) const {
+    const QStringList words = freeWords(text);
+    if (words.isEmpty())
+        return std::nullopt;
+    const SaleSearch w = wordsSearch(Builder(m_db, m_mode == Mode::Indexed), words);
+    return run(m_db, pagedRows(w, QStringLiteral("clave, aplicacion"), false).sql, w.s);
+}
+
+std::optional<ProductSearch::Statement> ProductSearch::byWordsStatement(const QString& text) const {
+    const QStringList words = freeWords(text);
+    if (words.isEmpty())
+        return std::nullopt;
+    return pagedRows(wordsSearch(Builder(m_db, m_mode == Mode::Indexed), words),
+                     QStringLiteral("clave, aplicacion"));
+}
+
+QSqlQuery ProductSearch::byVehicle(const VehicleFilter& f) const {
+    const SaleSearch v = vehicleSearch(Builder(m_db, m_mode == Mode::Indexed), f);
+    return run(m_db, pagedRows(v, QStringLiteral("parte, clave, aplicacion"), false).sql, v.s);
+}
+
+ProductSearch::Statement ProductSearch::byVehicleStatement(const VehicleFilter& f) const {
+    return pagedRows(vehicleSearch(Builder(m_db, m_mode == Mode::Indexed), f),
+                     QStringLiteral("parte, clave, aplicacion"));
 }
 
 QStringList ProductSearch::freeWords(const QString& text) {

@@ -76,6 +76,15 @@ public:
     std::optional<QSqlQuery> byWords(const QString& text) const;
     // By vehicle application over view_partes2, ordered by parte.
     QSqlQuery byVehicle(const VehicleFilter& filter) const;
+    // The same three searches as statements read a page at a time by
+    // vt::db::ModeloPaginado (LIMIT :vt_limite OFFSET :vt_desde appended, both bound),
+    // each with an order that gives every row one place: the code search by id;
+    // the free words by product and application (the columns clave and aplicacion
+    // follow the view's own), the vehicle search by parte, then the same. Each
+    // part of the rows is read only up to the rows a page needs.
+    Statement byCodeStatement(const QString& text, bool exact) const;
+    std::optional<Statement> byWordsStatement(const QString& text) const;
+    Statement byVehicleStatement(const VehicleFilter& filter) const;
 
     // The words of the free-word box: apostrophes become hyphens, the trimmed text
     // is split at each single space (two spaces give an empty word), first nine only.

@@ -81,21 +81,23 @@ QStringList anosDeCaja(const QDate& hoy) {
     return out;
 }
 
-QSqlQuery partePorId(const QSqlDatabase& db, const QString& id) {
-    Query q(db, QStringLiteral("SELECT ") + kColumnasVenta +
-                    QStringLiteral(" FROM view_partes3 v WHERE v.id = :id"));
-    q.bind(QStringLiteral("id"), id).exec();
-    return std::move(q.raw());
+inventory::ProductSearch::Statement partePorId(const QString& id) {
+    inventory::ProductSearch::Statement st;
+    st.sql =
+        QStringLiteral("SELECT ") + kColumnasVenta + QStringLiteral(" FROM view_partes3 v WHERE v.id = :id");
+    st.values.insert(QStringLiteral("id"), id);
+    return st;
 }
 
-QSqlQuery equivalentes(const QSqlDatabase& db, const QString& id) {
+inventory::ProductSearch::Statement equivalentes(const QSqlDatabase& db, const QString& id) {
     Query p(db, QStringLiteral("SELECT Equivalencia FROM tblcat_productos WHERE Id = :producto"));
     const QString grupo = p.bind(QStringLiteral("producto"), id).scalar().toString();
-    Query q(db,
-            QStringLiteral("SELECT ") + kColumnasVenta +
-                QStringLiteral(" FROM view_partes3 v WHERE COALESCE(v.Equivalencia, '') = :equivalencia"));
-    q.bind(QStringLiteral("equivalencia"), grupo).exec();
-    return std::move(q.raw());
+    inventory::ProductSearch::Statement st;
+    st.sql = QStringLiteral("SELECT ") + kColumnasVenta +
+             QStringLiteral(
+                 " FROM view_partes3 v WHERE COALESCE(v.Equivalencia, '') = :equivalencia ORDER BY v.id");
+    st.values.insert(QStringLiteral("equivalencia"), grupo);
+    return st;
 }
 
 QStringList nivelesDePrecio(const std::optional<ProductoVenta>& producto, bool impuestosDesdeVentas,

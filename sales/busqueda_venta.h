@@ -1,5 +1,6 @@
 #pragma once
 
+#include "inventory/product_search.h"
 #include "sales/ticket.h"
 
 #include <QDate>
@@ -34,10 +35,11 @@ QStringList descripciones(const QSqlDatabase& db, qint64 modelo, qint64 motor, c
 QStringList anosDeCaja(const QDate& hoy);
 
 // The lookup rows of one product (view_partes3, with Ubi and MarcaProd).
-QSqlQuery partePorId(const QSqlDatabase& db, const QString& id);
+inventory::ProductSearch::Statement partePorId(const QString& id);
 // The lookup rows that share the product's equivalence group (an empty group
-// lists every product whose group is empty).
-QSqlQuery equivalentes(const QSqlDatabase& db, const QString& id);
+// lists every product whose group is empty), by id, as a statement read a page
+// at a time (see inventory::ProductSearch::byCodeStatement).
+inventory::ProductSearch::Statement equivalentes(const QSqlDatabase& db, const QString& id);
 
 // The items of the price-level box for the current lookup row (none: the plain
 // captions). Level 1 shows no price; 2 to 5 show theirs in the currency format,

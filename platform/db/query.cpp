@@ -246,4 +246,11 @@ void execRaw(const QSqlDatabase& db, const QString& sql) {
         throw failure(db, q.lastError(), sql);
 }
 
+void refreshStatistics(const QSqlDatabase& db, const QStringList& tables) {
+    if (engineOf(db) != Engine::PostgreSQL)
+        return;
+    execRaw(db,
+            tables.isEmpty() ? QStringLiteral("ANALYZE") : QStringLiteral("ANALYZE ") + tables.join(u", "));
+}
+
 } // namespace vt::db

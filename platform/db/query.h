@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace vt::db {
@@ -95,5 +96,11 @@ QString rangeEnd(const QDate& day);
 
 // Runs one statement without parameters (DDL, BEGIN…); throws DbError.
 void execRaw(const QSqlDatabase& db, const QString& sql);
+
+// After a large load: PostgreSQL's planner statistics of `tables` (every table
+// when empty) brought up to date, so that the next statements are planned for
+// the rows now there rather than for an empty table. Nothing on SQLite, whose
+// store tables keep no statistics (see db/README.md). Throws DbError.
+void refreshStatistics(const QSqlDatabase& db, const QStringList& tables = {});
 
 } // namespace vt::db

@@ -2,11 +2,14 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/dialect.h"
+#include "platform/db/query.h"
 #include "platform/db/sqlite_functions.h"
 #include "platform/errors.h"
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QMutex>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -372,6 +375,16 @@ TextSearch::TextSearch(const QSqlDatabase& db)
     : m_db(db)
     , m_sqlite(engineOf(db) == Engine::SQLite) {}
 
+void TextSearch::catalogueLoaded() const {
+    if (m_sqlite)
+        return;
+    refreshStatistics(m_db, {QStringLiteral("tblcat_productos"), QStringLiteral("tblcat_semejantes"),
+                             QStringLiteral("tblsrch_texto"), QStringLiteral("tblcat_familias"),
+                             QStringLiteral("tblcat_proveedores"), QStringLiteral("tblcat_marcas"),
+                             QStringLiteral("tblcat_modelos"), QStringLiteral("tblcat_motores"),
+                             QStringLiteral("tblcat_MarcasProductos")});
+}
+
 QString TextSearch::codeEquals(const QString& column, const QString& param) const {
     if (m_sqlite)
         return QStringLiteral("%1 = :%2").arg(column, param);
@@ -413,11 +426,16 @@ void TextSearch::bindProductsWithText(QSqlQuery& q, const QString& param, const 
     }
 }
 
-QString TextSearch::keyList(const QString& column, const QString& param) {
+QString TextSearch::keyList(const QString& column, const QString& param) const {
+    if (m_sqlite)
+        return QStringLiteral("%1 IN (SELECT value FROM json_each(:%2))").arg(column, param);
     return QStringLiteral("%1 = ANY(CAST(:%2 AS VARCHAR[]))").arg(column, param);
 }
 
-QString TextSearch::keyListValue(const QStringList& keys) {
+QString TextSearch::keyListValue(const QStringList& keys) const {
+    if (m_sqlite)
+        return QString::fromUtf8(
+            QJsonDocument(QJsonArray::fromStringList(keys)).toJson(QJsonDocument::Compact));
     // An array's text form, each element quoted: a key may hold commas, braces,
     // spaces or quotes.
     QStringList quoted;

@@ -71,13 +71,19 @@ public:
     // The same values as names (without the colon) and values.
     QList<std::pair<QString, QVariant>> prefixValues(const QString& stem, const QString& prefix) const;
 
-    // PostgreSQL: a condition keeping the rows whose `column` is one of a list of
-    // keys bound as one array value, keyListValue() (a long list of parameters costs
-    // the planner more than running the search does).
-    static QString keyList(const QString& column, const QString& param);
-    static QString keyListValue(const QStringList& keys);
+    // A condition keeping the rows whose `column` is one of a list of keys bound
+    // as one value, keyListValue() (a long list of parameters costs more than
+    // running the search does): a PostgreSQL array, a JSON array read by SQLite's
+    // json_each (the column's own collation compares them).
+    QString keyList(const QString& column, const QString& param) const;
+    QString keyListValue(const QStringList& keys) const;
 
     bool isSqlite() const { return m_sqlite; }
+
+    // After a large load of the catalogue (an import): on PostgreSQL the planner's
+    // statistics of the catalogue's tables and of the search text are brought up
+    // to date (see refreshStatistics); nothing on SQLite. Throws DbError.
+    void catalogueLoaded() const;
 
 private:
     QSqlDatabase m_db;

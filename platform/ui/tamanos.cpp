@@ -147,10 +147,27 @@ private:
         auto pedir = [this] { m_pendiente.start(); };
         connect(modelo, &QAbstractItemModel::modelReset, this, pedir);
         connect(modelo, &QAbstractItemModel::layoutChanged, this, pedir);
-        connect(modelo, &QAbstractItemModel::rowsInserted, this, pedir);
+        // A list read a page at a time adds rows as the user scrolls: pages that
+        // start beyond the rows a measure reads change no width.
+        connect(modelo, &QAbstractItemModel::rowsInserted, this,
+                [this](const QModelIndex& parent, int first, int) {
+                    if (!parent.isValid() && masAllaDeLoMedido(first))
+                        return;
+                    m_pendiente.start();
+                });
         connect(modelo, &QAbstractItemModel::columnsInserted, this, pedir);
         connect(modelo, &QAbstractItemModel::dataChanged, this, pedir);
         connect(modelo, &QAbstractItemModel::headerDataChanged, this, pedir);
+    }
+
+    // Whether row `fila` lies beyond those a column's measure reads: the rows in
+    // sight and the header's resizeContentsPrecision() after them (a hidden grid
+    // measures every row).
+    bool masAllaDeLoMedido(int fila) const {
+        if (!m_grid || !m_header || !m_grid->isVisible() || m_header->resizeContentsPrecision() < 0)
+            return false;
+        const QModelIndex ultima = m_grid->indexAt(QPoint(1, m_grid->viewport()->height() - 1));
+        return ultima.isValid() && fila > ultima.row() + m_header->resizeContentsPrecision();
     }
 
     QPointer<QAbstractItemView> m_grid;

@@ -1,6 +1,7 @@
 #include "sales/forms/frm_ventas.h"
 
 #include "sales/forms/frm_tipo_de_cambio.h"
+#include "sales/forms/modelo_partes.h"
 #include "sales/tipo_de_cambio.h"
 
 #include "core/permissions.h"
@@ -12,7 +13,7 @@
 #include "platform/report/ui/preview.h"
 #include "platform/ui/activation.h"
 #include "platform/ui/dialogs.h"
-#include "platform/ui/grid_rows.h"
+#include "platform/ui/paginas.h"
 #include "platform/ui/tamanos.h"
 #include "sales/customers.h"
 #include "sales/forms/frm_busca_cliente.h"
@@ -35,7 +36,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QSqlQueryModel>
+#include <QSqlField>
 #include <QSqlRecord>
 #include <QTableView>
 #include <QTableWidget>
@@ -75,30 +76,61 @@ QColor colorGuardado(qint64 v) {
     return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
 }
 
-// The lookup rows, painted: out of stock with a vehicle in orange, then the
-// catalogue's marking colour.
-class ModeloPartes : public QSqlQueryModel {
-public:
-    using QSqlQueryModel::QSqlQueryModel;
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (role == Qt::BackgroundRole) {
-            const QSqlRecord r = record(index.row());
-            QVariant color;
-            if (r.value(QStringLiteral("existencia")).toDouble() <= 0 &&
-                !r.value(QStringLiteral("marca")).toString().isEmpty() &&
-                !r.value(QStringLiteral("modelo")).toString().isEmpty())
-                color = colorGuardado(33023);
-            const qint64 marcado = r.value(QStringLiteral("marcado")).toLongLong();
-            if (marcado != 0)
-                color = colorGuardado(marcado);
-            return color;
-        }
-        if (role == Qt::TextAlignmentRole &&
-            record().fieldName(index.column()).compare(u"ano", Qt::CaseInsensitive) == 0)
-            return int(Qt::AlignCenter);
-        return QSqlQueryModel::data(index, role);
+} // namespace
+
+namespace sales::forms {
+
+QVariant ModeloPartes::data(const QModelIndex& index, int role) const {
+    if (role == Qt::BackgroundRole) {
+        const int f = index.row();
+        QVariant color;
+        if (valor(f, m_existencia).toDouble() <= 0 && !valor(f, m_marca).toString().isEmpty() &&
+            !valor(f, m_modelo).toString().isEmpty())
+            color = colorGuardado(33023);
+        const qint64 marcado = valor(f, m_marcado).toLongLong();
+        if (marcado != 0)
+            color = colorGuardado(marcado);
+        return color;
     }
-};
+    if (role == Qt::TextAlignmentRole && index.column() == m_ano)
+        return int(Qt::AlignCenter);
+    return ModeloPaginado::data(index, role);
+}
+
+QVariant ModeloPartes::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && m_titulos.contains(section))
+        return m_titulos.value(section);
+    return ModeloPaginado::headerData(section, orientation, role);
+}
+
+QSqlRecord ModeloPartes::registro(int fila) const {
+    QSqlRecord r;
+    for (int c = 0; c < columnCount(); ++c) {
+        const QVariant v = valor(fila, c);
+        QSqlField campo(nombreColumna(c), v.metaType());
+        campo.setValue(v);
+        r.append(campo);
+    }
+    return r;
+}
+
+void ModeloPartes::columnasLeidas() {
+    m_existencia = columna(QStringLiteral("existencia"));
+    m_marca = columna(QStringLiteral("marca"));
+    m_modelo = columna(QStringLiteral("modelo"));
+    m_marcado = columna(QStringLiteral("marcado"));
+    m_ano = columna(QStringLiteral("ano"));
+    m_titulos.clear();
+    for (const auto& [campo, titulo] : kColumnas)
+        if (const int c = columna(campo); c >= 0)
+            m_titulos.insert(c, titulo);
+}
+
+} // namespace sales::forms
+
+using sales::forms::ModeloPartes;
+
+namespace {
 
 enum ColTicket {
     CNo,
@@ -185,6 +217,7 @@ TFrmVentas::TFrmVentas(sales::forms::ContextoVentas ctx, QWidget* parent)
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setModel(m_partes);
+    vt::ui::paginar(DBGrid1);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -342,7 +375,7 @@ TFrmVentas::TFrmVentas(sales::forms::ContextoVentas ctx, QWidget* parent)
     connect(BtnCopiar, &QPushButton::clicked, this, [this] {
         const QModelIndex i = DBGrid1->currentIndex();
         if (i.isValid() && FrmCopiar)
-            FrmCopiar->mostrar(m_partes->record(i.row()));
+            FrmCopiar->mostrar(m_partes->registro(i.row()));
     });
     connect(BtnFotografias, &QPushButton::clicked, this, [this] { BtnFotografiasClick(); });
     connect(BtnInfo, &QPushButton::clicked, this, [this] { MasInformacion(); });
@@ -471,7 +504,7 @@ void TFrmVentas::BuscarProductos() {
     f.ano = TxtAno->currentText();
     f.descripcion = TxtDescripcion->currentText();
     try {
-        buscar([db = m_ctx.db, f] { return inventory::ProductSearch(db).byVehicle(f); });
+        buscar([db = m_ctx.db, f] { return inventory::ProductSearch(db).byVehicleStatement(f); });
         if (f.modelo && f.motor && !f.ano.isEmpty()) {
             const QString texto = TxtDescripcion->currentText();
             m_llenando = true;
@@ -494,7 +527,7 @@ void TFrmVentas::BuscarCodigo() {
     txtcodigo->setText(t);
     try {
         buscar([db = m_ctx.db, t, exacto = conf().ConfCodigoExacto] {
-            return inventory::ProductSearch(db).byCode(t, exacto);
+            return inventory::ProductSearch(db).byCodeStatement(t, exacto);
         });
     } catch (const vt::DbError& e) {
         vt::ui::dialogs().error(this, e);
@@ -514,7 +547,7 @@ void TFrmVentas::BuscarPalabras() {
     TxtBusqueda->setText(t);
     try {
         if (!inventory::ProductSearch::freeWords(t).isEmpty())
-            buscar([db = m_ctx.db, t] { return *inventory::ProductSearch(db).byWords(t); });
+            buscar([db = m_ctx.db, t] { return *inventory::ProductSearch(db).byWordsStatement(t); });
     } catch (const vt::DbError& e) {
         vt::ui::dialogs().error(this, e);
     }
@@ -531,7 +564,7 @@ void TFrmVentas::BtnEquivalenciasClick() {
     }
 }
 
-void TFrmVentas::buscar(std::function<QSqlQuery()> consulta) {
+void TFrmVentas::buscar(std::function<inventory::ProductSearch::Statement()> consulta) {
     m_consulta = std::move(consulta);
     releer();
 }
@@ -539,29 +572,28 @@ void TFrmVentas::buscar(std::function<QSqlQuery()> consulta) {
 void TFrmVentas::releer() {
     if (!m_consulta)
         return;
-    m_partes->setQuery(m_consulta());
-    vt::ui::readRestLater(m_partes);
+    const inventory::ProductSearch::Statement st = m_consulta();
+    m_partes->cargar(m_ctx.db, st.sql, st.values);
     QHeaderView* h = DBGrid1->horizontalHeader();
-    const QSqlRecord rec = m_partes->record();
-    for (int c = 0; c < rec.count(); ++c)
+    for (int c = 0; c < m_partes->columnCount(); ++c)
         h->setSectionHidden(c, true);
-    vt::ui::columnaPrincipal(DBGrid1, rec.indexOf(QStringLiteral("parte")));
+    vt::ui::columnaPrincipal(DBGrid1, m_partes->columna(QStringLiteral("parte")));
     for (int i = 0; i < kColumnas.size(); ++i) {
-        const int c = rec.indexOf(kColumnas[i].first);
+        const int c = m_partes->columna(kColumnas[i].first);
         if (c < 0)
             continue;
-        m_partes->setHeaderData(c, Qt::Horizontal, kColumnas[i].second);
         h->setSectionHidden(c, false);
         h->moveSection(h->visualIndex(c), i);
     }
-    if (m_partes->rowCount() > 0)
-        DBGrid1->setCurrentIndex(m_partes->index(0, rec.indexOf(QStringLiteral("id"))));
+    // The same search read again keeps its row (see vt::ui::PaginasAlDesplazar).
+    if (!m_partes->releida() && m_partes->rowCount() > 0)
+        DBGrid1->setCurrentIndex(m_partes->index(0, m_partes->columna(QStringLiteral("id"))));
     filaActualCambio();
 }
 
 void TFrmVentas::cerrarPartes() {
     m_consulta = nullptr;
-    m_partes->clear();
+    m_partes->limpiar();
     filaActualCambio();
 }
 
@@ -569,7 +601,7 @@ std::optional<sales::ProductoVenta> TFrmVentas::productoActual() const {
     const QModelIndex i = DBGrid1->currentIndex();
     if (!i.isValid() || i.row() >= m_partes->rowCount())
         return std::nullopt;
-    sales::ProductoVenta p = sales::ProductoVenta::fromRecord(m_partes->record(i.row()));
+    sales::ProductoVenta p = sales::ProductoVenta::fromRecord(m_partes->registro(i.row()));
     if (p.id.isEmpty())
         return std::nullopt;
     return p;
@@ -703,10 +735,10 @@ void TFrmVentas::AddProducto() {
         // Shows the stock the line left.
         try {
             releer();
+            m_partes->leerHasta(fila);
         } catch (const vt::DbError& e) {
             vt::ui::dialogs().error(this, e);
         }
-        vt::ui::readUpTo(m_partes, fila);
         if (fila < m_partes->rowCount())
             DBGrid1->setCurrentIndex(m_partes->index(fila, DBGrid1->currentIndex().column()));
     }
@@ -779,7 +811,7 @@ void TFrmVentas::BtnRecargarClick() {
         IniciaGrid();
         mostrarImportes();
         for (const auto& [producto, cantidad] : lineas) {
-            buscar([db = m_ctx.db, id = producto] { return sales::partePorId(db, id); });
+            buscar([id = producto] { return sales::partePorId(id); });
             TxtCantidad->setText(cantidad);
             AddProducto();
         }

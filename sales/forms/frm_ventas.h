@@ -17,8 +17,9 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QSqlQuery;
-class QSqlQueryModel;
+namespace sales::forms {
+class ModeloPartes;
+}
 class QTableView;
 class QTableWidget;
 
@@ -135,7 +136,7 @@ private:
     void marcaElegida();
     void modeloElegido();
     // Runs a lookup and keeps it, so that it can be run again (fresh stock).
-    void buscar(std::function<QSqlQuery()> consulta);
+    void buscar(std::function<inventory::ProductSearch::Statement()> consulta);
     void releer();
     void cerrarPartes();
     void filaActualCambio();
@@ -151,9 +152,9 @@ private:
 
     sales::forms::ContextoVentas m_ctx;
     sales::Ticket m_ticket;
-    QSqlQueryModel* m_partes = nullptr;
-    std::function<QSqlQuery()> m_consulta; // the lookup shown
-    std::optional<int> m_nivelFijo;        // the discount customer's fixed level
+    sales::forms::ModeloPartes* m_partes = nullptr;
+    std::function<inventory::ProductSearch::Statement()> m_consulta; // the lookup shown
+    std::optional<int> m_nivelFijo;                                  // the discount customer's fixed level
     bool m_llenando = false;
     bool m_mostrando = false;
     bool m_galeria = false; // the gallery is being built

@@ -7,10 +7,9 @@
 #include "platform/errors.h"
 #include "platform/logging.h"
 #include "platform/ui/dialogs.h"
-#include "platform/ui/grid_rows.h"
+#include "sales/forms/modelo_partes.h"
 
 #include <QCoreApplication>
-#include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QTableView>
 
@@ -22,7 +21,7 @@ void TFrmVentas::MasInformacion(std::optional<int> fila) {
     const QModelIndex actual = DBGrid1->currentIndex();
     if (!actual.isValid())
         return;
-    const QString id = m_partes->record(actual.row()).value(QStringLiteral("id")).toString();
+    const QString id = m_partes->registro(actual.row()).value(QStringLiteral("id")).toString();
     try {
         // The right is looked at each time: a change of user applies at once.
         const bool conDatos = m_ctx.activado(core::modulo::FichaTecnica);
@@ -52,7 +51,13 @@ void TFrmVentas::SeleccionarFoto(int fila) {
 void TFrmVentas::BtnFotografiasClick() {
     if (!FrmFotProductos || m_galeria)
         return;
-    vt::ui::readAll(m_partes); // the gallery shows every row of the list
+    // The gallery shows every row of the list, up to its limit.
+    try {
+        m_partes->leerHasta(inventory::kMaxFotografias);
+    } catch (const vt::DbError& e) {
+        vt::ui::dialogs().error(this, e);
+        return;
+    }
     const int filas = m_partes->rowCount();
     if (filas > inventory::kMaxFotografias) {
         vt::ui::dialogs().warning(this, inventory::mensajeDemasiadasFotografias());
@@ -79,7 +84,7 @@ void TFrmVentas::BtnFotografiasClick() {
                 completa = false;
                 break;
             }
-            const QSqlRecord rec = m_partes->record(r);
+            const QSqlRecord rec = m_partes->registro(r);
             TFrmFotProductos::Fila datos;
             datos.id = rec.value(QStringLiteral("id")).toString();
             datos.parte = rec.value(QStringLiteral("parte")).toString();

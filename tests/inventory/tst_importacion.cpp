@@ -112,6 +112,8 @@ private Q_SLOTS:
     void cellsThatCannotBeStoredFailTheirRow_data();
     void cellsThatCannotBeStoredFailTheirRow();
     void aWorkbooksUnreadableCellsAreFailedRows();
+    void aLargeLoadRefreshesStatistics_data();
+    void aLargeLoadRefreshesStatistics();
 };
 
 void TestImportacion::readsWorkbook() {
@@ -748,6 +750,39 @@ void TestImportacion::aRefusedFurtherApplicationKeepsItsProduct() {
 }
 
 VT_DB_TEST_MAIN(TestImportacion)
+void TestImportacion::aLargeLoadRefreshesStatistics_data() {
+    QTest::addColumn<Modo>("modo");
+    QTest::addColumn<int>("renglones");
+    QTest::addColumn<bool>("refrescadas");
+    QTest::newRow("a few rows added") << Modo::Agregar << 20 << false;
+    QTest::newRow("a thousand rows added") << Modo::Agregar << 1000 << true;
+    QTest::newRow("the catalogue replaced") << Modo::Reemplazar << 20 << true;
+}
+
+// A new database, or one a large import has just filled, has no statistics of
+// its catalogue: PostgreSQL would plan the next searches for empty tables.
+void TestImportacion::aLargeLoadRefreshesStatistics() {
+    if (vt::test::currentEngine() != vt::db::Engine::PostgreSQL)
+        QSKIP("PostgreSQL's planner statistics");
+    QFETCH(Modo, modo);
+    QFETCH(int, renglones);
+    QFETCH(bool, refrescadas);
+    vt::test::TempDatabase t;
+    vt::xls::Sheet s;
+    s.columns = {u"Parte"_s, u"Precio"_s};
+    for (int i = 0; i < renglones; ++i)
+        s.rows << QVariantList{u"Balata %1"_s.arg(i), 1.0 + i};
+    const Columnas c = columnas(s, {u"TxtProducto=Parte"_s, u"txtprecio=Precio"_s});
+    QCOMPARE(Importacion(t.db(), s, c, modo).ejecutar({}), Importacion::Fin::Terminado);
+    for (const QString& tabla : {u"tblcat_productos"_s, u"tblsrch_texto"_s})
+        QCOMPARE(Query(t.db(), u"SELECT COUNT(*) FROM pg_stat_user_tables WHERE relname = :t "
+                               "AND last_analyze IS NOT NULL"_s)
+                     .bind(u"t"_s, tabla)
+                     .scalar()
+                     .toInt(),
+                 refrescadas ? 1 : 0);
+}
+
 #include "tst_importacion.moc"
 
 void TestImportacion::cellsThatCannotBeStoredFailTheirRow_data() {

@@ -29,6 +29,8 @@ private Q_SLOTS:
     void keysOfAnyShape();
     void largerCatalogue();
     void pagesGiveTheWholeList();
+    void salePagesGiveTheWholeList_data();
+    void salePagesGiveTheWholeList();
     void indexWithPositions();
 
 private:
@@ -386,6 +388,7 @@ void TestProductSearch::largerCatalogue() {
         }
         tx.commit();
     }
+    vt::test::fixtureLoaded(db);
     const ProductSearch indexed(db, ProductSearch::Mode::Indexed);
     const ProductSearch plain(db, ProductSearch::Mode::Plain);
     const QStringList searches{QStringLiteral("words:balata delantera tsuru"),
@@ -420,14 +423,13 @@ void TestProductSearch::largerCatalogue() {
     QVERIFY(same());
 }
 
-// A database file written by an earlier version keeps token positions in its
-// SQLite text indexes; the searches ask them the same way and find the same rows.
-// The dialog reads its list a page at a time: the pages, one after the other, are
-// the whole list in the same order, where many rows share a description and a
-// product (its own row and applications without a description of their own), and
-// where a make or family holds enough products to be walked in description order.
-void TestProductSearch::pagesGiveTheWholeList() {
-    const QSqlDatabase db = m_t->db();
+namespace {
+
+// 2,300 products of make 1, model 10, year 2002, whose descriptions many share
+// ("BALATA 0" to "BALATA 6"); every fifth has two applications of make 2, model 11
+// without a description of their own (one empty, one null), every eleventh one
+// with "BALATA 3".
+void loadPagingFixture(const QSqlDatabase& db) {
     {
         vt::db::Transaction tx(db);
         Query app(db, QStringLiteral(
@@ -448,6 +450,20 @@ void TestProductSearch::pagesGiveTheWholeList() {
         }
         tx.commit();
     }
+    vt::test::fixtureLoaded(db);
+}
+
+} // namespace
+
+// A database file written by an earlier version keeps token positions in its
+// SQLite text indexes; the searches ask them the same way and find the same rows.
+// The dialog reads its list a page at a time: the pages, one after the other, are
+// the whole list in the same order, where many rows share a description and a
+// product (its own row and applications without a description of their own), and
+// where a make or family holds enough products to be walked in description order.
+void TestProductSearch::pagesGiveTheWholeList() {
+    const QSqlDatabase db = m_t->db();
+    loadPagingFixture(db);
     const ProductSearch search(db);
     for (const QString& spec :
          {QStringLiteral("marca=1"), QStringLiteral("familia=1"), QStringLiteral("parte=balata 3"),
@@ -482,6 +498,80 @@ void TestProductSearch::pagesGiveTheWholeList() {
             ++n;
         QCOMPARE(n, int(expected.size()));
     }
+}
+
+void TestProductSearch::salePagesGiveTheWholeList_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("arg");
+    QTest::newRow("a word") << QStringLiteral("words") << QStringLiteral("balata");
+    QTest::newRow("two words") << QStringLiteral("words") << QStringLiteral("balata 3");
+    QTest::newRow("a year among the words") << QStringLiteral("words") << QStringLiteral("2002 P0");
+    QTest::newRow("code contained") << QStringLiteral("code") << QStringLiteral("C-1");
+    QTest::newRow("a model") << QStringLiteral("vehicle") << QStringLiteral("modelo=10");
+    QTest::newRow("an application's model") << QStringLiteral("vehicle") << QStringLiteral("modelo=11");
+    QTest::newRow("a year alone") << QStringLiteral("vehicle") << QStringLiteral("ano=2002");
+    QTest::newRow("a description") << QStringLiteral("vehicle") << QStringLiteral("parte=balata 3");
+}
+
+// The sale screen reads its lookup a page at a time: the pages, one after the
+// other, hold every row of the whole search once, and the vehicle search's pages
+// keep its order by description, where many rows share one.
+void TestProductSearch::salePagesGiveTheWholeList() {
+    QFETCH(QString, kind);
+    QFETCH(QString, arg);
+    const QSqlDatabase db = m_t->db();
+    loadPagingFixture(db);
+    const ProductSearch search(db);
+    // A row as the clerk sees it.
+    auto row = [](const QVariant& id, const QVariant& parte, const QVariant& modelo, const QVariant& ano) {
+        return QStringList{id.toString(), parte.toString(), modelo.toString(), ano.toString()}.join(u'/');
+    };
+    std::optional<QSqlQuery> whole;
+    ProductSearch::Statement st;
+    inventory::VehicleFilter v;
+    const ProductFilter f = filterOf(arg);
+    v.modelo = f.modelo;
+    v.ano = f.ano;
+    v.descripcion = f.parte;
+    if (kind == u"words") {
+        whole = search.byWords(arg);
+        st = *search.byWordsStatement(arg);
+    } else if (kind == u"code") {
+        whole = search.byCode(arg, false);
+        st = search.byCodeStatement(arg, false);
+    } else {
+        whole = search.byVehicle(v);
+        st = search.byVehicleStatement(v);
+    }
+    QStringList expected, descriptions;
+    while (whole->next()) {
+        expected << row(whole->value(QStringLiteral("id")), whole->value(QStringLiteral("parte")),
+                        whole->value(QStringLiteral("modelo")), whole->value(QStringLiteral("ano")));
+        descriptions << whole->value(QStringLiteral("parte")).toString();
+    }
+    QVERIFY(expected.size() > 300);
+
+    vt::db::ModeloPaginado pages;
+    // Pages end inside runs of rows that share a description.
+    pages.cargar(db, st.sql, st.values, 300);
+    QCOMPARE(pages.rowCount(), 300);
+    pages.leerHasta(int(expected.size()));
+    QStringList paged, pagedDescriptions, keys;
+    for (int r = 0; r < pages.rowCount(); ++r) {
+        paged << row(pages.valor(r, QStringLiteral("id")), pages.valor(r, QStringLiteral("parte")),
+                     pages.valor(r, QStringLiteral("modelo")), pages.valor(r, QStringLiteral("ano")));
+        pagedDescriptions << pages.valor(r, QStringLiteral("parte")).toString();
+        if (kind != u"code")
+            keys << pages.valor(r, QStringLiteral("clave")).toString() + u'/' +
+                        pages.valor(r, QStringLiteral("aplicacion")).toString();
+    }
+    if (kind == u"vehicle")
+        QCOMPARE(pagedDescriptions, descriptions);
+    keys.removeDuplicates();
+    QCOMPARE(keys.size(), kind == u"code" ? 0 : paged.size());
+    std::sort(expected.begin(), expected.end());
+    std::sort(paged.begin(), paged.end());
+    QCOMPARE(paged, expected);
 }
 
 void TestProductSearch::indexWithPositions() {

@@ -222,6 +222,7 @@ private Q_SLOTS:
     void anotherTillSavingIsToldAndRetried();
     void codeBoxTakesTheFocusOnActivation();
     void tabLeavesTheLookupGrid();
+    void aBroadLookupReadsOnlyWhatItShows();
     void freeTextLineOpensOnOneClick();
     // Last: it sizes every grid of the process from here on, as the program does.
     void cellsAndCaptionsShowWhole();
@@ -447,6 +448,51 @@ void TestFrmVentas::tabLeavesTheLookupGrid() {
     v.DBGrid1->setFocus();
     QTest::keyClick(v.DBGrid1, Qt::Key_Backtab, Qt::ShiftModifier);
     QVERIFY(!v.DBGrid1->hasFocus());
+}
+
+// A broad search at the counter reads the rows its grid shows, a page at a time:
+// nothing more is read while the clerk does something else, another workstation
+// writes meanwhile, and the code box answers at once.
+void TestFrmVentas::aBroadLookupReadsOnlyWhatItShows() {
+    Entorno e;
+    {
+        vt::db::Transaction tx(e.t.db());
+        for (int i = 0; i < 1200; ++i) {
+            Producto p;
+            p.id = u"BL-%1"_s.arg(i, 4, 10, QChar(u'0'));
+            p.parte = u"Balata %1"_s.arg(i % 9);
+            addProducto(e.t.db(), p);
+        }
+        tx.commit();
+    }
+    vt::test::fixtureLoaded(e.t.db());
+    TFrmVentas v(e.ctx);
+    v.resize(1000, 600);
+    activar(&v);
+    escribir(v.TxtBusqueda, u"balata"_s);
+    enter(v.TxtBusqueda);
+    QTest::qWait(200);
+    const int leidas = v.lookupRows();
+    QVERIFY2(leidas > 20 && leidas <= 400, qPrintable(QString::number(leidas)));
+    QCOMPARE(v.DBGrid1->model()->index(0, 0).data().toString(), u"BAL-1"_s);
+
+    vt::db::ConnectionSpec otra = e.t.spec();
+    otra.timeouts.lockWaitMs = 300;
+    {
+        const QSqlDatabase db = vt::db::open(otra, u"otra-estacion"_s);
+        vt::db::Transaction tx(db);
+        Query(db, u"UPDATE tblcat_productos SET Existencia = 3 WHERE Id = :id"_s)
+            .bind(u"id"_s, u"FIL-7"_s)
+            .exec();
+        tx.commit();
+    }
+    vt::db::close(u"otra-estacion"_s);
+    QCOMPARE(v.lookupRows(), leidas);
+
+    escribir(v.txtcodigo, u"PH-4471"_s);
+    enter(v.txtcodigo);
+    QCOMPARE(v.lookupRows(), 1);
+    QCOMPARE(v.DBGrid1->model()->index(0, 0).data().toString(), u"FIL-7"_s);
 }
 
 // The payment dialog hands what was paid back to whichever window opened it

@@ -162,6 +162,10 @@ void setCurrentEngine(db::Engine engine) {
     g_engine = engine;
 }
 
+void fixtureLoaded(const QSqlDatabase& db) {
+    db::refreshStatistics(db);
+}
+
 QString emptySqliteFile() {
     return templateSqliteFile();
 }

@@ -47,6 +47,12 @@ private:
     QTemporaryDir m_dir;
 };
 
+// After a test has loaded a fixture of many rows: the planner's statistics
+// brought up to date on PostgreSQL, as the program does after an import (a new
+// database has none, and statements planned for empty tables can take a minute
+// over a few thousand rows); nothing on SQLite.
+void fixtureLoaded(const QSqlDatabase& db);
+
 // The empty SQLite database built for this test run (read-only: copy it).
 QString emptySqliteFile();
 
