@@ -278,12 +278,14 @@ void TFrmConfigFactura::guardar() {
             txtpass->clear();
         } else if (RBT->isChecked() || RB33->isChecked()) {
             vt::invoicing::guardarTimbrado(
-                escritor, {TxtUsuarioTim->text(), TxtPassTim->text(), TxtIVAtim->text(), TxtCer->text(),
-                           TxtKey->text(), TxtClaveLlave->text(),
-                           TxtClaveLlave->text().isEmpty() ? leer(core::setting::PasswordLlave) : QString(),
-                           TxtCorreo->text(), TxtSMTPCopia->text(), TxtSMTPServer->text(),
-                           TxtSMTPUser->text(), TxtSMTPPAss->text(), TxtSMTPPuerto->text(),
-                           TxtMEnsajeCorreo->text(), ChkCorreoaut->isChecked()});
+                escritor,
+                {TxtUsuarioTim->text(), TxtPassTim->text(), TxtIVAtim->text(),
+                 QDir::cleanPath(core::resolvedPath(TxtCer->text(), m_ctx.installDir)),
+                 QDir::cleanPath(core::resolvedPath(TxtKey->text(), m_ctx.installDir)), TxtClaveLlave->text(),
+                 TxtClaveLlave->text().isEmpty() ? leer(core::setting::PasswordLlave) : QString(),
+                 TxtCorreo->text(), TxtSMTPCopia->text(), TxtSMTPServer->text(), TxtSMTPUser->text(),
+                 TxtSMTPPAss->text(), TxtSMTPPuerto->text(), TxtMEnsajeCorreo->text(),
+                 ChkCorreoaut->isChecked()});
             for (QLineEdit* e : {TxtPassTim, TxtClaveLlave, TxtSMTPPAss})
                 e->clear();
         }

@@ -10,12 +10,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using vt::test::FakeDialogs;
@@ -296,7 +301,7 @@ void TestFrmConfigFactura::certificateFoundOnEveryWorkstation_data() {
     QTest::newRow("in a subfolder") << u"@/Certificados/2024/../2025/emisor.cer"_s
                                     << u"@/Certificados/2025/emisor.cer"_s;
     QTest::newRow("typed relative") << u"Certificados/emisor.cer"_s << u"@/Certificados/emisor.cer"_s;
-    QTest::newRow("outside") << u"/srv/certificados/emisor.cer"_s << u"/srv/certificados/emisor.cer"_s;
+    QTest::newRow("outside") << u"%/emisor.cer"_s << u"%/emisor.cer"_s; // "%": a folder of no installation
     QTest::newRow("a folder named alike") << u"@2/emisor.cer"_s << u"#2/emisor.cer"_s;
     QTest::newRow("empty") << QString() << QString();
 }
@@ -306,13 +311,35 @@ void TestFrmConfigFactura::certificateFoundOnEveryWorkstation() {
     QFETCH(QString, elsewhere);
     const QString first = m_install->dir();
     QTemporaryDir second;
-    chosen.replace(u'@', first);
-    elsewhere.replace(u"#"_s, first).replace(u'@', second.path());
+    QTemporaryDir outside;
+    chosen.replace(u'@', first).replace(u'%', outside.path());
+    elsewhere.replace(u"#"_s, first).replace(u'@', second.path()).replace(u'%', outside.path());
+
+    // The settings keep only a certificate and key that open together: the
+    // tax authority's test pair is placed where the clerk chooses it.
+    const QString keyChosen = chosen.isEmpty() ? QString() : chosen.chopped(4) + u".key"_s;
+    std::optional<QDir> alike;
+    if (!chosen.isEmpty()) {
+        const QString cerPath = QDir::cleanPath(QDir(first).absoluteFilePath(chosen));
+        QVERIFY(QDir().mkpath(QFileInfo(cerPath).absolutePath()));
+        if (!cerPath.startsWith(first + u'/') && !cerPath.startsWith(outside.path()))
+            alike.emplace(QFileInfo(cerPath).absolutePath()); // removed below
+        QFile::remove(cerPath);
+        QVERIFY(QFile::copy(satDir() + u"EKU9003173C9.cer"_s, cerPath));
+        const QString keyPath = QDir::cleanPath(QDir(first).absoluteFilePath(keyChosen));
+        QFile::remove(keyPath);
+        QVERIFY(QFile::copy(satDir() + u"EKU9003173C9.key"_s, keyPath));
+    }
+    const auto quitar = qScopeGuard([&] {
+        if (alike)
+            alike->removeRecursively();
+    });
 
     auto f = form();
     QVERIFY(f->RB33->isChecked());
     f->TxtCer->setText(chosen);
-    f->TxtKey->setText(chosen.isEmpty() ? QString() : chosen.chopped(4) + u".key"_s);
+    f->TxtKey->setText(keyChosen);
+    f->TxtClaveLlave->setText(chosen.isEmpty() ? QString() : u"12345678a"_s);
     f->BitBtn4->click();
     QCOMPARE(m_dialogs->lastMessage(), u"Cambios Guardados!"_s);
 
