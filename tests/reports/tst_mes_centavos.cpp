@@ -2,7 +2,9 @@
 // engines: sales in pesos and in dollars at rates of two decimals, with the tax
 // added and without, paid in cash, by card, by cheque, mixed and on credit, a
 // partial return, customer payments, a seller's commission, an invoice and its
-// payment complement, and a fixed asset. Every figure the reports give is checked
+// payment complement, a purchase on credit of a peso part and a dollar part and a
+// partial payment to the supplier, bank movements, an expense paid from the bank,
+// a post-dated cheque and a fixed asset. Every figure the reports give is checked
 // against a ledger this test keeps apart, in whole numbers of cents.
 
 #include "invoicing/comprobantes.h"
@@ -11,6 +13,11 @@
 #include "platform/db/query.h"
 #include "platform/money_cents.h"
 #include "purchasing/activos.h"
+#include "purchasing/bancos.h"
+#include "purchasing/cheques.h"
+#include "purchasing/compras.h"
+#include "purchasing/cuentas_por_pagar.h"
+#include "purchasing/egresos.h"
 #include "reports/balance_general.h"
 #include "reports/corte_caja.h"
 #include "reports/listados.h"
@@ -364,12 +371,138 @@ void TestMesCentavos::mes() {
         QCOMPARE(saldo, Money());
     }
 
-    // ---- a truck past its life is worth its resale value on the balance sheet
+    // ---- day 2: a credit purchase of 4 belts at 123.35 and 4 pads invoiced at 12.34
+    // dollars each at 17.35 (214.10 a piece), with 16 % on the subtotal: the lines'
+    // taxes rounded one by one would come a cent short
+    const qint64 proveedor = Query(db, u"INSERT INTO tblcat_proveedores (Nombre, DiasCredito) "
+                                       u"VALUES ('Refacciones del Norte', 30) RETURNING Id"_s)
+                                 .insertReturningId();
+    const qint64 costoBalata = redondeo(1234 * 1735, 100);
+    QCOMPARE(centavos(costoBalata), u"214.10"_s);
+    const std::array<std::tuple<Articulo, qint64, qint64>, 2> compradas{
+        {{kBanda, 4, 12335}, {kBalata, 4, costoBalata}}};
+    qint64 subtotalCompra = 0;
+    purchasing::Compra compra;
+    compra.iva = 16;
+    for (const auto& [a, cantidad, costo] : compradas) {
+        compra.lineas << purchasing::nuevaLinea(*purchasing::buscarProductoCompra(db, a.id, true),
+                                                double(cantidad), Money::fromUnits(costo * 100), compra);
+        subtotalCompra += cantidad * costo;
+    }
+    purchasing::calcularCompra(db, compra);
+    const qint64 totalCompra = subtotalCompra + impuesto(subtotalCompra);
+    QCOMPARE(compra.total().toString(2), centavos(totalCompra));
+    QCOMPARE(centavos(totalCompra), u"1565.77"_s);
+    compra.proveedor = proveedor;
+    compra.factura = u"RN-5521"_s;
+    compra.credito = true;
+    compra.fecha = QDateTime(kDia2, QTime(10, 0));
+    compra.fechaPago = purchasing::fechaDePago(compra.fecha, 30);
+    {
+        vt::clock::ScopedFixed reloj(compra.fecha);
+        purchasing::procesarCompra(db, compra, 1);
+    }
+    // Stock: what was there, less what was sold, plus the return and the purchase.
+    std::map<QString, qint64> existencia; // thousandths
+    for (const Articulo& a : {kBanda, kBalata})
+        existencia[a.id] = 1'000'000;
+    for (const Venta& v : ventas())
+        for (const Renglon& r : v.renglones)
+            if (existencia.count(r.articulo.id))
+                existencia[r.articulo.id] -= r.milesimas;
+    existencia[kBanda.id] += 1000;
+    for (const auto& [a, cantidad, costo] : compradas)
+        existencia[a.id] += cantidad * 1000;
+    for (const auto& [id, milesimas] : existencia)
+        QCOMPARE(qRound64(Query(db, u"SELECT Existencia FROM tblcat_productos WHERE Id = :id"_s)
+                              .bind(u"id"_s, id)
+                              .scalar()
+                              .toDouble() *
+                          1000),
+                 milesimas);
+
+    // ---- day 3: 500.00 paid on the payable
+    const qint64 pagoProveedor = 50000;
+    {
+        vt::clock::ScopedFixed reloj(QDateTime(kDia3, QTime(11, 0)));
+        const qint64 cxp = Query(db, u"SELECT Id FROM tblctrl_cuentasxpagar WHERE Proveedor = :p"_s)
+                               .bind(u"p"_s, proveedor)
+                               .scalar()
+                               .toLongLong();
+        purchasing::pagarParcialmente(db, cxp, Money::fromUnits(pagoProveedor * 100), {u"Efectivo"_s, {}});
+    }
+    const qint64 porPagar = totalCompra - pagoProveedor;
+    QCOMPARE(purchasing::adeudos(db, proveedor, QDateTime(kDia3, QTime(12, 0))).total.toString(2),
+             centavos(porPagar));
+    const reports::Datasets vencimientos = reports::pagosPorVencimiento(db);
+    QCOMPARE(columna(vencimientos, u"DSEstadoCuenta"_s, u"Cantidad"_s), QStringList{centavos(totalCompra)});
+    QCOMPARE(columna(vencimientos, u"DSEstadoCuenta"_s, u"Saldo"_s), QStringList{centavos(porPagar)});
+    const reports::Datasets pagos = reports::historialPagos(db, {kDia1, kDia3});
+    QCOMPARE(columna(pagos, u"DSPagos"_s, u"Cantidad"_s), QStringList{centavos(pagoProveedor)});
+    QCOMPARE(columna(pagos, u"DSPagos"_s, u"Saldo"_s), QStringList{centavos(porPagar)});
+
+    // ---- day 3: the bank account of 10,000.00 takes a deposit, a withdrawal and
+    // the light bill paid from it; a post-dated cheque moves nothing
+    const qint64 cuenta =
+        Query(db, u"INSERT INTO tbl_app_cuentasbancos (Cuenta, Banco, Saldo) VALUES ('0101', 'Banco', :s) "
+                  u"RETURNING Id"_s)
+            .bind(u"s"_s, Money::fromPesos(10000))
+            .insertReturningId();
+    const qint64 luz =
+        Query(db, u"INSERT INTO tbl_app_categoriasfinanzas (Categoria) VALUES ('Luz') RETURNING Id"_s)
+            .insertReturningId();
+    const qint64 deposito = 250055, retiro = 123456, gasto = 34567;
+    const qint64 banco = 1'000'000 + deposito - retiro - gasto;
+    const QDateTime tarde(kDia3, QTime(13, 0));
+    {
+        vt::clock::ScopedFixed reloj(tarde);
+        purchasing::agregarMovimientoBanco(
+            db, {cuenta, purchasing::Deposito, Money::fromUnits(deposito * 100), u"Depósito"_s, tarde});
+        purchasing::agregarMovimientoBanco(
+            db, {cuenta, purchasing::Retiro, Money::fromUnits(retiro * 100), u"Retiro"_s, tarde});
+        purchasing::agregarMovimientoFinanzas(
+            db, {u"Luz"_s, luz, purchasing::Retiro, Money::fromUnits(gasto * 100), u"Bimestre"_s, tarde},
+            cuenta);
+        purchasing::agregarCheque(db, {u"000123"_s, cuenta, *Money::parse(u"9999.99"_s),
+                                       u"Refacciones del Norte"_s, tarde, tarde.addDays(3)});
+    }
+    QCOMPARE(purchasing::totalCuentas(db).toString(2), centavos(banco));
+    QCOMPARE(purchasing::colorCheque(tarde.addDays(3), purchasing::totalCuentas(db),
+                                     *Money::parse(u"9999.99"_s), tarde),
+             purchasing::ColorCheque::Cubierto);
+
+    // ---- the cash flow of the three days
+    {
+        qint64 contado = 0;
+        for (int i = 0; i < folios.size(); ++i)
+            if (ventas().at(i).forma != Forma::Credito)
+                contado += totales.at(i);
+        const reports::Datasets flujo = reports::flujoEfectivo(db, {kDia1, kDia3});
+        QCOMPARE(columna(flujo, u"FDFlujoVentas"_s, u"totalventas"_s), QStringList{centavos(contado)});
+        QCOMPARE(columna(flujo, u"FDPagosCredito"_s, u"total"_s), QStringList{centavos(credito)});
+        QCOMPARE(columna(flujo, u"FDKardexCXP"_s, u"total"_s), QStringList{centavos(pagoProveedor)});
+        QCOMPARE(columna(flujo, u"FDFlujoMovimientos"_s, u"Cantidad"_s), QStringList{centavos(-gasto)});
+        QCOMPARE(columna(flujo, u"FDGrafica"_s, u"total"_s), QStringList{centavos(gasto)});
+    }
+
+    // ---- the balance sheet of day 3: the bank as last recorded, the payable
+    // left, and a truck past its life worth its resale value
     purchasing::agregarActivo(db,
                               {u"Camión de reparto"_s, *Money::parse(u"1234567.89"_s),
                                *Money::parse(u"150000"_s), 12, QDateTime(QDate(2022, 1, 10), QTime(9, 0))});
+    {
+        vt::clock::ScopedFixed reloj(QDateTime(kDia3, QTime(19, 0)));
+        QVERIFY(reports::registrarCuentasXPagarXCobrar(db));
+    }
     const reports::Datasets balance = reports::balanceGeneral(db, kDia3);
-    QCOMPARE(columna(balance, u"FDTotales"_s, u"TotalActivoFijo"_s), QStringList{u"150000.00"_s});
+    const qint64 activoFijo = 15'000'000;
+    const QStringList esperado{centavos(banco), centavos(activoFijo), centavos(banco + activoFijo),
+                               centavos(porPagar), centavos(banco + activoFijo - porPagar)};
+    QStringList real;
+    for (const QString& col :
+         {u"TotalBancos"_s, u"TotalActivoFijo"_s, u"TotalActivo"_s, u"TotalPasivo"_s, u"Capital"_s})
+        real += columna(balance, u"FDTotales"_s, col);
+    QCOMPARE(real, esperado);
 }
 
 VT_DB_TEST_MAIN(TestMesCentavos)
