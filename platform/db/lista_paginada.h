@@ -79,6 +79,19 @@ public:
     void limpiar();
     // Reads further pages until row `fila` is there or the list ends. Throws DbError.
     void leerHasta(int fila);
+    // The list entered from its end (Ctrl+End): its last page in place of the rows
+    // read, whatever its length; the rows before it are read a page at a time as
+    // the user goes up (leerAntes). A list already read to its end is left as it
+    // is. Throws DbError (the rows shown stay as they were).
+    void leerFinal();
+    // Whether rows before the first one read exist (the list was entered from its end).
+    bool hayAntes() const { return m_antes; }
+    // The page before the first row read, put before it; how many rows came.
+    // Throws DbError.
+    int leerAntes();
+    // The list from its first page again, when it was entered from its end.
+    // Throws DbError.
+    void leerPrincipio();
 
     QString nombreColumna(int columna) const;
     // The column of a name (without regard to case); -1 when there is none.
@@ -108,6 +121,12 @@ private:
     };
     // The page after `ultima` (the first page without one).
     Pagina leerPagina(const QVariantList* ultima) const;
+    // Rows of the list in its own order, `cuantos` at most: after `ultima` (none:
+    // from the start), or before `primera` read from the end (keys ascending, given
+    // back in the list's order); a statement with its own order reads from row `desde`.
+    Pagina leer(const QVariantList* ultima, const QVariantList* primera, int desde, int cuantos,
+                bool alReves) const;
+    void reiniciar(Pagina pagina, int desde, bool antes, bool fin);
     void agregar(Pagina pagina);
     void cargarLista(const QSqlDatabase& db, ListaPaginada lista, int pagina);
 
@@ -116,6 +135,8 @@ private:
     int m_pagina = kPagina;
     bool m_fin = true;
     bool m_releida = false;
+    bool m_antes = false;
+    int m_desde = 0; // a statement with its own order: the list's row of the first one read
     QList<int> m_indiceClaves;
     QStringList m_columnas;
     QList<QVariantList> m_filas;

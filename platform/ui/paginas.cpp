@@ -6,6 +6,7 @@
 
 #include <QAbstractItemView>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -96,8 +97,53 @@ bool PaginasAlDesplazar::faltanFilas() const {
     return barra->value() >= barra->maximum() - barra->pageStep();
 }
 
+void PaginasAlDesplazar::llenarArriba() {
+    auto* paginado = qobject_cast<vt::db::ModeloPaginado*>(m_modelo.data());
+    if (!paginado || !paginado->hayAntes() || m_leyendo || !m_vista->isVisible())
+        return;
+    const QScrollBar* barra = m_vista->verticalScrollBar();
+    (m_vista->*(&VistaConAcceso::executeDelayedItemsLayout))();
+    if (barra->value() > barra->minimum())
+        return;
+    const QPersistentModelIndex arriba = m_vista->indexAt(QPoint(1, 1));
+    m_leyendo = true;
+    try {
+        paginado->leerAntes();
+    } catch (const DbError& e) {
+        qCWarning(lcDb) << "reading the rows before a list's first one read:" << e.text();
+    }
+    m_leyendo = false;
+    if (arriba.isValid())
+        m_vista->scrollTo(arriba, QAbstractItemView::PositionAtTop);
+}
+
+bool PaginasAlDesplazar::alExtremo(bool final) {
+    auto* paginado = qobject_cast<vt::db::ModeloPaginado*>(m_modelo.data());
+    if (!paginado || m_leyendo || (final ? !paginado->canFetchMore() : !paginado->hayAntes()))
+        return false;
+    const int columna = std::max(0, m_vista->currentIndex().column());
+    m_leyendo = true;
+    try {
+        if (final)
+            paginado->leerFinal();
+        else
+            paginado->leerPrincipio();
+    } catch (const DbError& e) {
+        qCWarning(lcDb) << "reading the end of a list:" << e.text();
+    }
+    m_leyendo = false;
+    // The list read again has no current row: the view would start from its top.
+    if (paginado->rowCount() > 0) {
+        const QModelIndex i = paginado->index(final ? paginado->rowCount() - 1 : 0, columna);
+        m_vista->setCurrentIndex(i);
+        m_vista->scrollTo(i);
+    }
+    return true;
+}
+
 void PaginasAlDesplazar::llenar() {
     m_pendiente = false;
+    llenarArriba();
     if (m_leyendo || !hayMas() || !m_vista->isVisible())
         return;
     try {
@@ -165,9 +211,21 @@ void PaginasAlDesplazar::alReleer() {
 
 bool PaginasAlDesplazar::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
+    case QEvent::KeyPress:
+        // The view then moves to the row the list now ends or starts with.
+        if (watched == m_vista) {
+            const auto* tecla = static_cast<const QKeyEvent*>(event);
+            if (tecla->modifiers().testFlag(Qt::ControlModifier) &&
+                (tecla->key() == Qt::Key_End || tecla->key() == Qt::Key_Home) &&
+                alExtremo(tecla->key() == Qt::Key_End)) {
+                llenarLuego();
+                return true;
+            }
+        }
+        llenarLuego();
+        break;
     case QEvent::Show:
     case QEvent::Resize:
-    case QEvent::KeyPress:
     case QEvent::Wheel:
         llenarLuego();
         break;

@@ -89,6 +89,8 @@ private Q_SLOTS:
     void anItemListReadsUntilTheViewIsFullAndOnEveryMove();
     void aModelListReadsUntilTheViewIsFull();
     void aListReadAgainKeepsItsRow();
+    void ctrlEndAndCtrlHomeGoToTheEndsInOnePress_data();
+    void ctrlEndAndCtrlHomeGoToTheEndsInOnePress();
 };
 
 void TestPaginas::anItemListReadsUntilTheViewIsFullAndOnEveryMove_data() {
@@ -194,6 +196,57 @@ void TestPaginas::aListReadAgainKeepsItsRow() {
     m.cargar(t.db(), kPagos, {{u"otro"_s, 1}}, 10);
     QVERIFY(!m.releida());
     QVERIFY(v.currentIndex().row() != 65);
+}
+
+void TestPaginas::ctrlEndAndCtrlHomeGoToTheEndsInOnePress_data() {
+    QTest::addColumn<bool>("porClaves");
+    QTest::newRow("continued after its keys") << true;
+    QTest::newRow("a statement with its own order") << false;
+}
+
+// Ctrl+End goes to the last row of a long list in one press, reading its last
+// page alone; going up from there reads the rows before, in order, and Ctrl+Home
+// goes back to the first row.
+void TestPaginas::ctrlEndAndCtrlHomeGoToTheEndsInOnePress() {
+    QFETCH(bool, porClaves);
+    vt::test::TempDatabase t;
+    pagos(t.db(), 1000);
+    ModeloPaginado m;
+    QTableView v;
+    v.setModel(&m);
+    vt::ui::paginar(&v);
+    v.resize(300, 200);
+    if (porClaves) {
+        vt::db::ListaPaginada l;
+        l.select = u"SELECT Id, Cliente FROM TblCtrl_SaldosCredito"_s;
+        l.claves = {{u"Id"_s, u"Id"_s}};
+        m.cargar(t.db(), l, 10);
+    } else {
+        m.cargar(t.db(), kPagos, {{u"otro"_s, 0}}, 10);
+    }
+    v.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&v));
+    v.setFocus();
+    QTest::keyClick(&v, Qt::Key_End, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    QCOMPARE(m.valor(v.currentIndex().row(), u"Id"_s).toLongLong(), 1);
+    QVERIFY(filaALaVista(&v, v.currentIndex().row()));
+    QVERIFY2(m.rowCount() <= 30, qPrintable(QString::number(m.rowCount())));
+    for (int i = 0; i < 8; ++i) {
+        QTest::keyClick(&v, Qt::Key_PageUp);
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(m.rowCount() > 10);
+    QVERIFY(m.valor(v.currentIndex().row(), u"Id"_s).toLongLong() > 1);
+    QVERIFY(filaALaVista(&v, v.currentIndex().row()));
+    for (int r = 0; r + 1 < m.rowCount(); ++r)
+        QCOMPARE(m.valor(r, u"Id"_s).toLongLong(), m.valor(r + 1, u"Id"_s).toLongLong() + 1);
+    QCOMPARE(m.valor(m.rowCount() - 1, u"Id"_s).toLongLong(), 1);
+    QTest::keyClick(&v, Qt::Key_Home, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    QCOMPARE(v.currentIndex().row(), 0);
+    QCOMPARE(m.valor(0, u"Id"_s).toLongLong(), 1000);
+    QVERIFY(!m.hayAntes());
 }
 
 VT_DB_TEST_MAIN_WIDGETS(TestPaginas)
