@@ -50,7 +50,7 @@ ModeloPaginado::ModeloPaginado(QObject* parent)
     : QAbstractTableModel(parent) {}
 
 ModeloPaginado::Pagina ModeloPaginado::leerPagina(const QVariantList* ultima) const {
-    return leer(ultima, nullptr, ultima ? m_desde + int(m_filas.size()) : 0, m_pagina, false);
+    return leer(ultima, nullptr, ultima ? int(m_filas.size()) : 0, m_pagina, false);
 }
 
 ModeloPaginado::Pagina ModeloPaginado::leer(const QVariantList* ultima, const QVariantList* primera,
@@ -154,6 +154,7 @@ void ModeloPaginado::reiniciar(Pagina pagina, int desde, bool antes, bool fin) {
     m_filas = std::move(pagina.filas);
     m_desde = desde;
     m_antes = antes;
+    m_leidas = 0;
     m_fin = fin || m_indiceClaves.contains(-1);
     columnasLeidas();
     endResetModel();
@@ -162,56 +163,68 @@ void ModeloPaginado::reiniciar(Pagina pagina, int desde, bool antes, bool fin) {
 void ModeloPaginado::leerFinal() {
     if (m_fin || m_filas.isEmpty())
         return;
-    if (!m_lista.claves.isEmpty()) {
-        Pagina p = leer(nullptr, nullptr, 0, m_pagina, true);
-        const bool masAntes = p.filas.size() >= m_pagina;
-        m_releida = false;
-        reiniciar(std::move(p), 0, masAntes, true);
-        return;
+    // The list's rows counted, then its last page read; the rows between those
+    // read from the start and the last page stay unread until they are shown.
+    const bool porDesplazamiento = m_lista.claves.isEmpty();
+    QString sql;
+    if (porDesplazamiento) {
+        sql = m_lista.select + u" LIMIT :vt_limite OFFSET :vt_desde"_s;
+    } else {
+        sql = m_lista.select;
+        if (!m_lista.donde.isEmpty())
+            sql += u" WHERE ("_s + m_lista.donde + u")"_s;
     }
-    // A statement with its own order: its rows counted, then its last page read.
-    Query cuenta(m_db, u"SELECT count(*) FROM ("_s + m_lista.select +
-                           u" LIMIT :vt_limite OFFSET :vt_desde) vt_c"_s);
+    Query cuenta(m_db, u"SELECT count(*) FROM ("_s + sql + u") vt_c"_s);
     for (const auto& [nombre, valor] : m_lista.valores)
         cuenta.bind(nombre, valor);
-    cuenta.bind(u"vt_limite"_s, std::numeric_limits<int>::max()).bind(u"vt_desde"_s, 0);
+    if (porDesplazamiento)
+        cuenta.bind(u"vt_limite"_s, std::numeric_limits<int>::max()).bind(u"vt_desde"_s, 0);
     const int total = int(cuenta.scalar().toLongLong());
-    const int desde = std::max(0, total - m_pagina);
-    Pagina p = leer(nullptr, nullptr, desde, m_pagina, false);
+    const int leidas = int(m_filas.size());
+    if (total <= leidas) {
+        m_fin = true;
+        return;
+    }
+    const int desde = std::max(leidas, total - m_pagina);
+    Pagina p = porDesplazamiento ? leer(nullptr, nullptr, desde, total - desde, false)
+                                 : leer(nullptr, nullptr, 0, total - desde, true);
+    const int n = int(p.filas.size());
+    beginInsertRows({}, leidas, total - 1);
+    m_filas.resize(total - n);
+    m_filas.append(std::move(p.filas));
+    m_desde = total - n;
+    m_antes = m_desde > leidas;
+    m_leidas = leidas;
+    m_fin = true;
     m_releida = false;
-    reiniciar(std::move(p), desde, desde > 0, true);
+    endInsertRows();
 }
 
 int ModeloPaginado::leerAntes() {
-    if (!m_antes || m_filas.isEmpty())
+    if (!m_antes)
         return 0;
-    Pagina p;
-    if (m_lista.claves.isEmpty()) {
-        const int cuantos = std::min(m_pagina, m_desde);
-        p = leer(nullptr, nullptr, m_desde - cuantos, cuantos, false);
-        m_desde -= int(p.filas.size());
-        m_antes = m_desde > 0 && !p.filas.isEmpty();
-    } else {
-        p = leer(nullptr, &m_filas.constFirst(), 0, m_pagina, true);
-        m_antes = p.filas.size() >= m_pagina;
-    }
-    const int n = int(p.filas.size());
+    const int cuantos = std::min(m_pagina, m_desde - m_leidas);
+    Pagina p = m_lista.claves.isEmpty() ? leer(nullptr, nullptr, m_desde - cuantos, cuantos, false)
+                                        : leer(nullptr, &m_filas[m_desde], 0, cuantos, true);
+    const int n = int(std::min<qsizetype>(p.filas.size(), cuantos));
+    if (n < cuantos)
+        m_antes = false; // the list changed since it was counted: nothing more before
     if (n == 0)
         return 0;
-    beginInsertRows({}, 0, n - 1);
-    p.filas.append(std::move(m_filas));
-    m_filas = std::move(p.filas);
-    endInsertRows();
+    const int primera = m_desde - n;
+    for (int i = 0; i < n; ++i)
+        m_filas[primera + i] = std::move(p.filas[p.filas.size() - n + i]);
+    m_desde = primera;
+    if (m_desde <= m_leidas)
+        m_antes = false;
+    Q_EMIT dataChanged(index(primera, 0), index(primera + n - 1, std::max(0, columnCount() - 1)));
     return n;
 }
 
-void ModeloPaginado::leerPrincipio() {
-    if (!m_antes)
-        return;
-    Pagina p = leer(nullptr, nullptr, 0, m_pagina, false);
-    const bool fin = p.filas.size() < m_pagina;
-    m_releida = false;
-    reiniciar(std::move(p), 0, false, fin);
+void ModeloPaginado::leerDesde(int fila) {
+    while (m_antes && fila >= m_leidas && fila < m_desde)
+        if (leerAntes() == 0)
+            break;
 }
 
 void ModeloPaginado::cargarTodo(QSqlQuery& consulta) {
@@ -238,6 +251,7 @@ void ModeloPaginado::cargarTodo(QSqlQuery& consulta) {
     m_releida = false;
     m_antes = false;
     m_desde = 0;
+    m_leidas = 0;
     columnasLeidas();
     endResetModel();
 }
@@ -249,6 +263,7 @@ void ModeloPaginado::limpiar() {
     m_releida = false;
     m_antes = false;
     m_desde = 0;
+    m_leidas = 0;
     endResetModel();
 }
 
@@ -266,6 +281,7 @@ void ModeloPaginado::agregar(Pagina pagina) {
 void ModeloPaginado::leerHasta(int fila) {
     while (fila >= m_filas.size() && !m_fin)
         agregar(leerPagina(&m_filas.constLast()));
+    leerDesde(fila);
 }
 
 bool ModeloPaginado::canFetchMore(const QModelIndex& parent) const {

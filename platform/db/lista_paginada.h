@@ -79,19 +79,23 @@ public:
     void limpiar();
     // Reads further pages until row `fila` is there or the list ends. Throws DbError.
     void leerHasta(int fila);
-    // The list entered from its end (Ctrl+End): its last page in place of the rows
-    // read, whatever its length; the rows before it are read a page at a time as
-    // the user goes up (leerAntes). A list already read to its end is left as it
-    // is. Throws DbError (the rows shown stay as they were).
+    // The list entered from its end (Ctrl+End): its rows counted and its last page
+    // read, the rows count being the list's; the rows between those read from the
+    // start and that page are unread (no values) until leerDesde reads them, a
+    // page at a time going up. A list already read to its end is left as it is.
+    // Throws DbError (the rows stay as they were).
     void leerFinal();
-    // Whether rows before the first one read exist (the list was entered from its end).
+    // Whether rows not yet read lie before the last page read by leerFinal.
     bool hayAntes() const { return m_antes; }
-    // The page before the first row read, put before it; how many rows came.
+    // Whether row `fila` has its values (it is not between the rows read from the
+    // start and those read from the end).
+    bool leida(int fila) const { return !m_antes || fila < m_leidas || fila >= m_desde; }
+    // The page before the first row read from the end; how many rows came.
     // Throws DbError.
     int leerAntes();
-    // The list from its first page again, when it was entered from its end.
+    // Reads the pages before those read from the end until row `fila` is read.
     // Throws DbError.
-    void leerPrincipio();
+    void leerDesde(int fila);
 
     QString nombreColumna(int columna) const;
     // The column of a name (without regard to case); -1 when there is none.
@@ -136,7 +140,8 @@ private:
     bool m_fin = true;
     bool m_releida = false;
     bool m_antes = false;
-    int m_desde = 0; // a statement with its own order: the list's row of the first one read
+    int m_desde = 0;  // entered from its end: the first row read from the end
+    int m_leidas = 0; // entered from its end: the rows read from the start
     QList<int> m_indiceClaves;
     QStringList m_columnas;
     QList<QVariantList> m_filas;

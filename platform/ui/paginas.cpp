@@ -101,40 +101,40 @@ void PaginasAlDesplazar::llenarArriba() {
     auto* paginado = qobject_cast<vt::db::ModeloPaginado*>(m_modelo.data());
     if (!paginado || !paginado->hayAntes() || m_leyendo || !m_vista->isVisible())
         return;
-    const QScrollBar* barra = m_vista->verticalScrollBar();
     (m_vista->*(&VistaConAcceso::executeDelayedItemsLayout))();
-    if (barra->value() > barra->minimum())
+    const QModelIndex arriba = m_vista->indexAt(QPoint(1, 1));
+    if (!arriba.isValid())
         return;
-    const QPersistentModelIndex arriba = m_vista->indexAt(QPoint(1, 1));
+    const QModelIndex abajo = m_vista->indexAt(QPoint(1, m_vista->viewport()->height() - 1));
+    const int ultima = abajo.isValid() ? abajo.row() : paginado->rowCount() - 1;
+    int falta = arriba.row();
+    while (falta <= ultima && paginado->leida(falta))
+        ++falta;
+    if (falta > ultima)
+        return;
     m_leyendo = true;
     try {
-        paginado->leerAntes();
+        paginado->leerDesde(falta);
     } catch (const DbError& e) {
-        qCWarning(lcDb) << "reading the rows before a list's first one read:" << e.text();
+        qCWarning(lcDb) << "reading the rows before a list's last page:" << e.text();
     }
     m_leyendo = false;
-    if (arriba.isValid())
-        m_vista->scrollTo(arriba, QAbstractItemView::PositionAtTop);
 }
 
-bool PaginasAlDesplazar::alExtremo(bool final) {
+bool PaginasAlDesplazar::alFinal() {
     auto* paginado = qobject_cast<vt::db::ModeloPaginado*>(m_modelo.data());
-    if (!paginado || m_leyendo || (final ? !paginado->canFetchMore() : !paginado->hayAntes()))
+    if (!paginado || m_leyendo || !paginado->canFetchMore())
         return false;
     const int columna = std::max(0, m_vista->currentIndex().column());
     m_leyendo = true;
     try {
-        if (final)
-            paginado->leerFinal();
-        else
-            paginado->leerPrincipio();
+        paginado->leerFinal();
     } catch (const DbError& e) {
         qCWarning(lcDb) << "reading the end of a list:" << e.text();
     }
     m_leyendo = false;
-    // The list read again has no current row: the view would start from its top.
     if (paginado->rowCount() > 0) {
-        const QModelIndex i = paginado->index(final ? paginado->rowCount() - 1 : 0, columna);
+        const QModelIndex i = paginado->index(paginado->rowCount() - 1, columna);
         m_vista->setCurrentIndex(i);
         m_vista->scrollTo(i);
     }
@@ -212,12 +212,11 @@ void PaginasAlDesplazar::alReleer() {
 bool PaginasAlDesplazar::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::KeyPress:
-        // The view then moves to the row the list now ends or starts with.
+        // The list's end read at once, and the view on its last row.
         if (watched == m_vista) {
             const auto* tecla = static_cast<const QKeyEvent*>(event);
-            if (tecla->modifiers().testFlag(Qt::ControlModifier) &&
-                (tecla->key() == Qt::Key_End || tecla->key() == Qt::Key_Home) &&
-                alExtremo(tecla->key() == Qt::Key_End)) {
+            if (tecla->modifiers().testFlag(Qt::ControlModifier) && tecla->key() == Qt::Key_End &&
+                alFinal()) {
                 llenarLuego();
                 return true;
             }

@@ -204,9 +204,9 @@ void TestPaginas::ctrlEndAndCtrlHomeGoToTheEndsInOnePress_data() {
     QTest::newRow("a statement with its own order") << false;
 }
 
-// Ctrl+End goes to the last row of a long list in one press, reading its last
-// page alone; going up from there reads the rows before, in order, and Ctrl+Home
-// goes back to the first row.
+// Ctrl+End goes to the last row of a long list in one press, the list counted and
+// its last page read alone, each row at its own place; going up reads the rows
+// before as they come in sight, and Ctrl+Home goes back to the first row.
 void TestPaginas::ctrlEndAndCtrlHomeGoToTheEndsInOnePress() {
     QFETCH(bool, porClaves);
     vt::test::TempDatabase t;
@@ -229,24 +229,30 @@ void TestPaginas::ctrlEndAndCtrlHomeGoToTheEndsInOnePress() {
     v.setFocus();
     QTest::keyClick(&v, Qt::Key_End, Qt::ControlModifier);
     QCoreApplication::processEvents();
-    QCOMPARE(m.valor(v.currentIndex().row(), u"Id"_s).toLongLong(), 1);
-    QVERIFY(filaALaVista(&v, v.currentIndex().row()));
-    QVERIFY2(m.rowCount() <= 30, qPrintable(QString::number(m.rowCount())));
+    QCOMPARE(m.rowCount(), 1000);
+    QCOMPARE(v.currentIndex().row(), 999);
+    QCOMPARE(m.valor(999, u"Id"_s).toLongLong(), 1);
+    QVERIFY(filaALaVista(&v, 999));
+    QVERIFY(!m.leida(500)); // the middle of the list is not read
+    QVERIFY(m.valor(500, u"Id"_s).isNull());
     for (int i = 0; i < 8; ++i) {
         QTest::keyClick(&v, Qt::Key_PageUp);
         QCoreApplication::processEvents();
     }
-    QVERIFY(m.rowCount() > 10);
-    QVERIFY(m.valor(v.currentIndex().row(), u"Id"_s).toLongLong() > 1);
-    QVERIFY(filaALaVista(&v, v.currentIndex().row()));
-    for (int r = 0; r + 1 < m.rowCount(); ++r)
-        QCOMPARE(m.valor(r, u"Id"_s).toLongLong(), m.valor(r + 1, u"Id"_s).toLongLong() + 1);
-    QCOMPARE(m.valor(m.rowCount() - 1, u"Id"_s).toLongLong(), 1);
+    const int fila = v.currentIndex().row();
+    QVERIFY(fila < 990);
+    QVERIFY(filaALaVista(&v, fila));
+    for (int r = v.indexAt(QPoint(1, 1)).row(); r < 1000; ++r)
+        QCOMPARE(m.valor(r, u"Id"_s).toLongLong(), 1000 - r);
+    QVERIFY(!m.leida(500));
     QTest::keyClick(&v, Qt::Key_Home, Qt::ControlModifier);
     QCoreApplication::processEvents();
     QCOMPARE(v.currentIndex().row(), 0);
     QCOMPARE(m.valor(0, u"Id"_s).toLongLong(), 1000);
-    QVERIFY(!m.hayAntes());
+    // A row far from both ends read when asked for, at its place.
+    m.leerHasta(500);
+    QCOMPARE(m.valor(500, u"Id"_s).toLongLong(), 500);
+    QCOMPARE(m.rowCount(), 1000);
 }
 
 VT_DB_TEST_MAIN_WIDGETS(TestPaginas)
