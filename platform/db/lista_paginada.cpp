@@ -7,6 +7,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace vt::db {
@@ -25,6 +27,16 @@ QString despues(const QList<ListaPaginada::Clave>& claves, qsizetype i = 0) {
            u"))"_s;
 }
 
+// The rows before the key values of the first row read (see despues), every key
+// ascending: read from the end of the list towards its start.
+QString antes(const QList<ListaPaginada::Clave>& claves, qsizetype i = 0) {
+    const QString k = claves[i].expresion;
+    const QString p = u":vt_k"_s + QString::number(i);
+    if (i == claves.size() - 1)
+        return k + u" > "_s + p + u"b"_s;
+    return k + u" >= "_s + p + u"a AND ("_s + k + u" > "_s + p + u"b OR ("_s + antes(claves, i + 1) + u"))"_s;
+}
+
 // A key's value bound as it was read: a moment in the stored form of both engines.
 QVariant comoParametro(const QVariant& v) {
     if (v.typeId() == QMetaType::QDateTime)
@@ -38,22 +50,28 @@ ModeloPaginado::ModeloPaginado(QObject* parent)
     : QAbstractTableModel(parent) {}
 
 ModeloPaginado::Pagina ModeloPaginado::leerPagina(const QVariantList* ultima) const {
+    return leer(ultima, nullptr, ultima ? int(m_filas.size()) : 0, m_pagina, false);
+}
+
+ModeloPaginado::Pagina ModeloPaginado::leer(const QVariantList* ultima, const QVariantList* primera,
+                                            int desde, int cuantos, bool alReves) const {
     const bool porDesplazamiento = m_lista.claves.isEmpty();
+    const QVariantList* fila = primera ? primera : ultima;
     QStringList condiciones;
     if (!m_lista.donde.isEmpty())
         condiciones << u"("_s + m_lista.donde + u")"_s;
-    if (ultima && !porDesplazamiento)
-        condiciones << despues(m_lista.claves);
+    if (fila && !porDesplazamiento)
+        condiciones << (primera ? antes(m_lista.claves) : despues(m_lista.claves));
     QString sql = m_lista.select;
     if (porDesplazamiento) {
-        // A statement with its own order: the rows after those already read.
+        // A statement with its own order: the rows from a given one on.
         sql += u" LIMIT :vt_limite OFFSET :vt_desde"_s;
     } else {
         if (!condiciones.isEmpty())
             sql += u" WHERE "_s + condiciones.join(u" AND "_s);
         QStringList orden;
         for (const ListaPaginada::Clave& c : m_lista.claves)
-            orden << c.expresion + u" DESC"_s;
+            orden << c.expresion + (alReves ? u" ASC"_s : u" DESC"_s);
         sql += u" ORDER BY "_s + orden.join(u", "_s) + u" LIMIT :vt_limite"_s;
     }
 
@@ -61,29 +79,31 @@ ModeloPaginado::Pagina ModeloPaginado::leerPagina(const QVariantList* ultima) co
     for (const auto& [nombre, valor] : m_lista.valores)
         q.bind(nombre, valor);
     if (porDesplazamiento)
-        q.bind(u"vt_desde"_s, ultima ? int(m_filas.size()) : 0);
-    else if (ultima)
+        q.bind(u"vt_desde"_s, desde);
+    else if (fila)
         for (qsizetype i = 0; i < m_lista.claves.size(); ++i) {
-            const QVariant v = comoParametro(ultima->value(m_indiceClaves.value(i, -1)));
+            const QVariant v = comoParametro(fila->value(m_indiceClaves.value(i, -1)));
             const QString p = u"vt_k"_s + QString::number(i);
             if (i < m_lista.claves.size() - 1)
                 q.bind(p + u"a"_s, v);
             q.bind(p + u"b"_s, v);
         }
-    q.bind(u"vt_limite"_s, m_pagina);
+    q.bind(u"vt_limite"_s, cuantos);
     q.exec();
     Pagina p;
     const QSqlRecord rec = q.raw().record();
     for (int i = 0; i < rec.count(); ++i)
         p.columnas << rec.fieldName(i);
     while (q.next()) {
-        QVariantList fila;
-        fila.reserve(rec.count());
+        QVariantList valores;
+        valores.reserve(rec.count());
         for (int i = 0; i < rec.count(); ++i)
-            fila << q.value(i);
-        p.filas << std::move(fila);
+            valores << q.value(i);
+        p.filas << std::move(valores);
     }
     q.finish();
+    if (alReves && !porDesplazamiento)
+        std::reverse(p.filas.begin(), p.filas.end());
     return p;
 }
 
@@ -120,16 +140,91 @@ void ModeloPaginado::cargarLista(const QSqlDatabase& db, ListaPaginada lista, in
         m_pagina = antesPagina;
         throw;
     }
+    m_releida = misma;
+    const bool fin = primera.filas.size() < m_pagina;
+    reiniciar(std::move(primera), 0, false, fin);
+}
+
+void ModeloPaginado::reiniciar(Pagina pagina, int desde, bool antes, bool fin) {
     beginResetModel();
-    m_columnas = primera.columnas;
+    m_columnas = pagina.columnas;
     m_indiceClaves.clear();
     for (const ListaPaginada::Clave& c : std::as_const(m_lista.claves))
         m_indiceClaves << columna(c.columna);
-    m_filas = std::move(primera.filas);
-    m_fin = m_filas.size() < m_pagina || m_indiceClaves.contains(-1);
-    m_releida = misma;
+    m_filas = std::move(pagina.filas);
+    m_desde = desde;
+    m_antes = antes;
+    m_leidas = 0;
+    m_fin = fin || m_indiceClaves.contains(-1);
     columnasLeidas();
     endResetModel();
+}
+
+void ModeloPaginado::leerFinal() {
+    if (m_fin || m_filas.isEmpty())
+        return;
+    // The list's rows counted, then its last page read; the rows between those
+    // read from the start and the last page stay unread until they are shown.
+    const bool porDesplazamiento = m_lista.claves.isEmpty();
+    QString sql;
+    if (porDesplazamiento) {
+        sql = m_lista.select + u" LIMIT :vt_limite OFFSET :vt_desde"_s;
+    } else {
+        sql = m_lista.select;
+        if (!m_lista.donde.isEmpty())
+            sql += u" WHERE ("_s + m_lista.donde + u")"_s;
+    }
+    Query cuenta(m_db, u"SELECT count(*) FROM ("_s + sql + u") vt_c"_s);
+    for (const auto& [nombre, valor] : m_lista.valores)
+        cuenta.bind(nombre, valor);
+    if (porDesplazamiento)
+        cuenta.bind(u"vt_limite"_s, std::numeric_limits<int>::max()).bind(u"vt_desde"_s, 0);
+    const int total = int(cuenta.scalar().toLongLong());
+    const int leidas = int(m_filas.size());
+    if (total <= leidas) {
+        m_fin = true;
+        return;
+    }
+    const int desde = std::max(leidas, total - m_pagina);
+    Pagina p = porDesplazamiento ? leer(nullptr, nullptr, desde, total - desde, false)
+                                 : leer(nullptr, nullptr, 0, total - desde, true);
+    const int n = int(p.filas.size());
+    beginInsertRows({}, leidas, total - 1);
+    m_filas.resize(total - n);
+    m_filas.append(std::move(p.filas));
+    m_desde = total - n;
+    m_antes = m_desde > leidas;
+    m_leidas = leidas;
+    m_fin = true;
+    m_releida = false;
+    endInsertRows();
+}
+
+int ModeloPaginado::leerAntes() {
+    if (!m_antes)
+        return 0;
+    const int cuantos = std::min(m_pagina, m_desde - m_leidas);
+    Pagina p = m_lista.claves.isEmpty() ? leer(nullptr, nullptr, m_desde - cuantos, cuantos, false)
+                                        : leer(nullptr, &m_filas[m_desde], 0, cuantos, true);
+    const int n = int(std::min<qsizetype>(p.filas.size(), cuantos));
+    if (n < cuantos)
+        m_antes = false; // the list changed since it was counted: nothing more before
+    if (n == 0)
+        return 0;
+    const int primera = m_desde - n;
+    for (int i = 0; i < n; ++i)
+        m_filas[primera + i] = std::move(p.filas[p.filas.size() - n + i]);
+    m_desde = primera;
+    if (m_desde <= m_leidas)
+        m_antes = false;
+    Q_EMIT dataChanged(index(primera, 0), index(primera + n - 1, std::max(0, columnCount() - 1)));
+    return n;
+}
+
+void ModeloPaginado::leerDesde(int fila) {
+    while (m_antes && fila >= m_leidas && fila < m_desde)
+        if (leerAntes() == 0)
+            break;
 }
 
 void ModeloPaginado::cargarTodo(QSqlQuery& consulta) {
@@ -154,6 +249,9 @@ void ModeloPaginado::cargarTodo(QSqlQuery& consulta) {
     m_filas = std::move(filas);
     m_fin = true;
     m_releida = false;
+    m_antes = false;
+    m_desde = 0;
+    m_leidas = 0;
     columnasLeidas();
     endResetModel();
 }
@@ -163,6 +261,9 @@ void ModeloPaginado::limpiar() {
     m_filas.clear();
     m_fin = true;
     m_releida = false;
+    m_antes = false;
+    m_desde = 0;
+    m_leidas = 0;
     endResetModel();
 }
 
@@ -180,6 +281,7 @@ void ModeloPaginado::agregar(Pagina pagina) {
 void ModeloPaginado::leerHasta(int fila) {
     while (fila >= m_filas.size() && !m_fin)
         agregar(leerPagina(&m_filas.constLast()));
+    leerDesde(fila);
 }
 
 bool ModeloPaginado::canFetchMore(const QModelIndex& parent) const {

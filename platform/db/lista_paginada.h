@@ -79,6 +79,23 @@ public:
     void limpiar();
     // Reads further pages until row `fila` is there or the list ends. Throws DbError.
     void leerHasta(int fila);
+    // The list entered from its end (Ctrl+End): its rows counted and its last page
+    // read, the rows count being the list's; the rows between those read from the
+    // start and that page are unread (no values) until leerDesde reads them, a
+    // page at a time going up. A list already read to its end is left as it is.
+    // Throws DbError (the rows stay as they were).
+    void leerFinal();
+    // Whether rows not yet read lie before the last page read by leerFinal.
+    bool hayAntes() const { return m_antes; }
+    // Whether row `fila` has its values (it is not between the rows read from the
+    // start and those read from the end).
+    bool leida(int fila) const { return !m_antes || fila < m_leidas || fila >= m_desde; }
+    // The page before the first row read from the end; how many rows came.
+    // Throws DbError.
+    int leerAntes();
+    // Reads the pages before those read from the end until row `fila` is read.
+    // Throws DbError.
+    void leerDesde(int fila);
 
     QString nombreColumna(int columna) const;
     // The column of a name (without regard to case); -1 when there is none.
@@ -108,6 +125,12 @@ private:
     };
     // The page after `ultima` (the first page without one).
     Pagina leerPagina(const QVariantList* ultima) const;
+    // Rows of the list in its own order, `cuantos` at most: after `ultima` (none:
+    // from the start), or before `primera` read from the end (keys ascending, given
+    // back in the list's order); a statement with its own order reads from row `desde`.
+    Pagina leer(const QVariantList* ultima, const QVariantList* primera, int desde, int cuantos,
+                bool alReves) const;
+    void reiniciar(Pagina pagina, int desde, bool antes, bool fin);
     void agregar(Pagina pagina);
     void cargarLista(const QSqlDatabase& db, ListaPaginada lista, int pagina);
 
@@ -116,6 +139,9 @@ private:
     int m_pagina = kPagina;
     bool m_fin = true;
     bool m_releida = false;
+    bool m_antes = false;
+    int m_desde = 0;  // entered from its end: the first row read from the end
+    int m_leidas = 0; // entered from its end: the rows read from the start
     QList<int> m_indiceClaves;
     QStringList m_columnas;
     QList<QVariantList> m_filas;

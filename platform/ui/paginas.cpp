@@ -6,6 +6,7 @@
 
 #include <QAbstractItemView>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -96,8 +97,53 @@ bool PaginasAlDesplazar::faltanFilas() const {
     return barra->value() >= barra->maximum() - barra->pageStep();
 }
 
+void PaginasAlDesplazar::llenarArriba() {
+    auto* paginado = qobject_cast<vt::db::ModeloPaginado*>(m_modelo.data());
+    if (!paginado || !paginado->hayAntes() || m_leyendo || !m_vista->isVisible())
+        return;
+    (m_vista->*(&VistaConAcceso::executeDelayedItemsLayout))();
+    const QModelIndex arriba = m_vista->indexAt(QPoint(1, 1));
+    if (!arriba.isValid())
+        return;
+    const QModelIndex abajo = m_vista->indexAt(QPoint(1, m_vista->viewport()->height() - 1));
+    const int ultima = abajo.isValid() ? abajo.row() : paginado->rowCount() - 1;
+    int falta = arriba.row();
+    while (falta <= ultima && paginado->leida(falta))
+        ++falta;
+    if (falta > ultima)
+        return;
+    m_leyendo = true;
+    try {
+        paginado->leerDesde(falta);
+    } catch (const DbError& e) {
+        qCWarning(lcDb) << "reading the rows before a list's last page:" << e.text();
+    }
+    m_leyendo = false;
+}
+
+bool PaginasAlDesplazar::alFinal() {
+    auto* paginado = qobject_cast<vt::db::ModeloPaginado*>(m_modelo.data());
+    if (!paginado || m_leyendo || !paginado->canFetchMore())
+        return false;
+    const int columna = std::max(0, m_vista->currentIndex().column());
+    m_leyendo = true;
+    try {
+        paginado->leerFinal();
+    } catch (const DbError& e) {
+        qCWarning(lcDb) << "reading the end of a list:" << e.text();
+    }
+    m_leyendo = false;
+    if (paginado->rowCount() > 0) {
+        const QModelIndex i = paginado->index(paginado->rowCount() - 1, columna);
+        m_vista->setCurrentIndex(i);
+        m_vista->scrollTo(i);
+    }
+    return true;
+}
+
 void PaginasAlDesplazar::llenar() {
     m_pendiente = false;
+    llenarArriba();
     if (m_leyendo || !hayMas() || !m_vista->isVisible())
         return;
     try {
@@ -165,9 +211,20 @@ void PaginasAlDesplazar::alReleer() {
 
 bool PaginasAlDesplazar::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
+    case QEvent::KeyPress:
+        // The list's end read at once, and the view on its last row.
+        if (watched == m_vista) {
+            const auto* tecla = static_cast<const QKeyEvent*>(event);
+            if (tecla->modifiers().testFlag(Qt::ControlModifier) && tecla->key() == Qt::Key_End &&
+                alFinal()) {
+                llenarLuego();
+                return true;
+            }
+        }
+        llenarLuego();
+        break;
     case QEvent::Show:
     case QEvent::Resize:
-    case QEvent::KeyPress:
     case QEvent::Wheel:
         llenarLuego();
         break;

@@ -27,7 +27,9 @@ namespace vt::ui {
 //  - a view over a model that fetches more (vt::db::ModeloPaginado and the models
 //    built on it), attached by paginar(). A list read again (same statement, same
 //    values) keeps the view's current row: the pages up to it are read and it
-//    stays current and in sight.
+//    stays current and in sight. Ctrl+End goes to its last row in one press,
+//    counting the list and reading its last page alone (the rows between are
+//    read as they come in sight); Ctrl+Home goes back to its first row.
 class PaginasAlDesplazar : public QObject {
     Q_OBJECT
 public:
@@ -52,6 +54,12 @@ private:
     void vigilar();
     void seguirModelo();
     bool faltanFilas() const;
+    // Reads the rows in sight not read yet of a list entered from its end, a page
+    // at a time from those read from the end.
+    void llenarArriba();
+    // Ctrl+End on a view over a list read a page at a time whose end is not read
+    // yet: the list's last row becomes current. False when the view's own move does.
+    bool alFinal();
     void leerPagina();
     // llenar() once the events being handled are done (a key, a resize).
     void llenarLuego();

@@ -89,6 +89,8 @@ private Q_SLOTS:
     void anItemListReadsUntilTheViewIsFullAndOnEveryMove();
     void aModelListReadsUntilTheViewIsFull();
     void aListReadAgainKeepsItsRow();
+    void ctrlEndAndCtrlHomeGoToTheEndsInOnePress_data();
+    void ctrlEndAndCtrlHomeGoToTheEndsInOnePress();
 };
 
 void TestPaginas::anItemListReadsUntilTheViewIsFullAndOnEveryMove_data() {
@@ -194,6 +196,63 @@ void TestPaginas::aListReadAgainKeepsItsRow() {
     m.cargar(t.db(), kPagos, {{u"otro"_s, 1}}, 10);
     QVERIFY(!m.releida());
     QVERIFY(v.currentIndex().row() != 65);
+}
+
+void TestPaginas::ctrlEndAndCtrlHomeGoToTheEndsInOnePress_data() {
+    QTest::addColumn<bool>("porClaves");
+    QTest::newRow("continued after its keys") << true;
+    QTest::newRow("a statement with its own order") << false;
+}
+
+// Ctrl+End goes to the last row of a long list in one press, the list counted and
+// its last page read alone, each row at its own place; going up reads the rows
+// before as they come in sight, and Ctrl+Home goes back to the first row.
+void TestPaginas::ctrlEndAndCtrlHomeGoToTheEndsInOnePress() {
+    QFETCH(bool, porClaves);
+    vt::test::TempDatabase t;
+    pagos(t.db(), 1000);
+    ModeloPaginado m;
+    QTableView v;
+    v.setModel(&m);
+    vt::ui::paginar(&v);
+    v.resize(300, 200);
+    if (porClaves) {
+        vt::db::ListaPaginada l;
+        l.select = u"SELECT Id, Cliente FROM TblCtrl_SaldosCredito"_s;
+        l.claves = {{u"Id"_s, u"Id"_s}};
+        m.cargar(t.db(), l, 10);
+    } else {
+        m.cargar(t.db(), kPagos, {{u"otro"_s, 0}}, 10);
+    }
+    v.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&v));
+    v.setFocus();
+    QTest::keyClick(&v, Qt::Key_End, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    QCOMPARE(m.rowCount(), 1000);
+    QCOMPARE(v.currentIndex().row(), 999);
+    QCOMPARE(m.valor(999, u"Id"_s).toLongLong(), 1);
+    QVERIFY(filaALaVista(&v, 999));
+    QVERIFY(!m.leida(500)); // the middle of the list is not read
+    QVERIFY(m.valor(500, u"Id"_s).isNull());
+    for (int i = 0; i < 8; ++i) {
+        QTest::keyClick(&v, Qt::Key_PageUp);
+        QCoreApplication::processEvents();
+    }
+    const int fila = v.currentIndex().row();
+    QVERIFY(fila < 990);
+    QVERIFY(filaALaVista(&v, fila));
+    for (int r = v.indexAt(QPoint(1, 1)).row(); r < 1000; ++r)
+        QCOMPARE(m.valor(r, u"Id"_s).toLongLong(), 1000 - r);
+    QVERIFY(!m.leida(500));
+    QTest::keyClick(&v, Qt::Key_Home, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    QCOMPARE(v.currentIndex().row(), 0);
+    QCOMPARE(m.valor(0, u"Id"_s).toLongLong(), 1000);
+    // A row far from both ends read when asked for, at its place.
+    m.leerHasta(500);
+    QCOMPARE(m.valor(500, u"Id"_s).toLongLong(), 500);
+    QCOMPARE(m.rowCount(), 1000);
 }
 
 VT_DB_TEST_MAIN_WIDGETS(TestPaginas)
