@@ -1,5 +1,6 @@
 #include "invoicing/antes_de_sellar.h"
 
+#include "platform/entrada.h"
 #include "platform/errors.h"
 
 #include <QRegularExpression>
@@ -35,21 +36,7 @@ QString fechaTexto(const QDateTime& t) {
 } // namespace
 
 qsizetype caracterNoAdmitido(const QString& texto) {
-    const qsizetype n = texto.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = texto.at(i).unicode();
-        if (c < 0x20) {
-            if (c != u'\t' && c != u'\n' && c != u'\r')
-                return i;
-        } else if (QChar::isHighSurrogate(c)) {
-            if (i + 1 >= n || !QChar::isLowSurrogate(texto.at(i + 1).unicode()))
-                return i;
-            ++i;
-        } else if (QChar::isLowSurrogate(c) || c == 0xFFFE || c == 0xFFFF) {
-            return i;
-        }
-    }
-    return -1;
+    return vt::caracterFueraDeXml(texto);
 }
 
 bool rfcValido(const QString& rfc) {

@@ -30,7 +30,9 @@ QString nombreCaracter(QStringView text, qsizetype i) {
 
 } // namespace
 
-qsizetype caracterRechazado(QStringView text, bool multilinea) {
+namespace {
+
+qsizetype primerRechazado(QStringView text, bool multilinea, bool admiteSupr) {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
         if (c < 0x20) {
@@ -38,7 +40,7 @@ qsizetype caracterRechazado(QStringView text, bool multilinea) {
                 continue;
             return i;
         }
-        if (c == 0x7F || c == 0xFFFE || c == 0xFFFF)
+        if ((c == 0x7F && !admiteSupr) || c == 0xFFFE || c == 0xFFFF)
             return i;
         if (QChar::isHighSurrogate(c)) {
             if (i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
@@ -51,6 +53,16 @@ qsizetype caracterRechazado(QStringView text, bool multilinea) {
             return i;
     }
     return -1;
+}
+
+} // namespace
+
+qsizetype caracterRechazado(QStringView text, bool multilinea) {
+    return primerRechazado(text, multilinea, false);
+}
+
+qsizetype caracterFueraDeXml(QStringView text) {
+    return primerRechazado(text, true, true);
 }
 
 void comprobarTexto(QStringView text, const QString& campo, bool multilinea) {

@@ -18,6 +18,10 @@ namespace vt {
 // lone surrogate, U+FFFE or U+FFFF. -1 when there is none.
 qsizetype caracterRechazado(QStringView text, bool multilinea);
 
+// The position of the first character an XML document cannot carry: the same as
+// above, but tab, CR, LF and DEL are allowed. -1 when there is none.
+qsizetype caracterFueraDeXml(QStringView text);
+
 // Throws vt::BusinessError naming `campo` when `text` holds such a character.
 void comprobarTexto(QStringView text, const QString& campo, bool multilinea = false);
 
